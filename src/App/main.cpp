@@ -1,0 +1,12 @@
+#include <QApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Hollyquill"));
+    QCoreApplication::setApplicationName(QStringLiteral("Hollyquill"));
+    QApplication app(argc, argv);
+    // The sheet window is not built yet: the services start and the program ends.
+    QTextStream(stderr) << "Hollyquill: la feuille n'est pas encore là.\n";
+    return 0;
+}
