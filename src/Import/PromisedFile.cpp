@@ -3,9 +3,10 @@
 #include "Platform/DropFolder.h"
 
 #include <QDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
+
+#include <thread>
 
 std::shared_ptr<PromisedFile> PromisedFile::start(std::shared_ptr<PromiseReceiver> receiver, int limitMs)
 {
@@ -18,13 +19,14 @@ std::shared_ptr<PromisedFile> PromisedFile::start(std::shared_ptr<PromiseReceive
     }
 
     const QString folder = promised->folder_;
-    QThreadPool::globalInstance()->start([promised, receiver, folder] {
+    // Drops are rare and a sender may take its time: one short-lived thread per promise.
+    std::thread([promised, receiver, folder] {
         if (folder.isEmpty()) {
             promised->fulfill(std::nullopt);
             return;
         }
         receiver->receive(folder, [promised](std::optional<QString> file) { promised->fulfill(file); });
-    });
+    }).detach();
 
     QTimer::singleShot(limitMs, Qt::PreciseTimer, [promised] { promised->fulfill(std::nullopt); });
     return promised;
@@ -35,7 +37,7 @@ void PromisedFile::value(QObject *context, Waiter waiter)
     Pending pending{context, std::move(waiter)};
     std::optional<QString> settled;
     {
-        QMutexLocker locker(&lock_);
+        std::lock_guard locker(lock_);
         if (!result_) {
             waiters_.push_back(std::move(pending));
             return;
@@ -49,7 +51,7 @@ void PromisedFile::fulfill(const std::optional<QString> &file)
 {
     std::vector<Pending> taken;
     {
-        QMutexLocker locker(&lock_);
+        std::lock_guard locker(lock_);
         if (result_)
             return;
         result_ = file;
@@ -61,7 +63,7 @@ void PromisedFile::fulfill(const std::optional<QString> &file)
 
 bool PromisedFile::isSettled() const
 {
-    QMutexLocker locker(&lock_);
+    std::lock_guard locker(lock_);
     return result_.has_value();
 }
 

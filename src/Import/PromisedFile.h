@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,7 +46,7 @@ private:
     };
     static void deliver(const Pending &pending, const std::optional<QString> &file);
 
-    mutable QMutex lock_;
+    mutable std::mutex lock_;
     std::optional<std::optional<QString>> result_;
     std::vector<Pending> waiters_;
     QString folder_;

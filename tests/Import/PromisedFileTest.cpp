@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +70,7 @@ TEST(PromisedFile, ErrorSettlesAtOnceAndTimeLimitSettlesSilence)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !outcomes.empty(); }, 2000));
     EXPECT_EQ(outcomes, Outcomes{std::nullopt});
     silent->go.release(); // the late file is ignored
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return silent.use_count() == 1; }));
     waiting->value(&context, [&](const auto &file) { outcomes.push_back(file); });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return outcomes.size() == 2; }));
     EXPECT_EQ(outcomes.back(), std::nullopt);
