@@ -1,0 +1,166 @@
+#include "Model/Preferences.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Switch = Preferences::Switch;
+
+struct PreferencesFile : ::testing::Test {
+    QTemporaryDir folder;
+    QString path() const { return folder.filePath(QStringLiteral("Hollyquill.ini")); }
+
+    // What another run would find in the file.
+    QVariant storedValue(const QString &key) const
+    {
+        return QSettings(path(), QSettings::IniFormat).value(key);
+    }
+};
+
+struct SwitchCase {
+    Switch which;
+    const char *key;
+    bool byDefault;
+};
+
+const SwitchCase switches[] = {
+    {Switch::snow, "neige", true},
+    {Switch::sounds, "bruitages", true},
+    {Switch::pinned, "premierPlan", false},
+    {Switch::magicClipboard, "baguetteMagique", false},
+};
+
+} // namespace
+
+TEST_F(PreferencesFile, FirstLaunchGivesTheDefaultsAndWritesNothing)
+{
+    {
+        Preferences prefs(path());
+        EXPECT_TRUE(prefs.snow());
+        EXPECT_TRUE(prefs.sounds());
+        EXPECT_FALSE(prefs.pinned());
+        EXPECT_FALSE(prefs.magicClipboard());
+        for (const SwitchCase &c : switches) {
+            EXPECT_EQ(Preferences::key(c.which), QLatin1String(c.key));
+            EXPECT_EQ(prefs.value(c.which), c.byDefault);
+        }
+    }
+    EXPECT_TRUE(QSettings(path(), QSettings::IniFormat).allKeys().isEmpty());
+}
+
+TEST_F(PreferencesFile, EachSwitchIsKeptUnderItsKeyAcrossRuns)
+{
+    for (const SwitchCase &c : switches) {
+        SCOPED_TRACE(c.key);
+        {
+            Preferences prefs(path());
+            prefs.set(c.which, !c.byDefault);
+        }
+        // On disk at once, as another process would read it.
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains(QByteArray(c.key) + (c.byDefault ? "=false" : "=true")));
+        Preferences again(path());
+        EXPECT_EQ(again.value(c.which), !c.byDefault);
+        for (const SwitchCase &other : switches) {
+            if (other.which != c.which) {
+                EXPECT_EQ(again.value(other.which), other.byDefault) << other.key;
+            }
+        }
+        again.set(c.which, c.byDefault);
+    }
+}
+
+TEST_F(PreferencesFile, SettingAnUnchangedValueStillAnnouncesAndWrites)
+{
+    Preferences prefs(path());
+    std::vector<bool> seen;
+    const Subscription s = prefs.subscribe(Switch::snow, [&](bool on) { seen.push_back(on); });
+    EXPECT_EQ(seen, std::vector<bool>{true});
+
+    prefs.setSnow(true);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    EXPECT_EQ(storedValue(QStringLiteral("neige")).toString(), "true");
+
+    prefs.setSnow(false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+    // Other switches stay quiet and unwritten.
+    EXPECT_FALSE(QSettings(path(), QSettings::IniFormat).contains(QStringLiteral("bruitages")));
+}
+
+TEST_F(PreferencesFile, ObserversSeeTheNewValueBeforeItIsWritten)
+{
+    Preferences prefs(path());
+    QVariant onDiskWhenTold;
+    bool toldValue = true;
+    const Subscription s = prefs.subscribe(Switch::pinned, [&](bool on) {
+        toldValue = on;
+        onDiskWhenTold = storedValue(QStringLiteral("premierPlan"));
+        EXPECT_EQ(prefs.pinned(), on);
+    });
+    prefs.setPinned(true);
+    EXPECT_TRUE(toldValue);
+    EXPECT_FALSE(onDiskWhenTold.isValid());
+    EXPECT_EQ(storedValue(QStringLiteral("premierPlan")).toString(), "true");
+}
+
+TEST_F(PreferencesFile, StoredValuesAreReadLeniently)
+{
+    struct Case {
+        const char *text;
+        bool expected; // for "neige", whose default is true
+    };
+    const Case cases[] = {{"false", false}, {"true", true}, {"0", true},
+                          {"FALSE", true},  {"oui", true},  {"", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[General]\nneige=") + c.text + "\nbaguetteMagique=" + c.text + "\n");
+        file.close();
+        Preferences prefs(path());
+        EXPECT_EQ(prefs.snow(), c.expected);
+        // The wand's default is false: only "true" turns it on.
+        EXPECT_EQ(prefs.magicClipboard(), QByteArray(c.text) == "true");
+    }
+
+    // A value kept with its type in this process reads as that bool.
+    auto settings = std::make_unique<QSettings>(path(), QSettings::IniFormat);
+    settings->clear();
+    settings->setValue(QStringLiteral("bruitages"), false);
+    settings->setValue(QStringLiteral("premierPlan"), 7);
+    Preferences prefs(std::move(settings));
+    EXPECT_FALSE(prefs.sounds());
+    EXPECT_FALSE(prefs.pinned());
+}
+
+TEST_F(PreferencesFile, SubscriptionsPerSwitch)
+{
+    Preferences prefs(path());
+    std::vector<bool> sounds, wand;
+    Subscription s1 = prefs.subscribe(Switch::sounds, [&](bool on) { sounds.push_back(on); });
+    const Subscription s2 = prefs.subscribe(Switch::magicClipboard, [&](bool on) { wand.push_back(on); });
+    prefs.setMagicClipboard(true);
+    prefs.setSounds(false);
+    s1.cancel();
+    prefs.setSounds(true);
+    EXPECT_EQ(sounds, (std::vector<bool>{true, false}));
+    EXPECT_EQ(wand, (std::vector<bool>{false, true}));
+}
+
+TEST(Preferences, SharedInstanceUsesTheUserSettingsFile)
+{
+    Preferences &shared = Preferences::shared();
+    EXPECT_EQ(&shared, &Preferences::shared());
+    const bool before = shared.pinned();
+    shared.setPinned(!before);
+    const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                         QStringLiteral("Hollyquill"));
+    // The test main points the user's config folder at a temporary one.
+    EXPECT_TRUE(user.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    EXPECT_EQ(user.value(QStringLiteral("premierPlan")).toBool(), !before);
+    shared.setPinned(before);
+}
