@@ -340,10 +340,48 @@ std::optional<Sticker> readSticker(const QJsonValue &value)
     return Sticker{*id, *kind, *center, *size, *rotation};
 }
 
+// The parser rejects a whole document for one number beyond the range of a double; such a number
+// is only an unreadable value, so it is replaced by null and the document read again.
+QByteArray withHugeNumbersAsNull(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    const char *p = bytes.constData();
+    const char *end = p + bytes.size();
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            const char *start = p++;
+            while (p < end && *p != '"')
+                p += (*p == '\\' && p + 1 < end) ? 2 : 1;
+            if (p < end)
+                ++p;
+            out.append(start, p - start);
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const char *start = p++;
+            while (p < end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '+' ||
+                               *p == '-'))
+                ++p;
+            double value;
+            const auto result = std::from_chars(start, p, value);
+            if (result.ec == std::errc::result_out_of_range && result.ptr == p)
+                out.append("null");
+            else
+                out.append(start, p - start);
+        } else {
+            out.append(c);
+            ++p;
+        }
+    }
+    return out;
+}
+
 WishList read(const QByteArray &bytes)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::IllegalNumber)
+        document = QJsonDocument::fromJson(withHugeNumbersAsNull(bytes), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw ListCoding::DecodeError("not a JSON object");
     const QJsonObject o = document.object();
