@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <chrono>
 #include <type_traits>
 #include <utility>
 
@@ -11,6 +10,10 @@ class QWidget;
 // Optional diagnostic log, switched on by HOLLYQUILL_JOURNAL. Off, every call costs one test.
 class Journal final {
 public:
+    // Name of the bool widget property of a view that moves its window on a mouse press; set on the
+    // window itself, the window is movable by its background.
+    static constexpr const char *movesWindowProperty = "hollyquillDeplaceLaFenetre";
+
     // Launch line, click trace and watchdog; once, after launching has finished.
     static void start();
 
@@ -29,17 +32,17 @@ public:
     {
         if (!isOn())
             return std::forward<F>(step)();
-        const auto before = std::chrono::steady_clock::now();
         struct Done {
             const QString &label;
             double threshold;
-            std::chrono::steady_clock::time_point before;
+            double before;
             ~Done() { Journal::finishTimed(label, threshold, before); }
-        } done{label, threshold, before};
+        } done{label, threshold, seconds()};
         return std::forward<F>(step)();
     }
 
-    // One entry listing the widget tree under window (and its scene items) down to depth 6.
+    // One entry listing the widget tree under window (and the scene items of its graphics views)
+    // down to depth 6.
     static void describeViews(QWidget *window, const QString &label);
 
     static bool isOn();
@@ -47,8 +50,12 @@ public:
     // Waits until every queued entry is in the file.
     static void flush();
 
+    // Monotonic seconds read by timed() and the watchdog; tests put a fake in (nullptr restores).
+    using Clock = double (*)();
+    static void setClock(Clock clock);
+
 private:
+    static double seconds();
     static void write(const QString &message);
-    static void finishTimed(const QString &label, double threshold,
-                            std::chrono::steady_clock::time_point before);
+    static void finishTimed(const QString &label, double threshold, double before);
 };
