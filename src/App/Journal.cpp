@@ -14,7 +14,6 @@
 #include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -159,8 +158,8 @@ QString typeName(const QGraphicsItem *item)
 QString viewLine(int depth, const QString &type, const QRectF &frame, bool movesWindow, bool hidden)
 {
     return QString(depth * 2, QLatin1Char(' ')) + type + QStringLiteral(" (") + number0(frame.x()) +
-           QLatin1Char(',') + number0(frame.y()) + QLatin1Char(' ') + number0(frame.width()) +
-           QChar(0x00D7) + number0(frame.height()) + QLatin1Char(')') +
+           QLatin1Char(',') + number0(frame.y()) + QLatin1Char(' ') + number0(frame.width()) + QChar(0x00D7) +
+           number0(frame.height()) + QLatin1Char(')') +
            (movesWindow ? QStringLiteral(", déplace la fenêtre") : QString()) +
            (hidden ? QStringLiteral(", cachée") : QString());
 }
@@ -171,7 +170,8 @@ void walkItem(const QGraphicsItem *item, const QGraphicsView *view, const QWidge
               QStringList &lines)
 {
     const QRectF inViewport = view->viewportTransform().mapRect(item->sceneBoundingRect());
-    const QRectF frame(inViewport.topLeft() + view->viewport()->mapTo(window, QPoint(0, 0)), inViewport.size());
+    const QRectF frame(inViewport.topLeft() + view->viewport()->mapTo(window, QPoint(0, 0)),
+                       inViewport.size());
     const QGraphicsObject *object = item->toGraphicsObject();
     const bool moves = object && object->property(Journal::movesWindowProperty).toBool();
     lines << viewLine(depth, typeName(item), frame, moves, !item->isVisible());
@@ -213,7 +213,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && watched->isWindowType()) {
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
+            watched->isWindowType()) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)
                 noteClick(static_cast<QWindow *>(watched), mouse);
@@ -302,24 +303,41 @@ private:
     }
 };
 
-// The watchdog posts to this object on the GUI thread; it is forgotten as soon as it goes.
+// Never destroyed: the watchdog may wait on it until the process ends.
+QSemaphore &watchdogAnswers()
+{
+    static QSemaphore *const answers = new QSemaphore;
+    return *answers;
+}
+
+// Lives on the GUI thread; the watchdog asks it to answer and waits.
+class WatchdogTarget final : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+public slots:
+    void answer() { watchdogAnswers().release(); }
+};
+
+// Forgotten as soon as it goes.
 std::mutex watchdogLock;
-QObject *watchdogTarget = nullptr;
+WatchdogTarget *watchdogTarget = nullptr;
 
 void watchdog()
 {
     pthread_setname_np(pthread_self(), "hq.watchdog");
     for (;;) {
         const double t0 = monotonic();
-        auto answered = std::make_shared<QSemaphore>(0);
         {
             std::lock_guard<std::mutex> guard(watchdogLock);
             if (!watchdogTarget)
                 return;
-            QMetaObject::invokeMethod(
-                watchdogTarget, [answered] { answered->release(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(watchdogTarget, "answer", Qt::QueuedConnection);
         }
-        answered->acquire();
+        // Once the target has gone its pending call goes with it: no answer, and no report.
+        watchdogAnswers().acquire();
         const double d = monotonic() - t0;
         if (d > 0.3)
             Journal::note([d] {
@@ -348,7 +366,7 @@ void Journal::start()
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { state().drain(); });
     app->installEventFilter(new ClickTrace(app));
 
-    auto *target = new QObject(app);
+    auto *target = new WatchdogTarget(app);
     QObject::connect(target, &QObject::destroyed, [] {
         std::lock_guard<std::mutex> guard(watchdogLock);
         watchdogTarget = nullptr;
@@ -389,7 +407,8 @@ void Journal::describeViews(QWidget *window, const QString &label)
         return;
     QStringList lines;
     walk(window, window, 0, lines);
-    write(QStringLiteral("vues de la fenêtre (") + label + QStringLiteral(") :\n") + lines.join(QLatin1Char('\n')));
+    write(QStringLiteral("vues de la fenêtre (") + label + QStringLiteral(") :\n") +
+          lines.join(QLatin1Char('\n')));
 }
 
 void Journal::flush()
@@ -397,3 +416,5 @@ void Journal::flush()
     if (isOn())
         state().drain();
 }
+
+#include "Journal.moc"

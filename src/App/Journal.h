@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <type_traits>
 #include <utility>
 
@@ -18,8 +17,7 @@ public:
     static void start();
 
     // Journals message() when on; message is never evaluated when off.
-    template <typename F>
-    static void note(F &&message)
+    template <typename F> static void note(F &&message)
     {
         if (!isOn())
             return;
@@ -27,8 +25,7 @@ public:
     }
 
     // Runs step and journals "label (x.xx s)" when it took at least threshold seconds.
-    template <typename F>
-    static decltype(auto) timed(const QString &label, double threshold, F &&step)
+    template <typename F> static decltype(auto) timed(const QString &label, double threshold, F &&step)
     {
         if (!isOn())
             return std::forward<F>(step)();

@@ -24,7 +24,8 @@ const QString activeProfile = QStringLiteral("ActiveProfile");
 
 } // namespace
 
-DbusPowerProfile::DbusPowerProfile(const QDBusConnection &bus, QObject *parent) : PowerProfile(parent), bus(bus)
+DbusPowerProfile::DbusPowerProfile(const QDBusConnection &bus, QObject *parent)
+    : PowerProfile(parent), bus(bus)
 {
     if (!this->bus.isConnected())
         return;
@@ -33,12 +34,12 @@ DbusPowerProfile::DbusPowerProfile(const QDBusConnection &bus, QObject *parent) 
         this->bus.connect(name, QString::fromLatin1(services[i].path), properties,
                           QStringLiteral("PropertiesChanged"), this,
                           SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-        auto *watcher = new QDBusServiceWatcher(name, this->bus,
-                                                QDBusServiceWatcher::WatchForRegistration |
-                                                    QDBusServiceWatcher::WatchForUnregistration,
-                                                this);
+        auto *watcher = new QDBusServiceWatcher(
+            name, this->bus,
+            QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this, i] { ask(i); });
-        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this, i] { setProfile(i, QString()); });
+        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+                [this, i] { setProfile(i, QString()); });
         ask(i);
     }
 }
@@ -55,17 +56,17 @@ bool DbusPowerProfile::lowPower() const
 void DbusPowerProfile::ask(int service)
 {
     const QString name = QString::fromLatin1(services[service].name);
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(name, QString::fromLatin1(services[service].path), properties,
-                                       QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(name, QString::fromLatin1(services[service].path),
+                                                      properties, QStringLiteral("Get"));
     get << name << activeProfile;
     get.setAutoStartService(false); // ask a running daemon, never start one
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher *call) {
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        setProfile(service, reply.isError() ? QString() : reply.value().variant().toString());
-        call->deleteLater();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, service](QDBusPendingCallWatcher *call) {
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                setProfile(service, reply.isError() ? QString() : reply.value().variant().toString());
+                call->deleteLater();
+            });
 }
 
 void DbusPowerProfile::propertiesChanged(const QString &interface, const QVariantMap &changed,

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <array>
 
 // Low-power mode as power-profiles-daemon tells it: its active profile is "power-saver".
@@ -21,7 +20,8 @@ public:
     bool lowPower() const override;
 
 private slots:
-    void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
+    void propertiesChanged(const QString &interface, const QVariantMap &changed,
+                           const QStringList &invalidated);
 
 private:
     void ask(int service);

@@ -10,7 +10,6 @@
 #include <QSettings>
 #include <QTextBoundaryFinder>
 #include <QTranslator>
-
 #include <algorithm>
 #include <memory>
 
@@ -31,14 +30,15 @@ QString lookUp(const QString &key)
 
 std::unique_ptr<QSettings> settings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
-                                       QStringLiteral("Hollyquill"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"));
 }
 
 QStringList shippedCodes()
 {
     QStringList codes;
-    const QStringList files = QDir(tables).entryList({tablePrefix + QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(tables).entryList({tablePrefix + QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
     for (const QString &file : files)
         codes << file.mid(tablePrefix.size()).chopped(3);
     return codes;
@@ -63,9 +63,9 @@ QString nameOf(const QString &code)
 
 void relancer()
 {
-    QProcess::startDetached(QStringLiteral("/bin/sh"),
-                            argumentsDeRelance(QCoreApplication::applicationFilePath(),
-                                               QCoreApplication::applicationPid()));
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        argumentsDeRelance(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid()));
     // Quit the usual way, saving as at every quit, whether or not the new run could be started.
     QCoreApplication::quit();
 }
@@ -113,9 +113,9 @@ QList<Disponible> disponibles(const QStringList &codes)
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(languages.begin(), languages.end(), [&collator](const Disponible &a, const Disponible &b) {
-        return collator.compare(a.nom, b.nom) < 0;
-    });
+    std::stable_sort(
+        languages.begin(), languages.end(),
+        [&collator](const Disponible &a, const Disponible &b) { return collator.compare(a.nom, b.nom) < 0; });
     return languages;
 }
 
@@ -144,7 +144,8 @@ QMenu *menu(QWidget *parent)
         item->setCheckable(true);
         item->setChecked(checked);
         item->setData(code);
-        QObject::connect(item, &QAction::triggered, &Cible::shared(), [item] { Cible::shared().choisir(item); });
+        QObject::connect(item, &QAction::triggered, &Cible::shared(),
+                         [item] { Cible::shared().choisir(item); });
     };
     add(texte(QStringLiteral("Langue du Mac")), QVariant(), !chosen);
     languages->addSeparator();

@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 
 bool SheetVisibility::motionAllowed(const QList<Window> &windows, bool lowPower)

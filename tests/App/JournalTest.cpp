@@ -6,11 +6,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <cstdio>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
@@ -46,16 +43,6 @@ TEST(JournalOff, BuildsNothingAndReadsNoClock)
 
     Journal::describeViews(nullptr, QStringLiteral("rien"));
     Journal::flush(); // returns at once
-}
-
-TEST(JournalOff, FrenchRunHasCommaInTheCLocale)
-{
-    // Guards the French run: there printf would write a comma, so the dots below mean something.
-    if (!qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("fr_FR")))
-        GTEST_SKIP() << "not the French run";
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", 1.5);
-    EXPECT_STREQ(text, "1,5");
 }
 
 namespace {
@@ -146,14 +133,17 @@ TEST_F(JournalRun, EmptiesTheOldFileAndWritesEntriesInOrder)
     {
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("ancien contenu qui doit disparaître, bien plus long que tout le reste du journal\n"
-                  + QByteArray(4096, 'x'));
+        old.write("ancien contenu qui doit disparaître, bien plus long que tout le reste du journal\n" +
+                  QByteArray(4096, 'x'));
         old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     const ChildRun result = run(QStringLiteral("lignes"));
     const double after = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // In the French run printf writes a comma there, so the dots below mean something.
+    const bool french = qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("fr_FR"));
+    EXPECT_EQ(result.out.trimmed(), french ? QStringLiteral("1,5") : QStringLiteral("1.5"));
 
     EXPECT_EQ(mode(), mode_t(0600));
     const QList<Entry> found = entries();
@@ -227,7 +217,8 @@ TEST_F(JournalRun, ClickLines)
                              QStringLiteral(", app au premier plan");
         const QString n = QString::number(count);
         return QStringList{QStringLiteral("clic enfoncé (n° ") + n + QStringLiteral(", pression 1.0)") + tail,
-                           QStringLiteral("clic relâché (n° ") + n + QStringLiteral(", pression 0.0)") + tail};
+                           QStringLiteral("clic relâché (n° ") + n + QStringLiteral(", pression 0.0)") +
+                               tail};
     };
     const QString feuille = QStringLiteral("fenêtre « Ma feuille » (active), vue ");
     QStringList expected{QStringLiteral("lancement de l'app")};
@@ -268,9 +259,10 @@ TEST_F(JournalRun, ViewTreeDownToDepthSix)
     ASSERT_GT(lines.size(), chain.size());
     EXPECT_EQ(lines.mid(0, chain.size()), chain);
     // Under the view's viewport, its scene items in window coordinates.
-    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{
-                                               QStringLiteral("    QWidget (320,0 80×80)"),
-                                               QStringLiteral("      QGraphicsRectItem (330,20 30×40)"),
-                                               QStringLiteral("        QGraphicsEllipseItem (332,22 4×4), cachée"),
-                                           }));
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{
+                  QStringLiteral("    QWidget (320,0 80×80)"),
+                  QStringLiteral("      QGraphicsRectItem (330,20 30×40)"),
+                  QStringLiteral("        QGraphicsEllipseItem (332,22 4×4), cachée"),
+              }));
 }

@@ -15,7 +15,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
-
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -46,6 +46,11 @@ void noteMany()
 
 int lines()
 {
+    // What printf makes of a number in this run's C locale.
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    QTextStream(stdout) << printed << '\n';
+
     Journal::note([] { return QStringLiteral("première"); });
     Journal::note([] { return QStringLiteral("deux\nlignes « accentuées »"); });
 
@@ -198,9 +203,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Hollyquill"));
     QApplication app(argc, argv);
     const std::map<QString, std::function<int()>> scenarios{
-        {QStringLiteral("lignes"), lines},   {QStringLiteral("eteint"), off},
+        {QStringLiteral("lignes"), lines},     {QStringLiteral("eteint"), off},
         {QStringLiteral("quitter"), quitting}, {QStringLiteral("sortie"), exiting},
-        {QStringLiteral("clics"), clicks},   {QStringLiteral("vues"), views},
+        {QStringLiteral("clics"), clicks},     {QStringLiteral("vues"), views},
     };
     const auto found = argc > 1 ? scenarios.find(QString::fromLocal8Bit(argv[1])) : scenarios.end();
     if (found == scenarios.end())
