@@ -1,64 +1,420 @@
 #include "App/Journal.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
-#include <QMutex>
-
+#include <QGraphicsItem>
+#include <QGraphicsObject>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSemaphore>
+#include <QStringList>
+#include <QStyleHints>
+#include <QWidget>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <deque>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+#include <typeinfo>
+#include <unistd.h>
 
 namespace {
 
+std::atomic<Journal::Clock> fakeClock{nullptr};
+
+double monotonic()
+{
+    if (const Journal::Clock fake = fakeClock.load())
+        return fake();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // disk full, file gone: the journal stays silent
+        data += n;
+        left -= n;
+    }
+}
+
+// The journal file and its writer thread. Never destroyed: threads may journal until the very end.
 struct State {
-    std::unique_ptr<QFile> file;
-    QMutex lock;
+    int fd = -1;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<QByteArray> pending;
+    bool writing = false;
 
     State()
     {
         const QByteArray path = qgetenv("HOLLYQUILL_JOURNAL");
         if (path.isEmpty())
             return;
-        auto f = std::make_unique<QFile>(QString::fromLocal8Bit(path));
-        if (f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            file = std::move(f);
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            ::fchmod(fd, 0600);
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        pthread_setname_np(pthread_self(), "hq.journal");
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            wake.wait(guard, [this] { return !pending.empty(); });
+            std::deque<QByteArray> batch;
+            batch.swap(pending);
+            writing = true;
+            guard.unlock();
+            for (const QByteArray &line : batch)
+                writeAll(fd, line);
+            guard.lock();
+            writing = false;
+            idle.notify_all();
+        }
+    }
+
+    void push(QByteArray line)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            pending.push_back(std::move(line));
+        }
+        wake.notify_one();
+    }
+
+    void drain()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        idle.wait(guard, [this] { return pending.empty() && !writing; });
     }
 };
 
+void drainAtExit();
+
 State &state()
 {
-    static State s;
-    return s;
+    static State *const s = [] {
+        auto *created = new State;
+        if (created->fd >= 0)
+            std::atexit(drainAtExit);
+        return created;
+    }();
+    return *s;
+}
+
+void drainAtExit()
+{
+    state().drain();
+}
+
+QString number0(double x)
+{
+    return QString::number(x, 'f', 0);
+}
+
+QString demangled(const char *name)
+{
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                         &std::free);
+    return QString::fromLatin1(status == 0 && readable ? readable.get() : name);
+}
+
+QString typeName(const QObject *object)
+{
+    return QString::fromLatin1(object->metaObject()->className());
+}
+
+QString typeName(const QGraphicsItem *item)
+{
+    if (const QGraphicsObject *object = item->toGraphicsObject())
+        return typeName(static_cast<const QObject *>(object));
+    return demangled(typeid(*item).name());
+}
+
+QString viewLine(int depth, const QString &type, const QRectF &frame, bool movesWindow, bool hidden)
+{
+    return QString(depth * 2, QLatin1Char(' ')) + type + QStringLiteral(" (") + number0(frame.x()) +
+           QLatin1Char(',') + number0(frame.y()) + QLatin1Char(' ') + number0(frame.width()) + QChar(0x00D7) +
+           number0(frame.height()) + QLatin1Char(')') +
+           (movesWindow ? QStringLiteral(", déplace la fenêtre") : QString()) +
+           (hidden ? QStringLiteral(", cachée") : QString());
+}
+
+constexpr int deepestWalked = 5; // children of views at this depth or less are listed
+
+void walkItem(const QGraphicsItem *item, const QGraphicsView *view, const QWidget *window, int depth,
+              QStringList &lines)
+{
+    const QRectF inViewport = view->viewportTransform().mapRect(item->sceneBoundingRect());
+    const QRectF frame(inViewport.topLeft() + view->viewport()->mapTo(window, QPoint(0, 0)),
+                       inViewport.size());
+    const QGraphicsObject *object = item->toGraphicsObject();
+    const bool moves = object && object->property(Journal::movesWindowProperty).toBool();
+    lines << viewLine(depth, typeName(item), frame, moves, !item->isVisible());
+    if (depth > deepestWalked)
+        return;
+    for (const QGraphicsItem *child : item->childItems())
+        walkItem(child, view, window, depth + 1, lines);
+}
+
+void walk(const QWidget *widget, const QWidget *window, int depth, QStringList &lines)
+{
+    const QRectF frame(widget == window ? QPoint(0, 0) : widget->mapTo(window, QPoint(0, 0)), widget->size());
+    lines << viewLine(depth, typeName(widget), frame, widget->property(Journal::movesWindowProperty).toBool(),
+                      widget->isHidden());
+    if (depth > deepestWalked)
+        return;
+    for (const QObject *child : widget->children()) {
+        const auto *childWidget = qobject_cast<const QWidget *>(child);
+        if (childWidget && !childWidget->isWindow())
+            walk(childWidget, window, depth + 1, lines);
+    }
+    // The items of a graphics view's scene hang under its viewport, bottom to top.
+    const auto *view = qobject_cast<const QGraphicsView *>(widget->parentWidget());
+    if (view && view->viewport() == widget && view->scene()) {
+        for (const QGraphicsItem *item : view->scene()->items(Qt::AscendingOrder)) {
+            if (!item->parentItem())
+                walkItem(item, view, window, depth + 1, lines);
+        }
+    }
+}
+
+// Left clicks as the windows receive them: Qt hands each click to the window and again to the widget,
+// so only the window's copy is counted.
+class ClickTrace final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
+            watched->isWindowType()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                noteClick(static_cast<QWindow *>(watched), mouse);
+        }
+        return false;
+    }
+
+private:
+    int count = 0;
+    quint64 lastPress = 0;
+    QPointF lastPressAt;
+
+    int clickCount(const QMouseEvent *mouse)
+    {
+        if (mouse->type() != QEvent::MouseButtonPress)
+            return count;
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const QPointF at = mouse->globalPosition();
+        const bool again = count > 0 && mouse->timestamp() >= lastPress &&
+                           mouse->timestamp() - lastPress < quint64(hints->mouseDoubleClickInterval()) &&
+                           (at - lastPressAt).manhattanLength() <= hints->mouseDoubleClickDistance();
+        count = again ? count + 1 : 1;
+        lastPress = mouse->timestamp();
+        lastPressAt = at;
+        return count;
+    }
+
+    static QWidget *widgetOf(const QWindow *window)
+    {
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        for (QWidget *top : tops) {
+            if (top->windowHandle() == window)
+                return top;
+        }
+        return nullptr;
+    }
+
+    static QString movability(const QWidget *widget)
+    {
+        if (widget->property(Journal::movesWindowProperty).toBool())
+            return QStringLiteral("par le fond");
+        const Qt::WindowFlags flags = widget->windowFlags();
+        const Qt::WindowType kind = widget->windowType();
+        if (flags.testFlag(Qt::FramelessWindowHint) || kind == Qt::Popup || kind == Qt::ToolTip ||
+            kind == Qt::SplashScreen)
+            return QStringLiteral("non");
+        return QStringLiteral("oui");
+    }
+
+    void noteClick(QWindow *window, QMouseEvent *mouse)
+    {
+        const int clicks = clickCount(mouse);
+        const bool pressed = mouse->type() == QEvent::MouseButtonPress;
+        // Nothing presses once the button is up.
+        const double pressure = !pressed ? 0.0 : mouse->points().isEmpty() ? 1.0 : mouse->point(0).pressure();
+
+        // The screen position with the origin at the bottom left of the primary screen.
+        QPointF at = mouse->globalPosition();
+        if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+            const QRect screen = primary->geometry();
+            at = QPointF(at.x() - screen.x(), screen.y() + screen.height() - at.y());
+        }
+
+        QString place = QStringLiteral("hors fenêtre");
+        if (const QWidget *widget = widgetOf(window)) {
+            const QPoint local = mouse->position().toPoint();
+            QString found = QStringLiteral("aucune");
+            if (widget->rect().contains(local)) {
+                const QWidget *hit = widget->childAt(local);
+                found = typeName(hit ? hit : widget);
+            }
+            place = QStringLiteral("fenêtre « ") + widget->windowTitle() + QStringLiteral(" »") +
+                    (QGuiApplication::focusWindow() == window ? QStringLiteral(" (active)") : QString()) +
+                    QStringLiteral(", vue ") + found + QStringLiteral(", déplaçable ") + movability(widget);
+        }
+        const QString app = QGuiApplication::applicationState() == Qt::ApplicationActive
+                                ? QStringLiteral("au premier plan")
+                                : QStringLiteral("en arrière-plan");
+        Journal::note([&] {
+            return (pressed ? QStringLiteral("clic enfoncé") : QStringLiteral("clic relâché")) +
+                   QStringLiteral(" (n° ") + QString::number(clicks) + QStringLiteral(", pression ") +
+                   QString::number(pressure, 'f', 1) + QStringLiteral(") à ") + number0(at.x()) +
+                   QLatin1Char(',') + number0(at.y()) + QStringLiteral(" (repère bas-gauche) : ") + place +
+                   QStringLiteral(", app ") + app;
+        });
+    }
+};
+
+// Never destroyed: the watchdog may wait on it until the process ends.
+QSemaphore &watchdogAnswers()
+{
+    static QSemaphore *const answers = new QSemaphore;
+    return *answers;
+}
+
+// Lives on the GUI thread; the watchdog asks it to answer and waits.
+class WatchdogTarget final : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+public slots:
+    void answer() { watchdogAnswers().release(); }
+};
+
+// Forgotten as soon as it goes.
+std::mutex watchdogLock;
+WatchdogTarget *watchdogTarget = nullptr;
+
+void watchdog()
+{
+    pthread_setname_np(pthread_self(), "hq.watchdog");
+    for (;;) {
+        const double t0 = monotonic();
+        {
+            std::lock_guard<std::mutex> guard(watchdogLock);
+            if (!watchdogTarget)
+                return;
+            QMetaObject::invokeMethod(watchdogTarget, "answer", Qt::QueuedConnection);
+        }
+        // Once the target has gone its pending call goes with it: no answer, and no report.
+        watchdogAnswers().acquire();
+        const double d = monotonic() - t0;
+        if (d > 0.3)
+            Journal::note([d] {
+                return QStringLiteral("\u26A0\uFE0F app occupée pendant ") + QString::number(d, 'f', 2) +
+                       QStringLiteral(" s");
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 } // namespace
 
 bool Journal::isOn()
 {
-    return state().file != nullptr;
+    return state().fd >= 0;
 }
 
 void Journal::start()
 {
+    auto *app = QCoreApplication::instance();
+    static bool started = false;
+    if (!isOn() || !app || started)
+        return;
+    started = true;
     note([] { return QStringLiteral("lancement de l'app"); });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { state().drain(); });
+    app->installEventFilter(new ClickTrace(app));
+
+    auto *target = new WatchdogTarget(app);
+    QObject::connect(target, &QObject::destroyed, [] {
+        std::lock_guard<std::mutex> guard(watchdogLock);
+        watchdogTarget = nullptr;
+    });
+    {
+        std::lock_guard<std::mutex> guard(watchdogLock);
+        watchdogTarget = target;
+    }
+    std::thread(watchdog).detach();
 }
 
 void Journal::write(const QString &message)
 {
     const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    const QByteArray line = (QString::number(now, 'f', 3) + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8();
-    State &s = state();
-    QMutexLocker locker(&s.lock);
-    s.file->write(line);
+    state().push((QString::number(now, 'f', 3) + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8());
 }
 
-void Journal::finishTimed(const QString &label, double threshold, std::chrono::steady_clock::time_point before)
+double Journal::seconds()
 {
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    return monotonic();
+}
+
+void Journal::setClock(Clock clock)
+{
+    fakeClock.store(clock);
+}
+
+void Journal::finishTimed(const QString &label, double threshold, double before)
+{
+    const double elapsed = seconds() - before;
     if (elapsed >= threshold)
         write(label + QStringLiteral(" (") + QString::number(elapsed, 'f', 2) + QStringLiteral(" s)"));
 }
 
-void Journal::describeViews(QWidget *, const QString &) {}
+void Journal::describeViews(QWidget *window, const QString &label)
+{
+    if (!isOn() || !window)
+        return;
+    QStringList lines;
+    walk(window, window, 0, lines);
+    write(QStringLiteral("vues de la fenêtre (") + label + QStringLiteral(") :\n") +
+          lines.join(QLatin1Char('\n')));
+}
 
-void Journal::flush() {}
+void Journal::flush()
+{
+    if (isOn())
+        state().drain();
+}
+
+#include "Journal.moc"

@@ -1,19 +1,205 @@
 #include "Support/Langue.h"
 
+#include <QAction>
+#include <QCollator>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QTextBoundaryFinder>
+#include <QTranslator>
+#include <algorithm>
+#include <memory>
 
 namespace Langue {
 
-QString texte(const QString &key)
+namespace {
+
+const char *const context = "Hollyquill";
+const QString tables = QStringLiteral(":/i18n");
+const QString tablePrefix = QStringLiteral("hollyquill_");
+const QString choiceKey = QStringLiteral("AppleLanguages");
+
+QString lookUp(const QString &key)
 {
     const QByteArray utf8 = key.toUtf8();
-    const QString found = QCoreApplication::translate("Hollyquill", utf8.constData());
+    return QCoreApplication::translate(context, utf8.constData());
+}
+
+std::unique_ptr<QSettings> settings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"));
+}
+
+QStringList shippedCodes()
+{
+    QStringList codes;
+    const QStringList files =
+        QDir(tables).entryList({tablePrefix + QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
+    for (const QString &file : files)
+        codes << file.mid(tablePrefix.size()).chopped(3);
+    return codes;
+}
+
+// The first character (grapheme) upper-cased, the rest unchanged.
+QString capitalised(const QString &name)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype first = graphemes.toNextBoundary();
+    if (first <= 0)
+        return name;
+    return name.left(first).toUpper() + name.mid(first);
+}
+
+QString nameOf(const QString &code)
+{
+    const QLocale locale(code);
+    const QString native = locale.language() == QLocale::C ? QString() : locale.nativeLanguageName();
+    return capitalised(native.isEmpty() ? code : native);
+}
+
+void relancer()
+{
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        argumentsDeRelance(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid()));
+    // Quit the usual way, saving as at every quit, whether or not the new run could be started.
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+QString texte(const QString &key)
+{
+    const QString found = lookUp(key);
     if (found == key) {
         const qsizetype cut = key.indexOf(QLatin1String("##"));
         if (cut >= 0)
             return key.left(cut);
     }
     return found;
+}
+
+QString texteEntier(const QString &key)
+{
+    return lookUp(key);
+}
+
+std::optional<QString> choisie()
+{
+    const QVariant value = settings()->value(choiceKey);
+    // A one-element list comes back from the INI file as a plain string.
+    const QStringList codes = value.toStringList();
+    if (codes.isEmpty() || codes.first().isEmpty())
+        return std::nullopt;
+    return codes.first();
+}
+
+QList<Disponible> disponibles()
+{
+    return disponibles(shippedCodes());
+}
+
+QList<Disponible> disponibles(const QStringList &codes)
+{
+    QList<Disponible> languages;
+    for (const QString &code : codes) {
+        if (code != QLatin1String("Base"))
+            languages.append({code, nameOf(code)});
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(
+        languages.begin(), languages.end(),
+        [&collator](const Disponible &a, const Disponible &b) { return collator.compare(a.nom, b.nom) < 0; });
+    return languages;
+}
+
+QTranslator *installerTraduction()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    const std::optional<QString> chosen = choisie();
+    const QLocale locale = chosen ? QLocale(*chosen) : QLocale::system();
+    if (locale.language() == QLocale::French)
+        return nullptr;
+    auto translator = std::make_unique<QTranslator>(app);
+    if (!translator->load(locale, QStringLiteral("hollyquill"), QStringLiteral("_"), tables))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
+}
+
+QMenu *menu(QWidget *parent)
+{
+    const std::optional<QString> chosen = choisie();
+    auto *languages = new QMenu(texte(QStringLiteral("Langue")), parent);
+    auto add = [languages](const QString &title, const QVariant &code, bool checked) {
+        QAction *item = languages->addAction(title);
+        item->setCheckable(true);
+        item->setChecked(checked);
+        item->setData(code);
+        QObject::connect(item, &QAction::triggered, &Cible::shared(),
+                         [item] { Cible::shared().choisir(item); });
+    };
+    add(texte(QStringLiteral("Langue du Mac")), QVariant(), !chosen);
+    languages->addSeparator();
+    for (const Disponible &language : disponibles())
+        add(language.nom, language.code, chosen == language.code);
+    return languages;
+}
+
+void choisir(const std::optional<QString> &code)
+{
+    if (enregistrer(code))
+        relancer();
+}
+
+bool enregistrer(const std::optional<QString> &code)
+{
+    const std::optional<QString> current = choisie();
+    auto store = settings();
+    if (code) {
+        if (current == code)
+            return false;
+        store->setValue(choiceKey, QStringList{*code});
+    } else {
+        if (!current)
+            return false;
+        store->remove(choiceKey);
+    }
+    store->sync();
+    return true;
+}
+
+QStringList argumentsDeRelance(const QString &program, qint64 pid, int checks, double interval)
+{
+    // $0 is the program and $1 the old process: both stay arguments, never part of the script.
+    const QString script = QStringLiteral("i=0; while kill -0 \"$1\" 2>/dev/null; do [ $i -lt ") +
+                           QString::number(checks) + QStringLiteral(" ] || exit 0; sleep ") +
+                           QString::number(interval) + QStringLiteral("; i=$((i+1)); done; exec \"$0\"");
+    return {QStringLiteral("-c"), script, program, QString::number(pid)};
+}
+
+Cible &Cible::shared()
+{
+    static Cible *const instance = new Cible;
+    return *instance;
+}
+
+void Cible::choisir(QAction *item)
+{
+    const QVariant data = item->data();
+    const std::optional<QString> code =
+        data.typeId() == QMetaType::QString ? std::optional<QString>(data.toString()) : std::nullopt;
+    Langue::choisir(code);
+    // Still running: the choice stands, and so does its check mark.
+    item->setChecked(choisie() == code);
 }
 
 } // namespace Langue

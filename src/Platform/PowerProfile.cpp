@@ -1,0 +1,3 @@
+#include "Platform/PowerProfile.h"
+
+PowerProfile::~PowerProfile() = default;

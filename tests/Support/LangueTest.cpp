@@ -1,0 +1,310 @@
+#include "Support/Langue.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The application's settings, as the language choice is kept there.
+QSettings appSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                     QStringLiteral("Hollyquill"));
+}
+
+const QString choiceKey = QStringLiteral("AppleLanguages");
+
+class LangueChoice : public ::testing::Test {
+protected:
+    void SetUp() override { appSettings().remove(choiceKey); }
+    void TearDown() override { appSettings().remove(choiceKey); }
+};
+
+// The German table of the tests, installed for one test.
+class GermanTable : public ::testing::Test {
+protected:
+    QTranslator german;
+    void SetUp() override
+    {
+        ASSERT_TRUE(german.load(QStringLiteral(":/i18n/hollyquill_de.qm")));
+        QCoreApplication::installTranslator(&german);
+    }
+    void TearDown() override { QCoreApplication::removeTranslator(&german); }
+};
+
+struct LookupCase {
+    const char *key;
+    const char *shown;
+    const char *shownWhole;
+};
+
+} // namespace
+
+TEST(LangueTexte, WithoutTranslationTheKeyIsCutBeforeItsFirstMarker)
+{
+    EXPECT_EQ(Langue::texte(QStringLiteral("Annuler##undo")), QStringLiteral("Annuler"));
+    EXPECT_EQ(Langue::texteEntier(QStringLiteral("Annuler##undo")), QStringLiteral("Annuler##undo"));
+}
+
+TEST_F(GermanTable, LookupRules)
+{
+    const LookupCase cases[] = {
+        // no translation
+        {"Bonjour", "Bonjour", "Bonjour"},
+        {"Fermer##menu", "Fermer", "Fermer##menu"},
+        {"##seul", "", "##seul"},
+        {"a##b##c", "a", "a##b##c"},
+        {"un # seul", "un # seul", "un # seul"},
+        {"", "", ""},
+        // translated: shown whole, whatever the key holds
+        {"Langue du Mac", "Systemsprache", "Systemsprache"},
+        {"Annuler##undo", "Rückgängig", "Rückgängig"},
+        {"Garder##x", "Behalten##y", "Behalten##y"},
+        // a translation equal to its key counts as none
+        {"Même##x", "Même", "Même##x"},
+        {"Pareil", "Pareil", "Pareil"},
+    };
+    for (const LookupCase &c : cases) {
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(Langue::texte(key), QString::fromUtf8(c.shown)) << c.key;
+        EXPECT_EQ(Langue::texteEntier(key), QString::fromUtf8(c.shownWhole)) << c.key;
+    }
+}
+
+TEST_F(GermanTable, LookupFromManyThreads)
+{
+    std::array<bool, 8> same{};
+    std::vector<std::thread> threads;
+    for (bool &ok : same) {
+        threads.emplace_back([&ok] {
+            ok = true;
+            for (int i = 0; i < 2000; ++i) {
+                ok = ok && Langue::texte(QStringLiteral("Annuler##undo")) == QStringLiteral("Rückgängig") &&
+                     Langue::texte(QStringLiteral("Fermer##menu")) == QStringLiteral("Fermer");
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (bool ok : same)
+        EXPECT_TRUE(ok);
+}
+
+TEST(LangueDisponibles, NamedInThemselvesAndSorted)
+{
+    using D = Langue::Disponible;
+    const QList<D> expected{
+        {QStringLiteral("de"), QStringLiteral("Deutsch")},
+        {QStringLiteral("de_DE"), QStringLiteral("Deutsch")},
+        {QStringLiteral("fr"), QStringLiteral("Français")},
+        {QStringLiteral("pt_BR"), QStringLiteral("Português")},
+        {QStringLiteral("zz"), QStringLiteral("Zz")}, // unknown: the code itself
+        {QStringLiteral("ja"), QStringLiteral("日本語")},
+    };
+    EXPECT_EQ(Langue::disponibles({QStringLiteral("ja"), QStringLiteral("fr"), QStringLiteral("Base"),
+                                   QStringLiteral("zz"), QStringLiteral("de"), QStringLiteral("pt_BR"),
+                                   QStringLiteral("de_DE")}),
+              expected);
+    // Equal names keep their order.
+    const QList<D> reversed = Langue::disponibles({QStringLiteral("de_DE"), QStringLiteral("de")});
+    ASSERT_EQ(reversed.size(), 2);
+    EXPECT_EQ(reversed[0].code, QStringLiteral("de_DE"));
+    EXPECT_EQ(Langue::disponibles({QStringLiteral("Base")}), QList<D>{});
+}
+
+TEST(LangueDisponibles, TheShippedTables)
+{
+    // The application ships French; the tests add German.
+    EXPECT_EQ(Langue::disponibles(), (QList<Langue::Disponible>{
+                                         {QStringLiteral("de"), QStringLiteral("Deutsch")},
+                                         {QStringLiteral("fr"), QStringLiteral("Français")},
+                                     }));
+}
+
+TEST_F(LangueChoice, StoredAsAOneElementListAndRemovedToFollowTheSystem)
+{
+    EXPECT_EQ(Langue::choisie(), std::nullopt);
+    EXPECT_FALSE(Langue::enregistrer(std::nullopt));
+    EXPECT_FALSE(appSettings().contains(choiceKey));
+
+    EXPECT_TRUE(Langue::enregistrer(QStringLiteral("de")));
+    EXPECT_EQ(Langue::choisie(), QStringLiteral("de"));
+    EXPECT_EQ(appSettings().value(choiceKey).toStringList(), QStringList{QStringLiteral("de")});
+    EXPECT_FALSE(Langue::enregistrer(QStringLiteral("de")));
+    EXPECT_TRUE(Langue::enregistrer(QStringLiteral("fr")));
+    EXPECT_EQ(Langue::choisie(), QStringLiteral("fr"));
+
+    EXPECT_TRUE(Langue::enregistrer(std::nullopt));
+    EXPECT_FALSE(appSettings().contains(choiceKey));
+    EXPECT_EQ(Langue::choisie(), std::nullopt);
+}
+
+TEST_F(LangueChoice, FirstOfAStoredList)
+{
+    appSettings().setValue(choiceKey, QStringList{QStringLiteral("ja"), QStringLiteral("de")});
+    EXPECT_EQ(Langue::choisie(), QStringLiteral("ja"));
+    appSettings().setValue(choiceKey, QStringList{});
+    EXPECT_EQ(Langue::choisie(), std::nullopt);
+}
+
+TEST_F(LangueChoice, MenuShowsTheChoice)
+{
+    struct Item {
+        QString title;
+        QVariant code;
+        bool checked;
+        bool operator==(const Item &) const = default;
+    };
+    auto items = [](const QMenu &menu) {
+        QList<Item> all;
+        for (const QAction *action : menu.actions())
+            all.append(action->isSeparator() ? Item{QStringLiteral("-"), {}, false}
+                                             : Item{action->text(), action->data(), action->isChecked()});
+        return all;
+    };
+
+    std::unique_ptr<QMenu> followed(Langue::menu());
+    EXPECT_EQ(followed->title(), QStringLiteral("Langue"));
+    EXPECT_EQ(items(*followed), (QList<Item>{
+                                    {QStringLiteral("Langue du Mac"), {}, true},
+                                    {QStringLiteral("-"), {}, false},
+                                    {QStringLiteral("Deutsch"), QStringLiteral("de"), false},
+                                    {QStringLiteral("Français"), QStringLiteral("fr"), false},
+                                }));
+
+    Langue::enregistrer(QStringLiteral("fr"));
+    std::unique_ptr<QMenu> french(Langue::menu());
+    EXPECT_EQ(items(*french), (QList<Item>{
+                                  {QStringLiteral("Langue du Mac"), {}, false},
+                                  {QStringLiteral("-"), {}, false},
+                                  {QStringLiteral("Deutsch"), QStringLiteral("de"), false},
+                                  {QStringLiteral("Français"), QStringLiteral("fr"), true},
+                              }));
+}
+
+TEST_F(LangueChoice, TranslatorOfTheChosenLanguage)
+{
+    // Nothing chosen: the system's language, French or without a table here.
+    EXPECT_EQ(Langue::installerTraduction(), nullptr);
+
+    Langue::enregistrer(QStringLiteral("fr"));
+    EXPECT_EQ(Langue::installerTraduction(), nullptr);
+    Langue::enregistrer(QStringLiteral("zz"));
+    EXPECT_EQ(Langue::installerTraduction(), nullptr);
+
+    Langue::enregistrer(QStringLiteral("de"));
+    std::unique_ptr<QTranslator> german(Langue::installerTraduction());
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Sprache"));
+    QCoreApplication::removeTranslator(german.get());
+    EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Langue"));
+}
+
+namespace {
+
+// Runs the relaunch script with a stand-in program that notes whether the old process was gone.
+class Relaunch : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder;
+    QString program;
+    QString marker;
+
+    void SetUp() override
+    {
+        // The path must stay an argument: a folder name the shell would act on.
+        folder = dir.filePath(QStringLiteral("a b $(touch pris) `touch pris` ';touch pris'"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        program = folder + QStringLiteral("/Hollyquill");
+        marker = dir.filePath(QStringLiteral("lancé"));
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "#!/bin/sh\n"
+            "if kill -0 \"$ANCIEN\" 2>/dev/null; then echo vivant; else echo parti; fi > \"$MARQUE\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Runs the script against the old process and returns its exit code once it has ended.
+    int relaunch(qint64 old, int checks, double interval)
+    {
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ANCIEN"), QString::number(old));
+        env.insert(QStringLiteral("MARQUE"), marker);
+        script.setProcessEnvironment(env);
+        script.setWorkingDirectory(dir.path());
+        const QStringList arguments = Langue::argumentsDeRelance(program, old, checks, interval);
+        script.start(QStringLiteral("/bin/sh"), arguments);
+        // The event loop also reaps the old process when it ends.
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return script.state() == QProcess::NotRunning; }, 20000));
+        return script.exitCode();
+    }
+
+    QByteArray launched() const
+    {
+        QFile file(marker);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("rien");
+    }
+
+    bool hijacked() const { return !QDir(dir.path()).entryList({QStringLiteral("pris")}).isEmpty(); }
+};
+
+} // namespace
+
+TEST_F(Relaunch, PathAndProcessStayArguments)
+{
+    const QStringList arguments = Langue::argumentsDeRelance(program, 4242);
+    ASSERT_EQ(arguments.size(), 4);
+    EXPECT_EQ(arguments[0], QStringLiteral("-c"));
+    EXPECT_EQ(arguments[2], program);
+    EXPECT_EQ(arguments[3], QStringLiteral("4242"));
+    EXPECT_FALSE(arguments[1].contains(QStringLiteral("4242")));
+    EXPECT_FALSE(arguments[1].contains(program));
+    EXPECT_TRUE(arguments[1].contains(QStringLiteral("-lt 150 ")));
+    EXPECT_TRUE(arguments[1].contains(QStringLiteral("sleep 0.2;")));
+}
+
+TEST_F(Relaunch, StartsOnceTheOldProcessHasEnded)
+{
+    QProcess old;
+    old.start(QStringLiteral("sleep"), {QStringLiteral("0.3")});
+    ASSERT_TRUE(old.waitForStarted());
+    EXPECT_EQ(relaunch(old.processId(), 150, 0.02), 0);
+    EXPECT_EQ(launched(), QByteArray("parti"));
+    EXPECT_FALSE(hijacked());
+}
+
+TEST_F(Relaunch, StartsAtOnceWhenTheOldProcessIsGone)
+{
+    const qint64 neverUsed = 999999999; // above any pid_max
+    EXPECT_EQ(relaunch(neverUsed, 1, 0.01), 0);
+    EXPECT_EQ(launched(), QByteArray("parti"));
+}
+
+TEST_F(Relaunch, NeverStartsASecondInstanceBesideALiveOne)
+{
+    QProcess old;
+    old.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(old.waitForStarted());
+    EXPECT_EQ(relaunch(old.processId(), 3, 0.01), 0);
+    EXPECT_EQ(launched(), QByteArray("rien"));
+    EXPECT_FALSE(hijacked());
+    old.kill();
+    old.waitForFinished();
+}

@@ -1,0 +1,94 @@
+#include "Support/SheetVisibility.h"
+
+#include "App/SheetWindow.h"
+#include "Platform/PowerProfile.h"
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakePower final : public PowerProfile {
+public:
+    bool low = false;
+    bool lowPower() const override { return low; }
+    void set(bool value)
+    {
+        low = value;
+        emit changed();
+    }
+};
+
+using W = SheetVisibility::Window;
+constexpr W shownSheet{true, true, false, true};
+
+} // namespace
+
+TEST(SheetVisibilityRule, SomeSheetInSightAndNoLowPower)
+{
+    struct Case {
+        QList<W> windows;
+        bool lowPower;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{shownSheet}, false, true},
+        {{shownSheet}, true, false},
+        {{{true, false, false, true}}, false, false}, // hidden
+        {{{true, true, true, true}}, false, false},   // minimized
+        {{{true, true, false, false}}, false, false}, // covered
+        {{{false, true, false, true}}, false, false}, // not a sheet
+        {{{false, true, false, true}, {true, false, false, false}, shownSheet}, false, true},
+        {{{false, true, false, true}, {true, false, false, false}, shownSheet}, true, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SheetVisibility::motionAllowed(c.windows, c.lowPower), c.allowed)
+            << "windows " << c.windows.size() << ", low power " << c.lowPower;
+    }
+}
+
+TEST(SheetVisibilityWiring, FollowsTheSheetWindowAndThePower)
+{
+    FakePower power;
+    SheetVisibility visibility(power);
+    EXPECT_FALSE(visibility.allowsMotion()); // no sheet window yet
+    QSignalSpy spy(&visibility, &SheetVisibility::allowsMotionChanged);
+
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(visibility.allowsMotion());
+
+    SheetWindow sheet;
+    sheet.resize(200, 280);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return visibility.allowsMotion(); }));
+    EXPECT_TRUE(visibility.property("allowsMotion").toBool());
+
+    power.set(true);
+    EXPECT_FALSE(visibility.allowsMotion());
+    power.set(true); // unchanged: nothing published
+    power.set(false);
+    EXPECT_TRUE(visibility.allowsMotion());
+
+    sheet.hide();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !visibility.allowsMotion(); }));
+    sheet.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return visibility.allowsMotion(); }));
+    sheet.showMinimized();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !visibility.allowsMotion(); }));
+    sheet.showNormal();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return visibility.allowsMotion(); }));
+
+    QList<bool> published;
+    for (const QList<QVariant> &signal : spy)
+        published << signal.value(0).toBool();
+    EXPECT_EQ(published, (QList<bool>{true, false, true, false, true, false, true}));
+}
