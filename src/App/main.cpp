@@ -1,3 +1,6 @@
+#include "App/Journal.h"
+#include "Support/Langue.h"
+
 #include <QApplication>
 #include <QTextStream>
 
@@ -6,7 +9,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Hollyquill"));
     QCoreApplication::setApplicationName(QStringLiteral("Hollyquill"));
     QApplication app(argc, argv);
+    Langue::installerTraduction();
+    Journal::start();
     // The sheet window is not built yet: the services start and the program ends.
-    QTextStream(stderr) << "Hollyquill: la feuille n'est pas encore là.\n";
+    QTextStream(stderr) << Langue::texte(QStringLiteral("Hollyquill")) << ": la feuille n'est pas encore là.\n";
     return 0;
 }
