@@ -5,30 +5,72 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 // ---- Writing ----------------------------------------------------------------------------------
 
+// Bytes written straight into one QByteArray, grown by doubling; take() hands it over.
+class Buffer {
+public:
+    explicit Buffer(qsizetype expected) : bytes(std::max<qsizetype>(expected, 64), Qt::Uninitialized) {}
+
+    void push_back(char c)
+    {
+        reserve(1);
+        bytes.data()[length++] = c;
+    }
+    void append(const char *text, qsizetype count)
+    {
+        reserve(count);
+        std::memcpy(bytes.data() + length, text, std::size_t(count));
+        length += count;
+    }
+    void append(const char *text) { append(text, qsizetype(std::strlen(text))); }
+    void append(qsizetype count, char c)
+    {
+        reserve(count);
+        std::memset(bytes.data() + length, c, std::size_t(count));
+        length += count;
+    }
+    QByteArray take()
+    {
+        bytes.truncate(length);
+        return std::move(bytes);
+    }
+
+private:
+    QByteArray bytes;
+    qsizetype length = 0;
+
+    void reserve(qsizetype count)
+    {
+        if (length + count > bytes.size())
+            bytes.resize(std::max(bytes.size() * 2, length + count));
+    }
+};
+
 // Pretty printer: two-space indent, "key" : value, points on one line, empty arrays as [].
 class Writer {
 public:
-    explicit Writer(qsizetype expected) { out.reserve(expected); }
+    explicit Writer(qsizetype expected) : out(expected) {}
 
-    QByteArray out;
+    Buffer out;
 
     void beginObject()
     {
-        out.append('{');
+        out.push_back('{');
         ++depth;
         first = true;
     }
     void endObject() { close('}'); }
     void beginArray()
     {
-        out.append('[');
+        out.push_back('[');
         ++depth;
         first = true;
     }
@@ -37,7 +79,9 @@ public:
     void key(const char *name)
     {
         separate();
-        out.append('"').append(name).append("\" : ");
+        out.push_back('"');
+        out.append(name);
+        out.append("\" : ");
     }
     void element() { separate(); }
 
@@ -52,18 +96,18 @@ public:
     }
     void point(Point p)
     {
-        out.append('[');
+        out.push_back('[');
         number(p.x);
         out.append(", ");
         number(p.y);
-        out.append(']');
+        out.push_back(']');
     }
 
-    static void appendJsonString(QByteArray &out, const QString &text)
+    static void appendJsonString(Buffer &out, const QString &text)
     {
         static const char hex[] = "0123456789abcdef";
         const QByteArray utf8 = text.toUtf8();
-        out.append('"');
+        out.push_back('"');
         for (const char ch : utf8) {
             const auto c = static_cast<unsigned char>(ch);
             switch (c) {
@@ -96,11 +140,11 @@ public:
                     const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
                     out.append(escape, sizeof escape);
                 } else {
-                    out.append(ch);
+                    out.push_back(ch);
                 }
             }
         }
-        out.append('"');
+        out.push_back('"');
     }
 
 private:
@@ -109,13 +153,13 @@ private:
 
     void newline()
     {
-        out.append('\n');
+        out.push_back('\n');
         out.append(qsizetype(depth) * 2, ' ');
     }
     void separate()
     {
         if (!first)
-            out.append(',');
+            out.push_back(',');
         first = false;
         newline();
     }
@@ -124,7 +168,7 @@ private:
         --depth;
         if (!first)
             newline();
-        out.append(bracket);
+        out.push_back(bracket);
         first = false;
     }
 };
@@ -340,10 +384,48 @@ std::optional<Sticker> readSticker(const QJsonValue &value)
     return Sticker{*id, *kind, *center, *size, *rotation};
 }
 
+// The parser rejects a whole document for one number beyond the range of a double; such a number
+// is only an unreadable value, so it is replaced by null and the document read again.
+QByteArray withHugeNumbersAsNull(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    const char *p = bytes.constData();
+    const char *end = p + bytes.size();
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            const char *start = p++;
+            while (p < end && *p != '"')
+                p += (*p == '\\' && p + 1 < end) ? 2 : 1;
+            if (p < end)
+                ++p;
+            out.append(start, p - start);
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const char *start = p++;
+            while (p < end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '+' ||
+                               *p == '-'))
+                ++p;
+            double value;
+            const auto result = std::from_chars(start, p, value);
+            if (result.ec == std::errc::result_out_of_range && result.ptr == p)
+                out.append("null");
+            else
+                out.append(start, p - start);
+        } else {
+            out.append(c);
+            ++p;
+        }
+    }
+    return out;
+}
+
 WishList read(const QByteArray &bytes)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::IllegalNumber)
+        document = QJsonDocument::fromJson(withHugeNumbersAsNull(bytes), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw ListCoding::DecodeError("not a JSON object");
     const QJsonObject o = document.object();
@@ -414,7 +496,7 @@ QByteArray encode(const WishList &list)
     std::size_t points = 0;
     for (const WishItem &item : list.items)
         points += item.cutPolygon.size();
-    Writer w(qsizetype(1024 + 600 * list.items.size() + 140 * list.stickers.size() + 40 * points));
+    Writer w(qsizetype(1024 + 600 * list.items.size() + 160 * list.stickers.size() + 56 * points));
 
     w.beginObject();
     w.key("greeting");
@@ -446,7 +528,7 @@ QByteArray encode(const WishList &list)
     w.key("title");
     w.string(list.title);
     w.endObject();
-    return std::move(w.out);
+    return w.out.take();
 }
 
 WishList decode(const QByteArray &bytes)
@@ -561,10 +643,9 @@ std::optional<QDateTime> parseDate(const QString &text)
 
 QByteArray jsonString(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size() + 2);
+    Buffer out(text.size() + 2);
     Writer::appendJsonString(out, text);
-    return out;
+    return out.take();
 }
 
 bool isSafePictureName(const QString &name)

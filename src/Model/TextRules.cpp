@@ -82,8 +82,9 @@ bool looksLikeWords(const QString &text)
 
 QString cleanedGiftTitle(const QString &text)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
+    // One per thread: the pattern compiles lazily on first use.
+    thread_local const QRegularExpression blanks(QStringLiteral("\\s+"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
     QString result = text.trimmed();
     result.replace(blanks, QStringLiteral(" "));
 
