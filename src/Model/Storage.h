@@ -137,6 +137,7 @@ public:
 
     QSettings &settings() const;
     const Clock &clock() const { return *clock_; }
+    QString cloudRoot() const { return cloudRoot_; }
 
 private:
     void prepareFolders();
