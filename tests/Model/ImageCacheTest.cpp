@@ -76,6 +76,8 @@ TEST_F(ImageCache_, PreviewsHaveTheirOwnKeysAndNeverGrow)
     ASSERT_TRUE(unchanged);
     EXPECT_EQ(unchanged->size(), QSize(100, 50));
     EXPECT_EQ(unchanged->devicePixelRatio(), 1.0);
+    EXPECT_FALSE(cache->thumbnail("F.png", 0));
+    EXPECT_TRUE(cache->missing().isEmpty());
 
     // Served from the cache afterwards, and the full picture is still its own entry.
     QFile::remove(folder + "/E.png");
