@@ -384,9 +384,49 @@ std::optional<Sticker> readSticker(const QJsonValue &value)
     return Sticker{*id, *kind, *center, *size, *rotation};
 }
 
-// The parser rejects a whole document for one number beyond the range of a double; such a number
-// is only an unreadable value, so it is replaced by null and the document read again.
-QByteArray withHugeNumbersAsNull(const QByteArray &bytes)
+// Whether a JSON number outside the range of a double is too small (it reads as zero) rather
+// than too large: the decimal exponent of its first significant digit is negative.
+bool roundsToZero(const char *p, const char *end)
+{
+    constexpr long long limit = 1'000'000'000'000LL;
+    if (p < end && *p == '-')
+        ++p;
+    long long lead = 0; // exponent of the first significant digit, before the written exponent
+    bool significant = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (significant)
+            lead = std::min(lead + 1, limit);
+        else
+            significant = *p != '0';
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (significant)
+                break;
+            lead = std::max(lead - 1, -limit);
+            significant = *p != '0';
+        }
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+    }
+    long long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), limit);
+        if (negative)
+            exponent = -exponent;
+    }
+    return lead + exponent < 0;
+}
+
+// The parser rejects a whole document for one number beyond the range of a double. A number too
+// large is only an unreadable value, so it is replaced by null; one too small is the double zero.
+// The document is then read again.
+QByteArray withOutOfRangeNumbersReplaced(const QByteArray &bytes)
 {
     QByteArray out;
     out.reserve(bytes.size());
@@ -409,7 +449,7 @@ QByteArray withHugeNumbersAsNull(const QByteArray &bytes)
             double value;
             const auto result = std::from_chars(start, p, value);
             if (result.ec == std::errc::result_out_of_range && result.ptr == p)
-                out.append("null");
+                out.append(roundsToZero(start, p) ? (*start == '-' ? "-0" : "0") : "null");
             else
                 out.append(start, p - start);
         } else {
@@ -425,7 +465,7 @@ WishList read(const QByteArray &bytes)
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::IllegalNumber)
-        document = QJsonDocument::fromJson(withHugeNumbersAsNull(bytes), &error);
+        document = QJsonDocument::fromJson(withOutOfRangeNumbersReplaced(bytes), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw ListCoding::DecodeError("not a JSON object");
     const QJsonObject o = document.object();

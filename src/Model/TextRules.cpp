@@ -103,11 +103,16 @@ QString cleanedGiftTitle(const QString &text)
     const std::vector<qsizetype> bounds = characterBounds(result);
     if (bounds.size() - 1 < 45)
         return result;
-    QString head = result.left(bounds[44]);
-    const qsizetype lastSpace = head.lastIndexOf(QLatin1Char(' '));
-    if (lastSpace >= 0)
-        head.truncate(lastSpace);
-    return head + QChar(0x2026);
+    // Keep what comes before the last space among the first 44 characters (a space carrying a
+    // combining mark is another character).
+    qsizetype end = bounds[44];
+    for (std::size_t k = 44; k-- > 0;) {
+        if (bounds[k + 1] - bounds[k] == 1 && result.at(bounds[k]) == QLatin1Char(' ')) {
+            end = bounds[k];
+            break;
+        }
+    }
+    return result.left(end) + QChar(0x2026);
 }
 
 bool isRightToLeft(const QString &text)

@@ -377,6 +377,38 @@ TEST(ListCoding, GiftFieldsFallBackOneByOne)
     EXPECT_EQ(decoded(R"({"items":[{"imageFile":""}]})").items.size(), 1u);
 }
 
+TEST(ListCoding, NumbersBeyondTheRangeOfADouble)
+{
+    // Too small: the nearest double is zero. Too large: unreadable, so the default.
+    const QByteArray tinyWithoutExponent = "0." + QByteArray(400, '0') + "1";
+    const QByteArray hugeWithNegativeExponent = "1" + QByteArray(400, '0') + "e-5";
+    struct Case {
+        QByteArray text;
+        double width;
+    };
+    const Case cases[] = {
+        {"1e-400", 0},
+        {"-2.5e-999", 0},
+        {"0.001e-322", 0},
+        {"123e-99999999999999999999999", 0},
+        {tinyWithoutExponent, 0},
+        {"1e-320", 1e-320},
+        {"4.9e-324", 4.9e-324},
+        {"1e400", 180},
+        {"-1.8e308", 180},
+        {"1e99999999999999999999999", 180},
+        {hugeWithNegativeExponent, 180},
+        {"0.0001e313", 180},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(giftWith("width", c.text.constData()).width, c.width) << c.text.constData();
+    // A sticker keeps a size that only underflows.
+    const WishList list = decoded(R"({"stickers":[{"id":"11111111-2222-4333-8444-555555555555","kind":"heart",
+                                      "center":[10,20],"size":40,"rotation":-1e-400}]})");
+    ASSERT_EQ(list.stickers.size(), 1u);
+    EXPECT_EQ(list.stickers[0].rotation, 0);
+}
+
 TEST(ListCoding, StickersNeedEveryField)
 {
     EXPECT_EQ(decoded("{\"stickers\":[" + goodSticker + "]}").stickers,

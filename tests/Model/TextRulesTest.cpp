@@ -61,6 +61,10 @@ TEST(TextRules, CleanedGiftTitle)
         {fortyFour, fortyFour},
         {fortyFive, QString(44, QLatin1Char('y')) + QChar(0x2026)},
         {accented, accented}, // 44 characters, 88 code units
+        // A space with a combining mark is not a space: the cut falls at the plain one before it.
+        {QStringLiteral("Grand robot ") + QString(20, QLatin1Char('r')) + QStringLiteral(" \u0301") +
+             QString(20, QLatin1Char('s')),
+         QStringLiteral("Grand robot") + QChar(0x2026)},
         {QStringLiteral("Coffret de construction magnétique géant 120 pièces"),
          QStringLiteral("Coffret de construction magnétique géant…")},
         {QString(), QString()},
