@@ -116,6 +116,8 @@ public:
         connect(&m_deadline, &QTimer::timeout, this, &FetchJob::requestFailed);
     }
 
+    ~FetchJob() override { dropReply(); }
+
     void start()
     {
         if (m_guarded)
@@ -288,8 +290,8 @@ private:
         m_deadline.stop();
         if (!m_reply)
             return;
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
+        QNetworkReply *reply = m_reply.data();
+        m_reply.clear();
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
         reply->deleteLater();
@@ -325,7 +327,7 @@ private:
     bool m_guarded;
     PageScraper::FetchDone m_done;
 
-    QNetworkReply *m_reply = nullptr;
+    QPointer<QNetworkReply> m_reply;
     QTimer m_deadline;
     Role m_role = Role::Page;
     Mode m_mode = Mode::Undecided;
