@@ -1,0 +1,159 @@
+// The whole cut-out of generated photos, and the foreground mask alone, with the mask's quality
+// (intersection over union with the drawn truth) and the share of the subject inside the cut.
+#include "../tests/Platform/Scenes.h"
+#include "Import/CutoutMaker.h"
+#include "Platform/GrabCutMasker.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QObject>
+#include <QPolygonF>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using Scenes::Background;
+
+const Scenes::Scene &scene(Background background, int width)
+{
+    static std::map<std::pair<Background, int>, Scenes::Scene> made;
+    auto key = std::make_pair(background, width);
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.emplace(key, Scenes::make(background, width, width * 2 / 3)).first;
+    return it->second;
+}
+
+CutoutMaker::Outcome prepareAndWait(const QImage &picture, const CutoutMaker::Tools &tools)
+{
+    QObject context;
+    QEventLoop loop;
+    std::optional<CutoutMaker::Outcome> outcome;
+    CutoutMaker::prepare(picture, tools, &context, [&](const CutoutMaker::Outcome &o) {
+        outcome = o;
+        loop.quit();
+    });
+    loop.exec();
+    return *outcome;
+}
+
+// Share of the truth's subject inside the cut polygon.
+double cover(const ScissorPath::Polygon &polygon, const QImage &truth)
+{
+    QPolygonF shape;
+    for (const auto &p : polygon)
+        shape << QPointF(p.x * truth.width(), p.y * truth.height());
+    QImage cut(truth.size(), QImage::Format_Grayscale8);
+    cut.fill(0);
+    QPainter painter(&cut);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(shape);
+    painter.end();
+    long inside = 0, subject = 0;
+    for (int y = 0; y < truth.height(); ++y) {
+        const uchar *t = truth.constScanLine(y);
+        const uchar *c = cut.constScanLine(y);
+        for (int x = 0; x < truth.width(); ++x) {
+            subject += t[x] >= 128;
+            inside += t[x] >= 128 && c[x] >= 128;
+        }
+    }
+    return subject ? static_cast<double>(inside) / static_cast<double>(subject) : 0.0;
+}
+
+void prepareScene(benchmark::State &state, Background background)
+{
+    const int width = static_cast<int>(state.range(0));
+    const Scenes::Scene &s = scene(background, width);
+    QTemporaryDir folder;
+    CutoutMaker::Tools tools;
+    tools.masker = std::make_shared<GrabCutMasker>();
+    tools.saveImage = [path = folder.path()](const QByteArray &data, const QString &extension) {
+        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + extension;
+        QFile file(path + "/" + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            throw std::runtime_error("write");
+        return name;
+    };
+
+    std::optional<CutoutMaker::Prepared> last;
+    for (auto _ : state) {
+        CutoutMaker::Outcome outcome = prepareAndWait(s.picture, tools);
+        if (auto *p = std::get_if<CutoutMaker::Prepared>(&outcome))
+            last = std::move(*p);
+        else
+            state.SkipWithError("cut-out failed");
+    }
+    if (!last)
+        return;
+    state.counters["cover"] = cover(last->polygon, s.truth);
+    state.counters["points"] = static_cast<double>(last->polygon.size());
+    if (background != Background::transparent) {
+        const auto mask = GrabCutMasker().mask(last->image);
+        state.counters["iou"] =
+            mask ? Scenes::intersectionOverUnion(mask->bytes, mask->width, mask->height, s.truth) : 0;
+    }
+}
+
+void maskScene(benchmark::State &state, Background background)
+{
+    const int width = static_cast<int>(state.range(0));
+    const Scenes::Scene &s = scene(background, width);
+    const QImage picture = s.picture
+                               .scaled(std::min(width, 1400), std::min(width, 1400) * 2 / 3,
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const GrabCutMasker masker;
+    std::optional<SubjectMasker::Mask> mask;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mask = masker.mask(picture));
+    state.counters["iou"] =
+        mask ? Scenes::intersectionOverUnion(mask->bytes, mask->width, mask->height, s.truth) : 0;
+}
+
+void BM_PreparePlain(benchmark::State &state)
+{
+    prepareScene(state, Background::plain);
+}
+void BM_PrepareTextured(benchmark::State &state)
+{
+    prepareScene(state, Background::textured);
+}
+void BM_PrepareGingham(benchmark::State &state)
+{
+    prepareScene(state, Background::gingham);
+}
+void BM_PrepareTransparent(benchmark::State &state)
+{
+    prepareScene(state, Background::transparent);
+}
+void BM_MaskPlain(benchmark::State &state)
+{
+    maskScene(state, Background::plain);
+}
+void BM_MaskTextured(benchmark::State &state)
+{
+    maskScene(state, Background::textured);
+}
+void BM_MaskGingham(benchmark::State &state)
+{
+    maskScene(state, Background::gingham);
+}
+
+} // namespace
+
+BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();

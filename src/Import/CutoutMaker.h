@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Import/ScissorPath.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QObject;
+class SubjectMasker;
+
+// Turns a picture into a stored cut-out: a bounded sRGB bitmap, its scissor polygon and its file.
+namespace CutoutMaker {
+
+// Writes the bytes as a new picture file and returns its name; throws a std::exception on failure.
+// Called from a worker thread.
+using ImageSaver = std::function<QString(const QByteArray &data, const QString &fileExtension)>;
+
+struct Prepared {
+    QString fileName; // new UUID, ".png" or ".jpg"
+    QImage image;     // the stored bitmap, RGBA premultiplied, sRGB
+    double aspect = 1;
+    ScissorPath::Polygon polygon; // 0…1 of the stored bitmap, y down
+    bool operator==(const Prepared &) const = default;
+};
+
+struct Failure {
+    enum class Kind {
+        unreadable, // no bitmap, or it cannot be redrawn
+        tooSmall,   // under 8 pixels wide or high
+        encoding,   // neither PNG nor JPEG bytes came out
+        writeError, // the saver failed; message holds its text
+    };
+    Kind kind = Kind::unreadable;
+    QString message;
+    bool operator==(const Failure &) const = default;
+};
+
+using Outcome = std::variant<Prepared, Failure>;
+
+struct Tools {
+    ImageSaver saveImage;
+    // Without one, pictures without usable transparency get the rough rectangle.
+    std::shared_ptr<const SubjectMasker> masker;
+};
+
+// Cuts picture out on a worker thread, then calls done with the outcome on context's thread
+// (the GUI thread), unless context is gone by then. A null picture fails as unreadable without
+// any background work.
+void prepare(const QImage &picture, Tools tools, QObject *context, std::function<void(const Outcome &)> done);
+
+// Row-span outline of a width × height grid whose cell (x, y) is inside when the byte at
+// first[y·bytesPerRow + x·bytesPerPixel] is above threshold; points normalised to the grid, y down.
+// None when the inside covers at most about 0.5 % of the sampled cells or gives under 3 points.
+std::optional<ScissorPath::Polygon> outline(const std::uint8_t *first, int width, int height,
+                                            qsizetype bytesPerRow, int bytesPerPixel, std::uint8_t threshold);
+
+} // namespace CutoutMaker

@@ -1,0 +1,168 @@
+#include "Import/PictureDecoder.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <libheif/heif.h>
+#include <memory>
+
+namespace PictureDecoder {
+
+namespace {
+
+bool tooLarge(qint64 width, qint64 height)
+{
+    return width <= 0 || height <= 0 || width * height > maxDecodeBytes / 4;
+}
+
+QSize fitted(const QSize &size)
+{
+    const int longer = std::max(size.width(), size.height());
+    if (longer <= maxSide)
+        return size;
+    const double k = static_cast<double>(maxSide) / longer;
+    return {std::max(1, static_cast<int>(std::lround(size.width() * k))),
+            std::max(1, static_cast<int>(std::lround(size.height() * k)))};
+}
+
+std::optional<QImage> bounded(QImage image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QSize size = fitted(image.size());
+    if (size != image.size())
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+bool isHeif(const QByteArray &head)
+{
+    const heif_filetype_result kind = heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()),
+                                                          static_cast<int>(head.size()));
+    return kind == heif_filetype_yes_supported || kind == heif_filetype_yes_unsupported;
+}
+
+std::optional<QImage> decodeWithQt(QIODevice *device)
+{
+    QImageReader reader(device);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(static_cast<int>(maxDecodeBytes / (1024 * 1024)));
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        if (tooLarge(size.width(), size.height()))
+            return std::nullopt;
+        if (fitted(size) != size)
+            reader.setScaledSize(fitted(size));
+    }
+    QImage image;
+    if (!reader.read(&image))
+        return std::nullopt;
+    return bounded(std::move(image));
+}
+
+struct HeifFree {
+    void operator()(heif_context *c) const { heif_context_free(c); }
+    void operator()(const heif_image_handle *h) const { heif_image_handle_release(h); }
+    void operator()(const heif_image *i) const { heif_image_release(i); }
+    void operator()(heif_decoding_options *o) const { heif_decoding_options_free(o); }
+};
+
+std::optional<QImage> decodeWithHeif(const QByteArray &bytes)
+{
+    std::unique_ptr<heif_context, HeifFree> context(heif_context_alloc());
+    if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                               static_cast<size_t>(bytes.size()), nullptr)
+                            .code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+        return std::nullopt;
+    const std::unique_ptr<const heif_image_handle, HeifFree> handle(rawHandle);
+    if (tooLarge(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle)))
+        return std::nullopt;
+
+    const bool alpha = heif_image_handle_has_alpha_channel(rawHandle) != 0;
+    const std::unique_ptr<heif_decoding_options, HeifFree> options(heif_decoding_options_alloc());
+    if (!options)
+        return std::nullopt;
+    options->convert_hdr_to_8bit = 1;
+    heif_image *rawImage = nullptr;
+    if (heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get())
+                .code != heif_error_Ok ||
+        !rawImage)
+        return std::nullopt;
+    const std::unique_ptr<const heif_image, HeifFree> decoded(rawImage);
+
+    const int channels = alpha ? 4 : 3;
+    const int width = heif_image_get_width(rawImage, heif_channel_interleaved);
+    const int height = heif_image_get_height(rawImage, heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t *plane = heif_image_get_plane_readonly(rawImage, heif_channel_interleaved, &stride);
+    if (!plane || tooLarge(width, height) || stride < width * channels ||
+        heif_image_get_bits_per_pixel(rawImage, heif_channel_interleaved) != 8 * channels)
+        return std::nullopt;
+
+    const QImage::Format format = !alpha ? QImage::Format_RGB888
+                                  : heif_image_handle_is_premultiplied_alpha(rawHandle)
+                                      ? QImage::Format_RGBA8888_Premultiplied
+                                      : QImage::Format_RGBA8888;
+    QImage image(width, height, format);
+    if (image.isNull())
+        return std::nullopt;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), plane + static_cast<qsizetype>(y) * stride,
+                    static_cast<size_t>(width) * static_cast<size_t>(channels));
+
+    const size_t profileSize = heif_image_handle_get_raw_color_profile_size(rawHandle);
+    if (profileSize > 0 && profileSize < 16 * 1024 * 1024) {
+        QByteArray profile(static_cast<qsizetype>(profileSize), Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(rawHandle, profile.data()).code == heif_error_Ok) {
+            const QColorSpace space = QColorSpace::fromIccProfile(profile);
+            if (space.isValid())
+                image.setColorSpace(space);
+        }
+    }
+    return bounded(std::move(image));
+}
+
+} // namespace
+
+std::optional<QImage> decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    if (isHeif(bytes.left(64)))
+        return decodeWithHeif(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeWithQt(&buffer);
+}
+
+std::optional<QImage> decodeFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (isHeif(file.peek(64))) {
+        // libheif reads from memory; a file too big to hold is too big to decode.
+        if (file.size() > maxDecodeBytes)
+            return std::nullopt;
+        return decodeWithHeif(file.readAll());
+    }
+    return decodeWithQt(&file);
+}
+
+} // namespace PictureDecoder

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// Bounded decoding of pictures from outside: turned upright, scaled down to at most maxSide, and
+// refused before decoding when the full picture would take more than maxDecodeBytes.
+// HEIF, HEIC and AVIF go through libheif, everything else through Qt's image readers.
+namespace PictureDecoder {
+
+inline constexpr int maxSide = 1400;
+inline constexpr qint64 maxDecodeBytes = 256LL * 1024 * 1024; // at 4 bytes a pixel: 64 megapixels
+
+// None when the bytes are no picture or too large a one; never a null image.
+std::optional<QImage> decode(const QByteArray &bytes);
+
+// The same for a regular file.
+std::optional<QImage> decodeFile(const QString &path);
+
+} // namespace PictureDecoder

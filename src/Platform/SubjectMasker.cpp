@@ -1,0 +1,3 @@
+#include "Platform/SubjectMasker.h"
+
+SubjectMasker::~SubjectMasker() = default;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Separates a picture's subject from its background.
+class SubjectMasker {
+public:
+    // One byte per pixel, 0 for background; at the masker's own resolution, covering the whole picture.
+    struct Mask {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> bytes; // row after row, width bytes each
+        bool operator==(const Mask &) const = default;
+    };
+
+    virtual ~SubjectMasker();
+
+    // None when no subject is found. Called from worker threads, several at once.
+    virtual std::optional<Mask> mask(const QImage &picture) const = 0;
+};

@@ -1,0 +1,422 @@
+#include "Import/CutoutMaker.h"
+
+#include "Platform/SubjectMasker.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QUuid>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+using CutoutMaker::Failure;
+using CutoutMaker::Outcome;
+using CutoutMaker::Prepared;
+
+namespace {
+
+// Counts its calls and answers with a fixed mask, or none.
+class FakeMasker final : public SubjectMasker {
+public:
+    std::optional<Mask> answer;
+    bool throws = false;
+    mutable std::atomic<int> calls{0};
+    mutable std::atomic<int> seenWidth{0};
+
+    std::optional<Mask> mask(const QImage &picture) const override
+    {
+        ++calls;
+        seenWidth = picture.width();
+        if (throws)
+            throw std::runtime_error("masker");
+        return answer;
+    }
+};
+
+// A mask of w × h with the rectangle [x0, x1) × [y0, y1) inside.
+SubjectMasker::Mask rectangleMask(int w, int h, int x0, int y0, int x1, int y1)
+{
+    SubjectMasker::Mask m{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w * h), 0)};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            m.bytes[static_cast<size_t>(y * w + x)] = 7;
+    return m;
+}
+
+QImage opaquePicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(240, 238, 230));
+    QPainter p(&image);
+    p.fillRect(QRectF(w * 0.3, h * 0.3, w * 0.4, h * 0.4), QColor(200, 30, 40));
+    return image;
+}
+
+// Transparent around an opaque rectangle covering [0.3, 0.7] of each side.
+QImage cutPicture(int w, int h, int subjectAlpha = 255)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRectF(w * 0.3, h * 0.3, w * 0.4, h * 0.4), QColor(30, 120, 200, subjectAlpha));
+    return image;
+}
+
+class CutoutMakerTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<FakeMasker> masker = std::make_shared<FakeMasker>();
+    std::atomic<int> saves{0};
+    std::atomic<bool> savedOffTheGuiThread{false};
+
+    CutoutMaker::Tools tools()
+    {
+        CutoutMaker::Tools t;
+        t.masker = masker;
+        t.saveImage = [this](const QByteArray &data, const QString &extension) {
+            ++saves;
+            savedOffTheGuiThread = QThread::currentThread() != qApp->thread();
+            const QString name =
+                QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + extension;
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+                throw std::runtime_error("write failed");
+            return name;
+        };
+        return t;
+    }
+
+    Outcome prepare(const QImage &picture, CutoutMaker::Tools t)
+    {
+        QObject context;
+        std::optional<Outcome> outcome;
+        bool onGuiThread = false;
+        CutoutMaker::prepare(picture, std::move(t), &context, [&](const Outcome &o) {
+            onGuiThread = QThread::currentThread() == qApp->thread();
+            outcome = o;
+        });
+        EXPECT_FALSE(outcome) << "delivered before the event loop ran";
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return outcome.has_value(); }, 20000));
+        EXPECT_TRUE(onGuiThread);
+        return outcome.value_or(Failure{Failure::Kind::unreadable, "no outcome"});
+    }
+
+    Outcome prepare(const QImage &picture) { return prepare(picture, tools()); }
+
+    Prepared prepared(const QImage &picture)
+    {
+        Outcome outcome = prepare(picture);
+        if (auto *failure = std::get_if<Failure>(&outcome)) {
+            ADD_FAILURE() << "failed: " << static_cast<int>(failure->kind);
+            return {};
+        }
+        return std::get<Prepared>(std::move(outcome));
+    }
+
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files); }
+};
+
+ScissorPath::Rect boundsOf(const Prepared &p)
+{
+    return ScissorPath::bounds(p.polygon);
+}
+
+bool isRoughRectangle(const Prepared &p)
+{
+    const ScissorPath::Rect b = boundsOf(p);
+    return b.x < 0.03 && b.y < 0.03 && b.x + b.width > 0.97 && b.y + b.height > 0.97;
+}
+
+} // namespace
+
+TEST_F(CutoutMakerTest, SizesAndRounding)
+{
+    struct Case {
+        int w, h;
+        int storedW, storedH;
+    };
+    const Case cases[] = {
+        {8, 8, 8, 8},
+        {3000, 1500, 1400, 700},
+        {2800, 1001, 1400, 501}, // 500.5 rounds away from zero
+        {1001, 2800, 501, 1400},
+        {5000, 20, 1400, 8}, // raised to 8
+        {1400, 900, 1400, 900},
+    };
+    for (const Case &c : cases) {
+        const Prepared p = prepared(opaquePicture(c.w, c.h));
+        EXPECT_EQ(p.image.size(), QSize(c.storedW, c.storedH)) << c.w << "×" << c.h;
+        EXPECT_EQ(p.aspect, static_cast<double>(c.storedW) / c.storedH);
+        EXPECT_EQ(p.image.format(), QImage::Format_RGBA8888_Premultiplied);
+        EXPECT_TRUE(p.fileName.endsWith(".jpg"));
+        EXPECT_EQ(QImageReader(folder.filePath(p.fileName)).size(), QSize(c.storedW, c.storedH));
+        for (const auto &pt : p.polygon) {
+            EXPECT_TRUE(pt.x >= 0 && pt.x <= 1 && pt.y >= 0 && pt.y <= 1);
+        }
+    }
+    EXPECT_TRUE(savedOffTheGuiThread);
+}
+
+TEST_F(CutoutMakerTest, FailuresWriteNothing)
+{
+    struct Case {
+        QImage picture;
+        Failure::Kind kind;
+    };
+    const Case cases[] = {
+        {QImage(), Failure::Kind::unreadable},
+        {opaquePicture(7, 100), Failure::Kind::tooSmall},
+        {opaquePicture(100, 7), Failure::Kind::tooSmall},
+        {opaquePicture(5, 5), Failure::Kind::tooSmall},
+    };
+    for (const Case &c : cases) {
+        const Outcome outcome = prepare(c.picture);
+        ASSERT_TRUE(std::holds_alternative<Failure>(outcome));
+        EXPECT_EQ(std::get<Failure>(outcome), (Failure{c.kind, {}}));
+    }
+    EXPECT_EQ(masker->calls, 0);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(CutoutMakerTest, WriteErrorPassesThrough)
+{
+    CutoutMaker::Tools t = tools();
+    t.saveImage = [](const QByteArray &, const QString &) -> QString {
+        throw std::runtime_error("Disque plein");
+    };
+    EXPECT_EQ(prepare(opaquePicture(64, 48), t), Outcome(Failure{Failure::Kind::writeError, "Disque plein"}));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(CutoutMakerTest, TransparencyDecidesTheFileAndTheOutline)
+{
+    auto withPixel = [](int alpha) {
+        QImage image = opaquePicture(100, 80).convertToFormat(QImage::Format_ARGB32);
+        image.setPixel(10, 10, qRgba(200, 30, 40, alpha));
+        return image;
+    };
+    // The top rows transparent: 500 of 10000 pixels is not more than 5 %, 600 is.
+    auto withTransparentRows = [](int rows) {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(QColor(200, 30, 40));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 100; ++x)
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        return image;
+    };
+    QImage fullyTransparent(120, 90, QImage::Format_ARGB32);
+    fullyTransparent.fill(Qt::transparent);
+    // Opaque 6 × 6 in 300 × 300: inside cells at most 0.5 % of the grid.
+    QImage speck(300, 300, QImage::Format_ARGB32);
+    speck.fill(Qt::transparent);
+    QPainter(&speck).fillRect(100, 100, 6, 6, Qt::red);
+
+    struct Case {
+        const char *name;
+        QImage picture;
+        const char *extension;
+        int maskerCalls;
+    };
+    const Case cases[] = {
+        {"opaque", opaquePicture(100, 80), ".jpg", 1},
+        {"one pixel at 249", withPixel(249), ".png", 1},
+        {"one pixel at 250", withPixel(250), ".jpg", 1},
+        {"exactly 5 % transparent", withTransparentRows(5), ".png", 1},
+        {"6 % transparent", withTransparentRows(6), ".png", 0},
+        {"cut picture", cutPicture(400, 300), ".png", 0},
+        {"subject at alpha 41", cutPicture(400, 300, 41), ".png", 0},
+        {"subject at alpha 40", cutPicture(400, 300, 40), ".png", 1},
+        {"fully transparent", fullyTransparent, ".png", 1},
+        {"speck", speck, ".png", 1},
+    };
+    for (const Case &c : cases) {
+        masker->calls = 0;
+        const Prepared p = prepared(c.picture);
+        EXPECT_TRUE(p.fileName.endsWith(c.extension)) << c.name << ": " << p.fileName.toStdString();
+        EXPECT_EQ(masker->calls, c.maskerCalls) << c.name;
+    }
+}
+
+TEST_F(CutoutMakerTest, CutAroundTheAlphaSubject)
+{
+    const Prepared p = prepared(cutPicture(400, 300));
+    // Subject [0.3, 0.7]; margin 3.5 to 5.5 % of the longer side (14 to 22 px), give or take the jitter.
+    const ScissorPath::Rect b = boundsOf(p);
+    EXPECT_GE(b.x, 0.3 - 0.07);
+    EXPECT_LE(b.x, 0.3 - 0.03);
+    EXPECT_GE(b.x + b.width, 0.7 + 0.03);
+    EXPECT_LE(b.x + b.width, 0.7 + 0.07);
+    EXPECT_GE(b.y, 0.3 - 0.1);
+    EXPECT_LE(b.y + b.height, 0.7 + 0.1);
+}
+
+TEST_F(CutoutMakerTest, MaskerPathOrRoughRectangle)
+{
+    // The mask has its own resolution: 50 × 40 with the subject over [0.3, 0.7] × [0.25, 0.75].
+    masker->answer = rectangleMask(50, 40, 15, 10, 35, 30);
+    const Prepared around = prepared(opaquePicture(3000, 2400));
+    EXPECT_EQ(masker->seenWidth, 1400); // the redrawn bitmap, not the original
+    const ScissorPath::Rect b = boundsOf(around);
+    EXPECT_GE(b.x, 0.3 - 0.07);
+    EXPECT_LE(b.x, 0.3 - 0.03);
+    EXPECT_GE(b.x + b.width, 0.7 + 0.03);
+    EXPECT_LE(b.x + b.width, 0.7 + 0.07);
+    EXPECT_GE(b.y, 0.25 - 0.1);
+    EXPECT_LE(b.y + b.height, 0.75 + 0.1);
+    EXPECT_FALSE(isRoughRectangle(around));
+
+    struct Case {
+        const char *name;
+        std::optional<SubjectMasker::Mask> answer;
+        bool throws;
+    };
+    SubjectMasker::Mask shortBytes = rectangleMask(50, 40, 15, 10, 35, 30);
+    shortBytes.bytes.resize(100);
+    const Case cases[] = {
+        {"no subject", std::nullopt, false},
+        {"masker throws", rectangleMask(50, 40, 15, 10, 35, 30), true},
+        {"bytes missing", shortBytes, false},
+        {"subject of 0.5 %", rectangleMask(200, 100, 50, 50, 60, 60), false},
+        {"subject fills the picture", rectangleMask(50, 40, 0, 0, 50, 40), false},
+    };
+    for (const Case &c : cases) {
+        masker->answer = c.answer;
+        masker->throws = c.throws;
+        EXPECT_TRUE(isRoughRectangle(prepared(opaquePicture(300, 200)))) << c.name;
+    }
+
+    CutoutMaker::Tools withoutMasker = tools();
+    withoutMasker.masker = nullptr;
+    const Outcome outcome = prepare(opaquePicture(300, 200), withoutMasker);
+    ASSERT_TRUE(std::holds_alternative<Prepared>(outcome));
+    EXPECT_TRUE(isRoughRectangle(std::get<Prepared>(outcome)));
+}
+
+TEST_F(CutoutMakerTest, StoredBytesAreTheRedrawnBitmap)
+{
+    const Prepared jpg = prepared(opaquePicture(300, 200));
+    QFile jpgFile(folder.filePath(jpg.fileName));
+    ASSERT_TRUE(jpgFile.open(QIODevice::ReadOnly));
+    QByteArray expected;
+    QBuffer buffer(&expected);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    ASSERT_TRUE(writer.write(jpg.image.convertToFormat(QImage::Format_RGB888)));
+    EXPECT_EQ(jpgFile.readAll(), expected);
+
+    const Prepared png = prepared(cutPicture(300, 200));
+    QImageReader reader(folder.filePath(png.fileName));
+    EXPECT_EQ(reader.format(), "png");
+    EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGBA8888_Premultiplied), png.image);
+}
+
+TEST_F(CutoutMakerTest, RedrawnInSrgb)
+{
+    QImage p3(40, 30, QImage::Format_RGB32);
+    p3.fill(QColor(200, 120, 60));
+    p3.setColorSpace(QColorSpace::DisplayP3);
+    const QRgb expected = p3.convertedToColorSpace(QColorSpace::SRgb).pixel(0, 0);
+    ASSERT_NE(expected, qRgb(200, 120, 60));
+
+    const Prepared p = prepared(p3);
+    EXPECT_EQ(p.image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    EXPECT_EQ(p.image.pixel(20, 15), expected);
+}
+
+TEST_F(CutoutMakerTest, EachCallANewFileAndPolygon)
+{
+    const QImage picture = opaquePicture(300, 200);
+    const Prepared a = prepared(picture);
+    const Prepared b = prepared(picture);
+    EXPECT_NE(a.fileName, b.fileName);
+    EXPECT_NE(a.polygon, b.polygon);
+    EXPECT_EQ(files().size(), 2);
+    const QRegularExpression name("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.jpg$");
+    EXPECT_TRUE(name.match(a.fileName).hasMatch());
+}
+
+TEST_F(CutoutMakerTest, NothingDeliveredOnceTheContextIsGone)
+{
+    bool delivered = false;
+    auto *context = new QObject;
+    CutoutMaker::prepare(opaquePicture(300, 200), tools(), context,
+                         [&](const Outcome &) { delivered = true; });
+    delete context;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return saves == 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
+    EXPECT_EQ(files().size(), 1); // the cut-out itself still completes
+}
+
+TEST(CutoutOutline, RowSpans)
+{
+    // 4 × 3 grid, step 1: rows 0 and 1 have inside cells.
+    const std::uint8_t grid[] = {
+        0, 9, 9, 0, //
+        0, 0, 9, 9, //
+        0, 0, 0, 0, //
+    };
+    const auto points = CutoutMaker::outline(grid, 4, 3, 4, 1, 0);
+    ASSERT_TRUE(points);
+    const ScissorPath::Polygon expected = {
+        {0.25, 0},      {0.75, 0},    {0.25, 1 / 3.0}, {0.75, 1 / 3.0}, //
+        {0.5, 1 / 3.0}, {1, 1 / 3.0}, {0.5, 2 / 3.0},  {1, 2 / 3.0},    //
+    };
+    EXPECT_EQ(*points, expected);
+
+    // Threshold: cells must be above it.
+    EXPECT_FALSE(CutoutMaker::outline(grid, 4, 3, 4, 1, 9));
+}
+
+TEST(CutoutOutline, StepAndSmallSubjects)
+{
+    // 360 × 200: step 2, so 180 × 100 sampled cells; cells / 200 = 90.
+    const int w = 360, h = 200;
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(w * h), 0);
+    auto fill = [&](int x0, int y0, int x1, int y1) {
+        std::fill(bytes.begin(), bytes.end(), 0);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                bytes[static_cast<size_t>(y * w + x)] = 1;
+    };
+    fill(100, 50, 120, 68); // 10 × 9 = 90 sampled cells: not enough
+    EXPECT_FALSE(CutoutMaker::outline(bytes.data(), w, h, w, 1, 0));
+    fill(100, 50, 120, 70); // 10 × 10 = 100 sampled cells
+    const auto points = CutoutMaker::outline(bytes.data(), w, h, w, 1, 0);
+    ASSERT_TRUE(points);
+    EXPECT_EQ(points->size(), 40u);
+    EXPECT_EQ(points->front(), (ScissorPath::Point{100 / 360.0, 50 / 200.0}));
+    EXPECT_EQ(points->back(),
+              (ScissorPath::Point{120 / 360.0, 70 / 200.0})); // last sampled 118, plus the step
+
+    // A span reaching the edge stops at it: 361 × 201 still has step 2, the last sampled cell is 360.
+    std::vector<std::uint8_t> odd(361 * 201, 0);
+    for (int y = 150; y < 201; ++y)
+        for (int x = 300; x < 361; ++x)
+            odd[static_cast<size_t>(y * 361 + x)] = 1;
+    const auto edge = CutoutMaker::outline(odd.data(), 361, 201, 361, 1, 0);
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->back(), (ScissorPath::Point{1, 1}));
+
+    // Pixels of four bytes: only the chosen byte counts.
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(4 * 10 * 10), 255);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 0;
+    EXPECT_FALSE(CutoutMaker::outline(rgba.data() + 3, 10, 10, 40, 4, 40));
+}

@@ -1,0 +1,243 @@
+#include "Import/PictureDecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <array>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format, int quality = 90,
+                   QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.setTransformation(transformation);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+// Left half red, right half blue.
+QImage halves(int w, int h, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(w, h, format);
+    image.fill(QColor(220, 30, 30));
+    QPainter(&image).fillRect(w / 2, 0, w - w / 2, h, QColor(30, 30, 220));
+    return image;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 12)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : data) {
+        crc ^= static_cast<quint8>(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray chunk(const char *type, const QByteArray &data)
+{
+    const QByteArray body = QByteArray(type, 4) + data;
+    return bigEndian(static_cast<quint32>(data.size())) + body + bigEndian(crc32(body));
+}
+
+// A small file whose header announces a width × height RGBA picture.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray ihdr = bigEndian(width) + bigEndian(height);
+    ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray idat = QByteArray::fromHex("789c63000000010001"); // a few zero bytes, deflated
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", {});
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+heif_error writeInto(heif_context *, const void *data, size_t size, void *bytes)
+{
+    static_cast<QByteArray *>(bytes)->append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+// Encodes with the installed libheif encoders (x265 for HEIC, aom for AVIF).
+QByteArray heifBytes(const QImage &picture, heif_compression_format format)
+{
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage image = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    if (heif_context_get_encoder_for_format(context, format, &encoder).code != heif_error_Ok) {
+        heif_context_free(context);
+        return {};
+    }
+    heif_encoder_set_lossy_quality(encoder, 92);
+    heif_image *raw = nullptr;
+    heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
+                      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw);
+    heif_image_add_plane(raw, heif_channel_interleaved, image.width(), image.height(), 8);
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(plane + y * stride, image.constScanLine(y),
+                    static_cast<size_t>(image.width()) * (alpha ? 4 : 3));
+    QByteArray bytes;
+    if (heif_context_encode_image(context, raw, encoder, nullptr, nullptr).code == heif_error_Ok) {
+        heif_writer writer{};
+        writer.writer_api_version = 1;
+        writer.write = writeInto;
+        heif_context_write(context, &writer, &bytes);
+    }
+    heif_image_release(raw);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return bytes;
+}
+
+} // namespace
+
+TEST(PictureDecoder, RefusesHugePicturesFromTheirHeader)
+{
+    const QByteArray huge = pngHeader(40000, 40000);
+    ASSERT_LT(huge.size(), 100);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("huge.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(huge);
+    file.close();
+
+    const long before = peakKilobytes();
+    EXPECT_FALSE(PictureDecoder::decode(huge));
+    EXPECT_FALSE(PictureDecoder::decodeFile(file.fileName()));
+    // Just over 64 megapixels, and a height that overflows 32 bits once multiplied.
+    EXPECT_FALSE(PictureDecoder::decode(pngHeader(8193, 8192)));
+    EXPECT_FALSE(PictureDecoder::decode(pngHeader(2, 0x7FFFFFFF)));
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+}
+
+TEST(PictureDecoder, ScalesLargePhotos)
+{
+    struct Case {
+        const char *name;
+        QSize size;
+        const char *format;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {"phone photo, 48 megapixels", {8000, 6000}, "jpeg", {1400, 1050}},
+        {"landscape JPEG", {6000, 4000}, "jpeg", {1400, 933}},
+        {"portrait PNG", {1000, 3000}, "png", {467, 1400}},
+        {"small PNG kept", {640, 480}, "png", {640, 480}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes = encoded(halves(c.size.width(), c.size.height()), c.format);
+        const auto image = PictureDecoder::decode(bytes);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->size(), c.decoded) << c.name;
+        EXPECT_TRUE(near(image->pixel(image->width() / 4, image->height() / 2), qRgb(220, 30, 30))) << c.name;
+        EXPECT_TRUE(near(image->pixel(image->width() * 3 / 4, image->height() / 2), qRgb(30, 30, 220)))
+            << c.name;
+    }
+}
+
+TEST(PictureDecoder, TurnsPhotosUpright)
+{
+    const auto image = PictureDecoder::decode(
+        encoded(halves(300, 200), "jpeg", 90, QImageIOHandler::TransformationRotate90));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(200, 300));
+    // Red was on the left; turned a quarter clockwise it is on top.
+    EXPECT_TRUE(near(image->pixel(100, 60), qRgb(220, 30, 30)));
+    EXPECT_TRUE(near(image->pixel(100, 240), qRgb(30, 30, 220)));
+}
+
+TEST(PictureDecoder, HeicAndAvifThroughLibheif)
+{
+    struct Case {
+        const char *name;
+        QImage picture;
+        heif_compression_format format;
+        QSize decoded;
+    };
+    QImage withAlpha = halves(64, 48, QImage::Format_ARGB32);
+    QPainter p(&withAlpha);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(0, 0, 64, 16, Qt::transparent);
+    p.end();
+    const Case cases[] = {
+        {"HEIC", halves(64, 48), heif_compression_HEVC, {64, 48}},
+        {"large HEIC", halves(1800, 1200), heif_compression_HEVC, {1400, 933}},
+        {"HEIC with alpha", withAlpha, heif_compression_HEVC, {64, 48}},
+        {"AVIF", halves(64, 48), heif_compression_AV1, {64, 48}},
+    };
+    QTemporaryDir folder;
+    for (const Case &c : cases) {
+        const QByteArray bytes = heifBytes(c.picture, c.format);
+        ASSERT_FALSE(bytes.isEmpty()) << c.name << ": no encoder";
+        ASSERT_EQ(QImage::fromData(bytes).isNull(), true) << c.name << ": Qt reads it by itself";
+
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + ".heic");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        for (const auto &image : {PictureDecoder::decode(bytes), PictureDecoder::decodeFile(path)}) {
+            ASSERT_TRUE(image) << c.name;
+            EXPECT_EQ(image->size(), c.decoded) << c.name;
+            const int y = image->height() * 3 / 4;
+            EXPECT_TRUE(near(image->pixel(image->width() / 4, y), qRgb(220, 30, 30))) << c.name;
+            EXPECT_TRUE(near(image->pixel(image->width() * 3 / 4, y), qRgb(30, 30, 220))) << c.name;
+            EXPECT_EQ(image->hasAlphaChannel(), c.picture.hasAlphaChannel()) << c.name;
+            if (c.picture.hasAlphaChannel()) {
+                EXPECT_LE(qAlpha(image->pixel(32, 4)), 8) << c.name;
+            }
+        }
+    }
+}
+
+TEST(PictureDecoder, NotPictures)
+{
+    QTemporaryDir folder;
+    QFile text(folder.filePath("note.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Cher Père Noël");
+    text.close();
+
+    EXPECT_FALSE(PictureDecoder::decode({}));
+    EXPECT_FALSE(PictureDecoder::decode("Cher Père Noël"));
+    EXPECT_FALSE(PictureDecoder::decode(encoded(halves(64, 48), "png").left(60)));
+    // A HEIF brand with nothing behind it.
+    EXPECT_FALSE(PictureDecoder::decode(QByteArray("\0\0\0\x18"
+                                                   "ftypheic\0\0\0\0mif1heic",
+                                                   24)));
+    EXPECT_FALSE(PictureDecoder::decodeFile(text.fileName()));
+    EXPECT_FALSE(PictureDecoder::decodeFile(folder.path()));
+    EXPECT_FALSE(PictureDecoder::decodeFile(folder.filePath("absent.jpg")));
+}

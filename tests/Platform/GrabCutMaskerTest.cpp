@@ -1,0 +1,113 @@
+#include "Platform/GrabCutMasker.h"
+
+#include "Scenes.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+#include <gtest/gtest.h>
+#include <numeric>
+
+using Scenes::Background;
+
+namespace {
+
+QImage redrawn(const QImage &picture)
+{
+    return picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+double share(const SubjectMasker::Mask &mask)
+{
+    const auto inside =
+        std::count_if(mask.bytes.begin(), mask.bytes.end(), [](std::uint8_t b) { return b != 0; });
+    return static_cast<double>(inside) / static_cast<double>(mask.bytes.size());
+}
+
+} // namespace
+
+TEST(GrabCutMasker, FindsTheSubject)
+{
+    struct Case {
+        const char *name;
+        Background background;
+        int width, height;
+        std::uint64_t seed;
+    };
+    const Case cases[] = {
+        {"plain background", Background::plain, 1000, 667, 1},
+        {"plain background, portrait", Background::plain, 600, 900, 2},
+        {"textured background", Background::textured, 1000, 667, 3},
+        {"textured background, small", Background::textured, 240, 160, 4},
+        {"gingham tablecloth", Background::gingham, 1000, 667, 5},
+        {"gingham tablecloth, portrait", Background::gingham, 500, 700, 6},
+    };
+    const GrabCutMasker masker;
+    for (const Case &c : cases) {
+        const Scenes::Scene scene = Scenes::make(c.background, c.width, c.height, c.seed);
+        const auto mask = masker.mask(redrawn(scene.picture));
+        ASSERT_TRUE(mask) << c.name;
+        EXPECT_LE(std::max(mask->width, mask->height), 320) << c.name;
+        EXPECT_EQ(mask->bytes.size(), static_cast<size_t>(mask->width * mask->height)) << c.name;
+        EXPECT_NEAR(mask->width / static_cast<double>(mask->height), c.width / static_cast<double>(c.height),
+                    0.02);
+
+        const double truth = Scenes::truthShare(scene.truth);
+        EXPECT_NEAR(share(*mask), truth, 0.15 * truth) << c.name;
+        EXPECT_GE(Scenes::intersectionOverUnion(mask->bytes, mask->width, mask->height, scene.truth), 0.85)
+            << c.name;
+    }
+}
+
+TEST(GrabCutMasker, SubjectTouchingTheEdge)
+{
+    // The toy cut off by the bottom edge: the border is still mostly the paper.
+    Scenes::Scene scene = Scenes::make(Background::plain, 800, 600, 5);
+    const QImage picture = scene.picture.copy(0, 0, 800, 480);
+    const QImage truth = scene.truth.copy(0, 0, 800, 480);
+    const auto mask = GrabCutMasker().mask(redrawn(picture));
+    ASSERT_TRUE(mask);
+    EXPECT_GE(Scenes::intersectionOverUnion(mask->bytes, mask->width, mask->height, truth), 0.85);
+}
+
+TEST(GrabCutMasker, NothingToFind)
+{
+    auto uniform = [](QColor colour, int noise) {
+        QImage image(500, 400, QImage::Format_RGB32);
+        image.fill(colour);
+        if (noise)
+            Scenes::addNoise(image, noise, 9);
+        return image;
+    };
+    struct Case {
+        const char *name;
+        QImage picture;
+    };
+    const Case cases[] = {
+        {"white", uniform(Qt::white, 0)},
+        {"grey with noise", uniform(QColor(128, 128, 128), 6)},
+        {"black", uniform(Qt::black, 0)},
+        {"fully transparent",
+         [] {
+             QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+             image.fill(Qt::transparent);
+             return image;
+         }()},
+        {"tiny", uniform(Qt::red, 0).scaled(6, 6)},
+        {"null", QImage()},
+    };
+    const GrabCutMasker masker;
+    for (const Case &c : cases)
+        EXPECT_FALSE(masker.mask(c.picture.isNull() ? c.picture : redrawn(c.picture))) << c.name;
+}
+
+TEST(GrabCutMasker, SameMaskOnEveryThread)
+{
+    const QImage picture = redrawn(Scenes::make(Background::textured, 600, 400, 6).picture);
+    const GrabCutMasker masker;
+    const auto alone = masker.mask(picture);
+    ASSERT_TRUE(alone);
+    const QList<int> runs{0, 1, 2, 3, 4, 5};
+    const QList<std::optional<SubjectMasker::Mask>> masks =
+        QtConcurrent::blockingMapped(runs, [&](int) { return masker.mask(picture); });
+    for (const auto &mask : masks)
+        EXPECT_EQ(mask, alone);
+}
