@@ -1,0 +1,108 @@
+#include "Model/ImageCache.h"
+
+#include "Model/ListCoding.h"
+#include "Model/Storage.h"
+#include "Platform/FileSystem.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
+#include <cmath>
+
+ImageCache &ImageCache::shared()
+{
+    static ImageCache *const instance = new ImageCache([] { return Storage::shared().imagesFolder(); });
+    return *instance;
+}
+
+ImageCache::ImageCache(std::function<QString()> imagesFolder) : imagesFolder_(std::move(imagesFolder))
+{
+    images_.setMaxCost(costLimit);
+}
+
+std::optional<QString> ImageCache::pathOf(const QString &name) const
+{
+    if (!ListCoding::isSafePictureName(name))
+        return std::nullopt;
+    return imagesFolder_() + QLatin1Char('/') + name;
+}
+
+void ImageCache::store(const QString &key, const QImage &image, qint64 cost)
+{
+    // The cache owns the copy and may delete it at once; callers keep their own.
+    images_.insert(key, new QImage(image), qsizetype(cost));
+}
+
+std::optional<QImage> ImageCache::image(const QString &name)
+{
+    if (const QImage *cached = images_.object(name))
+        return *cached;
+    if (missing_.contains(name))
+        return std::nullopt;
+    const std::optional<QString> path = pathOf(name);
+    std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
+    QImage image;
+    if (bytes) {
+        QBuffer buffer(&*bytes);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        missing_.insert(name);
+        return std::nullopt;
+    }
+    store(name, image, cost(image));
+    return image;
+}
+
+std::optional<QImage> ImageCache::thumbnail(const QString &name, int maxPixels)
+{
+    const QString key = name + QLatin1Char('#') + QString::number(maxPixels);
+    if (const QImage *cached = images_.object(key))
+        return *cached;
+    if (missing_.contains(name))
+        return std::nullopt;
+    const std::optional<QString> path = pathOf(name);
+    std::optional<QByteArray> bytes = path && maxPixels > 0 ? FileSystem::readRegular(*path) : std::nullopt;
+    QImage image;
+    if (bytes) {
+        QBuffer buffer(&*bytes);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        // Decoded at the preview's size where the format allows it; never enlarged.
+        const QSize size = reader.size();
+        const int longer = std::max(size.width(), size.height());
+        if (size.isValid() && longer > maxPixels) {
+            const double scale = double(maxPixels) / longer;
+            reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
+                                       std::max(1, int(std::lround(size.height() * scale)))));
+        }
+        image = reader.read();
+        if (!image.isNull() && std::max(image.width(), image.height()) > maxPixels)
+            image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.isNull()) {
+        missing_.insert(name);
+        return std::nullopt;
+    }
+    image.setDevicePixelRatio(1);
+    store(key, image, qint64(image.bytesPerLine()) * image.height());
+    return image;
+}
+
+qint64 ImageCache::cost(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    const qint64 pixels = qint64(image.width()) * image.height();
+    const QSizeF points = image.deviceIndependentSize();
+    const auto area = qint64(points.width() * points.height());
+    return 4 * std::max(pixels, area);
+}
+
+void ImageCache::insert(const QString &name, const QImage &image)
+{
+    missing_.remove(name);
+    store(name, image, cost(image));
+}

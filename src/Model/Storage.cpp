@@ -1,0 +1,662 @@
+#include "Model/Storage.h"
+
+#include "App/Journal.h"
+#include "Model/ListCoding.h"
+#include "Platform/Clock.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QLockFile>
+#include <QMap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+const QString listsName = QStringLiteral("listes");
+const QString imagesName = QStringLiteral("Découpages");
+const QString recordName = QStringLiteral("etat.json");
+const QString legacyName = QStringLiteral("liste.json");
+const QString migratedName = QStringLiteral("liste-avant-mes-listes.json");
+const QString unusedName = QStringLiteral("decoupages-inutilises.json");
+const QString backupsName = QStringLiteral("Sauvegardes");
+const QString openListKey = QStringLiteral("listeOuverte");
+const QString jsonSuffix = QStringLiteral(".json");
+
+// The name without ".json" when its extension is exactly "json".
+std::optional<QString> jsonBaseName(const QString &name)
+{
+    if (name.size() <= jsonSuffix.size() || !name.endsWith(jsonSuffix))
+        return std::nullopt;
+    return name.chopped(jsonSuffix.size());
+}
+
+// The gift highest on the sheet (smallest y, then smallest x, then first).
+std::optional<QString> previewOf(const WishList &list)
+{
+    const WishItem *best = nullptr;
+    for (const WishItem &item : list.items) {
+        if (!best || item.center.y < best->center.y ||
+            (item.center.y == best->center.y && item.center.x < best->center.x))
+            best = &item;
+    }
+    if (!best)
+        return std::nullopt;
+    return best->imageFile;
+}
+
+// The unused-picture record: name -> date first found unused; empty when anything is wrong.
+QMap<QString, QDateTime> readUnusedRecord(const QString &path)
+{
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+    if (!bytes)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return {};
+    QMap<QString, QDateTime> record;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return {};
+        const std::optional<QDateTime> date = ListCoding::parseDate(it.value().toString());
+        if (!date)
+            return {};
+        record.insert(it.key(), *date);
+    }
+    return record;
+}
+
+// Written like a list file: pretty-printed, keys sorted, dates in whole seconds.
+std::optional<QByteArray> encodeUnusedRecord(const QMap<QString, QDateTime> &record)
+{
+    if (record.isEmpty())
+        return QByteArray("{}");
+    QByteArray out("{");
+    bool first = true;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        const QString date = ListCoding::dateText(it.value());
+        if (date.isEmpty())
+            return std::nullopt;
+        out.append(first ? "\n  " : ",\n  ");
+        first = false;
+        out.append(ListCoding::jsonString(it.key())).append(" : ").append(ListCoding::jsonString(date));
+    }
+    out.append("\n}");
+    return out;
+}
+
+bool isDayName(const QString &name)
+{
+    return name.size() == 10 && QDate::fromString(name, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+} // namespace
+
+// ---- Creation ------------------------------------------------------------------------------------
+
+Storage::Configuration Storage::environmentConfiguration()
+{
+    Configuration c;
+    const QString scratch = qEnvironmentVariable("HOLLYQUILL_DOSSIER");
+    if (!scratch.isEmpty()) {
+        c.localFolder = scratch;
+        c.scratch = true;
+    } else {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        c.localFolder = (data.isEmpty() ? QDir::tempPath() : data) + QStringLiteral("/Hollyquill");
+    }
+    return c;
+}
+
+Storage &Storage::shared()
+{
+    static Storage *const instance = new Storage(environmentConfiguration());
+    return *instance;
+}
+
+Storage::Storage(Configuration configuration)
+    : localFolder_(QDir::cleanPath(QFileInfo(configuration.localFolder).absoluteFilePath())),
+      isScratch_(configuration.scratch), mirrorsLegacyFile_(configuration.scratch),
+      cloudRoot_(configuration.cloudRoot),
+      clock_(configuration.clock ? std::move(configuration.clock) : std::make_shared<SystemClock>()),
+      journal_(std::move(configuration.journal))
+{
+    if (configuration.settings) {
+        settings_ = configuration.settings;
+    } else {
+        ownSettings_ = configuration.settingsPath.isEmpty()
+                           ? std::make_unique<QSettings>()
+                           : std::make_unique<QSettings>(configuration.settingsPath, QSettings::IniFormat);
+        settings_ = ownSettings_.get();
+    }
+    folder_ = localFolder_;
+    prepareFolders();
+    migrateSingleList();
+    refreshRecords(false);
+}
+
+Storage::~Storage() = default;
+
+void Storage::prepareFolders()
+{
+    FileSystem::makeFolders(localFolder_);
+    FileSystem::makeFolders(imagesFolder());
+    FileSystem::makeFolders(listsFolder());
+}
+
+void Storage::migrateSingleList()
+{
+    if (listCount() > 0)
+        return;
+    const QString legacy = localPath(legacyName);
+    if (!FileSystem::exists(legacy))
+        return;
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(legacy);
+    if (!bytes)
+        return;
+    WishList list;
+    try {
+        list = ListCoding::decode(*bytes);
+    } catch (const ListCoding::DecodeError &) {
+        return;
+    }
+    save(list);
+    setCurrentID(list.id);
+    FileSystem::rename(legacy, localPath(migratedName));
+}
+
+void Storage::refreshRecords(bool forgetWritten)
+{
+    const Scan scan = scanLists();
+    const int count = countImages();
+    std::lock_guard guard(lock_);
+    if (forgetWritten)
+        written_.clear();
+    known_ = scan.lists;
+    knownImageCount_ = count;
+}
+
+void Storage::setWorkingFolder(const QString &folder, bool inCloud)
+{
+    {
+        std::lock_guard guard(folderLock_);
+        folder_ = QDir::cleanPath(folder);
+        isInICloud_ = inCloud;
+    }
+    prepareFolders();
+}
+
+void Storage::note(const QString &message) const
+{
+    if (journal_)
+        journal_(message);
+    else
+        Journal::note([&] { return message; });
+}
+
+QSettings &Storage::settings() const
+{
+    return *settings_;
+}
+
+// ---- Folders -------------------------------------------------------------------------------------
+
+QString Storage::folder() const
+{
+    std::lock_guard guard(folderLock_);
+    return folder_;
+}
+
+bool Storage::isInICloud() const
+{
+    std::lock_guard guard(folderLock_);
+    return isInICloud_;
+}
+
+QString Storage::listsFolder() const
+{
+    return folder() + QLatin1Char('/') + listsName;
+}
+
+QString Storage::imagesFolder() const
+{
+    return folder() + QLatin1Char('/') + imagesName;
+}
+
+QString Storage::listPath(const QUuid &id) const
+{
+    return listsFolder() + QLatin1Char('/') + ListCoding::uuidText(id) + jsonSuffix;
+}
+
+QString Storage::localPath(const QString &name) const
+{
+    return localFolder_ + QLatin1Char('/') + name;
+}
+
+std::optional<QUuid> Storage::listIdFromName(const QString &baseName)
+{
+    const std::optional<QUuid> id = ListCoding::parseUuid(baseName);
+    if (!id || ListCoding::uuidText(*id) != baseName)
+        return std::nullopt;
+    return id;
+}
+
+Storage::FileTime Storage::modificationDate(const QString &path)
+{
+    return FileSystem::modificationTimeOrPast(path);
+}
+
+// ---- List files ----------------------------------------------------------------------------------
+
+void Storage::save(const WishList &list)
+{
+    QByteArray bytes;
+    try {
+        bytes = ListCoding::encode(list);
+    } catch (const ListCoding::EncodeError &error) {
+        note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    const QString path = listPath(list.id);
+    bool unchanged = false;
+    {
+        std::lock_guard guard(lock_);
+        const auto found = written_.find(list.id);
+        unchanged = found != written_.end() && found->second == bytes;
+    }
+    if (!unchanged) {
+        QString error;
+        if (!FileSystem::writeAtomically(path, bytes, &error)) {
+            note(QStringLiteral("enregistrement impossible : ") + error);
+            return;
+        }
+        const FileTime date = modificationDate(path);
+        std::lock_guard guard(lock_);
+        written_[list.id] = bytes;
+        known_[list.id] = date;
+    }
+    if (mirrorsLegacyFile_ && currentID() == list.id)
+        FileSystem::writeAtomically(localPath(legacyName), bytes);
+}
+
+std::optional<WishList> Storage::load(const QUuid &id)
+{
+    const QString path = listPath(id);
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+    if (!bytes)
+        return std::nullopt;
+    WishList list;
+    try {
+        list = ListCoding::decode(*bytes, id);
+    } catch (const ListCoding::DecodeError &) {
+        const qint64 seconds = clock_->now().toSecsSinceEpoch();
+        FileSystem::writeAtomically(
+            localPath(QStringLiteral("liste-illisible-") + QString::number(seconds) + jsonSuffix), *bytes);
+        return std::nullopt;
+    }
+    const FileTime date = modificationDate(path);
+    std::lock_guard guard(lock_);
+    written_[id] = *bytes;
+    known_[id] = date;
+    return list;
+}
+
+void Storage::remove(const QUuid &id)
+{
+    FileSystem::remove(listPath(id));
+    {
+        std::lock_guard guard(lock_);
+        written_.erase(id);
+        known_.erase(id);
+    }
+    if (currentID() == id)
+        setCurrentID(std::nullopt);
+}
+
+bool Storage::exists(const QUuid &id) const
+{
+    return FileSystem::exists(listPath(id));
+}
+
+int Storage::listCount() const
+{
+    const auto entries = FileSystem::list(listsFolder());
+    if (!entries)
+        return 0;
+    int count = 0;
+    for (const FileSystem::Entry &entry : *entries) {
+        const std::optional<QString> base = jsonBaseName(entry.name);
+        if (base && listIdFromName(*base))
+            ++count;
+    }
+    return count;
+}
+
+std::vector<Storage::Summary> Storage::summaries() const
+{
+    const QString lists = listsFolder();
+    const auto entries = FileSystem::list(lists);
+    if (!entries)
+        return {};
+    std::vector<Summary> result;
+    for (const FileSystem::Entry &entry : *entries) {
+        const std::optional<QString> base = jsonBaseName(entry.name);
+        const std::optional<QUuid> id = base ? listIdFromName(*base) : std::nullopt;
+        if (!id)
+            continue;
+        const std::optional<QByteArray> bytes =
+            FileSystem::readRegular(lists + QLatin1Char('/') + entry.name);
+        if (!bytes)
+            continue;
+        WishList list;
+        try {
+            list = ListCoding::decode(*bytes, *id);
+        } catch (const ListCoding::DecodeError &) {
+            continue;
+        }
+        result.push_back(Summary{*id, list.title, int(list.items.size()),
+                                 entry.modified.value_or(FileSystem::distantPast), previewOf(list),
+                                 list.paper});
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Summary &a, const Summary &b) { return a.modified > b.modified; });
+    return result;
+}
+
+WishList Storage::loadCurrent()
+{
+    if (const std::optional<QUuid> id = currentID()) {
+        if (std::optional<WishList> list = load(*id))
+            return *list;
+    }
+    const std::vector<Summary> all = summaries();
+    if (!all.empty()) {
+        if (std::optional<WishList> list = load(all.front().id)) {
+            setCurrentID(list->id);
+            return *list;
+        }
+    }
+    WishList list = WishList::makeNew();
+    setCurrentID(list.id);
+    save(list);
+    return list;
+}
+
+std::optional<QUuid> Storage::currentID() const
+{
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(localPath(recordName));
+    if (!bytes)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+    }
+    return ListCoding::parseUuid(object.value(openListKey).toString());
+}
+
+void Storage::setCurrentID(const std::optional<QUuid> &id)
+{
+    QJsonObject object;
+    object.insert(openListKey, id ? ListCoding::uuidText(*id) : QString());
+    FileSystem::writeAtomically(localPath(recordName), QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// ---- Scanning ------------------------------------------------------------------------------------
+
+Storage::Scan Storage::scanLists() const
+{
+    Scan scan;
+    const QString lists = listsFolder();
+    const auto entries = FileSystem::list(lists);
+    if (!entries)
+        return scan;
+    for (const FileSystem::Entry &entry : *entries) {
+        const std::optional<QString> base = jsonBaseName(entry.name);
+        if (!base)
+            continue;
+        if (const std::optional<QUuid> id = listIdFromName(*base)) {
+            scan.lists[*id] = entry.modified.value_or(FileSystem::distantPast);
+        } else if (base->size() >= 37) {
+            if (const std::optional<QUuid> copied = listIdFromName(base->left(36)))
+                scan.copies.emplace_back(*copied, lists + QLatin1Char('/') + entry.name);
+        }
+    }
+    return scan;
+}
+
+int Storage::countImages() const
+{
+    const auto entries = FileSystem::list(imagesFolder());
+    return entries ? int(entries->size()) : 0;
+}
+
+std::optional<Storage::FileTime> Storage::knownDate(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    const auto found = known_.find(id);
+    if (found == known_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::map<QUuid, Storage::FileTime> Storage::knownDates() const
+{
+    std::lock_guard guard(lock_);
+    return known_;
+}
+
+int Storage::knownImageCount() const
+{
+    std::lock_guard guard(lock_);
+    return knownImageCount_;
+}
+
+// ---- Pictures ------------------------------------------------------------------------------------
+
+QString Storage::saveImage(const QByteArray &data, const QString &fileExtension)
+{
+    const QString name = ListCoding::uuidText(QUuid::createUuid()) + QLatin1Char('.') + fileExtension;
+    if (!ListCoding::isSafePictureName(name) || fileExtension.isEmpty())
+        throw WriteError("Invalid argument");
+    QString error;
+    if (!FileSystem::writeAtomically(imagesFolder() + QLatin1Char('/') + name, data, &error))
+        throw WriteError(error.toStdString());
+    std::lock_guard guard(lock_);
+    ++knownImageCount_;
+    return name;
+}
+
+// ---- Backups -------------------------------------------------------------------------------------
+
+QString Storage::dayName(const QDateTime &date)
+{
+    return QLocale::c().toString(date.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
+}
+
+void Storage::backUpIfNeeded()
+{
+    if (isScratch_)
+        return;
+    const QString day = dayName(clock_->now());
+    const QString backups = localPath(backupsName);
+    const QString dayFolder = backups + QLatin1Char('/') + day;
+    if (FileSystem::exists(dayFolder))
+        return;
+
+    const QString working = folder(); // one working folder for the whole backup
+    const QString lists = working + QLatin1Char('/') + listsName;
+    const QString images = working + QLatin1Char('/') + imagesName;
+    QStringList kept;
+    for (const FileSystem::Entry &entry :
+         FileSystem::list(lists).value_or(std::vector<FileSystem::Entry>{})) {
+        const std::optional<QString> base = jsonBaseName(entry.name);
+        if (base && listIdFromName(*base))
+            kept.append(entry.name);
+    }
+    if (kept.isEmpty())
+        return;
+
+    // Another instance (or another call) backing up at the same time leaves this one out.
+    FileSystem::makeFolders(backups);
+    QLockFile exclusive(backups + QStringLiteral("/.sauvegarde.lock"));
+    exclusive.setStaleLockTime(0);
+    if (!exclusive.tryLock(0))
+        return;
+    if (FileSystem::exists(dayFolder))
+        return;
+
+    const QString temp = backups + QStringLiteral("/.") + day + QStringLiteral("-en-cours");
+    const auto fail = [&](const QString &error) {
+        FileSystem::removeAll(temp);
+        note(QStringLiteral("sauvegarde impossible : ") + error);
+    };
+    FileSystem::removeAll(temp);
+    QString error;
+    if (!FileSystem::makeFolders(temp + QLatin1Char('/') + listsName, &error) ||
+        !FileSystem::makeFolders(temp + QLatin1Char('/') + imagesName, &error))
+        return fail(error);
+
+    QSet<QString> pictures;
+    for (const QString &name : kept) {
+        const std::optional<QByteArray> bytes = FileSystem::readRegular(lists + QLatin1Char('/') + name);
+        if (!bytes)
+            continue;
+        if (!FileSystem::writeAtomically(temp + QLatin1Char('/') + listsName + QLatin1Char('/') + name,
+                                         *bytes, &error))
+            return fail(error);
+        try {
+            for (const WishItem &item : ListCoding::decode(*bytes).items)
+                pictures.insert(item.imageFile);
+        } catch (const ListCoding::DecodeError &) {
+            // kept without its pictures
+        }
+    }
+    for (const QString &picture : std::as_const(pictures)) {
+        if (!ListCoding::isSafePictureName(picture))
+            continue;
+        const QString source = images + QLatin1Char('/') + picture;
+        if (FileSystem::kind(source) == FileSystem::Kind::regular)
+            FileSystem::copyRegular(source,
+                                    temp + QLatin1Char('/') + imagesName + QLatin1Char('/') + picture);
+    }
+    if (!FileSystem::rename(temp, dayFolder, &error))
+        return fail(error);
+    note(QStringLiteral("sauvegarde du jour : ") + QString::number(kept.size()) +
+         QStringLiteral(" liste(s)"));
+
+    // Only day folders take part; whatever else is in "Sauvegardes" stays.
+    const auto entries = FileSystem::list(backups);
+    if (!entries)
+        return;
+    QStringList days;
+    for (const FileSystem::Entry &entry : *entries) {
+        if (isDayName(entry.name))
+            days.append(entry.name);
+    }
+    std::sort(days.begin(), days.end(), std::greater<>());
+    for (qsizetype i = backupsKept; i < days.size(); ++i)
+        FileSystem::removeAll(backups + QLatin1Char('/') + days[i]);
+}
+
+int Storage::restoreBackup(const QString &from)
+{
+    QString base = QDir::cleanPath(from);
+    if (QFileInfo(base).fileName() == listsName)
+        base = QFileInfo(base).path();
+    const QString lists = base + QLatin1Char('/') + listsName;
+    const QString backupImages = base + QLatin1Char('/') + imagesName;
+    int count = 0;
+    for (const FileSystem::Entry &entry :
+         FileSystem::list(lists).value_or(std::vector<FileSystem::Entry>{})) {
+        const std::optional<QString> baseName = jsonBaseName(entry.name);
+        if (!baseName)
+            continue;
+        const std::optional<QByteArray> bytes =
+            FileSystem::readRegular(lists + QLatin1Char('/') + entry.name);
+        if (!bytes)
+            continue;
+        WishList list;
+        try {
+            list = ListCoding::decode(*bytes);
+        } catch (const ListCoding::DecodeError &) {
+            continue;
+        }
+        if (const std::optional<QUuid> id = listIdFromName(*baseName))
+            list.id = *id;
+        if (const std::optional<WishList> existing = load(list.id)) {
+            if (*existing == list)
+                continue;
+            list.id = QUuid::createUuid();
+        }
+        const QString images = imagesFolder();
+        for (const WishItem &item : list.items) {
+            if (!ListCoding::isSafePictureName(item.imageFile))
+                continue;
+            const QString target = images + QLatin1Char('/') + item.imageFile;
+            if (!FileSystem::exists(target))
+                FileSystem::copyRegular(backupImages + QLatin1Char('/') + item.imageFile, target);
+        }
+        save(list);
+        ++count;
+    }
+    note(QStringLiteral("sauvegarde restaurée : ") + QString::number(count) + QStringLiteral(" liste(s)"));
+    return count;
+}
+
+// ---- Sweep ---------------------------------------------------------------------------------------
+
+void Storage::collectGarbage(const QSet<QString> &keepingAlso)
+{
+    const QString working = folder();
+    const QString lists = working + QLatin1Char('/') + listsName;
+    const QString images = working + QLatin1Char('/') + imagesName;
+    QSet<QString> keep = keepingAlso;
+
+    // Without a readable view of every list, nothing can be known unused.
+    const auto listEntries = FileSystem::list(lists);
+    if (!listEntries)
+        return;
+    for (const FileSystem::Entry &entry : *listEntries) {
+        if (!jsonBaseName(entry.name))
+            continue;
+        const std::optional<QByteArray> bytes =
+            FileSystem::readRegular(lists + QLatin1Char('/') + entry.name);
+        if (!bytes)
+            return;
+        try {
+            for (const WishItem &item : ListCoding::decode(*bytes).items)
+                keep.insert(item.imageFile);
+        } catch (const ListCoding::DecodeError &) {
+            return;
+        }
+    }
+    const auto pictures = FileSystem::list(images);
+    if (!pictures)
+        return;
+
+    const QString recordPath = localPath(unusedName);
+    const QMap<QString, QDateTime> record = readUnusedRecord(recordPath);
+    QMap<QString, QDateTime> next;
+    const QDateTime now = clock_->now();
+    for (const FileSystem::Entry &picture : *pictures) {
+        if (keep.contains(picture.name))
+            continue;
+        const QDateTime since = record.value(picture.name, now);
+        if (since.msecsTo(now) > unusedGraceSeconds * 1000)
+            FileSystem::remove(images + QLatin1Char('/') + picture.name);
+        else
+            next.insert(picture.name, since);
+    }
+    if (const std::optional<QByteArray> bytes = encodeUnusedRecord(next))
+        FileSystem::writeAtomically(recordPath, *bytes);
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "Model/WishList.h"
+#include "Platform/FileSystem.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+class Clock;
+class QSettings;
+
+// The single file store: lists, cut-out pictures, the open-list record, backups and the sweep of
+// unused pictures. The local folder always holds the open-list record, the backups, the unused-picture
+// record and the quarantine copies; the working folder (the local folder, or the cloud folder while
+// synchronisation is on) holds "listes" and "Découpages".
+class Storage final {
+public:
+    using FileTime = FileSystem::FileTime;
+
+    // A picture file could not be written.
+    struct WriteError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    // How a storage is made; Storage::shared() fills it from the environment.
+    struct Configuration {
+        QString localFolder;
+        bool scratch = false;               // the local folder came from HOLLYQUILL_DOSSIER
+        QString cloudRoot;                  // the sync client's folder; empty for none
+        QSettings *settings = nullptr;      // not owned; when null, settingsPath or the default settings
+        QString settingsPath;               // an INI file
+        std::shared_ptr<const Clock> clock; // the system clock when null
+        // Receives journal lines; Journal::note when empty.
+        std::function<void(const QString &)> journal;
+    };
+
+    // One saved list as the library shows it.
+    struct Summary {
+        QUuid id;
+        QString title;
+        int giftCount = 0;
+        FileTime modified = FileSystem::distantPast;
+        std::optional<QString> previewImage;
+        PaperStyle paper = PaperStyle::seyes;
+        bool operator==(const Summary &) const = default;
+    };
+
+    // What a scan of "listes" finds, in listing order.
+    struct Scan {
+        std::map<QUuid, FileTime> lists;
+        std::vector<std::pair<QUuid, QString>> copies; // (id the name begins with, path of the copy)
+    };
+
+    static constexpr qint64 unusedGraceSeconds = 1209600; // 14 days
+    static constexpr int backupsKept = 30;
+
+    // The configuration of the running application: HOLLYQUILL_DOSSIER (scratch mode), else the
+    // user's data folder + "/Hollyquill", else the temporary folder + "/Hollyquill".
+    static Configuration environmentConfiguration();
+    // The single instance, made from environmentConfiguration() on first use.
+    static Storage &shared();
+
+    // Prepares the folders, migrates a legacy "liste.json" and scans the working folder.
+    explicit Storage(Configuration configuration);
+    ~Storage();
+    Storage(const Storage &) = delete;
+    Storage &operator=(const Storage &) = delete;
+
+    // ---- Folders ---------------------------------------------------------------------------------
+    QString localFolder() const { return localFolder_; }
+    // The working folder; safe to call from any thread (a copy taken under a lock).
+    QString folder() const;
+    bool isInICloud() const;
+    bool isScratch() const { return isScratch_; }
+    bool mirrorsLegacyFile() const { return mirrorsLegacyFile_; }
+    QString listsFolder() const;  // working folder + "/listes"
+    QString imagesFolder() const; // working folder + "/Découpages"
+    QString listPath(const QUuid &id) const;
+
+    // ---- List files ------------------------------------------------------------------------------
+    // Writes the list unless its bytes equal those last written or read; failures go to the journal.
+    void save(const WishList &list);
+    // The list of that id (the file name's id wins), or none; an undecodable file is copied aside.
+    std::optional<WishList> load(const QUuid &id);
+    void remove(const QUuid &id); // "delete"
+    bool exists(const QUuid &id) const;
+    int listCount() const;
+    // Every decodable list file, newest first (stable for equal dates).
+    std::vector<Summary> summaries() const;
+    // The list to open: the recorded one, else the newest, else a new saved list.
+    WishList loadCurrent();
+
+    // The open-list record in "etat.json".
+    std::optional<QUuid> currentID() const;
+    void setCurrentID(const std::optional<QUuid> &id);
+
+    // ---- Pictures --------------------------------------------------------------------------------
+    // Writes a new picture file into "Découpages" and gives its name; any thread. Throws WriteError.
+    QString saveImage(const QByteArray &data, const QString &fileExtension);
+
+    // ---- Backups ---------------------------------------------------------------------------------
+    // Today's backup into "Sauvegardes", once a day; any thread, never fails outwardly.
+    void backUpIfNeeded();
+    // Adds the lists of a backup day folder (or its "listes") without overwriting any; the count added.
+    int restoreBackup(const QString &from);
+    // The day folder name for a date, in local time ("yyyy-MM-dd").
+    static QString dayName(const QDateTime &date);
+
+    // ---- Sweep -----------------------------------------------------------------------------------
+    // Deletes the pictures no list has used for more than 14 days, keeping also the given names.
+    void collectGarbage(const QSet<QString> &keepingAlso);
+
+    // ---- Used inside storage, and by the change detection built on it ---------------------------
+    Scan scanLists() const;
+    int countImages() const;
+    static FileTime modificationDate(const QString &path);
+    // The canonical (upper-case) id of a list file name without its extension, or none.
+    static std::optional<QUuid> listIdFromName(const QString &baseName);
+
+    // Records, read under the lock.
+    std::optional<FileTime> knownDate(const QUuid &id) const;
+    std::map<QUuid, FileTime> knownDates() const;
+    int knownImageCount() const;
+
+    // Moves the working folder (prepares its folders, forgets the written bytes and rescans).
+    void setWorkingFolder(const QString &folder, bool inCloud);
+
+    QSettings &settings() const;
+    const Clock &clock() const { return *clock_; }
+
+private:
+    void prepareFolders();
+    void migrateSingleList();
+    void refreshRecords(bool forgetWritten);
+    void note(const QString &message) const;
+    QString localPath(const QString &name) const;
+
+    const QString localFolder_;
+    const bool isScratch_;
+    const bool mirrorsLegacyFile_;
+    const QString cloudRoot_;
+    std::shared_ptr<const Clock> clock_;
+    std::function<void(const QString &)> journal_;
+    std::unique_ptr<QSettings> ownSettings_;
+    QSettings *settings_ = nullptr;
+
+    // The working folder, read by worker threads while the GUI thread may move it.
+    mutable std::mutex folderLock_;
+    QString folder_;
+    bool isInICloud_ = false;
+
+    // Guards written_, known_ and knownImageCount_, and nothing else; no file work under it.
+    mutable std::mutex lock_;
+    std::map<QUuid, QByteArray> written_;
+    std::map<QUuid, FileTime> known_;
+    int knownImageCount_ = 0;
+};
