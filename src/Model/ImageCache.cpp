@@ -58,13 +58,15 @@ std::optional<QImage> ImageCache::image(const QString &name)
 
 std::optional<QImage> ImageCache::thumbnail(const QString &name, int maxPixels)
 {
+    if (maxPixels <= 0)
+        return std::nullopt;
     const QString key = name + QLatin1Char('#') + QString::number(maxPixels);
     if (const QImage *cached = images_.object(key))
         return *cached;
     if (missing_.contains(name))
         return std::nullopt;
     const std::optional<QString> path = pathOf(name);
-    std::optional<QByteArray> bytes = path && maxPixels > 0 ? FileSystem::readRegular(*path) : std::nullopt;
+    std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
     QImage image;
     if (bytes) {
         QBuffer buffer(&*bytes);

@@ -364,9 +364,17 @@ std::vector<Storage::Summary> Storage::summaries() const
                                  entry.modified.value_or(FileSystem::distantPast), previewOf(list),
                                  list.paper});
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Summary &a, const Summary &b) { return a.modified > b.modified; });
-    return result;
+    // Sorted through indices: equal dates keep the listing order.
+    std::vector<size_t> order(result.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return result[a].modified > result[b].modified; });
+    std::vector<Summary> sorted;
+    sorted.reserve(result.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(result[i]));
+    return sorted;
 }
 
 WishList Storage::loadCurrent()
@@ -507,8 +515,7 @@ void Storage::backUpIfNeeded()
         return;
 
     // Another instance (or another call) backing up at the same time leaves this one out.
-    FileSystem::makeFolders(backups);
-    QLockFile exclusive(backups + QStringLiteral("/.sauvegarde.lock"));
+    QLockFile exclusive(localPath(QStringLiteral(".sauvegarde.lock")));
     exclusive.setStaleLockTime(0);
     if (!exclusive.tryLock(0))
         return;

@@ -132,16 +132,18 @@ public:
     std::map<QUuid, FileTime> knownDates() const;
     int knownImageCount() const;
 
-    // Moves the working folder (prepares its folders, forgets the written bytes and rescans).
+    // Moves the working folder and prepares its folders.
     void setWorkingFolder(const QString &folder, bool inCloud);
+    // Rescans the working folder into the records; forgetWritten empties the bytes last written or read.
+    void refreshRecords(bool forgetWritten);
 
     QSettings &settings() const;
     const Clock &clock() const { return *clock_; }
+    QString cloudRoot() const { return cloudRoot_; }
 
 private:
     void prepareFolders();
     void migrateSingleList();
-    void refreshRecords(bool forgetWritten);
     void note(const QString &message) const;
     QString localPath(const QString &name) const;
 

@@ -1,0 +1,122 @@
+#include "StorageFixture.h"
+
+namespace {
+
+class BackupRestore : public StorageFixture {
+protected:
+    QString day() const { return backups() + "/2024-12-01"; }
+
+    // A backup of one list with two pictures, made by the storage itself.
+    void SetUp() override
+    {
+        kept = listWith("gardée", {gift("K1.png"), gift("K2.png")});
+        writeList(kept);
+        write(images() + "/K1.png", png(4, 4, Qt::red));
+        write(images() + "/K2.png", png(4, 4, Qt::green));
+        storage = make();
+        storage->backUpIfNeeded();
+        ASSERT_TRUE(isFile(day() + "/listes/" + text(kept.id) + ".json"));
+    }
+
+    WishList kept;
+    std::unique_ptr<Storage> storage;
+};
+
+} // namespace
+
+TEST_F(BackupRestore, ListsThatAreAlreadyThereAreNotAdded)
+{
+    EXPECT_EQ(storage->restoreBackup(day()), 0);
+    EXPECT_EQ(storage->listCount(), 1);
+    EXPECT_EQ(journal().last(), "sauvegarde restaurée : 0 liste(s)");
+}
+
+TEST_F(BackupRestore, AnEditedListComesBackBesideTheCurrentOne)
+{
+    WishList edited = kept;
+    edited.title = "modifiée";
+    storage->save(edited);
+    EXPECT_EQ(storage->restoreBackup(day()), 1);
+    EXPECT_EQ(storage->load(kept.id), edited);
+    const auto all = storage->summaries();
+    ASSERT_EQ(all.size(), 2u);
+    const auto restored = all[0].id == kept.id ? all[1] : all[0];
+    EXPECT_NE(restored.id, kept.id);
+    WishList back = *storage->load(restored.id);
+    EXPECT_EQ(back.title, "gardée");
+    back.id = kept.id;
+    EXPECT_EQ(back, kept);
+    EXPECT_EQ(journal().last(), "sauvegarde restaurée : 1 liste(s)");
+}
+
+TEST_F(BackupRestore, ADeletedListComesBackWithItsPictures)
+{
+    storage->remove(kept.id);
+    QFile::remove(images() + "/K1.png");
+    write(images() + "/K2.png", png(4, 4, Qt::blue)); // already there: kept as is
+    const auto k2 = read(images() + "/K2.png");
+
+    // Either the day folder or its "listes" folder.
+    for (const QString &from : {day(), day() + "/listes", day() + "/listes/"}) {
+        SCOPED_TRACE(from.toStdString());
+        storage->remove(kept.id);
+        QFile::remove(images() + "/K1.png");
+        EXPECT_EQ(storage->restoreBackup(from), 1);
+        EXPECT_EQ(storage->load(kept.id), kept);
+        EXPECT_EQ(read(images() + "/K1.png"), read(day() + "/Découpages/K1.png"));
+        EXPECT_EQ(FileSystem::modificationTime(images() + "/K1.png"),
+                  FileSystem::modificationTime(day() + "/Découpages/K1.png"));
+        EXPECT_EQ(read(images() + "/K2.png"), k2);
+    }
+}
+
+TEST_F(BackupRestore, OnlyReadableJsonListsAreRestored)
+{
+    const WishList loose = listWith("sans nom de liste", {gift("ABSENTE.png")});
+    write(day() + "/listes/ma liste.json", ListCoding::encode(loose));
+    write(day() + "/listes/" + text(QUuid::createUuid()) + ".json", "{ cassé");
+    write(day() + "/listes/" + text(QUuid::createUuid()) + ".txt", ListCoding::encode(listWith("texte")));
+    write(day() + "/listes/." + text(QUuid::createUuid()) + ".json", ListCoding::encode(listWith("cachée")));
+    storage->remove(kept.id);
+    EXPECT_EQ(storage->restoreBackup(day()), 2);
+    EXPECT_EQ(storage->load(loose.id), loose); // keeps the id inside when its name is not one
+    EXPECT_TRUE(storage->load(kept.id));
+    EXPECT_FALSE(FileSystem::exists(images() + "/ABSENTE.png"));
+    EXPECT_EQ(storage->listCount(), 2);
+}
+
+TEST_F(BackupRestore, AFolderWithoutListsRestoresNothing)
+{
+    EXPECT_EQ(storage->restoreBackup(root.path() + "/nulle-part"), 0);
+    EXPECT_EQ(journal().last(), "sauvegarde restaurée : 0 liste(s)");
+}
+
+TEST_F(BackupRestore, RestoringWorksInScratchMode)
+{
+    auto scratch = make(true);
+    scratch->remove(kept.id);
+    EXPECT_EQ(scratch->restoreBackup(day()), 1);
+    EXPECT_TRUE(scratch->load(kept.id));
+}
+
+TEST_F(BackupRestore, UnsafePictureNamesNeverCopyOutsideThePicturesFolder)
+{
+    // Bait placed where each unsafe name would lead from the backup's "Découpages".
+    const QString absoluteTarget = root.path() + "/cible/absolue.png";
+    write(day() + "/evil.png", png());
+    write(day() + "/Découpages/a/b.png", png());
+    write(day() + "/Découpages/.cachee.png", png());
+    write(day() + "/Découpages" + absoluteTarget, png());
+    write(absoluteTarget + ".source", png());
+    const WishList trap = listWith("piège", {gift("../evil.png"), gift(absoluteTarget), gift("a/b.png"),
+                                             gift(".."), gift(".cachee.png"), gift("/etc/hostname")});
+    write(day() + "/listes/" + text(trap.id) + ".json", ListCoding::encode(trap));
+
+    const QStringList before = tree(root.path());
+    EXPECT_EQ(storage->restoreBackup(day()), 1);
+    EXPECT_EQ(storage->load(trap.id), trap);
+    QStringList added = tree(root.path());
+    for (const QString &path : before)
+        added.removeOne(path);
+    EXPECT_EQ(added, QStringList{"local/listes/" + text(trap.id) + ".json"});
+}

@@ -1,0 +1,201 @@
+#include "StorageFixture.h"
+
+#include <QRegularExpression>
+#include <thread>
+
+namespace {
+
+class Backup : public StorageFixture {
+protected:
+    QString today() const { return backups() + "/2024-12-01"; }
+
+    // Two lists on disk: one with two pictures (one of them gone), one undecodable; plus strays.
+    void populate()
+    {
+        first = listWith("première", {gift("P1.png"), gift("ABSENTE.png")});
+        second = listWith("deuxième", {gift("P2.png"), gift("P1.png")});
+        writeList(first);
+        writeList(second);
+        broken = QUuid::createUuid();
+        write(lists() + '/' + text(broken) + ".json", "{ pas fini");
+        write(lists() + '/' + text(first.id) + " 2.json", ListCoding::encode(first)); // a conflict copy
+        write(lists() + "/notes.json", "{}");
+        write(lists() + "/." + text(second.id) + ".json", "{}");
+        write(images() + "/P1.png", png(4, 4, Qt::red));
+        write(images() + "/P2.png", png(4, 4, Qt::green));
+        write(images() + "/INUTILE.png", png());
+        setTime(images() + "/P1.png", 1600000000, 250);
+    }
+
+    WishList first, second;
+    QUuid broken;
+};
+
+} // namespace
+
+TEST_F(Backup, DayNamesAreLocalDates)
+{
+    EXPECT_EQ(Storage::dayName(QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::LocalTime)), "2024-01-02");
+    EXPECT_EQ(Storage::dayName(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime)),
+              "2024-12-31");
+}
+
+TEST_F(Backup, ADayFolderHoldsTheListsAndThePicturesTheyUse)
+{
+    populate();
+    auto storage = make();
+    storage->backUpIfNeeded();
+
+    const QStringList expected = {
+        "listes",
+        "listes/" + text(broken) + ".json",
+        "listes/" + text(first.id) + ".json",
+        "listes/" + text(second.id) + ".json",
+        "Découpages",
+        "Découpages/P1.png",
+        "Découpages/P2.png",
+    };
+    QStringList sorted = expected;
+    sorted.sort();
+    EXPECT_EQ(tree(today()), sorted);
+    EXPECT_EQ(
+        tree(backups()), QStringList{"2024-12-01"} + [&] {
+            QStringList inside;
+            for (const QString &path : sorted)
+                inside.append("2024-12-01/" + path);
+            return inside;
+        }());
+    EXPECT_EQ(read(today() + "/listes/" + text(broken) + ".json"), "{ pas fini");
+    EXPECT_EQ(read(today() + "/listes/" + text(first.id) + ".json"), ListCoding::encode(first));
+    EXPECT_EQ(read(today() + "/Découpages/P2.png"), read(images() + "/P2.png"));
+    EXPECT_EQ(FileSystem::modificationTime(today() + "/Découpages/P1.png"),
+              FileSystem::modificationTime(images() + "/P1.png"));
+    EXPECT_EQ(journal(), QStringList{"sauvegarde du jour : 3 liste(s)"});
+}
+
+TEST_F(Backup, OnceADay)
+{
+    populate();
+    auto storage = make();
+    storage->backUpIfNeeded();
+    QFile::remove(lists() + '/' + text(second.id) + ".json");
+    storage->backUpIfNeeded();
+    EXPECT_TRUE(isFile(today() + "/listes/" + text(second.id) + ".json"));
+    EXPECT_EQ(journal().size(), 1);
+
+    clock->advance(86400);
+    storage->backUpIfNeeded();
+    EXPECT_TRUE(FileSystem::exists(backups() + "/2024-12-02/listes/" + text(first.id) + ".json"));
+    EXPECT_FALSE(FileSystem::exists(backups() + "/2024-12-02/listes/" + text(second.id) + ".json"));
+    EXPECT_EQ(journal().last(), "sauvegarde du jour : 2 liste(s)");
+}
+
+TEST_F(Backup, NothingWithoutLists)
+{
+    write(lists() + "/notes.json", "{}");
+    auto storage = make();
+    storage->backUpIfNeeded();
+    EXPECT_FALSE(FileSystem::exists(backups()));
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_F(Backup, NothingInScratchMode)
+{
+    populate();
+    auto storage = make(true);
+    storage->backUpIfNeeded();
+    EXPECT_FALSE(FileSystem::exists(backups()));
+}
+
+TEST_F(Backup, KeepsTheThirtyNewestDaysAndLeavesEverythingElse)
+{
+    populate();
+    QStringList days;
+    for (int i = 0; i < 31; ++i) {
+        const QString day = Storage::dayName(QDateTime(QDate(2024, 10, 1).addDays(i), QTime(12, 0)));
+        days.append(day);
+        QDir().mkpath(backups() + '/' + day + "/listes");
+    }
+    QDir().mkpath(backups() + "/.cache");
+    QDir().mkpath(backups() + "/mes notes");
+    write(backups() + "/2024-13-45", "pas une date");
+    write(backups() + "/0001-01-01 copie", "x");
+    auto storage = make();
+    storage->backUpIfNeeded();
+
+    // 32 days now: the two oldest go.
+    QStringList left;
+    const auto entries = FileSystem::list(backups(), false);
+    ASSERT_TRUE(entries);
+    for (const auto &entry : *entries)
+        left.append(entry.name);
+    QStringList expected = days.mid(2);
+    expected << "2024-12-01"
+             << ".cache"
+             << "mes notes"
+             << "2024-13-45"
+             << "0001-01-01 copie";
+    expected.sort();
+    left.sort();
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(Backup, ALeftoverTemporaryFolderIsReplaced)
+{
+    populate();
+    write(backups() + "/.2024-12-01-en-cours/listes/VIEUX.json", "{}");
+    auto storage = make();
+    storage->backUpIfNeeded();
+    EXPECT_FALSE(FileSystem::exists(backups() + "/.2024-12-01-en-cours"));
+    EXPECT_FALSE(FileSystem::exists(today() + "/listes/VIEUX.json"));
+    EXPECT_TRUE(isFile(today() + "/listes/" + text(first.id) + ".json"));
+}
+
+TEST_F(Backup, AFailureIsJournaledAndTriedAgain)
+{
+    populate();
+    write(backups(), "un fichier, pas un dossier");
+    auto storage = make();
+    storage->backUpIfNeeded();
+    ASSERT_EQ(journal().size(), 1);
+    EXPECT_TRUE(journal()[0].startsWith("sauvegarde impossible : ")) << journal()[0].toStdString();
+
+    QFile::remove(backups());
+    storage->backUpIfNeeded();
+    EXPECT_EQ(journal().last(), "sauvegarde du jour : 3 liste(s)");
+    EXPECT_FALSE(FileSystem::exists(backups() + "/.2024-12-01-en-cours"));
+}
+
+TEST_F(Backup, TwoAtOnceMakeOneDay)
+{
+    populate();
+    auto storage = make();
+    auto other = make(); // another instance on the same folders
+    std::thread a([&] { storage->backUpIfNeeded(); });
+    std::thread b([&] { other->backUpIfNeeded(); });
+    a.join();
+    b.join();
+    EXPECT_EQ(tree(backups()).filter(QRegularExpression("^2024-12-01$")).size(), 1);
+    EXPECT_FALSE(FileSystem::exists(backups() + "/.2024-12-01-en-cours"));
+    EXPECT_TRUE(isFile(today() + "/listes/" + text(first.id) + ".json"));
+    // Either both ran one after the other (one made it, the other found it) or one stood aside.
+    EXPECT_EQ(journal(), QStringList{"sauvegarde du jour : 3 liste(s)"});
+}
+
+TEST_F(Backup, UnsafePictureNamesAreNotCopied)
+{
+    const QString outsideName = root.path() + "/dehors.png";
+    write(outsideName, png());
+    write(local() + "/x.png", png());
+    write(images() + "/.cachee.png", png());
+    write(images() + "/a/b.png", png());
+    ASSERT_TRUE(QFile::link(outsideName, images() + "/lien.png"));
+    const WishList list = listWith("piège", {gift("../x.png"), gift(outsideName), gift("a/b.png"), gift(".."),
+                                             gift(".cachee.png"), gift("lien.png"), gift("")});
+    writeList(list);
+    auto storage = make();
+    storage->backUpIfNeeded();
+    EXPECT_EQ(tree(today() + "/Découpages"), QStringList());
+    EXPECT_EQ(tree(today()), (QStringList{"Découpages", "listes", "listes/" + text(list.id) + ".json"}));
+    EXPECT_EQ(tree(backups()).filter("x.png"), QStringList());
+}

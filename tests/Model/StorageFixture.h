@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Model/ListCoding.h"
+#include "Model/Storage.h"
+#include "Platform/Clock.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+
+// A storage on a fresh temporary folder with a clock that stands still and a captured journal.
+class StorageFixture : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime(QDate(2024, 12, 1), QTime(10, 0), Qt::LocalTime));
+
+    QString local() const { return root.path() + QStringLiteral("/local"); }
+    QString lists() const { return local() + QStringLiteral("/listes"); }
+    QString images() const { return local() + QStringLiteral("/Découpages"); }
+    QString backups() const { return local() + QStringLiteral("/Sauvegardes"); }
+
+    std::unique_ptr<Storage> make(bool scratch = false)
+    {
+        Storage::Configuration c;
+        c.localFolder = local();
+        c.scratch = scratch;
+        c.settingsPath = root.path() + QStringLiteral("/reglages.ini");
+        c.clock = clock;
+        c.journal = [this](const QString &line) {
+            std::lock_guard guard(journalLock);
+            journalLines.append(line);
+        };
+        return std::make_unique<Storage>(std::move(c));
+    }
+
+    QStringList journal()
+    {
+        std::lock_guard guard(journalLock);
+        return journalLines;
+    }
+
+    static QString text(const QUuid &id) { return ListCoding::uuidText(id); }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool isFile(const QString &path) { return FileSystem::kind(path) == FileSystem::Kind::regular; }
+
+    // Sets a file's modification date to whole seconds since 1970 plus nanoseconds, without following a link.
+    static void setTime(const QString &path, qint64 seconds, long nanoseconds = 0)
+    {
+        const struct timespec times[2] = {{time_t(seconds), nanoseconds}, {time_t(seconds), nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.toUtf8().constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    static WishItem gift(const QString &picture, Point center = {300, 424})
+    {
+        WishItem item;
+        item.imageFile = picture;
+        item.center = center;
+        item.addedAt = QDateTime(QDate(2024, 11, 30), QTime(8, 0), Qt::UTC);
+        return item;
+    }
+
+    static WishList listWith(const QString &title, std::vector<WishItem> items = {})
+    {
+        WishList list;
+        list.id = QUuid::createUuid();
+        list.title = title;
+        list.items = std::move(items);
+        return list;
+    }
+
+    // Writes a list file directly, as another program would.
+    void writeList(const WishList &list)
+    {
+        write(lists() + '/' + text(list.id) + ".json", ListCoding::encode(list));
+    }
+
+    static QByteArray png(int width = 8, int height = 4, QColor color = Qt::red)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    // Every path below folder, relative, sorted; links are listed, not followed.
+    static QStringList tree(const QString &folder)
+    {
+        QStringList paths;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.append(QDir(folder).relativeFilePath(it.next()));
+        paths.sort();
+        return paths;
+    }
+
+private:
+    std::mutex journalLock;
+    QStringList journalLines;
+};

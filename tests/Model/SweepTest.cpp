@@ -1,0 +1,167 @@
+#include "StorageFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+class Sweep : public StorageFixture {
+protected:
+    void SetUp() override
+    {
+        clock->set(QDateTime(QDate(2024, 12, 1), QTime(10, 0), Qt::UTC));
+        storage = make();
+    }
+
+    QString record() const { return local() + "/decoupages-inutilises.json"; }
+
+    // The record as name -> date text; empty when there is none.
+    QMap<QString, QString> recorded() const
+    {
+        QMap<QString, QString> result;
+        const QJsonObject object = QJsonDocument::fromJson(read(record())).object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            result.insert(it.key(), it.value().toString());
+        return result;
+    }
+
+    void picture(const QString &name) { write(images() + '/' + name, png()); }
+    bool has(const QString &name) const { return FileSystem::exists(images() + '/' + name); }
+
+    std::unique_ptr<Storage> storage;
+};
+
+} // namespace
+
+TEST_F(Sweep, AnUnusedPictureGoesAfterMoreThanFourteenDays)
+{
+    picture("U.png");
+    storage->collectGarbage({});
+    EXPECT_TRUE(has("U.png"));
+    EXPECT_EQ(read(record()), "{\n  \"U.png\" : \"2024-12-01T10:00:00Z\"\n}");
+
+    clock->advance(Storage::unusedGraceSeconds); // exactly 14 days: kept
+    storage->collectGarbage({});
+    EXPECT_TRUE(has("U.png"));
+    EXPECT_EQ(recorded().value("U.png"), "2024-12-01T10:00:00Z");
+
+    clock->advance(1);
+    storage->collectGarbage({});
+    EXPECT_FALSE(has("U.png"));
+    EXPECT_EQ(read(record()), "{}");
+}
+
+TEST_F(Sweep, UsedPicturesStayAndAReturnRestartsThePeriod)
+{
+    picture("A.png");
+    picture("B.png");
+    picture("C.png");
+    picture("D.png");
+    const WishList list = listWith("liste", {gift("A.png")});
+    writeList(list);
+    write(lists() + '/' + text(list.id) + " 2.json", ListCoding::encode(listWith("copie", {gift("B.png")})));
+    storage->collectGarbage({"C.png"});
+    EXPECT_EQ(recorded().keys(), QStringList{"D.png"});
+
+    // D used for a while, then unused again: its period starts anew.
+    clock->advance(10 * 86400);
+    writeList(listWith("autre", {gift("D.png")}));
+    storage->collectGarbage({"C.png"});
+    EXPECT_TRUE(recorded().isEmpty());
+    QDir(lists()).removeRecursively();
+    QDir().mkpath(lists());
+    storage->collectGarbage({});
+    EXPECT_EQ(recorded().value("D.png"), "2024-12-11T10:00:00Z");
+    clock->advance(7 * 86400);
+    storage->collectGarbage({});
+    for (const QString &name : QStringList{"A.png", "B.png", "C.png", "D.png"})
+        EXPECT_TRUE(has(name)) << name.toStdString();
+}
+
+TEST_F(Sweep, AnUnreadableListStopsEverySweep)
+{
+    picture("U.png");
+    storage->collectGarbage({});
+    const QByteArray before = read(record());
+    clock->advance(30 * 86400);
+    for (const QByteArray &bad : {QByteArray("{ pas fini"), QByteArray("[1, 2, 3]")}) {
+        write(lists() + "/pas-une-liste.json", bad);
+        storage->collectGarbage({});
+        EXPECT_TRUE(has("U.png"));
+        EXPECT_EQ(read(record()), before);
+    }
+    // A list file that is a link cannot be read either.
+    QFile::remove(lists() + "/pas-une-liste.json");
+    write(root.path() + "/ailleurs.json", ListCoding::encode(listWith("x")));
+    ASSERT_TRUE(
+        QFile::link(root.path() + "/ailleurs.json", lists() + '/' + text(QUuid::createUuid()) + ".json"));
+    storage->collectGarbage({});
+    EXPECT_TRUE(has("U.png"));
+}
+
+TEST_F(Sweep, AListsFolderThatCannotBeListedStopsTheSweep)
+{
+    picture("U.png");
+    storage->collectGarbage({});
+    clock->advance(30 * 86400);
+    QDir(lists()).removeRecursively();
+    storage->collectGarbage({});
+    EXPECT_TRUE(has("U.png"));
+    EXPECT_EQ(recorded().value("U.png"), "2024-12-01T10:00:00Z");
+}
+
+TEST_F(Sweep, HiddenPicturesAreNeverTouched)
+{
+    picture(".cachee.png");
+    write(record(), "{\n  \".cachee.png\" : \"2000-01-01T00:00:00Z\"\n}");
+    storage->collectGarbage({});
+    EXPECT_TRUE(has(".cachee.png"));
+    EXPECT_EQ(read(record()), "{}");
+}
+
+TEST_F(Sweep, ADamagedRecordDeletesNothing)
+{
+    picture("U.png");
+    picture("V.png");
+    for (const QByteArray &damaged : {QByteArray("pas du JSON"), QByteArray("[]"),
+                                      QByteArray("{\"U.png\" : \"2000-01-01T00:00:00Z\", \"V.png\" : 3}"),
+                                      QByteArray("{\"U.png\" : \"hier\"}")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        write(record(), damaged);
+        storage->collectGarbage({});
+        EXPECT_TRUE(has("U.png"));
+        EXPECT_TRUE(has("V.png"));
+        EXPECT_EQ(recorded().keys(), (QStringList{"U.png", "V.png"}));
+    }
+}
+
+TEST_F(Sweep, OldRecordedDatesAreHonouredAndOffsetsRead)
+{
+    picture("U.png");
+    picture("V.png");
+    write(record(), "{\"U.png\" : \"2024-11-17T11:59:59+02:00\", \"V.png\" : \"2024-11-17T10:00:00Z\"}");
+    storage->collectGarbage({});
+    EXPECT_FALSE(has("U.png")); // 09:59:59 UTC: one second more than 14 days
+    EXPECT_TRUE(has("V.png"));
+    EXPECT_EQ(read(record()), "{\n  \"V.png\" : \"2024-11-17T10:00:00Z\"\n}");
+}
+
+TEST_F(Sweep, WithoutAPicturesFolderNothingHappens)
+{
+    QDir(images()).removeRecursively();
+    storage->collectGarbage({});
+    EXPECT_FALSE(FileSystem::exists(record()));
+}
+
+TEST_F(Sweep, TheRecordIsSortedByName)
+{
+    for (const QString &name : QStringList{"b.png", "A.png", "a.png", "Ä.png"})
+        picture(name);
+    storage->collectGarbage({});
+    EXPECT_EQ(read(record()), "{\n"
+                              "  \"A.png\" : \"2024-12-01T10:00:00Z\",\n"
+                              "  \"a.png\" : \"2024-12-01T10:00:00Z\",\n"
+                              "  \"b.png\" : \"2024-12-01T10:00:00Z\",\n"
+                              "  \"Ä.png\" : \"2024-12-01T10:00:00Z\"\n"
+                              "}");
+}
