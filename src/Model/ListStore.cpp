@@ -1,6 +1,7 @@
 #include "Model/ListStore.h"
 
 #include "App/Journal.h"
+#include "Model/ImageCache.h"
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 #include "Support/SoundBoard.h"
@@ -89,7 +90,7 @@ ListStore::ListStore(Services services, QObject *parent)
     : QObject(parent), m_storage(services.storage ? services.storage : &Storage::shared()),
       m_scheduler(services.scheduler ? std::move(services.scheduler) : std::make_shared<TimerScheduler>()),
       m_random(services.random ? std::move(services.random) : std::make_shared<SystemRandom>()),
-      m_play(std::move(services.play)), m_journal(std::move(services.journal))
+      m_play(std::move(services.play)), m_journal(std::move(services.journal)), m_images(services.images)
 {
     m_list = m_storage->loadCurrent();
     m_base = m_list;
@@ -480,4 +481,206 @@ Point ListStore::freeSpot(const WishList &list, double w, double h, bool preferT
         }
     }
     return best;
+}
+
+// ---- Switching and managing lists ----------------------------------------------------------------
+
+ImageCache &ListStore::images() const
+{
+    return m_images ? *m_images : ImageCache::shared();
+}
+
+void ListStore::clearUndo()
+{
+    if (m_undoStack)
+        m_undoStack->clear();
+}
+
+void ListStore::raiseLibraryVersion()
+{
+    ++m_libraryVersion;
+    emit libraryVersionChanged(m_libraryVersion);
+}
+
+WishList ListStore::replacementList()
+{
+    const std::vector<Storage::Summary> saved = m_storage->summaries();
+    if (!saved.empty()) {
+        if (std::optional<WishList> newest = m_storage->load(saved.front().id))
+            return *newest;
+    }
+    return WishList::makeNew();
+}
+
+void ListStore::switchTo(WishList list, bool savingCurrent)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (savingCurrent)
+        persist(m_list);
+    clearUndo();
+    m_crumplingIDs.clear();
+    emit crumplingIDsChanged(m_crumplingIDs, AnimationSpec::none());
+    m_freshIDs.clear();
+    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
+    const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
+    publishSelection(std::nullopt, spring);
+    publishList(std::move(list), spring);
+    m_base = m_list;
+    m_storage->setCurrentID(m_list.id);
+    raiseLibraryVersion();
+    play(Sound::rustle);
+}
+
+void ListStore::createList()
+{
+    WishList list = WishList::makeNew();
+    m_storage->save(list);
+    note(QStringLiteral("nouvelle liste créée"));
+    switchTo(std::move(list), true);
+    showToast(Langue::texte(QStringLiteral("Nouvelle liste ! L'ancienne t'attend dans « Mes listes ».")));
+}
+
+void ListStore::openList(const QUuid &id)
+{
+    if (id == m_list.id)
+        return;
+    std::optional<WishList> loaded = m_storage->load(id);
+    if (!loaded)
+        return;
+    note(QStringLiteral("liste ouverte"));
+    switchTo(std::move(*loaded), true);
+}
+
+void ListStore::deleteList(const QUuid &id)
+{
+    m_storage->remove(id);
+    if (id == m_list.id) {
+        WishList replacement = replacementList();
+        m_storage->save(replacement);
+        switchTo(std::move(replacement), false);
+    } else {
+        raiseLibraryVersion();
+    }
+    QSet<QString> pictures;
+    for (const WishItem &item : m_list.items)
+        pictures.insert(item.imageFile);
+    m_storage->collectGarbage(pictures);
+}
+
+void ListStore::setICloudSync(bool on)
+{
+    persist(m_list);
+    if (!m_storage->useICloud(on)) {
+        showToast(Langue::texte(
+            QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")));
+        return;
+    }
+    images().forgetMissing();
+    WishList loaded = m_storage->loadCurrent();
+    clearUndo();
+    const AnimationSpec none = AnimationSpec::none();
+    m_crumplingIDs.clear();
+    emit crumplingIDsChanged(m_crumplingIDs, none);
+    m_freshIDs.clear();
+    emit freshIDsChanged(m_freshIDs, none);
+    publishSelection(std::nullopt, none);
+    publishList(std::move(loaded), none);
+    m_base = m_list;
+    raiseLibraryVersion();
+    showToast(Langue::texte(
+        on ? QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.")
+           : QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac.")));
+}
+
+void ListStore::restoreBackup(const QString &folder)
+{
+    persist(m_list);
+    const int restored = m_storage->restoreBackup(folder);
+    images().forgetMissing();
+    raiseLibraryVersion();
+    showToast(Langue::texte(
+        restored < 1 ? QStringLiteral("Rien à restaurer dans ce dossier.")
+                     : QStringLiteral("Sauvegarde restaurée : tes listes sont dans « Mes listes ».")));
+}
+
+// ---- Reloading from disk -------------------------------------------------------------------------
+
+void ListStore::syncFromDisk()
+{
+    const Storage::Changes changes = m_storage->changesSinceLastLook();
+    if (changes.isEmpty())
+        return;
+    const QUuid id = m_list.id;
+    if (changes.removed.contains(id)) {
+        confirmRemoval(id);
+    } else if (changes.changed.contains(id)) {
+        const std::optional<WishList> disk = m_storage->load(id);
+        if (disk && !(*disk == m_list)) {
+            const WishList &mine = m_list;
+            WishList merged = *disk;
+            if (!(mine == m_base)) {
+                merged.id = mine.id;
+                // A field changed here keeps its local value; one changed only elsewhere comes in.
+                if (mine.title != m_base.title)
+                    merged.title = mine.title;
+                if (mine.greeting != m_base.greeting)
+                    merged.greeting = mine.greeting;
+                if (mine.message != m_base.message)
+                    merged.message = mine.message;
+                if (mine.signature != m_base.signature)
+                    merged.signature = mine.signature;
+                if (mine.paper != m_base.paper)
+                    merged.paper = mine.paper;
+                merged.items = WishList::mergedElements(m_base.items, mine.items, disk->items);
+                merged.stickers = WishList::mergedElements(m_base.stickers, mine.stickers, disk->stickers);
+            }
+            applyMerged(std::move(merged), *disk);
+        }
+    }
+    if (!changes.changed.isEmpty() || !changes.removed.isEmpty())
+        raiseLibraryVersion();
+    if (changes.imagesChanged) {
+        images().forgetMissing();
+        emit imagesChanged();
+    }
+}
+
+void ListStore::applyMerged(WishList merged, const WishList &disk)
+{
+    clearUndo();
+    const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
+    if (m_selection) {
+        const QUuid selected = *m_selection;
+        const bool kept = std::any_of(merged.items.begin(), merged.items.end(),
+                                      [&](const WishItem &item) { return item.id == selected; }) ||
+                          std::any_of(merged.stickers.begin(), merged.stickers.end(),
+                                      [&](const Sticker &sticker) { return sticker.id == selected; });
+        if (!kept)
+            publishSelection(std::nullopt, spring);
+    }
+    publishList(std::move(merged), spring);
+    m_base = disk;
+    if (!(m_list == disk))
+        persist(m_list);
+    note(QStringLiteral("synchro : liste mise à jour depuis un autre Mac"));
+    showToast(Langue::texte(QStringLiteral("Ta liste vient d'être mise à jour sur un autre Mac.")));
+}
+
+void ListStore::confirmRemoval(const QUuid &id)
+{
+    m_scheduler->schedule(removalCheckDelay, [self = QPointer<ListStore>(this), id] {
+        if (self)
+            self->finishRemoval(id);
+    });
+}
+
+void ListStore::finishRemoval(const QUuid &id)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_list.id != id || m_storage->exists(id))
+        return;
+    WishList replacement = replacementList();
+    m_storage->save(replacement);
+    switchTo(std::move(replacement), false);
+    showToast(Langue::texte(QStringLiteral("Cette liste a été jetée sur un autre Mac.")));
 }

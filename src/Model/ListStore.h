@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class ImageCache;
 class Storage;
 
 // The single store of the open list, on the GUI thread. Every edit is one commit that publishes the
@@ -41,6 +42,7 @@ public:
         std::shared_ptr<RandomSource> random;         // the system generator
         std::function<void(Sound)> play;              // SoundBoard
         std::function<void(const QString &)> journal; // Journal::note
+        ImageCache *images = nullptr;                 // not owned; ImageCache::shared()
     };
 
     // Size, place and looks of a new gift, decided once and stored with it.
@@ -58,6 +60,8 @@ public:
     static constexpr Scheduler::Duration autosaveDelay{450};
     static constexpr Scheduler::Duration crumpleDelay{380};
     static constexpr Scheduler::Duration toastLifetime{3400};
+    // How long a list removed elsewhere stays open before it is replaced.
+    static constexpr Scheduler::Duration removalCheckDelay{2000};
 
     // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
     explicit ListStore(QObject *parent = nullptr);
@@ -123,6 +127,23 @@ public:
     // How clear a piece of w × h centred at centre is of the gifts and stickers of list.
     static double clearanceScore(const WishList &list, Point centre, double w, double h);
 
+    // ---- Switching and managing lists ------------------------------------------------------------
+    // A new saved list becomes the open one; the previous one is saved first.
+    void createList();
+    // The saved list of that id becomes the open one; nothing happens when it cannot be loaded.
+    void openList(const QUuid &id);
+    // Deletes a saved list; the open one is replaced by the newest remaining list, or a new one.
+    void deleteList(const QUuid &id);
+    // Moves the lists into the cloud folder or back and opens the current list from there.
+    void setICloudSync(bool on);
+    // Adds the lists of a backup day folder to the library.
+    void restoreBackup(const QString &folder);
+
+    // ---- Reloading from disk ---------------------------------------------------------------------
+    // Takes in what changed in the working folder: a changed open list is merged three ways with
+    // the local edits, a removed one is replaced after removalCheckDelay unless its file comes back.
+    void syncFromDisk();
+
 signals:
     void listChanged(const WishList &list, const AnimationSpec &animation);
     void selectionChanged(const std::optional<QUuid> &selection, const AnimationSpec &animation);
@@ -132,6 +153,8 @@ signals:
     void busyCountChanged(qint64 count);
     void toastChanged(const std::optional<ListStore::Toast> &toast, const AnimationSpec &animation);
     void libraryVersionChanged(qint64 version);
+    // Pictures arrived or left: the views draw again without any value having changed.
+    void imagesChanged();
 
 private:
     class UndoStep;
@@ -145,11 +168,22 @@ private:
     void play(Sound sound) const;
     void note(const QString &message) const;
 
+    void switchTo(WishList list, bool savingCurrent);
+    void clearUndo();
+    void raiseLibraryVersion();
+    ImageCache &images() const;
+    // The newest saved list that loads, else a new one (not saved).
+    WishList replacementList();
+    void applyMerged(WishList merged, const WishList &disk);
+    void confirmRemoval(const QUuid &id);
+    void finishRemoval(const QUuid &id);
+
     Storage *m_storage;
     std::shared_ptr<Scheduler> m_scheduler;
     std::shared_ptr<RandomSource> m_random;
     std::function<void(Sound)> m_play;
     std::function<void(const QString &)> m_journal;
+    ImageCache *m_images;
 
     WishList m_list;
     std::optional<QUuid> m_selection;

@@ -3,9 +3,12 @@
 #include "App/Journal.h"
 #include "Model/ListCoding.h"
 #include "Platform/Clock.h"
+#include "Platform/CloudFolder.h"
+#include "Platform/FolderWatcher.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +30,9 @@ const QString unusedName = QStringLiteral("decoupages-inutilises.json");
 const QString backupsName = QStringLiteral("Sauvegardes");
 const QString openListKey = QStringLiteral("listeOuverte");
 const QString jsonSuffix = QStringLiteral(".json");
+const QString cloudFolderName = QStringLiteral("Hollyquill");
+const QString syncWantedKey = QStringLiteral("synchroICloud");
+const QString syncMergedKey = QStringLiteral("synchroICloudFusionnee");
 
 // The name without ".json" when its extension is exactly "json".
 std::optional<QString> jsonBaseName(const QString &name)
@@ -110,6 +116,7 @@ Storage::Configuration Storage::environmentConfiguration()
     } else {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         c.localFolder = (data.isEmpty() ? QDir::tempPath() : data) + QStringLiteral("/Hollyquill");
+        c.cloudRoot = CloudFolder::root();
     }
     return c;
 }
@@ -130,14 +137,20 @@ Storage::Storage(Configuration configuration)
     if (configuration.settings) {
         settings_ = configuration.settings;
     } else {
-        ownSettings_ = configuration.settingsPath.isEmpty()
-                           ? std::make_unique<QSettings>()
-                           : std::make_unique<QSettings>(configuration.settingsPath, QSettings::IniFormat);
+        ownSettings_ =
+            configuration.settingsPath.isEmpty()
+                ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                              QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))
+                : std::make_unique<QSettings>(configuration.settingsPath, QSettings::IniFormat);
         settings_ = ownSettings_.get();
     }
     folder_ = localFolder_;
     prepareFolders();
     migrateSingleList();
+    if (!isScratch_ && syncWanted()) {
+        if (const std::optional<QString> cloud = usableICloudFolder())
+            adopt(*cloud);
+    }
     refreshRecords(false);
 }
 
@@ -256,12 +269,17 @@ Storage::FileTime Storage::modificationDate(const QString &path)
 
 void Storage::save(const WishList &list)
 {
+    write(list);
+}
+
+bool Storage::write(const WishList &list)
+{
     QByteArray bytes;
     try {
         bytes = ListCoding::encode(list);
     } catch (const ListCoding::EncodeError &error) {
         note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
-        return;
+        return false;
     }
     const QString path = listPath(list.id);
     bool unchanged = false;
@@ -274,7 +292,7 @@ void Storage::save(const WishList &list)
         QString error;
         if (!FileSystem::writeAtomically(path, bytes, &error)) {
             note(QStringLiteral("enregistrement impossible : ") + error);
-            return;
+            return false;
         }
         const FileTime date = modificationDate(path);
         std::lock_guard guard(lock_);
@@ -283,6 +301,7 @@ void Storage::save(const WishList &list)
     }
     if (mirrorsLegacyFile_ && currentID() == list.id)
         FileSystem::writeAtomically(localPath(legacyName), bytes);
+    return true;
 }
 
 std::optional<WishList> Storage::load(const QUuid &id)
@@ -428,9 +447,10 @@ Storage::Scan Storage::scanLists() const
     const auto entries = FileSystem::list(lists);
     if (!entries)
         return scan;
+    scan.listed = true;
     for (const FileSystem::Entry &entry : *entries) {
         const std::optional<QString> base = jsonBaseName(entry.name);
-        if (!base)
+        if (!base || entry.kind != FileSystem::Kind::regular)
             continue;
         if (const std::optional<QUuid> id = listIdFromName(*base)) {
             scan.lists[*id] = entry.modified.value_or(FileSystem::distantPast);
@@ -666,4 +686,239 @@ void Storage::collectGarbage(const QSet<QString> &keepingAlso)
     }
     if (const std::optional<QByteArray> bytes = encodeUnusedRecord(next))
         FileSystem::writeAtomically(recordPath, *bytes);
+}
+
+// ---- Cloud folder --------------------------------------------------------------------------------
+
+// An INI file keeps no types: a flag written as a bool comes back from another run as text.
+bool Storage::readFlag(const QString &key, bool absent) const
+{
+    const QVariant v = settings_->value(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString();
+        if (text == QLatin1String("true"))
+            return true;
+        if (text == QLatin1String("false"))
+            return false;
+    }
+    return absent;
+}
+
+void Storage::writeFlag(const QString &key, bool value)
+{
+    settings_->setValue(key, value);
+    settings_->sync();
+}
+
+bool Storage::syncWanted() const
+{
+    return readFlag(syncWantedKey, true);
+}
+
+bool Storage::syncMerged() const
+{
+    return readFlag(syncMergedKey, false);
+}
+
+bool Storage::hasICloudDrive() const
+{
+    return !cloudRoot_.isEmpty() && QFileInfo(cloudRoot_).isDir();
+}
+
+std::optional<QString> Storage::usableICloudFolder()
+{
+    if (!hasICloudDrive())
+        return std::nullopt;
+    const QString cloud = QDir::cleanPath(cloudRoot_ + QLatin1Char('/') + cloudFolderName);
+    const auto unusable = [&](const QString &error) {
+        note(QStringLiteral("synchro : iCloud Drive inaccessible (") + error + QLatin1Char(')'));
+        return std::nullopt;
+    };
+    QString error;
+    if (!FileSystem::makeFolders(cloud, &error))
+        return unusable(error);
+    const QString probe = cloud + QStringLiteral("/.essai-") + ListCoding::uuidText(QUuid::createUuid()) +
+                          QStringLiteral(".nosync");
+    QFile file(probe);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write("ok", 2) != 2 || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        return unusable(reason);
+    }
+    file.close();
+    if (!file.remove())
+        return unusable(file.errorString());
+    return cloud;
+}
+
+void Storage::adopt(const QString &cloudFolder)
+{
+    const QString previous = folder();
+    setWorkingFolder(cloudFolder, true);
+    const QString current = folder();
+    if (!syncMerged()) {
+        copyNewer(previous + QLatin1Char('/') + listsName, current + QLatin1Char('/') + listsName);
+        copyNewer(previous + QLatin1Char('/') + imagesName, current + QLatin1Char('/') + imagesName);
+        writeFlag(syncMergedKey, true);
+    }
+    copyOpenListAcross(previous, current);
+    note(QStringLiteral("synchro : iCloud Drive"));
+}
+
+// The open list must not vanish from the sheet: when only the previous folder holds its file, it
+// comes along with its pictures.
+void Storage::copyOpenListAcross(const QString &from, const QString &to)
+{
+    const std::optional<QUuid> id = currentID();
+    if (!id)
+        return;
+    const QString name = ListCoding::uuidText(*id) + jsonSuffix;
+    const QString source = from + QLatin1Char('/') + listsName + QLatin1Char('/') + name;
+    const QString target = to + QLatin1Char('/') + listsName + QLatin1Char('/') + name;
+    if (FileSystem::exists(target))
+        return;
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(source);
+    if (!bytes || !FileSystem::copyRegular(source, target))
+        return;
+    std::vector<WishItem> items;
+    try {
+        items = ListCoding::decode(*bytes, *id).items;
+    } catch (const ListCoding::DecodeError &) {
+        return;
+    }
+    for (const WishItem &item : items) {
+        if (!ListCoding::isSafePictureName(item.imageFile))
+            continue;
+        const QString picture = to + QLatin1Char('/') + imagesName + QLatin1Char('/') + item.imageFile;
+        if (!FileSystem::exists(picture))
+            FileSystem::copyRegular(from + QLatin1Char('/') + imagesName + QLatin1Char('/') + item.imageFile,
+                                    picture);
+    }
+}
+
+bool Storage::useICloud(bool on)
+{
+    if (isScratch_)
+        return false;
+    if (on) {
+        if (isInICloud())
+            return true;
+        const std::optional<QString> cloud = usableICloudFolder();
+        if (!cloud)
+            return false;
+        writeFlag(syncWantedKey, true);
+        adopt(*cloud);
+        return finishSwitch();
+    }
+    writeFlag(syncWantedKey, false);
+    if (!isInICloud())
+        return true;
+    const QString previous = folder();
+    setWorkingFolder(localFolder_, false);
+    copyNewer(previous + QLatin1Char('/') + listsName, localPath(listsName));
+    copyNewer(previous + QLatin1Char('/') + imagesName, localPath(imagesName));
+    writeFlag(syncMergedKey, false);
+    note(QStringLiteral("synchro : désactivée"));
+    return finishSwitch();
+}
+
+bool Storage::finishSwitch()
+{
+    refreshRecords(true);
+    restartWatcher();
+    return true;
+}
+
+// Copies every regular, visible file of from whose date is later than that of the same name in to.
+// Each copy replaces its target in one rename and keeps its source's date; links are never followed.
+void Storage::copyNewer(const QString &from, const QString &to)
+{
+    const auto entries = FileSystem::list(from);
+    if (!entries)
+        return;
+    FileSystem::makeFolders(to);
+    for (const FileSystem::Entry &entry : *entries) {
+        if (entry.kind != FileSystem::Kind::regular)
+            continue;
+        const QString target = to + QLatin1Char('/') + entry.name;
+        if (FileSystem::exists(target) &&
+            entry.modified.value_or(FileSystem::distantPast) <= modificationDate(target))
+            continue;
+        FileSystem::copyRegular(from + QLatin1Char('/') + entry.name, target);
+    }
+}
+
+// ---- Change detection ----------------------------------------------------------------------------
+
+void Storage::setOnChange(std::function<void()> handler)
+{
+    onChange_ = std::move(handler);
+    restartWatcher();
+}
+
+void Storage::restartWatcher()
+{
+    if (watcher_) {
+        watcher_->stop();
+        retiredWatchers_.push_back(std::move(watcher_));
+    }
+    watcher_.reset();
+    if (onChange_)
+        watcher_ = FolderWatcher::create(folder(), onChange_);
+}
+
+Storage::Changes Storage::changesSinceLastLook()
+{
+    const Scan scan = scanLists();
+    if (!scan.listed)
+        return {};
+    const int count = countImages();
+    Changes changes;
+    {
+        std::lock_guard guard(lock_);
+        for (const auto &[id, date] : scan.lists) {
+            const auto found = known_.find(id);
+            if (found == known_.end() || found->second != date)
+                changes.changed.insert(id);
+        }
+        for (const auto &entry : known_) {
+            if (!scan.lists.count(entry.first))
+                changes.removed.insert(entry.first);
+        }
+        known_ = scan.lists;
+        changes.imagesChanged = count != knownImageCount_;
+        knownImageCount_ = count;
+    }
+    changes.changed.unite(absorbCopies(scan.copies));
+    if (!changes.isEmpty())
+        note(QStringLiteral("synchro : ") + QString::number(changes.changed.size()) +
+             QStringLiteral(" liste(s) changée(s), ") + QString::number(changes.removed.size()) +
+             QStringLiteral(" jetée(s)"));
+    return changes;
+}
+
+QSet<QUuid> Storage::absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies)
+{
+    QSet<QUuid> merged;
+    for (const auto &[id, path] : copies) {
+        const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+        if (!bytes)
+            continue;
+        WishList copy;
+        try {
+            copy = ListCoding::decode(*bytes, id);
+        } catch (const ListCoding::DecodeError &) {
+            continue;
+        }
+        const std::optional<WishList> existing = load(id);
+        // A copy whose merge could not be written stays for the next look.
+        if (!write(existing ? WishList::union_(*existing, copy) : copy))
+            continue;
+        FileSystem::remove(path);
+        merged.insert(id);
+        note(QStringLiteral("synchro : copie en double réunie"));
+    }
+    return merged;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class Clock;
+class FolderWatcher;
 class QSettings;
 
 // The single file store: lists, cut-out pictures, the open-list record, backups and the sweep of
@@ -55,10 +56,20 @@ public:
         bool operator==(const Summary &) const = default;
     };
 
-    // What a scan of "listes" finds, in listing order.
+    // What a scan of "listes" finds, in listing order. Only regular files take part.
     struct Scan {
         std::map<QUuid, FileTime> lists;
         std::vector<std::pair<QUuid, QString>> copies; // (id the name begins with, path of the copy)
+        bool listed = false;                           // false when "listes" could not be listed
+    };
+
+    // What changed in the working folder since the last look.
+    struct Changes {
+        QSet<QUuid> changed; // new or touched list files, and lists whose conflict copies were merged
+        QSet<QUuid> removed; // list files seen at the last look and gone now
+        bool imagesChanged = false;
+        bool isEmpty() const { return changed.isEmpty() && removed.isEmpty() && !imagesChanged; }
+        bool operator==(const Changes &) const = default;
     };
 
     static constexpr qint64 unusedGraceSeconds = 1209600; // 14 days
@@ -120,6 +131,30 @@ public:
     // Deletes the pictures no list has used for more than 14 days, keeping also the given names.
     void collectGarbage(const QSet<QString> &keepingAlso);
 
+    // ---- Cloud folder ----------------------------------------------------------------------------
+    // "synchroICloud": the user wants the lists in the cloud folder (true unless stored false).
+    bool syncWanted() const;
+    // "synchroICloudFusionnee": this machine's local files have been copied into the cloud folder.
+    bool syncMerged() const;
+    // The sync client's root exists and is a folder.
+    bool hasICloudDrive() const;
+    // Switches the working folder into the cloud folder or back, copying the newer files across.
+    // False in scratch mode and when switching on finds no usable cloud folder.
+    bool useICloud(bool on);
+
+    // ---- Change detection ------------------------------------------------------------------------
+    // Called a short while after the working folder changed; setting it (also to none) restarts
+    // the watcher. GUI thread.
+    void setOnChange(std::function<void()> handler);
+    // Stops the running watcher for good and, when a handler is set, watches the working folder anew.
+    void restartWatcher();
+    FolderWatcher *watcher() const { return watcher_.get(); }
+    // Compares the lists folder with what was last known, merges conflict copies and counts pictures.
+    // Reports nothing, and forgets nothing, while "listes" cannot be listed.
+    Changes changesSinceLastLook();
+    // Merges each readable conflict copy into its list and removes it; the ids merged.
+    QSet<QUuid> absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies);
+
     // ---- Used inside storage, and by the change detection built on it ---------------------------
     Scan scanLists() const;
     int countImages() const;
@@ -146,6 +181,15 @@ private:
     void migrateSingleList();
     void note(const QString &message) const;
     QString localPath(const QString &name) const;
+    // save(), telling whether the file now holds the list.
+    bool write(const WishList &list);
+    bool readFlag(const QString &key, bool absent) const;
+    void writeFlag(const QString &key, bool value);
+    std::optional<QString> usableICloudFolder();
+    void adopt(const QString &cloudFolder);
+    void copyOpenListAcross(const QString &from, const QString &to);
+    bool finishSwitch();
+    static void copyNewer(const QString &from, const QString &to);
 
     const QString localFolder_;
     const bool isScratch_;
@@ -166,4 +210,9 @@ private:
     std::map<QUuid, QByteArray> written_;
     std::map<QUuid, FileTime> known_;
     int knownImageCount_ = 0;
+
+    // GUI thread only.
+    std::function<void()> onChange_;
+    std::unique_ptr<FolderWatcher> watcher_;
+    std::vector<std::unique_ptr<FolderWatcher>> retiredWatchers_; // stopped, kept to the end
 };

@@ -31,6 +31,8 @@ public:
     void stop();
 
     bool isRunning() const { return fd_ >= 0; }
+    // A call of the handler is scheduled.
+    bool isPending() const { return pending_.isActive(); }
     QString folder() const { return folder_; }
 
 private:

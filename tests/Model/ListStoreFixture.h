@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
@@ -82,6 +83,7 @@ struct StoreFixture : ::testing::Test {
     std::vector<ListStore::Sound> sounds;
     std::vector<Emission> emissions;
     QUndoStack undo;
+    ImageCache images{[this] { return storage->imagesFolder(); }};
     std::unique_ptr<ListStore> store;
 
     void SetUp() override
@@ -112,6 +114,7 @@ struct StoreFixture : ::testing::Test {
         services.random = random;
         services.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
         services.journal = [this](const QString &line) { journal.push_back(line); };
+        services.images = &images;
         store = std::make_unique<ListStore>(services);
         if (withUndo)
             store->setUndoStack(&undo);

@@ -1,0 +1,116 @@
+#include "Model/ListCoding.h"
+#include "Model/ListStore.h"
+#include "Model/Storage.h"
+#include "Support/Scheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud = false)
+{
+    Storage::Configuration c;
+    c.localFolder = root.path() + QStringLiteral("/local");
+    c.settingsPath = root.path() + QStringLiteral("/reglages.ini");
+    if (withCloud) {
+        c.cloudRoot = root.path() + QStringLiteral("/Nextcloud");
+        QDir().mkpath(c.cloudRoot);
+        QSettings(c.settingsPath, QSettings::IniFormat).setValue(QStringLiteral("synchroICloud"), false);
+    }
+    c.journal = [](const QString &) {};
+    return std::make_unique<Storage>(std::move(c));
+}
+
+WishList listOf(int gifts)
+{
+    WishList list;
+    list.id = QUuid::createUuid();
+    list.title = QStringLiteral("Ma liste");
+    for (int i = 0; i < gifts; ++i) {
+        WishItem item;
+        item.imageFile = ListCoding::uuidText(QUuid::createUuid()) + QStringLiteral(".png");
+        item.center = {double(20 + i * 5), double(40 + i * 7)};
+        item.title = QStringLiteral("Cadeau ") + QString::number(i);
+        list.items.push_back(item);
+    }
+    return list;
+}
+
+// Fills the working folder with lists of 10 gifts and one small picture per gift.
+void fill(Storage &storage, int lists)
+{
+    for (int i = 0; i < lists; ++i) {
+        const WishList list = listOf(10);
+        storage.save(list);
+        for (const WishItem &item : list.items) {
+            QFile picture(storage.imagesFolder() + QLatin1Char('/') + item.imageFile);
+            if (picture.open(QIODevice::WriteOnly))
+                picture.write("png");
+        }
+    }
+}
+
+// A look that finds nothing: two folder listings and a comparison, no list file opened.
+void BM_ChangesSinceLastLook(benchmark::State &state)
+{
+    QTemporaryDir root;
+    auto storage = makeStorage(root);
+    fill(*storage, int(state.range(0)));
+    storage->changesSinceLastLook();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storage->changesSinceLastLook());
+}
+BENCHMARK(BM_ChangesSinceLastLook)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// Switching the cloud folder off and on again once everything was copied: dates compared, nothing copied
+// (the local lists are older than their copies, the cloud lists as old as theirs).
+void BM_SwitchBackAndForth(benchmark::State &state)
+{
+    QTemporaryDir root;
+    auto storage = makeStorage(root, true);
+    fill(*storage, int(state.range(0)));
+    storage->useICloud(true);
+    storage->useICloud(false);
+    for (auto _ : state) {
+        storage->useICloud(true);
+        storage->useICloud(false);
+    }
+}
+BENCHMARK(BM_SwitchBackAndForth)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The reload of an open list of 100 gifts changed elsewhere, edited here: load, three-way merge, write back.
+void BM_ReloadMergedOpenList(benchmark::State &state)
+{
+    QTemporaryDir root;
+    auto storage = makeStorage(root);
+    WishList list = listOf(100);
+    storage->save(list);
+    storage->setCurrentID(list.id);
+    ListStore::Services services;
+    services.storage = storage.get();
+    services.scheduler = std::make_shared<ManualScheduler>();
+    services.play = [](ListStore::Sound) {};
+    services.journal = [](const QString &) {};
+    ListStore store(services);
+    int n = 0;
+    for (auto _ : state) {
+        store.setText(ListStore::ListText::title, QStringLiteral("ici ") + QString::number(n));
+        WishList theirs = store.base();
+        theirs.message = QStringLiteral("là-bas ") + QString::number(n++);
+        QFile file(storage->listPath(list.id));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(ListCoding::encode(theirs));
+        file.close();
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000 + n, Qt::UTC),
+                         QFileDevice::FileModificationTime);
+        store.syncFromDisk();
+    }
+}
+BENCHMARK(BM_ReloadMergedOpenList)->Unit(benchmark::kMicrosecond);
+
+} // namespace
