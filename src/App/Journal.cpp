@@ -378,10 +378,19 @@ void Journal::start()
     std::thread(watchdog).detach();
 }
 
+double Journal::wallSeconds()
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
 void Journal::write(const QString &message)
 {
-    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    state().push((QString::number(now, 'f', 3) + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8());
+    write(wallSeconds(), message);
+}
+
+void Journal::write(double time, const QString &message)
+{
+    state().push((QString::number(time, 'f', 3) + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8());
 }
 
 double Journal::seconds()

@@ -16,12 +16,14 @@ public:
     // Launch line, click trace and watchdog; once, after launching has finished.
     static void start();
 
-    // Journals message() when on; message is never evaluated when off.
+    // Journals message() when on; message is never evaluated when off. The entry carries the time of
+    // the call, read before the message is built.
     template <typename F> static void note(F &&message)
     {
         if (!isOn())
             return;
-        write(QString(std::forward<F>(message)()));
+        const double now = wallSeconds();
+        write(now, QString(std::forward<F>(message)()));
     }
 
     // Runs step and journals "label (x.xx s)" when it took at least threshold seconds.
@@ -53,6 +55,8 @@ public:
 
 private:
     static double seconds();
+    static double wallSeconds();
     static void write(const QString &message);
+    static void write(double time, const QString &message);
     static void finishTimed(const QString &label, double threshold, double before);
 };

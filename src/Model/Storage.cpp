@@ -534,10 +534,12 @@ void Storage::backUpIfNeeded()
     if (kept.isEmpty())
         return;
 
-    // Another instance (or another call) backing up at the same time leaves this one out.
+    // Another instance (or another call) backing up at the same time leaves this one out. A lock that
+    // cannot be made at all stops nothing: the steps below then make the folders or say what is wrong.
+    FileSystem::makeFolders(localFolder_);
     QLockFile exclusive(localPath(QStringLiteral(".sauvegarde.lock")));
     exclusive.setStaleLockTime(0);
-    if (!exclusive.tryLock(0))
+    if (!exclusive.tryLock(0) && exclusive.error() == QLockFile::LockFailedError)
         return;
     if (FileSystem::exists(dayFolder))
         return;

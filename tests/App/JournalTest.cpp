@@ -163,6 +163,19 @@ TEST_F(JournalRun, EmptiesTheOldFileAndWritesEntriesInOrder)
     }
 }
 
+TEST_F(JournalRun, AnEntryCarriesTheTimeOfTheCallNotOfItsMessage)
+{
+    const ChildRun result = run(QStringLiteral("heure"));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    bool ok = false;
+    const qint64 built = result.out.trimmed().toLongLong(&ok); // when the message began to be built
+    ASSERT_TRUE(ok) << result.out.toStdString();
+    const QList<Entry> found = entries();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].message, QStringLiteral("longue à écrire"));
+    EXPECT_LE(qRound64(found[0].time * 1000), built);
+}
+
 TEST_F(JournalRun, EmptyOrUnusablePathLeavesItOff)
 {
     // The scenario itself fails when the journal is on or builds its message.

@@ -199,3 +199,25 @@ TEST_F(Backup, UnsafePictureNamesAreNotCopied)
     EXPECT_EQ(tree(today()), (QStringList{"Découpages", "listes", "listes/" + text(list.id) + ".json"}));
     EXPECT_EQ(tree(backups()).filter("x.png"), QStringList());
 }
+
+TEST_F(Backup, ALostLocalFolderIsMadeAgainOrTheFailureJournaled)
+{
+    const QString cloud = root.path() + "/nuage";
+    const WishList list = listWith("dans le nuage");
+    write(cloud + "/listes/" + text(list.id) + ".json", ListCoding::encode(list));
+    auto storage = make();
+    storage->setWorkingFolder(cloud, true);
+
+    // A file where the local folder was: no backup, and the journal says why.
+    QDir(local()).removeRecursively();
+    write(local(), "un fichier");
+    storage->backUpIfNeeded();
+    ASSERT_EQ(journal().size(), 1);
+    EXPECT_TRUE(journal()[0].startsWith("sauvegarde impossible : ")) << journal()[0].toStdString();
+
+    // The local folder gone: made again by the day's backup.
+    QFile::remove(local());
+    storage->backUpIfNeeded();
+    EXPECT_EQ(journal().last(), "sauvegarde du jour : 1 liste(s)");
+    EXPECT_TRUE(isFile(today() + "/listes/" + text(list.id) + ".json"));
+}

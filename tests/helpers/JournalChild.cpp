@@ -5,6 +5,7 @@
 #include "App/SheetWindow.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -71,6 +72,21 @@ int lines()
     check(&same == &text, "timed rend la référence");
     Journal::setClock(nullptr);
     Journal::flush();
+    return 0;
+}
+
+// A message that takes a while to build: its entry keeps the time of the call.
+int slowMessage()
+{
+    qint64 started = 0;
+    Journal::note([&started] {
+        started = QDateTime::currentMSecsSinceEpoch();
+        while (QDateTime::currentMSecsSinceEpoch() < started + 50) {
+        }
+        return QStringLiteral("longue à écrire");
+    });
+    Journal::flush();
+    QTextStream(stdout) << started << '\n';
     return 0;
 }
 
@@ -203,9 +219,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Hollyquill"));
     QApplication app(argc, argv);
     const std::map<QString, std::function<int()>> scenarios{
-        {QStringLiteral("lignes"), lines},     {QStringLiteral("eteint"), off},
-        {QStringLiteral("quitter"), quitting}, {QStringLiteral("sortie"), exiting},
-        {QStringLiteral("clics"), clicks},     {QStringLiteral("vues"), views},
+        {QStringLiteral("lignes"), lines},      {QStringLiteral("eteint"), off},
+        {QStringLiteral("quitter"), quitting},  {QStringLiteral("sortie"), exiting},
+        {QStringLiteral("clics"), clicks},      {QStringLiteral("vues"), views},
+        {QStringLiteral("heure"), slowMessage},
     };
     const auto found = argc > 1 ? scenarios.find(QString::fromLocal8Bit(argv[1])) : scenarios.end();
     if (found == scenarios.end())
