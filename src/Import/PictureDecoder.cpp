@@ -20,14 +20,18 @@ bool tooLarge(qint64 width, qint64 height)
     return width <= 0 || height <= 0 || width * height > maxDecodeBytes / 4;
 }
 
+// A side scaled down stays at least 8 pixels long (as long as it was, when shorter), so that a thin
+// strip is still large enough to be cut out.
 QSize fitted(const QSize &size)
 {
     const int longer = std::max(size.width(), size.height());
     if (longer <= maxSide)
         return size;
     const double k = static_cast<double>(maxSide) / longer;
-    return {std::max(1, static_cast<int>(std::lround(size.width() * k))),
-            std::max(1, static_cast<int>(std::lround(size.height() * k)))};
+    auto scaled = [k](int side) {
+        return std::max(std::min(side, 8), static_cast<int>(std::lround(side * k)));
+    };
+    return {scaled(size.width()), scaled(size.height())};
 }
 
 std::optional<QImage> bounded(QImage image)

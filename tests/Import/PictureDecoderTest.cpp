@@ -154,6 +154,10 @@ TEST(PictureDecoder, ScalesLargePhotos)
         {"landscape JPEG", {6000, 4000}, "jpeg", {1400, 933}},
         {"portrait PNG", {1000, 3000}, "png", {467, 1400}},
         {"small PNG kept", {640, 480}, "png", {640, 480}},
+        // A thin strip keeps the 8 rows a cut-out needs, or what it had when it had fewer.
+        {"thin strip", {5000, 20}, "png", {1400, 8}},
+        {"thin JPEG strip", {20, 5000}, "jpeg", {8, 1400}},
+        {"thinner strip", {5000, 7}, "png", {1400, 7}},
     };
     for (const Case &c : cases) {
         const QByteArray bytes = encoded(halves(c.size.width(), c.size.height()), c.format);
