@@ -41,8 +41,13 @@ protected:
         f.write(bytes);
     }
 
-    // Lets the debounce run out and a little more.
-    void settle(int ms = 800) { QTest::qWait(ms); }
+    // Waits for the expected number of calls (a loaded machine may be slow), then a little more
+    // so that an extra call would show.
+    void settle(int expected = 1)
+    {
+        TestSupport::waitUntil([&] { return calls >= expected; }, 5000);
+        QTest::qWait(FolderWatcher::debounceMs + 200);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<FolderWatcher> watcher;
@@ -113,7 +118,7 @@ TEST_F(FolderWatcherTest, StopCancelsPendingCallAndFutureEvents)
     EXPECT_FALSE(watcher->isRunning());
     writeFile(listFile(), "2");
     watcher->fire();
-    settle();
+    settle(0);
     EXPECT_EQ(calls, 0);
 }
 
