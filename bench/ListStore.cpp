@@ -1,0 +1,141 @@
+// What every edit pays: the commit (copy, equality test, snapshot for undo) and the autosave that
+// follows it (encoding, then the write, or the skip when the bytes are those last written).
+#include "Model/ListStore.h"
+
+#include "Model/ListCoding.h"
+#include "Model/Storage.h"
+#include "Support/SeededRandom.h"
+
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// 100 gifts with 80-point cut polygons and 30 stickers.
+WishList bigList()
+{
+    SeededRandom random(2025);
+    WishList list = WishList::makeNew();
+    for (int i = 0; i < 100; ++i) {
+        WishItem item;
+        item.imageFile = ListCoding::uuidText(item.id) + QStringLiteral(".png");
+        item.imageAspect = random.uniform(0.5, 2);
+        for (int k = 0; k < 80; ++k) {
+            const double angle = 2 * M_PI * k / 80;
+            item.cutPolygon.push_back(
+                {0.5 + 0.45 * std::cos(angle) * random.uniform(0.9, 1), 0.5 + 0.45 * std::sin(angle)});
+        }
+        item.center = {random.uniform(60, 540), random.uniform(80, 780)};
+        item.width = random.uniform(110, 230);
+        item.rotation = random.uniform(-8, 8);
+        item.title = QStringLiteral("Cadeau numéro %1").arg(i);
+        item.price = QStringLiteral("%1,99 €").arg(i);
+        item.link = QStringLiteral("https://www.example.fr/jouets/produit-%1?ref=liste").arg(i);
+        item.tape = allTapeStyles()[std::size_t(i) % 5];
+        item.addedAt = QDateTime::fromSecsSinceEpoch(1764576000 + i * 60, Qt::UTC);
+        list.items.push_back(item);
+    }
+    for (int i = 0; i < 30; ++i) {
+        list.stickers.push_back(Sticker{QUuid::createUuid(),
+                                        allStickerKinds()[std::size_t(i) % 12],
+                                        {random.uniform(20, 580), random.uniform(20, 828)},
+                                        random.uniform(36, 50),
+                                        random.uniform(-22, 22)});
+    }
+    return list;
+}
+
+struct SeededSource final : RandomSource {
+    SeededRandom random{7};
+    double uniform(double lo, double hi) override { return random.uniform(lo, hi); }
+    int below(int count) override { return int(random.next() % std::uint64_t(count)); }
+};
+
+// A store on a 100-gift list in a temporary folder, with an undo stack and a hand-driven clock.
+struct Bench {
+    QTemporaryDir folder;
+    std::unique_ptr<Storage> storage;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    QUndoStack undo;
+    std::unique_ptr<ListStore> store;
+
+    Bench()
+    {
+        Storage::Configuration configuration;
+        configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        configuration.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration);
+        const WishList list = bigList();
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        ListStore::Services services;
+        services.storage = storage.get();
+        services.scheduler = scheduler;
+        services.random = std::make_shared<SeededSource>();
+        services.play = [](ListStore::Sound) {};
+        services.journal = [](const QString &) {};
+        store = std::make_unique<ListStore>(services);
+        store->setUndoStack(&undo);
+    }
+
+    void nudge(std::size_t index, double dx)
+    {
+        store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
+                      [&](WishList &list) { list.items[index].center.x += dx; });
+    }
+
+    void autosave() { scheduler->advance(ListStore::autosaveDelay); }
+};
+
+// A commit that changes nothing: copy and equality test only.
+void commitUnchanged(benchmark::State &state)
+{
+    Bench bench;
+    for (auto _ : state)
+        bench.store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(), [](WishList &) {});
+}
+BENCHMARK(commitUnchanged)->Unit(benchmark::kMicrosecond);
+
+// One edit of the top gift, then its autosave, which writes the file.
+void commitAndAutosave(benchmark::State &state)
+{
+    Bench bench;
+    double dx = 1;
+    for (auto _ : state) {
+        bench.nudge(99, dx);
+        dx = -dx;
+        bench.autosave();
+    }
+}
+BENCHMARK(commitAndAutosave)->Unit(benchmark::kMicrosecond);
+
+// An edit and its reverse in one burst: the autosave encodes and finds the bytes already written.
+void commitAndAutosaveSkipped(benchmark::State &state)
+{
+    Bench bench;
+    for (auto _ : state) {
+        bench.nudge(50, 1);
+        bench.nudge(50, -1);
+        bench.autosave();
+    }
+}
+BENCHMARK(commitAndAutosaveSkipped)->Unit(benchmark::kMicrosecond);
+
+// The commit alone, without the autosave: copy, mutation, equality test, snapshot onto the undo stack.
+void commitOnly(benchmark::State &state)
+{
+    Bench bench;
+    double dx = 1;
+    for (auto _ : state) {
+        bench.nudge(0, dx);
+        dx = -dx;
+    }
+    bench.store.reset(); // the pending autosave goes with the store
+}
+BENCHMARK(commitOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace

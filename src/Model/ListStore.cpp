@@ -1,0 +1,479 @@
+#include "Model/ListStore.h"
+
+#include "App/Journal.h"
+#include "Model/Storage.h"
+#include "Support/Langue.h"
+#include "Support/SoundBoard.h"
+
+#include <QThread>
+#include <QUndoStack>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr double sheetWidth = 600;
+constexpr double sheetHeight = 848;
+
+// Centres moved by a nudge stay this far inside the sheet.
+constexpr double nudgeMargin = 12;
+
+// Where free spots are looked for.
+constexpr double areaLeft = 36;
+constexpr double areaRight = 564;
+constexpr double areaTop = 228;
+constexpr double areaBottom = 768;
+constexpr double bottomKeptFree = 44;
+constexpr double giftBand = 44; // added to every gift's half height
+constexpr int candidates = 140;
+
+template <typename Element>
+typename std::vector<Element>::iterator firstWithId(std::vector<Element> &elements, const QUuid &id)
+{
+    return std::find_if(elements.begin(), elements.end(), [&](const Element &e) { return e.id == id; });
+}
+
+Point nudged(Point center, Point by)
+{
+    return {std::min(std::max(center.x + by.x, nudgeMargin), sheetWidth - nudgeMargin),
+            std::min(std::max(center.y + by.y, nudgeMargin), sheetHeight - nudgeMargin)};
+}
+
+} // namespace
+
+// ---- Undo ----------------------------------------------------------------------------------------
+
+// One step: the list on the other side of it. Undoing keeps the list it leaves for the redo, and
+// redoing keeps the one it leaves for the next undo.
+class ListStore::UndoStep final : public QUndoCommand {
+public:
+    UndoStep(ListStore *store, WishList before, const QString &actionName)
+        : m_store(store), m_other(std::move(before))
+    {
+        setText(actionName);
+    }
+
+    void undo() override { swap(); }
+
+    void redo() override
+    {
+        if (!m_pushed) {
+            m_pushed = true; // push() redoes what the commit already did
+            return;
+        }
+        swap();
+    }
+
+private:
+    void swap()
+    {
+        if (!m_store)
+            return;
+        WishList leaving = m_store->m_list;
+        m_store->restore(std::move(m_other));
+        m_other = std::move(leaving);
+    }
+
+    QPointer<ListStore> m_store;
+    WishList m_other;
+    bool m_pushed = false;
+};
+
+// ---- Creation ------------------------------------------------------------------------------------
+
+ListStore::ListStore(QObject *parent) : ListStore(Services{}, parent) {}
+
+ListStore::ListStore(Services services, QObject *parent)
+    : QObject(parent), m_storage(services.storage ? services.storage : &Storage::shared()),
+      m_scheduler(services.scheduler ? std::move(services.scheduler) : std::make_shared<TimerScheduler>()),
+      m_random(services.random ? std::move(services.random) : std::make_shared<SystemRandom>()),
+      m_play(std::move(services.play)), m_journal(std::move(services.journal))
+{
+    m_list = m_storage->loadCurrent();
+    m_base = m_list;
+}
+
+ListStore::~ListStore()
+{
+    m_scheduler->cancel(m_autosave);
+    m_scheduler->cancel(m_toastHiding);
+}
+
+void ListStore::setUndoStack(QUndoStack *stack)
+{
+    m_undoStack = stack;
+    if (stack && stack->count() == 0 && stack->undoLimit() != undoLevels)
+        stack->setUndoLimit(undoLevels);
+}
+
+// ---- Publishing ----------------------------------------------------------------------------------
+
+void ListStore::publishList(WishList list, const AnimationSpec &animation)
+{
+    m_list = std::move(list);
+    emit listChanged(m_list, animation);
+    // Every assignment restarts the wait; the latest list is saved once it ends.
+    m_scheduler->cancel(m_autosave);
+    m_autosave = m_scheduler->schedule(
+        autosaveDelay,
+        [self = QPointer<ListStore>(this)] {
+            if (!self)
+                return;
+            Q_ASSERT(QThread::currentThread() == self->thread());
+            self->m_autosave = 0;
+            self->persist(self->m_list);
+        },
+        Qt::PreciseTimer);
+}
+
+void ListStore::publishSelection(const std::optional<QUuid> &selection, const AnimationSpec &animation)
+{
+    m_selection = selection;
+    emit selectionChanged(m_selection, animation);
+}
+
+void ListStore::play(Sound sound) const
+{
+    if (m_play) {
+        m_play(sound);
+        return;
+    }
+    switch (sound) {
+    case Sound::rustle:
+        SoundBoard::rustle();
+        break;
+    case Sound::crumple:
+        SoundBoard::crumple();
+        break;
+    case Sound::boop:
+        SoundBoard::boop();
+        break;
+    }
+}
+
+void ListStore::note(const QString &message) const
+{
+    if (m_journal)
+        m_journal(message);
+    else
+        Journal::note([&] { return message; });
+}
+
+// ---- Commits -------------------------------------------------------------------------------------
+
+void ListStore::commit(const QString &actionName, const AnimationSpec &animation,
+                       const std::function<void(WishList &)> &mutation)
+{
+    WishList working = m_list;
+    mutation(working);
+    if (working == m_list)
+        return;
+    WishList snapshot = std::exchange(m_list, WishList{});
+    publishList(std::move(working), animation);
+    registerUndo(actionName, std::move(snapshot));
+}
+
+void ListStore::registerUndo(const QString &actionName, WishList snapshot)
+{
+    if (!m_undoStack)
+        return;
+    m_undoStack->push(new UndoStep(this, std::move(snapshot), actionName));
+}
+
+void ListStore::restore(WishList restored)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // The four texts are typed without undo steps: no step may take them back.
+    restored.title = m_list.title;
+    restored.greeting = m_list.greeting;
+    restored.message = m_list.message;
+    restored.signature = m_list.signature;
+    const AnimationSpec spring = AnimationSpec::spring(0.42, 0.8);
+    publishList(std::move(restored), spring);
+    publishSelection(std::nullopt, spring);
+}
+
+void ListStore::persist(const WishList &list)
+{
+    m_storage->save(list);
+    if (list.id == m_list.id)
+        m_base = list;
+}
+
+// ---- Direct assignments --------------------------------------------------------------------------
+
+void ListStore::setDropTargeted(bool targeted)
+{
+    m_isDropTargeted = targeted;
+    emit isDropTargetedChanged(m_isDropTargeted);
+}
+
+void ListStore::removeFresh(const QUuid &id)
+{
+    m_freshIDs.remove(id);
+    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
+}
+
+void ListStore::setText(ListText which, const QString &text)
+{
+    WishList list = m_list;
+    switch (which) {
+    case ListText::title:
+        list.title = text;
+        break;
+    case ListText::greeting:
+        list.greeting = text;
+        break;
+    case ListText::message:
+        list.message = text;
+        break;
+    case ListText::signature:
+        list.signature = text;
+        break;
+    }
+    publishList(std::move(list), AnimationSpec::none());
+}
+
+// ---- Editing -------------------------------------------------------------------------------------
+
+void ListStore::select(const std::optional<QUuid> &id)
+{
+    if (id == m_selection)
+        return;
+    publishSelection(id, AnimationSpec::easeOut(0.15));
+}
+
+void ListStore::deleteSelection()
+{
+    if (!m_selection)
+        return;
+    crumpleThenRemove(QSet<QUuid>{*m_selection}, QStringLiteral("Retirer de la liste"));
+}
+
+void ListStore::nudgeSelection(Point by)
+{
+    if (!m_selection)
+        return;
+    const QUuid id = *m_selection;
+    commit(Langue::texte(QStringLiteral("Déplacer")), AnimationSpec::easeOut(0.12), [&](WishList &list) {
+        if (const auto item = firstWithId(list.items, id); item != list.items.end()) {
+            item->center = nudged(item->center, by);
+            return;
+        }
+        if (const auto sticker = firstWithId(list.stickers, id); sticker != list.stickers.end())
+            sticker->center = nudged(sticker->center, by);
+    });
+}
+
+void ListStore::update(const WishItem &item, const QString &actionName, bool toFront)
+{
+    commit(Langue::texte(actionName), AnimationSpec::none(), [&](WishList &list) {
+        const auto found = firstWithId(list.items, item.id);
+        if (found == list.items.end())
+            return;
+        if (toFront) {
+            list.items.erase(found);
+            list.items.push_back(item);
+        } else {
+            *found = item;
+        }
+    });
+}
+
+void ListStore::updateSticker(const Sticker &sticker, const QString &actionName)
+{
+    commit(Langue::texte(actionName), AnimationSpec::none(), [&](WishList &list) {
+        if (const auto found = firstWithId(list.stickers, sticker.id); found != list.stickers.end())
+            *found = sticker;
+    });
+}
+
+void ListStore::bringToFront(const QUuid &id)
+{
+    commit(Langue::texte(QStringLiteral("Mettre au premier plan")), AnimationSpec::easeOut(0.2),
+           [&](WishList &list) {
+               const auto found = firstWithId(list.items, id);
+               if (found == list.items.end())
+                   return;
+               WishItem item = std::move(*found);
+               list.items.erase(found);
+               list.items.push_back(std::move(item));
+           });
+}
+
+void ListStore::cycleTape(const QUuid &id)
+{
+    commit(Langue::texte(QStringLiteral("Changer de scotch")), AnimationSpec::spring(0.3, 0.6),
+           [&](WishList &list) {
+               const auto found = firstWithId(list.items, id);
+               if (found == list.items.end())
+                   return;
+               const auto &styles = allTapeStyles();
+               const auto at = std::find(styles.begin(), styles.end(), found->tape) - styles.begin();
+               found->tape = styles[std::size_t(at + 1) % styles.size()];
+           });
+}
+
+void ListStore::crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName)
+{
+    QSet<QUuid> starting;
+    for (const QUuid &id : ids) {
+        if (!m_crumplingIDs.contains(id))
+            starting.insert(id);
+    }
+    if (starting.isEmpty())
+        return;
+
+    const AnimationSpec easeIn = AnimationSpec::easeIn(0.36);
+    m_crumplingIDs.unite(starting);
+    emit crumplingIDsChanged(m_crumplingIDs, easeIn);
+    if (m_selection && starting.contains(*m_selection))
+        publishSelection(std::nullopt, easeIn);
+    play(Sound::crumple);
+
+    // Never cancelled: the pieces leave even when another list was opened meanwhile (then none match).
+    m_scheduler->schedule(crumpleDelay,
+                          [self = QPointer<ListStore>(this), starting, name = Langue::texte(actionName)] {
+                              if (self)
+                                  self->finishCrumple(starting, name);
+                          });
+}
+
+void ListStore::finishCrumple(const QSet<QUuid> &ids, const QString &actionName)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    WishList working = m_list;
+    // Every piece with one of the ids goes, duplicates included.
+    std::erase_if(working.items, [&](const WishItem &item) { return ids.contains(item.id); });
+    std::erase_if(working.stickers, [&](const Sticker &sticker) { return ids.contains(sticker.id); });
+    // Only removals happened: the list changed exactly when it got shorter.
+    if (working.items.size() != m_list.items.size() || working.stickers.size() != m_list.stickers.size()) {
+        WishList snapshot = std::exchange(m_list, WishList{});
+        publishList(std::move(working), AnimationSpec::none());
+        registerUndo(actionName, std::move(snapshot));
+    }
+    m_crumplingIDs.subtract(ids);
+    emit crumplingIDsChanged(m_crumplingIDs, AnimationSpec::none());
+}
+
+void ListStore::setPaper(PaperStyle style)
+{
+    note(QStringLiteral("papier : ") + toString(style));
+    commit(Langue::texte(QStringLiteral("Changer de papier")), AnimationSpec::easeInOut(0.35),
+           [style](WishList &list) { list.paper = style; });
+    play(Sound::rustle);
+}
+
+void ListStore::showToast(const QString &text)
+{
+    m_scheduler->cancel(m_toastHiding);
+    m_toast = Toast{QUuid::createUuid(), text};
+    emit toastChanged(m_toast, AnimationSpec::spring(0.35, 0.8));
+    m_toastHiding = m_scheduler->schedule(toastLifetime, [self = QPointer<ListStore>(this)] {
+        if (!self)
+            return;
+        Q_ASSERT(QThread::currentThread() == self->thread());
+        self->m_toastHiding = 0;
+        self->m_toast.reset();
+        emit self->toastChanged(self->m_toast, AnimationSpec::easeInOut(0.3));
+    });
+}
+
+// ---- Placing new pieces --------------------------------------------------------------------------
+
+void ListStore::addSticker(StickerKind kind)
+{
+    Sticker sticker;
+    sticker.kind = kind;
+    sticker.size = m_random->uniform(36, 50);
+    sticker.center = freeSpot(m_list, sticker.size, sticker.size, false, *m_random);
+    sticker.rotation = m_random->uniform(-22, 22);
+
+    m_freshIDs.insert(sticker.id);
+    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
+    note(QStringLiteral("gommette collée : ") + toString(kind));
+    commit(Langue::texte(QStringLiteral("Coller une gommette")), AnimationSpec::none(),
+           [&](WishList &list) { list.stickers.push_back(sticker); });
+    play(Sound::boop);
+}
+
+ListStore::GiftPlacement ListStore::placeGift(double aspect, const std::optional<Point> &dropPoint)
+{
+    GiftPlacement placement;
+    placement.width = giftWidth(aspect);
+    const double height = placement.width / aspect;
+    placement.center = dropPoint ? clampedDrop(*dropPoint, placement.width, height)
+                                 : freeSpot(m_list, placement.width, height, true, *m_random);
+    placement.rotation = m_random->uniform(-6.5, 6.5);
+    const auto &styles = allTapeStyles();
+    placement.tape = styles[std::size_t(m_random->below(int(styles.size())))];
+    placement.tapeAngle = m_random->uniform(-13, 13);
+    placement.tapeOffset = m_random->uniform(-0.6, 0.6);
+    return placement;
+}
+
+double ListStore::giftWidth(double aspect)
+{
+    const double base = aspect >= 1 ? 205 : 165;
+    const double width = base / aspect > 235 ? 235 * aspect : base;
+    return std::max(92.0, width);
+}
+
+Point ListStore::clampedDrop(Point point, double width, double height)
+{
+    // Lower bound first: when the two cross, the upper one wins.
+    return {std::min(sheetWidth - 0.35 * width, std::max(0.35 * width, point.x)),
+            std::min(sheetHeight - 0.35 * height, std::max(0.35 * height, point.y))};
+}
+
+double ListStore::clearanceScore(const WishList &list, Point centre, double w, double h)
+{
+    double fromGifts = 2;
+    if (!list.items.empty()) {
+        fromGifts = std::numeric_limits<double>::infinity();
+        for (const WishItem &gift : list.items) {
+            const double gh = gift.width / std::max(gift.imageAspect, 0.05);
+            const double c = std::max(std::abs(centre.x - gift.center.x) / ((gift.width + w) / 2),
+                                      std::abs(centre.y - gift.center.y) / ((gh + h) / 2 + giftBand));
+            fromGifts = std::min(fromGifts, c);
+        }
+    }
+    double fromStickers = 1.5;
+    if (!list.stickers.empty()) {
+        fromStickers = std::numeric_limits<double>::infinity();
+        for (const Sticker &sticker : list.stickers) {
+            const double c =
+                std::max(std::abs(centre.x - sticker.center.x), std::abs(centre.y - sticker.center.y)) /
+                ((sticker.size + w) / 2);
+            fromStickers = std::min(fromStickers, c);
+        }
+    }
+    return 2 * std::min(fromGifts, 1.12) + 0.4 * std::min(fromStickers, 1.5);
+}
+
+Point ListStore::freeSpot(const WishList &list, double w, double h, bool preferTop, RandomSource &random)
+{
+    const double xLo = areaLeft + w / 2;
+    const double xHi = std::max(xLo, areaRight - w / 2);
+    const double yLo = areaTop + h / 2;
+    const double yHi = std::max(yLo, areaBottom - h / 2 - bottomKeptFree);
+
+    Point best{sheetWidth / 2, yLo};
+    double bestScore = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < candidates; ++i) {
+        const double x = random.uniform(xLo, xHi);
+        const double y = random.uniform(yLo, yHi);
+        double score = clearanceScore(list, {x, y}, w, h);
+        if (preferTop) {
+            const double t = (y - yLo) / std::max(yHi - yLo, 1.0);
+            score = score - 0.6 * t;
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = {x, y};
+        }
+    }
+    return best;
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Model/AnimationSpec.h"
+#include "Model/RandomSource.h"
+#include "Model/WishList.h"
+#include "Support/Scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUndoStack>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Storage;
+
+// The single store of the open list, on the GUI thread. Every edit is one commit that publishes the
+// whole new list (only when it differs) and records the previous one as an undo step; the open list
+// is saved 450 ms after its last change. Each published value has its own change signal, emitted
+// synchronously on every assignment with the animation the views should use.
+class ListStore final : public QObject {
+    Q_OBJECT
+public:
+    // A short message for the status bubble; a new one has a new id, even with the same text.
+    struct Toast {
+        QUuid id;
+        QString text; // already localised
+        bool operator==(const Toast &) const = default;
+    };
+
+    enum class Sound { rustle, crumple, boop };
+    enum class ListText { title, greeting, message, signature };
+
+    // What the store works with; every empty field takes the application's own.
+    struct Services {
+        Storage *storage = nullptr;                   // not owned; Storage::shared()
+        std::shared_ptr<Scheduler> scheduler;         // Qt timers of the store's thread
+        std::shared_ptr<RandomSource> random;         // the system generator
+        std::function<void(Sound)> play;              // SoundBoard
+        std::function<void(const QString &)> journal; // Journal::note
+    };
+
+    // Size, place and looks of a new gift, decided once and stored with it.
+    struct GiftPlacement {
+        double width = 0;
+        Point center;
+        double rotation = 0;
+        TapeStyle tape = TapeStyle::scotch;
+        double tapeAngle = 0;
+        double tapeOffset = 0;
+        bool operator==(const GiftPlacement &) const = default;
+    };
+
+    static constexpr int undoLevels = 100;
+    static constexpr Scheduler::Duration autosaveDelay{450};
+    static constexpr Scheduler::Duration crumpleDelay{380};
+    static constexpr Scheduler::Duration toastLifetime{3400};
+
+    // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
+    explicit ListStore(QObject *parent = nullptr);
+    explicit ListStore(Services services, QObject *parent = nullptr);
+    ~ListStore() override;
+    ListStore(const ListStore &) = delete;
+    ListStore &operator=(const ListStore &) = delete;
+
+    // ---- Published values ------------------------------------------------------------------------
+    const WishList &list() const { return m_list; }
+    const std::optional<QUuid> &selection() const { return m_selection; }
+    const QSet<QUuid> &freshIDs() const { return m_freshIDs; }
+    const QSet<QUuid> &crumplingIDs() const { return m_crumplingIDs; }
+    bool isDropTargeted() const { return m_isDropTargeted; }
+    qint64 busyCount() const { return m_busyCount; }
+    const std::optional<Toast> &toast() const { return m_toast; }
+    qint64 libraryVersion() const { return m_libraryVersion; }
+    // The version of the open list last known to be on disk.
+    const WishList &base() const { return m_base; }
+
+    // The window's undo stack, held weakly; steps are registered only once it is here. An empty
+    // stack is limited to undoLevels steps.
+    void setUndoStack(QUndoStack *stack);
+    QUndoStack *undoStack() const { return m_undoStack; }
+
+    // ---- Commits ---------------------------------------------------------------------------------
+    // Runs mutation on a copy of the open list; when the copy differs, publishes it with animation
+    // and records one undo step under actionName (already localised).
+    void commit(const QString &actionName, const AnimationSpec &animation,
+                const std::function<void(WishList &)> &mutation);
+    // Saves list at once; when it is the open list, it becomes the version known on disk.
+    void persist(const WishList &list);
+
+    // ---- Direct assignments from the views (no undo step, no animation) ---------------------------
+    void setDropTargeted(bool targeted);
+    // An entrance has ended.
+    void removeFresh(const QUuid &id);
+    // The settings popover's text fields, keystroke by keystroke.
+    void setText(ListText which, const QString &text);
+
+    // ---- Editing; action names are French keys, localised here ---------------------------------------
+    void select(const std::optional<QUuid> &id);
+    void deleteSelection();
+    void nudgeSelection(Point by);
+    void update(const WishItem &item, const QString &actionName, bool toFront);
+    void updateSticker(const Sticker &sticker, const QString &actionName);
+    void bringToFront(const QUuid &id);
+    void cycleTape(const QUuid &id);
+    void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
+    void setPaper(PaperStyle style);
+    void showToast(const QString &text);
+
+    // ---- Placing new pieces ----------------------------------------------------------------------
+    void addSticker(StickerKind kind);
+    // A new gift of that picture aspect (width / height): near dropPoint, else on the freest spot.
+    GiftPlacement placeGift(double aspect, const std::optional<Point> &dropPoint);
+
+    static double giftWidth(double aspect);
+    // The centre for a drop at point, keeping at least 85 % of the piece on the sheet.
+    static Point clampedDrop(Point point, double width, double height);
+    // The best of 140 random candidates for a piece of w × h among the pieces of list.
+    static Point freeSpot(const WishList &list, double w, double h, bool preferTop, RandomSource &random);
+    // How clear a piece of w × h centred at centre is of the gifts and stickers of list.
+    static double clearanceScore(const WishList &list, Point centre, double w, double h);
+
+signals:
+    void listChanged(const WishList &list, const AnimationSpec &animation);
+    void selectionChanged(const std::optional<QUuid> &selection, const AnimationSpec &animation);
+    void freshIDsChanged(const QSet<QUuid> &ids, const AnimationSpec &animation);
+    void crumplingIDsChanged(const QSet<QUuid> &ids, const AnimationSpec &animation);
+    void isDropTargetedChanged(bool targeted);
+    void busyCountChanged(qint64 count);
+    void toastChanged(const std::optional<ListStore::Toast> &toast, const AnimationSpec &animation);
+    void libraryVersionChanged(qint64 version);
+
+private:
+    class UndoStep;
+
+    void publishList(WishList list, const AnimationSpec &animation);
+    void publishSelection(const std::optional<QUuid> &selection, const AnimationSpec &animation);
+    void registerUndo(const QString &actionName, WishList snapshot);
+    void restore(WishList snapshot);
+    void finishCrumple(const QSet<QUuid> &ids, const QString &actionName);
+    void play(Sound sound) const;
+    void note(const QString &message) const;
+
+    Storage *m_storage;
+    std::shared_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<RandomSource> m_random;
+    std::function<void(Sound)> m_play;
+    std::function<void(const QString &)> m_journal;
+
+    WishList m_list;
+    std::optional<QUuid> m_selection;
+    QSet<QUuid> m_freshIDs;
+    QSet<QUuid> m_crumplingIDs;
+    bool m_isDropTargeted = false;
+    qint64 m_busyCount = 0;
+    std::optional<Toast> m_toast;
+    qint64 m_libraryVersion = 0;
+    QPointer<QUndoStack> m_undoStack;
+    WishList m_base;
+
+    Scheduler::Ticket m_autosave = 0;
+    Scheduler::Ticket m_toastHiding = 0;
+};

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "Model/ListCoding.h"
+#include "Model/ListStore.h"
+#include "Model/Storage.h"
+#include "ModelSamples.h"
+#include "Support/SeededRandom.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline std::ostream &operator<<(std::ostream &out, const AnimationSpec &a)
+{
+    static const char *const kinds[] = {"none", "spring", "easeIn", "easeOut", "easeInOut"};
+    out << kinds[int(a.kind)];
+    if (a.kind == AnimationSpec::Kind::spring)
+        return out << "(" << a.response << ", " << a.dampingFraction << ")";
+    if (a.kind != AnimationSpec::Kind::none)
+        out << "(" << a.duration << ")";
+    return out;
+}
+
+inline std::ostream &operator<<(std::ostream &out, const Point &p)
+{
+    return out << "(" << p.x << ", " << p.y << ")";
+}
+
+// Draws taken from a script of fractions in [0, 1] (1 gives the upper end), then from a seeded
+// generator; every request is recorded.
+struct ScriptedRandom final : RandomSource {
+    struct Draw {
+        double lo = 0, hi = 0;
+        int count = 0; // below(count); 0 for uniform
+    };
+
+    std::deque<double> script;
+    std::vector<Draw> draws;
+    SeededRandom fallback{20251224};
+
+    double fraction()
+    {
+        if (script.empty())
+            return fallback.unit();
+        const double u = script.front();
+        script.pop_front();
+        return u;
+    }
+
+    double uniform(double lo, double hi) override
+    {
+        draws.push_back({lo, hi, 0});
+        const double u = fraction();
+        return u >= 1 ? hi : lo + (hi - lo) * u;
+    }
+
+    int below(int count) override
+    {
+        draws.push_back({0, 0, count});
+        return std::min(count - 1, int(fraction() * count));
+    }
+};
+
+// A store on a storage in a temporary folder, with a manual scheduler, scripted draws and
+// recorded sounds, journal lines and published changes.
+struct StoreFixture : ::testing::Test {
+    struct Emission {
+        QString what; // "list", "selection", "fresh", "crumpling", "toast"
+        AnimationSpec animation;
+    };
+
+    QTemporaryDir folder;
+    std::vector<QString> journal;
+    std::unique_ptr<Storage> storage;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
+    std::vector<ListStore::Sound> sounds;
+    std::vector<Emission> emissions;
+    QUndoStack undo;
+    std::unique_ptr<ListStore> store;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Storage::Configuration configuration;
+        configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        configuration.journal = [this](const QString &line) { journal.push_back(line); };
+        storage = std::make_unique<Storage>(configuration);
+    }
+
+    void TearDown() override { store.reset(); }
+
+    // Saves list as the open one and makes the store on it; the undo stack is handed over unless told.
+    void open(const WishList &list, bool withUndo = true)
+    {
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        makeStore(withUndo);
+    }
+
+    void makeStore(bool withUndo = true)
+    {
+        ListStore::Services services;
+        services.storage = storage.get();
+        services.scheduler = scheduler;
+        services.random = random;
+        services.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
+        services.journal = [this](const QString &line) { journal.push_back(line); };
+        store = std::make_unique<ListStore>(services);
+        if (withUndo)
+            store->setUndoStack(&undo);
+        QObject::connect(store.get(), &ListStore::listChanged,
+                         [this](const WishList &, const AnimationSpec &a) {
+                             emissions.push_back({QStringLiteral("list"), a});
+                         });
+        QObject::connect(store.get(), &ListStore::selectionChanged,
+                         [this](const std::optional<QUuid> &, const AnimationSpec &a) {
+                             emissions.push_back({QStringLiteral("selection"), a});
+                         });
+        QObject::connect(store.get(), &ListStore::freshIDsChanged,
+                         [this](const QSet<QUuid> &, const AnimationSpec &a) {
+                             emissions.push_back({QStringLiteral("fresh"), a});
+                         });
+        QObject::connect(store.get(), &ListStore::crumplingIDsChanged,
+                         [this](const QSet<QUuid> &, const AnimationSpec &a) {
+                             emissions.push_back({QStringLiteral("crumpling"), a});
+                         });
+        QObject::connect(store.get(), &ListStore::toastChanged,
+                         [this](const std::optional<ListStore::Toast> &, const AnimationSpec &a) {
+                             emissions.push_back({QStringLiteral("toast"), a});
+                         });
+    }
+
+    // The animation of the last emission of that value, if any.
+    std::optional<AnimationSpec> lastAnimation(const QString &what) const
+    {
+        for (auto it = emissions.rbegin(); it != emissions.rend(); ++it) {
+            if (it->what == what)
+                return it->animation;
+        }
+        return std::nullopt;
+    }
+
+    int emitted(const QString &what) const
+    {
+        return int(std::count_if(emissions.begin(), emissions.end(),
+                                 [&](const Emission &e) { return e.what == what; }));
+    }
+
+    // What the list file holds now, read straight from the disk.
+    std::optional<WishList> onDisk(const QUuid &id) const
+    {
+        QFile file(storage->listPath(id));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return ListCoding::decode(file.readAll(), id);
+    }
+
+    void advance(int ms) { scheduler->advance(std::chrono::milliseconds(ms)); }
+};
+
+// A list of three gifts and two stickers with whole-second dates, so that it survives the file.
+inline WishList sampleList()
+{
+    using namespace ModelSamples;
+    WishList list = WishList::makeNew();
+    list.id = uuid("00000000-0000-4000-8000-000000000001");
+    list.title = QStringLiteral("Ma liste");
+    list.greeting = QStringLiteral("Cher Père Noël,");
+    list.message = QStringLiteral("Je voudrais");
+    list.signature = QStringLiteral("Léa");
+    list.items = {gift("00000000-0000-4000-8000-00000000000A", QStringLiteral("Robot")),
+                  gift("00000000-0000-4000-8000-00000000000B", QStringLiteral("Poupée")),
+                  gift("00000000-0000-4000-8000-00000000000C", QStringLiteral("Train"))};
+    list.items[0].center = {120, 300};
+    list.items[1].center = {300, 420};
+    list.items[2].center = {480, 600};
+    list.stickers = {sticker("00000000-0000-4000-8000-0000000000A1", StickerKind::heart),
+                     sticker("00000000-0000-4000-8000-0000000000A2", StickerKind::moon)};
+    list.stickers[1].center = {500, 200};
+    return list;
+}
+
+inline QUuid giftA()
+{
+    return ModelSamples::uuid("00000000-0000-4000-8000-00000000000A");
+}
+inline QUuid giftB()
+{
+    return ModelSamples::uuid("00000000-0000-4000-8000-00000000000B");
+}
+inline QUuid giftC()
+{
+    return ModelSamples::uuid("00000000-0000-4000-8000-00000000000C");
+}
+inline QUuid stickerA()
+{
+    return ModelSamples::uuid("00000000-0000-4000-8000-0000000000A1");
+}
+inline QUuid stickerB()
+{
+    return ModelSamples::uuid("00000000-0000-4000-8000-0000000000A2");
+}
