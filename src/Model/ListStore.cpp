@@ -113,6 +113,11 @@ void ListStore::setUndoStack(QUndoStack *stack)
 void ListStore::publishList(WishList list, const AnimationSpec &animation)
 {
     m_list = std::move(list);
+    announceList(animation);
+}
+
+void ListStore::announceList(const AnimationSpec &animation)
+{
     emit listChanged(m_list, animation);
     // Every assignment restarts the wait; the latest list is saved once it ends.
     m_scheduler->cancel(m_autosave);
@@ -218,22 +223,21 @@ void ListStore::removeFresh(const QUuid &id)
 
 void ListStore::setText(ListText which, const QString &text)
 {
-    WishList list = m_list;
     switch (which) {
     case ListText::title:
-        list.title = text;
+        m_list.title = text;
         break;
     case ListText::greeting:
-        list.greeting = text;
+        m_list.greeting = text;
         break;
     case ListText::message:
-        list.message = text;
+        m_list.message = text;
         break;
     case ListText::signature:
-        list.signature = text;
+        m_list.signature = text;
         break;
     }
-    publishList(std::move(list), AnimationSpec::none());
+    announceList(AnimationSpec::none());
 }
 
 // ---- Editing -------------------------------------------------------------------------------------

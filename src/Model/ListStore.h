@@ -137,6 +137,7 @@ private:
     class UndoStep;
 
     void publishList(WishList list, const AnimationSpec &animation);
+    void announceList(const AnimationSpec &animation);
     void publishSelection(const std::optional<QUuid> &selection, const AnimationSpec &animation);
     void registerUndo(const QString &actionName, WishList snapshot);
     void restore(WishList snapshot);
