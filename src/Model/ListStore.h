@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Import/CutoutMaker.h"
+#include "Import/ImageIntake.h"
 #include "Model/AnimationSpec.h"
 #include "Model/RandomSource.h"
 #include "Model/WishList.h"
@@ -15,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+class ImageCache;
+class QMimeData;
 class Storage;
 
 // The single store of the open list, on the GUI thread. Every edit is one commit that publishes the
@@ -41,6 +45,12 @@ public:
         std::shared_ptr<RandomSource> random;         // the system generator
         std::function<void(Sound)> play;              // SoundBoard
         std::function<void(const QString &)> journal; // Journal::note
+        // Importing pictures.
+        std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)>
+            resolve; // ImageIntake::resolve
+        std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
+            cutOut;                       // CutoutMaker::prepare into storage, with GrabCut
+        ImageCache *imageCache = nullptr; // ImageCache::shared()
     };
 
     // Size, place and looks of a new gift, decided once and stored with it.
@@ -58,6 +68,9 @@ public:
     static constexpr Scheduler::Duration autosaveDelay{450};
     static constexpr Scheduler::Duration crumpleDelay{380};
     static constexpr Scheduler::Duration toastLifetime{3400};
+    // Several files imported at once: each starts this much after the one before, this far off it.
+    static constexpr Scheduler::Duration importStagger{350};
+    static constexpr double importOffset = 28;
 
     // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
     explicit ListStore(QObject *parent = nullptr);
@@ -123,6 +136,15 @@ public:
     // How clear a piece of w × h centred at centre is of the gifts and stickers of list.
     static double clearanceScore(const WishList &list, Point centre, double w, double h);
 
+    // ---- Importing pictures ------------------------------------------------------------------------
+    // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing
+    // shown); otherwise the import goes on after it returns. at is in sheet points.
+    bool importFrom(const QMimeData *pasteboard, const std::optional<Point> &at, bool allowPromises,
+                    bool imagesOnly);
+    // Picture files, each cut out in its own task; unreadable files are skipped silently.
+    void importFiles(const QList<QUrl> &files, const std::optional<Point> &at,
+                     const ImageIntake::Hints &hints);
+
 signals:
     void listChanged(const WishList &list, const AnimationSpec &animation);
     void selectionChanged(const std::optional<QUuid> &selection, const AnimationSpec &animation);
@@ -145,11 +167,22 @@ private:
     void play(Sound sound) const;
     void note(const QString &message) const;
 
+    // Importing pictures; listID is the list open when the import began.
+    void cutOut(const QImage &picture, const std::optional<Point> &at, const ImageIntake::Hints &hints,
+                const QUuid &listID, std::function<void()> finished);
+    void addCutout(const CutoutMaker::Prepared &prepared, const std::optional<Point> &at,
+                   const ImageIntake::Hints &hints);
+    void changeBusyCount(int by);
+
     Storage *m_storage;
     std::shared_ptr<Scheduler> m_scheduler;
     std::shared_ptr<RandomSource> m_random;
     std::function<void(Sound)> m_play;
     std::function<void(const QString &)> m_journal;
+    std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)> m_resolve;
+    std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
+        m_cutOut;
+    ImageCache *m_imageCache;
 
     WishList m_list;
     std::optional<QUuid> m_selection;

@@ -104,6 +104,9 @@ struct StoreFixture : ::testing::Test {
         makeStore(withUndo);
     }
 
+    // Further services a group of tests fills in.
+    virtual void addServices(ListStore::Services &) {}
+
     void makeStore(bool withUndo = true)
     {
         ListStore::Services services;
@@ -112,6 +115,7 @@ struct StoreFixture : ::testing::Test {
         services.random = random;
         services.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
         services.journal = [this](const QString &line) { journal.push_back(line); };
+        addServices(services);
         store = std::make_unique<ListStore>(services);
         if (withUndo)
             store->setUndoStack(&undo);
