@@ -46,12 +46,16 @@ QString pathExtension(const QUrl &url)
     return dot > 0 ? last.mid(dot + 1).toLower() : QString();
 }
 
-// The type a file name's extension names, when one claims it.
+// The type a file name's extension names, when one claims it. Only the extension is looked up, and
+// never one with control characters: a NUL sends Qt's glob tree lookup out of its cache file.
 std::optional<QMimeType> typeOfName(const QString &name)
 {
-    if (QFileInfo(name).suffix().isEmpty())
+    const QString extension = QFileInfo(name).suffix();
+    if (extension.isEmpty() || std::any_of(extension.begin(), extension.end(),
+                                           [](QChar c) { return c.category() == QChar::Other_Control; }))
         return std::nullopt;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return std::nullopt;
     return type;
@@ -248,7 +252,8 @@ const QStringList &acceptedDragTypes()
             if (!list.contains(type))
                 list << type;
         }
-        list << QString::fromLatin1(Pasteboard::htmlType) << QString::fromLatin1(Pasteboard::plainTextType);
+        list << QString::fromLatin1(Pasteboard::htmlType) << QString::fromLatin1(Pasteboard::plainTextType)
+             << QString::fromLatin1(Pasteboard::plainTextUtf8Type);
         list << Pasteboard::promiseTypes();
         return list;
     }();
@@ -296,9 +301,8 @@ bool canAccept(const QMimeData *pasteboard)
     if (holdsAny(Pasteboard::imageDataTypes()) || holdsAny(Pasteboard::promiseTypes()) ||
         holdsAny(Pasteboard::urlTypes()) || types.contains(QString::fromLatin1(Pasteboard::htmlType)))
         return true;
-    if (types.contains(QString::fromLatin1(Pasteboard::plainTextType))) {
-        const std::optional<QString> text =
-            Pasteboard::string(pasteboard, QString::fromLatin1(Pasteboard::plainTextType));
+    if (Pasteboard::hasPlainText(pasteboard)) {
+        const std::optional<QString> text = Pasteboard::plainText(pasteboard);
         return text && webURL(*text).has_value();
     }
     return false;
@@ -362,8 +366,7 @@ std::optional<Request> request(const QMimeData *pasteboard, bool allowPromises, 
             candidates.append(url);
     }
 
-    if (const std::optional<QString> text =
-            Pasteboard::string(pasteboard, QString::fromLatin1(Pasteboard::plainTextType))) {
+    if (const std::optional<QString> text = Pasteboard::plainText(pasteboard)) {
         if (std::optional<QUrl> url = webURL(*text))
             candidates.append(*url);
     }

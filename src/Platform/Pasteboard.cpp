@@ -127,6 +127,18 @@ std::optional<QString> string(const QMimeData *data, const QString &type)
     return decodeText(data->data(type));
 }
 
+std::optional<QString> plainText(const QMimeData *data)
+{
+    if (std::optional<QString> text = string(data, QString::fromLatin1(plainTextType)))
+        return text;
+    return string(data, QString::fromLatin1(plainTextUtf8Type));
+}
+
+bool hasPlainText(const QMimeData *data)
+{
+    return has(data, plainTextType) || has(data, plainTextUtf8Type);
+}
+
 QList<QUrl> fileURLs(const QMimeData *data)
 {
     QList<QUrl> files;

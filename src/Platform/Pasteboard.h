@@ -27,6 +27,7 @@ inline constexpr char uriListType[] = "text/uri-list";
 inline constexpr char gnomeCopiedFilesType[] = "x-special/gnome-copied-files";
 inline constexpr char htmlType[] = "text/html";
 inline constexpr char plainTextType[] = "text/plain";
+inline constexpr char plainTextUtf8Type[] = "text/plain;charset=utf-8";
 // Password managers mark their copies with it; such a clipboard is never read.
 inline constexpr char passwordHintType[] = "x-kde-passwordManagerHint";
 
@@ -39,6 +40,10 @@ QByteArray bytes(const QMimeData *data, const QString &type);
 QString decodeText(const QByteArray &bytes);
 // The decoded text of a type, or none when the type is absent.
 std::optional<QString> string(const QMimeData *data, const QString &type);
+
+// Plain text, under text/plain or its UTF-8 variant, or none.
+std::optional<QString> plainText(const QMimeData *data);
+bool hasPlainText(const QMimeData *data);
 
 // Local file addresses, in order: from text/uri-list, else from a file manager's copy.
 QList<QUrl> fileURLs(const QMimeData *data);

@@ -58,9 +58,9 @@ TEST(ImageIntakeRequest, Table)
     const QByteArray mozLink = utf16(t("https://cdn.example/img/robot.jpg\nLien du robot"), true, false);
     const std::vector<RequestCase> cases{
         {"a file manager's drag of three pictures and a text file",
-         {{t("text/uri-list"),
-           uriList({"file:///tmp/a.jpg", "file:///tmp/notes.txt", "file:///tmp/b.JPEG",
-                    "file:///tmp/sans-extension", "file:///tmp/c.inconnu", "file:///tmp/d.png"})},
+         {{t("text/uri-list"), uriList({"file:///tmp/a.jpg", "file:///tmp/notes.txt", "file:///tmp/b.JPEG",
+                                        "file:///tmp/sans-extension", "file:///tmp/c.inconnu",
+                                        "file:///tmp/e.p%00ng", "file:///tmp/d.png"})},
           {t("text/plain"), "/tmp/a.jpg"}},
          true,
          false,
@@ -303,6 +303,7 @@ TEST(ImageIntake, CanAccept)
         {"an old browser's link", {{{t("_NETSCAPE_URL"), "https://exemple.fr/jouet"}}, true}},
         {"HTML", {{{t("text/html"), "<b>bonjour</b>"}}, true}},
         {"an address as text", {{{t("text/plain"), " https://exemple.fr/jouet\n"}}, true}},
+        {"an address as UTF-8 text", {{{t("text/plain;charset=utf-8"), "https://exemple.fr/poupée"}}, true}},
         {"words as text", {{{t("text/plain"), "bonjour"}}, false}},
         {"something else", {{{t("application/x-inconnu"), "?"}}, false}},
         {"nothing", {{}, false}},
