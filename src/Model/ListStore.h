@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Import/CutoutMaker.h"
+#include "Import/ImageIntake.h"
 #include "Model/AnimationSpec.h"
 #include "Model/RandomSource.h"
 #include "Model/WishList.h"
@@ -16,6 +18,7 @@
 #include <optional>
 
 class ImageCache;
+class QMimeData;
 class Storage;
 
 // The single store of the open list, on the GUI thread. Every edit is one commit that publishes the
@@ -43,6 +46,11 @@ public:
         std::function<void(Sound)> play;              // SoundBoard
         std::function<void(const QString &)> journal; // Journal::note
         ImageCache *images = nullptr;                 // not owned; ImageCache::shared()
+        // Importing pictures.
+        std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)>
+            resolve; // ImageIntake::resolve
+        std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
+            cutOut;                       // CutoutMaker::prepare into storage, with GrabCut
     };
 
     // Size, place and looks of a new gift, decided once and stored with it.
@@ -62,6 +70,9 @@ public:
     static constexpr Scheduler::Duration toastLifetime{3400};
     // How long a list removed elsewhere stays open before it is replaced.
     static constexpr Scheduler::Duration removalCheckDelay{2000};
+    // Several files imported at once: each starts this much after the one before, this far off it.
+    static constexpr Scheduler::Duration importStagger{350};
+    static constexpr double importOffset = 28;
 
     // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
     explicit ListStore(QObject *parent = nullptr);
@@ -143,6 +154,14 @@ public:
     // Takes in what changed in the working folder: a changed open list is merged three ways with
     // the local edits, a removed one is replaced after removalCheckDelay unless its file comes back.
     void syncFromDisk();
+    // ---- Importing pictures ------------------------------------------------------------------------
+    // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing
+    // shown); otherwise the import goes on after it returns. at is in sheet points.
+    bool importFrom(const QMimeData *pasteboard, const std::optional<Point> &at, bool allowPromises,
+                    bool imagesOnly);
+    // Picture files, each cut out in its own task; unreadable files are skipped silently.
+    void importFiles(const QList<QUrl> &files, const std::optional<Point> &at,
+                     const ImageIntake::Hints &hints);
 
 signals:
     void listChanged(const WishList &list, const AnimationSpec &animation);
@@ -177,6 +196,12 @@ private:
     void applyMerged(WishList merged, const WishList &disk);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);
+    // Importing pictures; listID is the list open when the import began.
+    void cutOut(const QImage &picture, const std::optional<Point> &at, const ImageIntake::Hints &hints,
+                const QUuid &listID, std::function<void()> finished);
+    void addCutout(const CutoutMaker::Prepared &prepared, const std::optional<Point> &at,
+                   const ImageIntake::Hints &hints);
+    void changeBusyCount(int by);
 
     Storage *m_storage;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -184,6 +209,9 @@ private:
     std::function<void(Sound)> m_play;
     std::function<void(const QString &)> m_journal;
     ImageCache *m_images;
+    std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)> m_resolve;
+    std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
+        m_cutOut;
 
     WishList m_list;
     std::optional<QUuid> m_selection;

@@ -106,6 +106,9 @@ struct StoreFixture : ::testing::Test {
         makeStore(withUndo);
     }
 
+    // Further services a group of tests fills in.
+    virtual void addServices(ListStore::Services &) {}
+
     void makeStore(bool withUndo = true)
     {
         ListStore::Services services;
@@ -115,6 +118,7 @@ struct StoreFixture : ::testing::Test {
         services.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
         services.journal = [this](const QString &line) { journal.push_back(line); };
         services.images = &images;
+        addServices(services);
         store = std::make_unique<ListStore>(services);
         if (withUndo)
             store->setUndoStack(&undo);

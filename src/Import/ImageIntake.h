@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Import/PageScraper.h"
+#include "Import/PromisedFile.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QMimeData;
+class QObject;
+
+// Everything dropped, pasted or copied onto the sheet passes here: what the pasteboard offers
+// becomes image files, or ordered sources to try, with hints for the new gift. GUI thread only.
+namespace ImageIntake {
+
+// A picture read from the pasteboard, a promised file being received, or a web address.
+using Source = std::variant<QImage, std::shared_ptr<PromisedFile>, QUrl>;
+
+struct Hints {
+    std::optional<QString> title;
+    std::optional<QUrl> link;
+    std::optional<QString> price;
+    bool operator==(const Hints &) const = default;
+};
+
+// Never empty, never mixed: image files, or sources in the order to try them.
+struct Request {
+    std::vector<Source> sources;
+    QList<QUrl> files;
+    Hints hints;
+    bool operator==(const Request &) const = default;
+};
+
+struct Result {
+    QImage image;
+    Hints hints;
+    bool operator==(const Result &) const = default;
+};
+
+// The types the sheet registers for drops.
+const QStringList &acceptedDragTypes();
+
+// Asked while a drag hovers the sheet; decides from the type list alone except for file
+// addresses and plain text.
+bool canAccept(const QMimeData *pasteboard);
+
+// The offered local files whose extension names a picture type, in order; the files are not read.
+QList<QUrl> imageFileURLs(const QMimeData *pasteboard);
+
+// Whether a file name's extension names a picture type.
+bool isImageFileName(const QString &name);
+
+// A whole text that is one http or https address with a host, or none.
+std::optional<QUrl> webURL(const QString &text);
+
+// Reads everything later steps need at once (a drop's data is gone once its handler returns).
+// A promise starts being received here. None when nothing usable is offered.
+std::optional<Request> request(const QMimeData *pasteboard, bool allowPromises, bool imagesOnly);
+
+using Fetch = std::function<void(const QUrl &, QObject *context, PageScraper::FetchDone)>;
+using ResolveDone = std::function<void(std::optional<Result>)>;
+
+// Tries the sources in order, one at a time, and calls done once on context's thread with the
+// first picture obtained and the hints that source completed; none when every source failed.
+// Nothing happens once context is gone. fetch empty: PageScraper::fetchImage.
+void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch = {});
+
+} // namespace ImageIntake

@@ -1,0 +1,193 @@
+#include "Platform/Pasteboard.h"
+
+#include <QMimeData>
+#include <QStringDecoder>
+
+namespace Pasteboard {
+
+namespace {
+
+constexpr char mozURLType[] = "text/x-moz-url";
+constexpr char netscapeURLType[] = "_NETSCAPE_URL";
+
+// Lines of a list type, trimmed, without blanks and "#" comments.
+QList<QByteArray> listLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            lines.append(line);
+    }
+    return lines;
+}
+
+QUrl urlFrom(const QString &text)
+{
+    return QUrl(text.trimmed(), QUrl::TolerantMode);
+}
+
+// The lines of a link type: its address, then its name.
+QStringList linkLines(const QMimeData *data, const char *type)
+{
+    const std::optional<QString> text = string(data, QString::fromLatin1(type));
+    if (!text)
+        return {};
+    QString normalised = *text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return normalised.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+const QStringList &imageDataTypes()
+{
+    static const QStringList list{
+        QStringLiteral("image/png"),  QStringLiteral("image/tiff"), QStringLiteral("image/tif"),
+        QStringLiteral("image/jpeg"), QStringLiteral("image/jpg"),  QStringLiteral("image/heic"),
+        QStringLiteral("image/heif"), QStringLiteral("image/webp"), QStringLiteral("image/gif"),
+        QStringLiteral("image/avif"), QStringLiteral("image/bmp"),  QStringLiteral("image/x-bmp"),
+    };
+    return list;
+}
+
+const QStringList &promiseTypes()
+{
+    static const QStringList list{QString::fromLatin1(directSaveType),
+                                  QString::fromLatin1(mozPromiseURLType)};
+    return list;
+}
+
+const QStringList &urlTypes()
+{
+    static const QStringList list{QString::fromLatin1(uriListType), QString::fromLatin1(mozURLType),
+                                  QString::fromLatin1(netscapeURLType)};
+    return list;
+}
+
+QStringList types(const QMimeData *data)
+{
+    return data ? data->formats() : QStringList();
+}
+
+bool has(const QMimeData *data, const char *type)
+{
+    return data && data->hasFormat(QString::fromLatin1(type));
+}
+
+bool hasAny(const QMimeData *data, const QStringList &wanted)
+{
+    if (!data)
+        return false;
+    const QStringList present = data->formats();
+    for (const QString &type : wanted) {
+        if (present.contains(type))
+            return true;
+    }
+    return false;
+}
+
+QByteArray bytes(const QMimeData *data, const QString &type)
+{
+    return data && data->hasFormat(type) ? data->data(type) : QByteArray();
+}
+
+QString decodeText(const QByteArray &bytes)
+{
+    QString text;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        QStringDecoder decoder(b[0] == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        text = decoder.decode(QByteArrayView(bytes).sliced(2));
+    } else if (bytes.contains('\0')) {
+        // UTF-16 without a mark: ASCII characters leave their zero byte on one side.
+        qsizetype zerosAtOdd = 0;
+        qsizetype zerosAtEven = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (b[i] == 0)
+                ++(i % 2 ? zerosAtOdd : zerosAtEven);
+        }
+        QStringDecoder decoder(zerosAtOdd >= zerosAtEven ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        text = decoder.decode(bytes);
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
+std::optional<QString> string(const QMimeData *data, const QString &type)
+{
+    if (!data || !data->hasFormat(type))
+        return std::nullopt;
+    return decodeText(data->data(type));
+}
+
+std::optional<QString> plainText(const QMimeData *data)
+{
+    if (std::optional<QString> text = string(data, QString::fromLatin1(plainTextType)))
+        return text;
+    return string(data, QString::fromLatin1(plainTextUtf8Type));
+}
+
+bool hasPlainText(const QMimeData *data)
+{
+    return has(data, plainTextType) || has(data, plainTextUtf8Type);
+}
+
+QList<QUrl> fileURLs(const QMimeData *data)
+{
+    QList<QUrl> files;
+    for (const QByteArray &line : listLines(bytes(data, QString::fromLatin1(uriListType)))) {
+        const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
+        if (url.isLocalFile())
+            files.append(url);
+    }
+    if (!files.isEmpty())
+        return files;
+    // "copy" or "cut", then one address a line.
+    QList<QByteArray> lines = listLines(bytes(data, QString::fromLatin1(gnomeCopiedFilesType)));
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
+        if (url.isLocalFile())
+            files.append(url);
+    }
+    return files;
+}
+
+QList<QUrl> urls(const QMimeData *data)
+{
+    QList<QUrl> found;
+    for (const QByteArray &line : listLines(bytes(data, QString::fromLatin1(uriListType)))) {
+        const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
+        if (url.isValid())
+            found.append(url);
+    }
+    for (const char *type : {mozURLType, netscapeURLType}) {
+        const QStringList lines = linkLines(data, type);
+        if (lines.isEmpty())
+            continue;
+        const QUrl url = urlFrom(lines.first());
+        if (url.isValid() && !url.isEmpty())
+            found.append(url);
+    }
+    return found;
+}
+
+std::optional<QString> urlName(const QMimeData *data)
+{
+    for (const char *type : {mozURLType, netscapeURLType}) {
+        const QStringList lines = linkLines(data, type);
+        if (lines.size() >= 2)
+            return lines.at(1);
+    }
+    return std::nullopt;
+}
+
+} // namespace Pasteboard

@@ -1,0 +1,312 @@
+#include "ListStoreFixture.h"
+#include "Model/ImageCache.h"
+#include "Model/TextRules.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <memory>
+
+namespace {
+
+using ImageIntake::Hints;
+using ImageIntake::Request;
+using ImageIntake::Result;
+
+const QString lookingFailed = QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici.");
+const QString cuttingFailed = QStringLiteral("Cette image ne veut pas se laisser découper 😕");
+
+QByteArray pictureBytes(int width, int height, const char *format = "PNG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+CutoutMaker::Prepared prepared(const QString &fileName, double aspect = 1)
+{
+    CutoutMaker::Prepared p;
+    p.fileName = fileName;
+    p.image = QImage(40, int(40 / aspect), QImage::Format_ARGB32_Premultiplied);
+    p.image.fill(Qt::red);
+    p.aspect = aspect;
+    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
+    return p;
+}
+
+// The store's import with the intake and the cut-out answered by the test.
+struct StoreImport : StoreFixture {
+    struct Cut {
+        QImage picture;
+        Scheduler::Duration at;
+        std::function<void(const CutoutMaker::Outcome &)> done;
+    };
+    struct Resolving {
+        Request request;
+        ImageIntake::ResolveDone done;
+    };
+
+    QTemporaryDir files;
+    std::vector<Cut> cuts;
+    std::vector<Resolving> resolving;
+    ImageCache cache{[this] { return storage->imagesFolder(); }};
+    bool realCutOut = false;
+
+    void addServices(ListStore::Services &services) override
+    {
+        services.images = &cache;
+        services.resolve = [this](const Request &request, QObject *, ImageIntake::ResolveDone done) {
+            resolving.push_back({request, std::move(done)});
+        };
+        if (!realCutOut) {
+            services.cutOut = [this](const QImage &picture, QObject *,
+                                     std::function<void(const CutoutMaker::Outcome &)> done) {
+                cuts.push_back({picture, scheduler->now(), std::move(done)});
+            };
+        }
+    }
+
+    QUrl file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return QUrl::fromLocalFile(path);
+    }
+
+    bool showing(const QString &text) const { return store->toast() && store->toast()->text == text; }
+
+    const WishItem &lastGift() const { return store->list().items.back(); }
+};
+
+} // namespace
+
+TEST_F(StoreImport, FilesAtAPointStartStaggeredAndOffset)
+{
+    open(sampleList());
+    std::vector<qint64> busy;
+    QObject::connect(store.get(), &ListStore::busyCountChanged, [&](qint64 count) { busy.push_back(count); });
+    const QList<QUrl> urls{file(QStringLiteral("petit_train-bleu.png"), pictureBytes(30, 30)),
+                           file(QStringLiteral("IMG_0001.jpg"), pictureBytes(20, 10, "JPEG")),
+                           file(QStringLiteral("poupée_de_chiffon.png"), pictureBytes(10, 20))};
+
+    store->importFiles(urls, Point{100, 200}, Hints{});
+    EXPECT_EQ(store->busyCount(), 3);
+    EXPECT_TRUE(cuts.empty()); // every cut-out starts later, the first one too
+    advance(0);
+    ASSERT_EQ(cuts.size(), 1u);
+    advance(349);
+    EXPECT_EQ(cuts.size(), 1u);
+    advance(1);
+    advance(350);
+    ASSERT_EQ(cuts.size(), 3u);
+    EXPECT_EQ(cuts[0].at.count(), 0);
+    EXPECT_EQ(cuts[1].at.count(), 350);
+    EXPECT_EQ(cuts[2].at.count(), 700);
+    EXPECT_EQ(cuts[1].picture.size(), QSize(20, 10));
+
+    // Each gift arrives when its own cut-out is ready, in any order.
+    const std::vector<std::pair<int, double>> answers{{2, 0.5}, {0, 1}, {1, 2}};
+    for (const auto &[index, aspect] : answers)
+        cuts[std::size_t(index)].done(prepared(QStringLiteral("cut%1.png").arg(index), aspect));
+    ASSERT_EQ(store->list().items.size(), 6u);
+    const auto &items = store->list().items;
+    EXPECT_EQ(items[3].center, (Point{156, 256}));
+    EXPECT_EQ(items[3].title, QStringLiteral("poupée de chiffon"));
+    EXPECT_EQ(items[4].center, (Point{100, 200}));
+    EXPECT_EQ(items[4].title, QStringLiteral("petit train bleu"));
+    EXPECT_EQ(items[5].center, (Point{128, 228}));
+    EXPECT_EQ(items[5].title, QString()); // "IMG 0001" reads like no words
+    EXPECT_EQ(busy, (std::vector<qint64>{1, 2, 3, 2, 1, 0}));
+}
+
+TEST_F(StoreImport, AnUnreadableFileKeepsItsPlace)
+{
+    open(sampleList());
+    const QList<QUrl> urls{file(QStringLiteral("abime.png"), "\x89PNG\r\n\x1a\n but broken"),
+                           file(QStringLiteral("robot.png"), pictureBytes(12, 12)),
+                           QUrl(QStringLiteral("https://exemple.fr/pas-un-fichier.png")),
+                           QUrl::fromLocalFile(files.filePath(QStringLiteral("absent.png")))};
+    store->importFiles(urls, Point{300, 400}, Hints{QStringLiteral("Mon robot"), {}, {}});
+    EXPECT_EQ(store->busyCount(), 1);
+    advance(349);
+    EXPECT_TRUE(cuts.empty());
+    advance(1);
+    ASSERT_EQ(cuts.size(), 1u);
+    cuts[0].done(prepared(QStringLiteral("robot.png")));
+    EXPECT_EQ(lastGift().center, (Point{328, 428}));
+    EXPECT_EQ(lastGift().title, QStringLiteral("Mon robot")); // a hint wins over the file's name
+    EXPECT_EQ(store->busyCount(), 0);
+    EXPECT_FALSE(store->toast().has_value());
+}
+
+TEST_F(StoreImport, ANewGiftIsFreshUnselectedOnTopAndOneUndoStep)
+{
+    open(sampleList());
+    store->select(giftA());
+    const auto pasted = std::make_unique<QMimeData>();
+    pasted->setData(QStringLiteral("text/plain"), "https://shop.example/robot");
+
+    ASSERT_TRUE(store->importFrom(pasted.get(), Point{250, 300}, false, false));
+    EXPECT_EQ(store->busyCount(), 1);
+    ASSERT_EQ(resolving.size(), 1u);
+    EXPECT_EQ(resolving[0].request.sources.size(), 1u);
+    QImage picture(50, 25, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    resolving[0].done(Result{picture, Hints{QStringLiteral("  Robot   danseur | Boutique"),
+                                            QUrl(QStringLiteral("https://shop.example/robot?c=é")),
+                                            QStringLiteral("49,90 €")}});
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].picture, picture);
+    cuts[0].done(prepared(QStringLiteral("robot-cut.png"), 2));
+
+    ASSERT_EQ(store->list().items.size(), 4u);
+    const WishItem &gift = lastGift();
+    EXPECT_EQ(gift.imageFile, QStringLiteral("robot-cut.png"));
+    EXPECT_EQ(gift.imageAspect, 2);
+    EXPECT_EQ(gift.cutPolygon, (std::vector<Point>{{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}}));
+    EXPECT_EQ(gift.center, (Point{250, 300}));
+    EXPECT_EQ(gift.width, 205);
+    EXPECT_EQ(gift.title, TextRules::cleanedGiftTitle(QStringLiteral("  Robot   danseur | Boutique")));
+    EXPECT_EQ(gift.price, QStringLiteral("49,90 €"));
+    EXPECT_EQ(gift.link, QStringLiteral("https://shop.example/robot?c=%C3%A9"));
+    EXPECT_TRUE(store->freshIDs().contains(gift.id));
+    EXPECT_EQ(store->selection(), std::nullopt);
+    EXPECT_TRUE(cache.contains(QStringLiteral("robot-cut.png")));
+    EXPECT_EQ(journal.back(), QStringLiteral("cadeau ajouté : ") + gift.title);
+    EXPECT_EQ(store->busyCount(), 0);
+
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.undoText(), QStringLiteral("Ajouter un cadeau"));
+    undo.undo();
+    EXPECT_EQ(store->list().items.size(), 3u);
+}
+
+TEST_F(StoreImport, FailuresEndInTheirToasts)
+{
+    open(sampleList());
+    std::vector<qint64> busy;
+    QObject::connect(store.get(), &ListStore::busyCountChanged, [&](qint64 count) { busy.push_back(count); });
+
+    // Nothing usable: refused, nothing shown, nothing counted.
+    const auto words = std::make_unique<QMimeData>();
+    words->setText(QStringLiteral("un robot"));
+    EXPECT_FALSE(store->importFrom(words.get(), std::nullopt, false, false));
+    EXPECT_FALSE(store->importFrom(nullptr, std::nullopt, true, false));
+    EXPECT_TRUE(busy.empty());
+    EXPECT_EQ(emitted(QStringLiteral("toast")), 0);
+
+    // No source gives a picture.
+    const auto link = std::make_unique<QMimeData>();
+    link->setText(QStringLiteral("https://shop.example/sans-image"));
+    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, false, false));
+    resolving.back().done(std::nullopt);
+    EXPECT_TRUE(showing(lookingFailed));
+    EXPECT_TRUE(cuts.empty());
+
+    // The cut-out fails.
+    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, false, false));
+    resolving.back().done(Result{QImage(5, 5, QImage::Format_RGB32), {}});
+    ASSERT_EQ(cuts.size(), 1u);
+    cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}});
+    EXPECT_TRUE(showing(cuttingFailed));
+
+    EXPECT_EQ(store->list().items.size(), 3u);
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_EQ(busy, (std::vector<qint64>{1, 0, 1, 0}));
+}
+
+TEST_F(StoreImport, FilesOnThePasteboardGoToTheFileImport)
+{
+    open(sampleList());
+    const auto dropped = std::make_unique<QMimeData>();
+    dropped->setUrls({file(QStringLiteral("cheval_a_bascule.png"), pictureBytes(16, 16)),
+                      file(QStringLiteral("lettre.txt"), "Cher Père Noël")});
+    dropped->setData(QStringLiteral("_NETSCAPE_URL"), "https://exemple.fr/cheval\nCheval à bascule");
+    ASSERT_TRUE(store->importFrom(dropped.get(), Point{60, 60}, true, false));
+    EXPECT_TRUE(resolving.empty());
+    EXPECT_EQ(store->busyCount(), 1);
+    advance(0);
+    ASSERT_EQ(cuts.size(), 1u);
+    cuts[0].done(prepared(QStringLiteral("cheval.png")));
+    EXPECT_EQ(lastGift().title, QStringLiteral("Cheval à bascule"));
+    EXPECT_EQ(lastGift().center, (Point{71.75, 71.75}));
+}
+
+TEST_F(StoreImport, AGiftWithoutTitleIsJournaledWithoutName)
+{
+    open(sampleList());
+    store->importFiles({file(QStringLiteral("1234.png"), pictureBytes(8, 8))}, std::nullopt, Hints{});
+    advance(0);
+    ASSERT_EQ(cuts.size(), 1u);
+    cuts[0].done(prepared(QStringLiteral("a.png")));
+    EXPECT_EQ(lastGift().title, QString());
+    EXPECT_EQ(journal.back(), QStringLiteral("cadeau ajouté : (sans nom)"));
+}
+
+TEST_F(StoreImport, ACutOutReadyAfterTheListChangedIsDropped)
+{
+    open(sampleList());
+    const auto link = std::make_unique<QMimeData>();
+    link->setText(QStringLiteral("https://shop.example/robot"));
+    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, false, false));
+    store->importFiles({file(QStringLiteral("robot.png"), pictureBytes(8, 8))}, std::nullopt, Hints{});
+    advance(0);
+    resolving.back().done(
+        Result{QImage(30, 30, QImage::Format_RGB32), Hints{QStringLiteral("Robot"), {}, {}}});
+    ASSERT_EQ(cuts.size(), 2u);
+
+    // Another list is opened meanwhile.
+    const WishList other = [] {
+        WishList list = WishList::makeNew();
+        list.title = QStringLiteral("Liste de Tom");
+        return list;
+    }();
+    store->commit(QStringLiteral("Ouvrir"), AnimationSpec::none(),
+                  [&other](WishList &list) { list = other; });
+    const std::size_t steps = std::size_t(undo.count());
+
+    cuts[0].done(prepared(QStringLiteral("file.png")));
+    cuts[1].done(prepared(QStringLiteral("robot.png")));
+    EXPECT_EQ(store->list(), other);
+    EXPECT_EQ(std::size_t(undo.count()), steps);
+    EXPECT_FALSE(store->toast().has_value());
+    EXPECT_FALSE(cache.contains(QStringLiteral("robot.png")));
+    EXPECT_EQ(journal.back(), QStringLiteral("cadeau non ajouté, une autre liste est ouverte : Robot"));
+    EXPECT_EQ(store->busyCount(), 0);
+}
+
+// The real cut-out into the store's storage.
+struct StoreImportCutting : StoreImport {
+    StoreImportCutting() { realCutOut = true; }
+};
+
+TEST_F(StoreImportCutting, APictureBecomesAStoredGiftAndATinyOneAToast)
+{
+    open(sampleList());
+    store->importFiles({file(QStringLiteral("ballon_rouge.png"), pictureBytes(64, 48)),
+                        file(QStringLiteral("miette.png"), pictureBytes(5, 5))},
+                       std::nullopt, Hints{});
+    EXPECT_EQ(store->busyCount(), 2);
+    advance(0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().items.size() == 4; }, 10000));
+    advance(350);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->busyCount() == 0; }, 10000));
+
+    EXPECT_EQ(store->list().items.size(), 4u);
+    const WishItem &gift = lastGift();
+    EXPECT_EQ(gift.title, QStringLiteral("ballon rouge"));
+    EXPECT_NEAR(gift.imageAspect, 64.0 / 48.0, 1e-9);
+    EXPECT_GE(gift.cutPolygon.size(), 3u);
+    EXPECT_TRUE(cache.contains(gift.imageFile));
+    EXPECT_EQ(QDir(storage->imagesFolder()).entryList(QDir::Files), QStringList{gift.imageFile});
+    EXPECT_TRUE(showing(cuttingFailed));
+}

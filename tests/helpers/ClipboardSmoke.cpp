@@ -1,0 +1,172 @@
+// On a real X server (run under xvfb-run): another process copies a picture with an HTML fragment
+// around it, and with the magic wand on the clipboard watcher hands exactly one request, holding the
+// picture alone, to the store. Usage: clipboard_smoke, or clipboard_smoke --copy (the copying process).
+// Exit code 0 when the checks hold.
+#include "Import/ClipboardWatcher.h"
+#include "Model/ImageCache.h"
+#include "Model/ListStore.h"
+#include "Model/Storage.h"
+#include "Platform/ClipboardSignals.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int failures = 0;
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        QTextStream(stderr) << "échec : " << what << '\n';
+        ++failures;
+    }
+}
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The copying process: owns the clipboard until its standard input closes.
+int copy(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    data->setData(
+        QStringLiteral("text/html"),
+        "<meta charset='utf-8'><img src=\"https://cdn.example/jouets/robot.png\" alt=\"Robot qui danse\">");
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    QTextStream(stdout) << "copié" << Qt::endl;
+    return app.exec();
+}
+
+std::string makeFolder(const std::string &root, const char *name)
+{
+    const std::string path = root + "/" + name;
+    ::mkdir(path.c_str(), 0700);
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--copy")
+        return copy(argc, argv);
+
+    // Nothing touches the real home.
+    char pattern[] = "/tmp/hollyquill-smoke-XXXXXX";
+    const char *root = ::mkdtemp(pattern);
+    if (!root)
+        return 2;
+    const std::string r(root);
+    ::setenv("HOME", makeFolder(r, "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", makeFolder(r, "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", makeFolder(r, "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", makeFolder(r, "cache").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", makeFolder(r, "runtime").c_str(), 1);
+    ::unsetenv("HOLLYQUILL_JOURNAL");
+    ::unsetenv("HOLLYQUILL_DOSSIER");
+    ::unsetenv("HOLLYQUILL_NUAGE");
+
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QTextStream(stderr) << "échec : il faut un serveur X (xvfb-run)\n";
+        return 2;
+    }
+
+    {
+        Storage::Configuration configuration;
+        configuration.localFolder = QString::fromStdString(r + "/Hollyquill");
+        configuration.settingsPath = QString::fromStdString(r + "/settings.ini");
+        Storage storage(configuration);
+        ImageCache cache([&storage] { return storage.imagesFolder(); });
+
+        std::vector<ImageIntake::Request> requests;
+        ListStore::Services services;
+        services.storage = &storage;
+        services.images = &cache;
+        services.resolve = [&requests](const ImageIntake::Request &request, QObject *,
+                                       ImageIntake::ResolveDone) { requests.push_back(request); };
+        ListStore store(services);
+
+        SessionEvents awake; // no sleep or session change during the run
+        ClipboardWatcher watcher(nullptr, &awake);
+        watcher.onImage = [&store](const QMimeData *pasteboard) {
+            store.importFrom(pasteboard, std::nullopt, false, true);
+        };
+        watcher.wanted = true;
+        watcher.update();
+        check(watcher.isPolling(), "le guetteur ne surveille pas le presse-papiers");
+
+        QProcess copier;
+        copier.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copier.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy")});
+        check(copier.waitForStarted(10000), "le processus qui copie n'a pas démarré");
+        check(waitUntil([&] { return copier.canReadLine(); }, 20000), "rien n'a été copié");
+
+        check(waitUntil([&] { return !requests.empty(); }, 20000), "aucune demande n'est arrivée au magasin");
+        // Every clipboard event queued by now is seen, and a further poll finds nothing new.
+        QCoreApplication::processEvents();
+        watcher.tick();
+        watcher.tick();
+        check(requests.size() == 1, "plus d'une demande pour une seule copie");
+        if (!requests.empty()) {
+            const ImageIntake::Request &request = requests.front();
+            check(request.files.isEmpty(), "des fichiers dans la demande");
+            check(request.sources.size() == 1, "la demande n'a pas une seule source");
+            const QImage *image =
+                request.sources.empty() ? nullptr : std::get_if<QImage>(&request.sources.front());
+            check(image && image->size() == QSize(48, 32), "la source n'est pas l'image copiée");
+            check(request.hints.title == QStringLiteral("Robot qui danse"), "le titre du fragment manque");
+        }
+        check(store.busyCount() == 1, "l'import n'est pas compté");
+
+        copier.closeWriteChannel();
+        if (!copier.waitForFinished(10000))
+            copier.kill();
+        copier.waitForFinished(2000);
+    }
+    QDir(QString::fromStdString(r)).removeRecursively();
+    if (failures == 0)
+        QTextStream(stdout) << "ok\n";
+    return failures == 0 ? 0 : 1;
+}
