@@ -270,8 +270,9 @@ TEST_F(StoreImport, ACutOutReadyAfterTheListChangedIsDropped)
         list.title = QStringLiteral("Liste de Tom");
         return list;
     }();
-    store->commit(QStringLiteral("Ouvrir"), AnimationSpec::none(),
-                  [&other](WishList &list) { list = other; });
+    storage->save(other);
+    store->openList(other.id);
+    ASSERT_EQ(store->list().id, other.id);
     const std::size_t steps = std::size_t(undo.count());
 
     cuts[0].done(prepared(QStringLiteral("file.png")));
