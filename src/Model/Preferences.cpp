@@ -1,5 +1,7 @@
 #include "Model/Preferences.h"
 
+#include "Support/SettingsFlag.h"
+
 #include <QSettings>
 #include <QVariant>
 
@@ -88,18 +90,7 @@ const Published<bool> &Preferences::published(Switch which) const
     return const_cast<Preferences *>(this)->published(which);
 }
 
-// An INI file keeps no types: a value written as a bool comes back from another run as text.
 bool Preferences::stored(Switch which) const
 {
-    const QVariant v = m_defaults->value(key(which));
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() == QMetaType::QString) {
-        const QString text = v.toString();
-        if (text == QLatin1String("true"))
-            return true;
-        if (text == QLatin1String("false"))
-            return false;
-    }
-    return defaultValue(which);
+    return settingsFlag(m_defaults->value(key(which))).value_or(defaultValue(which));
 }

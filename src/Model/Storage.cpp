@@ -5,6 +5,7 @@
 #include "Platform/Clock.h"
 #include "Platform/CloudFolder.h"
 #include "Platform/FolderWatcher.h"
+#include "Support/SettingsFlag.h"
 
 #include <QDate>
 #include <QDir>
@@ -692,20 +693,9 @@ void Storage::collectGarbage(const QSet<QString> &keepingAlso)
 
 // ---- Cloud folder --------------------------------------------------------------------------------
 
-// An INI file keeps no types: a flag written as a bool comes back from another run as text.
 bool Storage::readFlag(const QString &key, bool absent) const
 {
-    const QVariant v = settings_->value(key);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() == QMetaType::QString) {
-        const QString text = v.toString();
-        if (text == QLatin1String("true"))
-            return true;
-        if (text == QLatin1String("false"))
-            return false;
-    }
-    return absent;
+    return settingsFlag(settings_->value(key)).value_or(absent);
 }
 
 void Storage::writeFlag(const QString &key, bool value)
