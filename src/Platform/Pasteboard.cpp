@@ -38,6 +38,14 @@ QStringList linkLines(const QMimeData *data, const char *type)
     return normalised.split(QLatin1Char('\n'));
 }
 
+qsizetype trailingZeros(const QByteArray &bytes)
+{
+    qsizetype count = 0;
+    while (count < bytes.size() && bytes.at(bytes.size() - 1 - count) == '\0')
+        ++count;
+    return count;
+}
+
 } // namespace
 
 const QStringList &imageDataTypes()
@@ -101,8 +109,9 @@ QString decodeText(const QByteArray &bytes)
         QStringDecoder decoder(b[0] == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                                QStringDecoder::Flag::Stateless);
         text = decoder.decode(QByteArrayView(bytes).sliced(2));
-    } else if (bytes.contains('\0')) {
-        // UTF-16 without a mark: ASCII characters leave their zero byte on one side.
+    } else if (QByteArrayView(bytes).first(n - trailingZeros(bytes)).contains('\0')) {
+        // UTF-16 without a mark: ASCII characters leave their zero byte on one side. A closing NUL
+        // alone says nothing: some writers end their UTF-8 with one.
         qsizetype zerosAtOdd = 0;
         qsizetype zerosAtEven = 0;
         for (qsizetype i = 0; i < n; ++i) {

@@ -205,6 +205,8 @@ TEST(ImageIntakeRequest, HtmlIsReadInTheEncodingsBrowsersSend)
         {"UTF-16LE without mark", utf16(html, true, false)},
         {"UTF-16BE with mark", utf16(html, false, true)},
         {"UTF-16LE with a closing NUL", utf16(html + QChar(0), true, false)},
+        {"UTF-8 with a closing NUL", html.toUtf8() + '\0'},
+        {"UTF-8 with two closing NULs", html.toUtf8() + QByteArray(2, '\0')},
     };
     for (const auto &[name, bytes] : encodings) {
         const auto data = pasteboard({{t("text/html"), bytes}});
