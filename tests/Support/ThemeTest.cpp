@@ -13,7 +13,7 @@ TEST(Theme, ColoursAreTheIntegerComponentsOver255)
     EXPECT_EQ(Color::magazinePaper, (ThemeColor{251 / 255.0, 248 / 255.0, 241 / 255.0, 1}));
 
     const QColor red = Color::festiveRed.toQColor();
-    EXPECT_EQ(red.spec(), QColor::Rgb);
+    EXPECT_EQ(red, red.toRgb()); // already an RGB colour
     EXPECT_EQ(red.rgba(), qRgba(200, 16, 46, 255));
     EXPECT_EQ(Color::magazinePaper.toQColor().rgb(), qRgb(251, 248, 241));
     EXPECT_EQ(Color::festiveRed.toQColor(0.5).alpha(), 128);
