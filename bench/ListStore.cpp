@@ -8,45 +8,13 @@
 
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include "BenchLists.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
 
 namespace {
-
-// 100 gifts with 80-point cut polygons and 30 stickers.
-WishList bigList()
-{
-    SeededRandom random(2025);
-    WishList list = WishList::makeNew();
-    for (int i = 0; i < 100; ++i) {
-        WishItem item;
-        item.imageFile = ListCoding::uuidText(item.id) + QStringLiteral(".png");
-        item.imageAspect = random.uniform(0.5, 2);
-        for (int k = 0; k < 80; ++k) {
-            const double angle = 2 * M_PI * k / 80;
-            item.cutPolygon.push_back(
-                {0.5 + 0.45 * std::cos(angle) * random.uniform(0.9, 1), 0.5 + 0.45 * std::sin(angle)});
-        }
-        item.center = {random.uniform(60, 540), random.uniform(80, 780)};
-        item.width = random.uniform(110, 230);
-        item.rotation = random.uniform(-8, 8);
-        item.title = QStringLiteral("Cadeau numéro %1").arg(i);
-        item.price = QStringLiteral("%1,99 €").arg(i);
-        item.link = QStringLiteral("https://www.example.fr/jouets/produit-%1?ref=liste").arg(i);
-        item.tape = allTapeStyles()[std::size_t(i) % 5];
-        item.addedAt = QDateTime::fromSecsSinceEpoch(1764576000 + i * 60, Qt::UTC);
-        list.items.push_back(item);
-    }
-    for (int i = 0; i < 30; ++i) {
-        list.stickers.push_back(Sticker{QUuid::createUuid(),
-                                        allStickerKinds()[std::size_t(i) % 12],
-                                        {random.uniform(20, 580), random.uniform(20, 828)},
-                                        random.uniform(36, 50),
-                                        random.uniform(-22, 22)});
-    }
-    return list;
-}
 
 struct SeededSource final : RandomSource {
     SeededRandom random{7};
@@ -69,7 +37,7 @@ struct Bench {
         configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
         configuration.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration);
-        const WishList list = bigList();
+        const WishList list = benchList();
         storage->save(list);
         storage->setCurrentID(list.id);
         ListStore::Services services;

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
+#include "BenchLists.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -21,29 +23,12 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root)
     return std::make_unique<Storage>(std::move(c));
 }
 
-WishList listOf(int gifts)
-{
-    WishList list;
-    list.id = QUuid::createUuid();
-    list.title = QStringLiteral("Ma liste");
-    for (int i = 0; i < gifts; ++i) {
-        WishItem item;
-        item.imageFile = ListCoding::uuidText(QUuid::createUuid()) + QStringLiteral(".png");
-        item.center = {double(20 + i * 5), double(40 + i * 7)};
-        item.title = QStringLiteral("Cadeau ") + QString::number(i);
-        for (int p = 0; p < 40; ++p)
-            item.cutPolygon.push_back({p / 40.0, (p % 7) / 7.0});
-        list.items.push_back(item);
-    }
-    return list;
-}
-
 // The autosave of an unchanged list: one encoding and one comparison, no write.
 void BM_SaveUnchanged100Gifts(benchmark::State &state)
 {
     QTemporaryDir root;
     auto storage = makeStorage(root);
-    const WishList list = listOf(100);
+    const WishList list = benchList(100, 0);
     storage->save(list);
     for (auto _ : state)
         storage->save(list);
@@ -55,7 +40,7 @@ void BM_SaveChanged100Gifts(benchmark::State &state)
 {
     QTemporaryDir root;
     auto storage = makeStorage(root);
-    WishList list = listOf(100);
+    WishList list = benchList(100, 0);
     int n = 0;
     for (auto _ : state) {
         list.title = QString::number(++n);
@@ -70,7 +55,7 @@ void BM_Summaries50Lists(benchmark::State &state)
     QTemporaryDir root;
     auto storage = makeStorage(root);
     for (int i = 0; i < 50; ++i)
-        storage->save(listOf(20));
+        storage->save(benchList(20, 0));
     for (auto _ : state)
         benchmark::DoNotOptimize(storage->summaries());
 }

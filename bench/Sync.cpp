@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "BenchLists.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -26,26 +28,11 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud =
     return std::make_unique<Storage>(std::move(c));
 }
 
-WishList listOf(int gifts)
-{
-    WishList list;
-    list.id = QUuid::createUuid();
-    list.title = QStringLiteral("Ma liste");
-    for (int i = 0; i < gifts; ++i) {
-        WishItem item;
-        item.imageFile = ListCoding::uuidText(QUuid::createUuid()) + QStringLiteral(".png");
-        item.center = {double(20 + i * 5), double(40 + i * 7)};
-        item.title = QStringLiteral("Cadeau ") + QString::number(i);
-        list.items.push_back(item);
-    }
-    return list;
-}
-
 // Fills the working folder with lists of 10 gifts and one small picture per gift.
 void fill(Storage &storage, int lists)
 {
     for (int i = 0; i < lists; ++i) {
-        const WishList list = listOf(10);
+        const WishList list = benchList(10, 0);
         storage.save(list);
         for (const WishItem &item : list.items) {
             QFile picture(storage.imagesFolder() + QLatin1Char('/') + item.imageFile);
@@ -88,7 +75,7 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
 {
     QTemporaryDir root;
     auto storage = makeStorage(root);
-    WishList list = listOf(100);
+    WishList list = benchList(100, 0);
     storage->save(list);
     storage->setCurrentID(list.id);
     ListStore::Services services;
