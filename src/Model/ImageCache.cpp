@@ -27,6 +27,32 @@ std::optional<QString> ImageCache::pathOf(const QString &name) const
     return imagesFolder_() + QLatin1Char('/') + name;
 }
 
+// A picture of the images folder, its longer side at most maxPixels when positive
+// (decoded at that size where the format allows it; never enlarged). Null when unreadable.
+QImage ImageCache::decode(const QString &name, int maxPixels) const
+{
+    const std::optional<QString> path = pathOf(name);
+    std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
+    if (!bytes)
+        return {};
+    QBuffer buffer(&*bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (maxPixels <= 0)
+        return reader.read();
+    const QSize size = reader.size();
+    const int longer = std::max(size.width(), size.height());
+    if (size.isValid() && longer > maxPixels) {
+        const double scale = double(maxPixels) / longer;
+        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
+                                   std::max(1, int(std::lround(size.height() * scale)))));
+    }
+    QImage image = reader.read();
+    if (!image.isNull() && std::max(image.width(), image.height()) > maxPixels)
+        image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 void ImageCache::store(const QString &key, const QImage &image, qint64 cost)
 {
     // The cache owns the copy and may delete it at once; callers keep their own.
@@ -39,15 +65,7 @@ std::optional<QImage> ImageCache::image(const QString &name)
         return *cached;
     if (missing_.contains(name))
         return std::nullopt;
-    const std::optional<QString> path = pathOf(name);
-    std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
-    QImage image;
-    if (bytes) {
-        QBuffer buffer(&*bytes);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        image = reader.read();
-    }
+    const QImage image = decode(name, 0);
     if (image.isNull()) {
         missing_.insert(name);
         return std::nullopt;
@@ -65,25 +83,7 @@ std::optional<QImage> ImageCache::thumbnail(const QString &name, int maxPixels)
         return *cached;
     if (missing_.contains(name))
         return std::nullopt;
-    const std::optional<QString> path = pathOf(name);
-    std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
-    QImage image;
-    if (bytes) {
-        QBuffer buffer(&*bytes);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        // Decoded at the preview's size where the format allows it; never enlarged.
-        const QSize size = reader.size();
-        const int longer = std::max(size.width(), size.height());
-        if (size.isValid() && longer > maxPixels) {
-            const double scale = double(maxPixels) / longer;
-            reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                       std::max(1, int(std::lround(size.height() * scale)))));
-        }
-        image = reader.read();
-        if (!image.isNull() && std::max(image.width(), image.height()) > maxPixels)
-            image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
+    QImage image = decode(name, maxPixels);
     if (image.isNull()) {
         missing_.insert(name);
         return std::nullopt;

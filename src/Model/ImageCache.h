@@ -37,6 +37,7 @@ public:
 
 private:
     std::optional<QString> pathOf(const QString &name) const;
+    QImage decode(const QString &name, int maxPixels) const;
     void store(const QString &key, const QImage &image, qint64 cost);
 
     std::function<QString()> imagesFolder_;
