@@ -103,6 +103,19 @@ bool isDayName(const QString &name)
     return name.size() == 10 && QDate::fromString(name, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
+// A list file read leniently; none when it cannot be read or holds no list at all.
+std::optional<WishList> readListFile(const QString &path, const std::optional<QUuid> &id = std::nullopt)
+{
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return id ? ListCoding::decode(*bytes, *id) : ListCoding::decode(*bytes);
+    } catch (const ListCoding::DecodeError &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 // ---- Creation ------------------------------------------------------------------------------------
@@ -171,17 +184,11 @@ void Storage::migrateSingleList()
     const QString legacy = localPath(legacyName);
     if (!FileSystem::exists(legacy))
         return;
-    const std::optional<QByteArray> bytes = FileSystem::readRegular(legacy);
-    if (!bytes)
+    const std::optional<WishList> list = readListFile(legacy);
+    if (!list)
         return;
-    WishList list;
-    try {
-        list = ListCoding::decode(*bytes);
-    } catch (const ListCoding::DecodeError &) {
-        return;
-    }
-    save(list);
-    setCurrentID(list.id);
+    save(*list);
+    setCurrentID(list->id);
     FileSystem::rename(legacy, localPath(migratedName));
 }
 
@@ -370,19 +377,12 @@ std::vector<Storage::Summary> Storage::summaries() const
         const std::optional<QUuid> id = base ? listIdFromName(*base) : std::nullopt;
         if (!id)
             continue;
-        const std::optional<QByteArray> bytes =
-            FileSystem::readRegular(lists + QLatin1Char('/') + entry.name);
-        if (!bytes)
+        const std::optional<WishList> list = readListFile(lists + QLatin1Char('/') + entry.name, id);
+        if (!list)
             continue;
-        WishList list;
-        try {
-            list = ListCoding::decode(*bytes, *id);
-        } catch (const ListCoding::DecodeError &) {
-            continue;
-        }
-        result.push_back(Summary{*id, list.title, int(list.items.size()),
-                                 entry.modified.value_or(FileSystem::distantPast), previewOf(list),
-                                 list.paper});
+        result.push_back(Summary{*id, list->title, int(list->items.size()),
+                                 entry.modified.value_or(FileSystem::distantPast), previewOf(*list),
+                                 list->paper});
     }
     // Sorted through indices: equal dates keep the listing order.
     std::vector<size_t> order(result.size());
@@ -611,16 +611,10 @@ int Storage::restoreBackup(const QString &from)
         const std::optional<QString> baseName = jsonBaseName(entry.name);
         if (!baseName)
             continue;
-        const std::optional<QByteArray> bytes =
-            FileSystem::readRegular(lists + QLatin1Char('/') + entry.name);
-        if (!bytes)
+        std::optional<WishList> read = readListFile(lists + QLatin1Char('/') + entry.name);
+        if (!read)
             continue;
-        WishList list;
-        try {
-            list = ListCoding::decode(*bytes);
-        } catch (const ListCoding::DecodeError &) {
-            continue;
-        }
+        WishList &list = *read;
         if (const std::optional<QUuid> id = listIdFromName(*baseName))
             list.id = *id;
         if (const std::optional<WishList> existing = load(list.id)) {
