@@ -7,11 +7,11 @@
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
 #include "Platform/ClipboardSignals.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -19,11 +19,9 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,18 +33,6 @@ void check(bool ok, const char *what)
         QTextStream(stderr) << "échec : " << what << '\n';
         ++failures;
     }
-}
-
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // The copying process: owns the clipboard until its standard input closes.
@@ -78,13 +64,6 @@ int copy(int argc, char **argv)
     return app.exec();
 }
 
-std::string makeFolder(const std::string &root, const char *name)
-{
-    const std::string path = root + "/" + name;
-    ::mkdir(path.c_str(), 0700);
-    return path;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,19 +72,10 @@ int main(int argc, char **argv)
         return copy(argc, argv);
 
     // Nothing touches the real home.
-    char pattern[] = "/tmp/hollyquill-smoke-XXXXXX";
-    const char *root = ::mkdtemp(pattern);
+    const std::optional<std::string> root = TestSupport::makePrivateHome("hollyquill-smoke");
     if (!root)
         return 2;
-    const std::string r(root);
-    ::setenv("HOME", makeFolder(r, "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", makeFolder(r, "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", makeFolder(r, "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", makeFolder(r, "cache").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", makeFolder(r, "runtime").c_str(), 1);
-    ::unsetenv("HOLLYQUILL_JOURNAL");
-    ::unsetenv("HOLLYQUILL_DOSSIER");
-    ::unsetenv("HOLLYQUILL_NUAGE");
+    const std::string &r = *root;
 
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -141,9 +111,9 @@ int main(int argc, char **argv)
         copier.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         copier.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy")});
         check(copier.waitForStarted(10000), "le processus qui copie n'a pas démarré");
-        check(waitUntil([&] { return copier.canReadLine(); }, 20000), "rien n'a été copié");
+        check(TestSupport::waitUntil([&] { return copier.canReadLine(); }, 20000), "rien n'a été copié");
 
-        check(waitUntil([&] { return !requests.empty(); }, 20000), "aucune demande n'est arrivée au magasin");
+        check(TestSupport::waitUntil([&] { return !requests.empty(); }, 20000), "aucune demande n'est arrivée au magasin");
         // Every clipboard event queued by now is seen, and a further poll finds nothing new.
         QCoreApplication::processEvents();
         watcher.tick();
