@@ -1,5 +1,5 @@
 // The cost of journal calls while the journal is off: callers put them everywhere.
-#include "App/Journal.h"
+#include "Support/Journal.h"
 
 #include <benchmark/benchmark.h>
 

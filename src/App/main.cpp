@@ -1,4 +1,4 @@
-#include "App/Journal.h"
+#include "App/Diagnostics.h"
 #include "Support/Langue.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Hollyquill"));
     QApplication app(argc, argv);
     Langue::installerTraduction();
-    Journal::start();
+    Diagnostics::start();
     // The sheet window is not built yet: the services start and the program ends.
     QTextStream(stderr) << Langue::texte(QStringLiteral("Hollyquill")) << ": la feuille n'est pas encore là.\n";
     return 0;

@@ -1,6 +1,6 @@
 #include "Model/ListStore.h"
 
-#include "App/Journal.h"
+#include "Support/Journal.h"
 #include "Import/PictureDecoder.h"
 #include "Model/ImageCache.h"
 #include "Model/Storage.h"

@@ -1,6 +1,6 @@
 #include "Model/Storage.h"
 
-#include "App/Journal.h"
+#include "Support/Journal.h"
 #include "Model/ListCoding.h"
 #include "Platform/Clock.h"
 #include "Platform/CloudFolder.h"

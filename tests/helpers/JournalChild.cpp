@@ -1,8 +1,9 @@
 // Runs one journal scenario in a process of its own: the journal is on or off for a whole run.
 // Usage: journal_child <scenario>; HOLLYQUILL_JOURNAL names the file. Exit code 0 when the scenario's
 // own checks hold.
-#include "App/Journal.h"
+#include "App/Diagnostics.h"
 #include "App/SheetWindow.h"
+#include "Support/Journal.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -104,7 +105,7 @@ int off()
 
 int quitting()
 {
-    Journal::start();
+    Diagnostics::start();
     QTimer::singleShot(0, [] {
         noteMany();
         QCoreApplication::quit();
@@ -128,7 +129,7 @@ void printOrigin(const char *name, const QWindow *window)
 
 int clicks()
 {
-    Journal::start();
+    Diagnostics::start();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QTextStream(stdout) << "ecran " << screen.x() << ' ' << screen.y() << ' ' << screen.width() << ' '
                         << screen.height() << '\n';
@@ -158,7 +159,7 @@ int clicks()
     check(QTest::qWaitForWindowExposed(&sheet), "feuille exposée");
     printOrigin("feuille", sheet.windowHandle());
     QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
-    sheet.setProperty(Journal::movesWindowProperty, true);
+    sheet.setProperty(SheetWindow::movesWindowProperty, true);
     QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
 
     QWindow bare;
@@ -186,7 +187,7 @@ int views()
     }
     auto *label = new QLabel(QStringLiteral("x"), &window);
     label->setGeometry(10, 250, 40, 20);
-    label->setProperty(Journal::movesWindowProperty, true);
+    label->setProperty(SheetWindow::movesWindowProperty, true);
     label->hide();
 
     auto *view = new QGraphicsView(&window);
@@ -203,8 +204,8 @@ int views()
     window.show();
     check(QTest::qWaitForWindowExposed(&window), "fenêtre exposée");
 
-    Journal::describeViews(nullptr, QStringLiteral("aucune"));
-    Journal::describeViews(&window, QStringLiteral("essai"));
+    Diagnostics::describeViews(nullptr, QStringLiteral("aucune"));
+    Diagnostics::describeViews(&window, QStringLiteral("essai"));
     Journal::flush();
     return 0;
 }

@@ -4,18 +4,10 @@
 #include <type_traits>
 #include <utility>
 
-class QWidget;
-
 // Optional diagnostic log, switched on by HOLLYQUILL_JOURNAL. Off, every call costs one test.
+// Entries are written in call order by a thread of the journal's own.
 class Journal final {
 public:
-    // Name of the bool widget property of a view that moves its window on a mouse press; set on the
-    // window itself, the window is movable by its background.
-    static constexpr const char *movesWindowProperty = "hollyquillDeplaceLaFenetre";
-
-    // Launch line, click trace and watchdog; once, after launching has finished.
-    static void start();
-
     // Journals message() when on; message is never evaluated when off. The entry carries the time of
     // the call, read before the message is built.
     template <typename F> static void note(F &&message)
@@ -40,10 +32,6 @@ public:
         return std::forward<F>(step)();
     }
 
-    // One entry listing the widget tree under window (and the scene items of its graphics views)
-    // down to depth 6.
-    static void describeViews(QWidget *window, const QString &label);
-
     static bool isOn();
 
     // Waits until every queued entry is in the file.
@@ -52,9 +40,9 @@ public:
     // Monotonic seconds read by timed() and the watchdog; tests put a fake in (nullptr restores).
     using Clock = double (*)();
     static void setClock(Clock clock);
+    static double seconds();
 
 private:
-    static double seconds();
     static double wallSeconds();
     static void write(const QString &message);
     static void write(double time, const QString &message);

@@ -1,8 +1,9 @@
-#include "App/Journal.h"
+#include "App/Diagnostics.h"
+
+#include "App/SheetWindow.h"
+#include "Support/Journal.h"
 
 #include <QApplication>
-#include <QByteArray>
-#include <QDateTime>
 #include <QGraphicsItem>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
@@ -14,121 +15,16 @@
 #include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <deque>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <thread>
 #include <typeinfo>
-#include <unistd.h>
 
 namespace {
-
-std::atomic<Journal::Clock> fakeClock{nullptr};
-
-double monotonic()
-{
-    if (const Journal::Clock fake = fakeClock.load())
-        return fake();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // disk full, file gone: the journal stays silent
-        data += n;
-        left -= n;
-    }
-}
-
-// The journal file and its writer thread. Never destroyed: threads may journal until the very end.
-struct State {
-    int fd = -1;
-    std::mutex lock;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<QByteArray> pending;
-    bool writing = false;
-
-    State()
-    {
-        const QByteArray path = qgetenv("HOLLYQUILL_JOURNAL");
-        if (path.isEmpty())
-            return;
-        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-            ::fchmod(fd, 0600);
-        std::thread([this] { run(); }).detach();
-    }
-
-    void run()
-    {
-        pthread_setname_np(pthread_self(), "hq.journal");
-        std::unique_lock<std::mutex> guard(lock);
-        for (;;) {
-            wake.wait(guard, [this] { return !pending.empty(); });
-            std::deque<QByteArray> batch;
-            batch.swap(pending);
-            writing = true;
-            guard.unlock();
-            for (const QByteArray &line : batch)
-                writeAll(fd, line);
-            guard.lock();
-            writing = false;
-            idle.notify_all();
-        }
-    }
-
-    void push(QByteArray line)
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            pending.push_back(std::move(line));
-        }
-        wake.notify_one();
-    }
-
-    void drain()
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        idle.wait(guard, [this] { return pending.empty() && !writing; });
-    }
-};
-
-void drainAtExit();
-
-State &state()
-{
-    static State *const s = [] {
-        auto *created = new State;
-        if (created->fd >= 0)
-            std::atexit(drainAtExit);
-        return created;
-    }();
-    return *s;
-}
-
-void drainAtExit()
-{
-    state().drain();
-}
 
 QString number0(double x)
 {
@@ -173,7 +69,7 @@ void walkItem(const QGraphicsItem *item, const QGraphicsView *view, const QWidge
     const QRectF frame(inViewport.topLeft() + view->viewport()->mapTo(window, QPoint(0, 0)),
                        inViewport.size());
     const QGraphicsObject *object = item->toGraphicsObject();
-    const bool moves = object && object->property(Journal::movesWindowProperty).toBool();
+    const bool moves = object && object->property(SheetWindow::movesWindowProperty).toBool();
     lines << viewLine(depth, typeName(item), frame, moves, !item->isVisible());
     if (depth > deepestWalked)
         return;
@@ -184,8 +80,8 @@ void walkItem(const QGraphicsItem *item, const QGraphicsView *view, const QWidge
 void walk(const QWidget *widget, const QWidget *window, int depth, QStringList &lines)
 {
     const QRectF frame(widget == window ? QPoint(0, 0) : widget->mapTo(window, QPoint(0, 0)), widget->size());
-    lines << viewLine(depth, typeName(widget), frame, widget->property(Journal::movesWindowProperty).toBool(),
-                      widget->isHidden());
+    lines << viewLine(depth, typeName(widget), frame,
+                      widget->property(SheetWindow::movesWindowProperty).toBool(), widget->isHidden());
     if (depth > deepestWalked)
         return;
     for (const QObject *child : widget->children()) {
@@ -254,7 +150,7 @@ private:
 
     static QString movability(const QWidget *widget)
     {
-        if (widget->property(Journal::movesWindowProperty).toBool())
+        if (widget->property(SheetWindow::movesWindowProperty).toBool())
             return QStringLiteral("par le fond");
         const Qt::WindowFlags flags = widget->windowFlags();
         const Qt::WindowType kind = widget->windowType();
@@ -329,7 +225,7 @@ void watchdog()
 {
     pthread_setname_np(pthread_self(), "hq.watchdog");
     for (;;) {
-        const double t0 = monotonic();
+        const double t0 = Journal::seconds();
         {
             std::lock_guard<std::mutex> guard(watchdogLock);
             if (!watchdogTarget)
@@ -338,7 +234,7 @@ void watchdog()
         }
         // Once the target has gone its pending call goes with it: no answer, and no report.
         watchdogAnswers().acquire();
-        const double d = monotonic() - t0;
+        const double d = Journal::seconds() - t0;
         if (d > 0.3)
             Journal::note([d] {
                 return QStringLiteral("\u26A0\uFE0F app occupée pendant ") + QString::number(d, 'f', 2) +
@@ -350,20 +246,17 @@ void watchdog()
 
 } // namespace
 
-bool Journal::isOn()
-{
-    return state().fd >= 0;
-}
+namespace Diagnostics {
 
-void Journal::start()
+void start()
 {
     auto *app = QCoreApplication::instance();
     static bool started = false;
-    if (!isOn() || !app || started)
+    if (!Journal::isOn() || !app || started)
         return;
     started = true;
-    note([] { return QStringLiteral("lancement de l'app"); });
-    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { state().drain(); });
+    Journal::note([] { return QStringLiteral("lancement de l'app"); });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { Journal::flush(); });
     app->installEventFilter(new ClickTrace(app));
 
     auto *target = new WatchdogTarget(app);
@@ -378,52 +271,18 @@ void Journal::start()
     std::thread(watchdog).detach();
 }
 
-double Journal::wallSeconds()
+void describeViews(QWidget *window, const QString &label)
 {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
-void Journal::write(const QString &message)
-{
-    write(wallSeconds(), message);
-}
-
-void Journal::write(double time, const QString &message)
-{
-    state().push((QString::number(time, 'f', 3) + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8());
-}
-
-double Journal::seconds()
-{
-    return monotonic();
-}
-
-void Journal::setClock(Clock clock)
-{
-    fakeClock.store(clock);
-}
-
-void Journal::finishTimed(const QString &label, double threshold, double before)
-{
-    const double elapsed = seconds() - before;
-    if (elapsed >= threshold)
-        write(label + QStringLiteral(" (") + QString::number(elapsed, 'f', 2) + QStringLiteral(" s)"));
-}
-
-void Journal::describeViews(QWidget *window, const QString &label)
-{
-    if (!isOn() || !window)
+    if (!Journal::isOn() || !window)
         return;
     QStringList lines;
     walk(window, window, 0, lines);
-    write(QStringLiteral("vues de la fenêtre (") + label + QStringLiteral(") :\n") +
-          lines.join(QLatin1Char('\n')));
+    Journal::note([&] {
+        return QStringLiteral("vues de la fenêtre (") + label + QStringLiteral(") :\n") +
+               lines.join(QLatin1Char('\n'));
+    });
 }
 
-void Journal::flush()
-{
-    if (isOn())
-        state().drain();
-}
+} // namespace Diagnostics
 
-#include "Journal.moc"
+#include "Diagnostics.moc"

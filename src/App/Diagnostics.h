@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the shell adds to the journal: the launch line, the click trace, the watchdog of the GUI
+// thread and the view-tree description. Each does nothing while the journal is off.
+namespace Diagnostics {
+
+// Launch line, click trace and watchdog; once, after launching has finished.
+void start();
+
+// One entry listing the widget tree under window (and the scene items of its graphics views)
+// down to depth 6.
+void describeViews(QWidget *window, const QString &label);
+
+} // namespace Diagnostics
