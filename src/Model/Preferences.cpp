@@ -21,14 +21,15 @@ Preferences &Preferences::shared()
     return instance;
 }
 
-Preferences::Preferences(std::unique_ptr<QSettings> defaults) : m_defaults(std::move(defaults))
+Preferences::Preferences(std::unique_ptr<QSettings> settings, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings))
 {
     for (const Switch which : allSwitches)
-        published(which).set(stored(which));
+        field(which) = stored(which);
 }
 
-Preferences::Preferences(const QString &iniFile)
-    : Preferences(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
+Preferences::Preferences(const QString &iniFile, QObject *parent)
+    : Preferences(std::make_unique<QSettings>(iniFile, QSettings::IniFormat), parent)
 {}
 
 Preferences::~Preferences() = default;
@@ -55,22 +56,18 @@ bool Preferences::defaultValue(Switch which)
 
 bool Preferences::value(Switch which) const
 {
-    return published(which).get();
+    return const_cast<Preferences *>(this)->field(which);
 }
 
 void Preferences::set(Switch which, bool on)
 {
-    published(which).set(on);
-    m_defaults->setValue(key(which), on);
-    m_defaults->sync();
+    field(which) = on;
+    announce(which, on);
+    m_settings->setValue(key(which), on);
+    m_settings->sync();
 }
 
-Subscription Preferences::subscribe(Switch which, std::function<void(bool)> receive)
-{
-    return published(which).subscribe([receive = std::move(receive)](const bool &on) { receive(on); });
-}
-
-Published<bool> &Preferences::published(Switch which)
+bool &Preferences::field(Switch which)
 {
     switch (which) {
     case Switch::snow:
@@ -85,12 +82,25 @@ Published<bool> &Preferences::published(Switch which)
     return m_magicClipboard;
 }
 
-const Published<bool> &Preferences::published(Switch which) const
+void Preferences::announce(Switch which, bool on)
 {
-    return const_cast<Preferences *>(this)->published(which);
+    switch (which) {
+    case Switch::snow:
+        emit snowChanged(on);
+        return;
+    case Switch::sounds:
+        emit soundsChanged(on);
+        return;
+    case Switch::pinned:
+        emit pinnedChanged(on);
+        return;
+    case Switch::magicClipboard:
+        emit magicClipboardChanged(on);
+        return;
+    }
 }
 
 bool Preferences::stored(Switch which) const
 {
-    return settingsFlag(m_defaults->value(key(which))).value_or(defaultValue(which));
+    return settingsFlag(m_settings->value(key(which))).value_or(defaultValue(which));
 }

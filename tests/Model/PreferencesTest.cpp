@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +35,28 @@ const SwitchCase switches[] = {
     {Switch::pinned, "premierPlan", false},
     {Switch::magicClipboard, "baguetteMagique", false},
 };
+
+void (Preferences::*changeSignal(Switch which))(bool)
+{
+    switch (which) {
+    case Switch::snow:
+        return &Preferences::snowChanged;
+    case Switch::sounds:
+        return &Preferences::soundsChanged;
+    case Switch::pinned:
+        return &Preferences::pinnedChanged;
+    case Switch::magicClipboard:
+        break;
+    }
+    return &Preferences::magicClipboardChanged;
+}
+
+// As a view observes a switch: its value now, then every value announced.
+QMetaObject::Connection observe(Preferences &prefs, Switch which, const std::function<void(bool)> &receive)
+{
+    receive(prefs.value(which));
+    return QObject::connect(&prefs, changeSignal(which), receive);
+}
 
 } // namespace
 
@@ -78,7 +103,7 @@ TEST_F(PreferencesFile, SettingAnUnchangedValueStillAnnouncesAndWrites)
 {
     Preferences prefs(path());
     std::vector<bool> seen;
-    const Subscription s = prefs.subscribe(Switch::snow, [&](bool on) { seen.push_back(on); });
+    observe(prefs, Switch::snow, [&](bool on) { seen.push_back(on); });
     EXPECT_EQ(seen, std::vector<bool>{true});
 
     prefs.setSnow(true);
@@ -96,7 +121,7 @@ TEST_F(PreferencesFile, ObserversSeeTheNewValueBeforeItIsWritten)
     Preferences prefs(path());
     QVariant onDiskWhenTold;
     bool toldValue = true;
-    const Subscription s = prefs.subscribe(Switch::pinned, [&](bool on) {
+    observe(prefs, Switch::pinned, [&](bool on) {
         toldValue = on;
         onDiskWhenTold = storedValue(QStringLiteral("premierPlan"));
         EXPECT_EQ(prefs.pinned(), on);
@@ -141,14 +166,33 @@ TEST_F(PreferencesFile, SubscriptionsPerSwitch)
 {
     Preferences prefs(path());
     std::vector<bool> sounds, wand;
-    Subscription s1 = prefs.subscribe(Switch::sounds, [&](bool on) { sounds.push_back(on); });
-    const Subscription s2 = prefs.subscribe(Switch::magicClipboard, [&](bool on) { wand.push_back(on); });
+    const QMetaObject::Connection s1 = observe(prefs, Switch::sounds, [&](bool on) { sounds.push_back(on); });
+    observe(prefs, Switch::magicClipboard, [&](bool on) { wand.push_back(on); });
     prefs.setMagicClipboard(true);
     prefs.setSounds(false);
-    s1.cancel();
+    QObject::disconnect(s1);
     prefs.setSounds(true);
     EXPECT_EQ(sounds, (std::vector<bool>{true, false}));
     EXPECT_EQ(wand, (std::vector<bool>{false, true}));
+}
+
+TEST_F(PreferencesFile, EachSwitchAnnouncesOnItsOwnSignal)
+{
+    Preferences prefs(path());
+    for (const SwitchCase &c : switches) {
+        SCOPED_TRACE(c.key);
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const SwitchCase &any : switches)
+            spies.push_back(std::make_unique<QSignalSpy>(&prefs, changeSignal(any.which)));
+        prefs.set(c.which, !c.byDefault);
+        for (size_t i = 0; i < spies.size(); ++i) {
+            const bool mine = switches[i].which == c.which;
+            ASSERT_EQ(spies[i]->count(), mine ? 1 : 0) << switches[i].key;
+            if (mine) {
+                EXPECT_EQ(spies[i]->first().value(0).toBool(), !c.byDefault);
+            }
+        }
+    }
 }
 
 TEST(Preferences, SharedInstanceUsesTheUserSettingsFile)
