@@ -13,14 +13,6 @@ constexpr Preferences::Switch allSwitches[] = {Preferences::Switch::snow, Prefer
 
 } // namespace
 
-Preferences &Preferences::shared()
-{
-    static Preferences instance(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                            QStringLiteral("Hollyquill"),
-                                                            QStringLiteral("Hollyquill")));
-    return instance;
-}
-
 Preferences::Preferences(std::unique_ptr<QSettings> settings, QObject *parent)
     : QObject(parent), m_settings(std::move(settings))
 {

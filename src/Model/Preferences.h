@@ -14,9 +14,6 @@ class Preferences final : public QObject {
 public:
     enum class Switch { snow, sounds, pinned, magicClipboard };
 
-    // The instance for the whole run, on the user's settings ("Hollyquill", INI format).
-    static Preferences &shared();
-
     // Switches kept in the given settings (the application's are the user's "Hollyquill" INI file).
     explicit Preferences(std::unique_ptr<QSettings> settings, QObject *parent = nullptr);
     explicit Preferences(const QString &iniFile, QObject *parent = nullptr);

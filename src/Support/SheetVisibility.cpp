@@ -1,9 +1,8 @@
 #include "Support/SheetVisibility.h"
 
-#include "App/SheetWindow.h"
-#include "Platform/DbusPowerProfile.h"
+#include "Platform/PowerProfile.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -17,17 +16,6 @@ bool SheetVisibility::motionAllowed(const QList<Window> &windows, bool lowPower)
     return inSight && !lowPower;
 }
 
-SheetVisibility &SheetVisibility::shared()
-{
-    static SheetVisibility *const instance = [] {
-        auto *power = new DbusPowerProfile();
-        auto *created = new SheetVisibility(*power);
-        power->setParent(created);
-        return created;
-    }();
-    return *instance;
-}
-
 SheetVisibility::SheetVisibility(PowerProfile &power, QObject *parent) : QObject(parent), power(power)
 {
     if (QCoreApplication *app = QCoreApplication::instance()) {
@@ -39,6 +27,12 @@ SheetVisibility::SheetVisibility(PowerProfile &power, QObject *parent) : QObject
     update();
     // Catches a window that came on screen without any of the events above.
     QTimer::singleShot(1500, this, &SheetVisibility::update);
+}
+
+void SheetVisibility::watch(QWidget *window)
+{
+    sheet = window;
+    update();
 }
 
 bool SheetVisibility::eventFilter(QObject *watched, QEvent *event)
@@ -77,11 +71,9 @@ void SheetVisibility::updateSoon()
 void SheetVisibility::update()
 {
     QList<Window> windows;
-    const QWidgetList tops = QApplication::topLevelWidgets();
-    for (const QWidget *top : tops) {
-        const QWindow *handle = top->windowHandle();
-        windows.append(Window{qobject_cast<const SheetWindow *>(top) != nullptr, top->isVisible(),
-                              top->isMinimized(), handle && handle->isExposed()});
+    if (sheet) {
+        const QWindow *handle = sheet->windowHandle();
+        windows.append(Window{true, sheet->isVisible(), sheet->isMinimized(), handle && handle->isExposed()});
     }
     const bool allowed = motionAllowed(windows, power.lowPower());
     if (allowed == motion)

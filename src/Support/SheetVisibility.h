@@ -2,11 +2,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class PowerProfile;
 
-// Whether the sheet's animations may move: a sheet window is in sight and the machine is not saving
-// energy. Recomputed on window and application events and on power changes; GUI thread only.
+// Whether the sheet's animations may move: the sheet window it watches is in sight and the machine is
+// not saving energy. Recomputed on window and application events and on power changes; GUI thread only.
 class SheetVisibility final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool allowsMotion READ allowsMotion NOTIFY allowsMotionChanged)
@@ -24,11 +26,11 @@ public:
     // The rule: a sheet window that is visible, not minimized and exposed, and no low-power mode.
     static bool motionAllowed(const QList<Window> &windows, bool lowPower);
 
-    // The instance of the run, watching the system's power profile.
-    static SheetVisibility &shared();
-
-    // An instance watching power; it is not taken over.
+    // An instance watching power and no window yet; power is not taken over.
     explicit SheetVisibility(PowerProfile &power, QObject *parent = nullptr);
+
+    // The sheet window whose sight decides, in place of any earlier one; it is not taken over.
+    void watch(QWidget *window);
 
     bool allowsMotion() const { return motion; }
 
@@ -43,6 +45,7 @@ private:
     void updateSoon();
 
     PowerProfile &power;
+    QPointer<QWidget> sheet;
     bool motion = true;
     bool updatePending = false;
 };

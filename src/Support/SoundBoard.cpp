@@ -1,6 +1,5 @@
 #include "Support/SoundBoard.h"
 
-#include "Model/Preferences.h"
 #include "Platform/SoundOutput.h"
 #include "Support/Synth.h"
 
@@ -34,16 +33,26 @@ void Board::setOutput(std::shared_ptr<SoundOutput> output)
     m_output = std::move(output);
 }
 
+void Board::setSoundsOn(std::function<bool()> soundsOn)
+{
+    m_soundsOn = std::move(soundsOn);
+}
+
+bool Board::soundsOn() const
+{
+    return m_soundsOn && m_soundsOn();
+}
+
 void Board::play(const QString &name, std::vector<float> (*synth)(), float volume)
 {
-    if (!m_soundsOn())
+    if (!soundsOn())
         return;
     playBytes(name, synth, volume);
 }
 
 void Board::system(const QString &name, float volume)
 {
-    if (!m_soundsOn())
+    if (!soundsOn())
         return;
     const SynthFunction synth = namedSound(name);
     if (!synth)
@@ -76,8 +85,7 @@ void Board::start(std::unique_ptr<Sound> sound)
 Board &shared()
 {
     // Never destroyed: its sinks must not outlive the application object at exit.
-    static Board *const board =
-        new Board(SoundOutput::audioDevice(), [] { return Preferences::shared().sounds(); });
+    static Board *const board = new Board(nullptr, nullptr);
     return *board;
 }
 

@@ -24,6 +24,7 @@ void system(const QString &name, float volume);
 
 class Board final {
 public:
+    // soundsOn tells whether the user's sound switch is on; without it the board is silent.
     Board(std::shared_ptr<SoundOutput> output, std::function<bool()> soundsOn);
     ~Board();
     Board(const Board &) = delete;
@@ -34,6 +35,7 @@ public:
     void system(const QString &name, float volume);
 
     void setOutput(std::shared_ptr<SoundOutput> output);
+    void setSoundsOn(std::function<bool()> soundsOn);
 
     // WAV bytes by sound name, filled on first playing.
     const std::map<QString, QByteArray> &cache() const { return m_cache; }
@@ -41,6 +43,7 @@ public:
     const std::vector<std::unique_ptr<Sound>> &playing() const { return m_playing; }
 
 private:
+    bool soundsOn() const;
     void playBytes(const QString &name, std::vector<float> (*synth)(), float volume);
     void start(std::unique_ptr<Sound> sound);
 
@@ -50,7 +53,8 @@ private:
     std::vector<std::unique_ptr<Sound>> m_playing;
 };
 
-// The board of the run: the desktop's audio output and Preferences::shared().sounds().
+// The board the effects above play on; silent, with no output and no sound switch, until the
+// application gives it both.
 Board &shared();
 
 } // namespace SoundBoard

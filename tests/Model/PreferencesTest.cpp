@@ -194,17 +194,3 @@ TEST_F(PreferencesFile, EachSwitchAnnouncesOnItsOwnSignal)
         }
     }
 }
-
-TEST(Preferences, SharedInstanceUsesTheUserSettingsFile)
-{
-    Preferences &shared = Preferences::shared();
-    EXPECT_EQ(&shared, &Preferences::shared());
-    const bool before = shared.pinned();
-    shared.setPinned(!before);
-    const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
-                         QStringLiteral("Hollyquill"));
-    // The test main points the user's config folder at a temporary one.
-    EXPECT_TRUE(user.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
-    EXPECT_EQ(user.value(QStringLiteral("premierPlan")).toBool(), !before);
-    shared.setPinned(before);
-}

@@ -1,6 +1,5 @@
 #include "Support/SheetVisibility.h"
 
-#include "App/SheetWindow.h"
 #include "Platform/PowerProfile.h"
 #include "TestSupport.h"
 
@@ -65,7 +64,8 @@ TEST(SheetVisibilityWiring, FollowsTheSheetWindowAndThePower)
     QCoreApplication::processEvents();
     EXPECT_FALSE(visibility.allowsMotion());
 
-    SheetWindow sheet;
+    QWidget sheet(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    visibility.watch(&sheet);
     sheet.resize(200, 280);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
@@ -91,4 +91,36 @@ TEST(SheetVisibilityWiring, FollowsTheSheetWindowAndThePower)
     for (const QList<QVariant> &signal : spy)
         published << signal.value(0).toBool();
     EXPECT_EQ(published, (QList<bool>{true, false, true, false, true, false, true}));
+}
+
+TEST(SheetVisibilityWiring, OnlyTheWatchedWindowCounts)
+{
+    FakePower power;
+    SheetVisibility visibility(power);
+    QWidget shown;
+    QWidget hidden;
+    shown.resize(50, 50);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(visibility.allowsMotion());
+
+    visibility.watch(&shown);
+    EXPECT_TRUE(visibility.allowsMotion());
+    visibility.watch(&hidden); // replaces the shown one
+    EXPECT_FALSE(visibility.allowsMotion());
+    visibility.watch(&shown);
+    EXPECT_TRUE(visibility.allowsMotion());
+    visibility.watch(nullptr);
+    EXPECT_FALSE(visibility.allowsMotion());
+
+    // A watched window that goes away leaves nothing in sight.
+    auto *gone = new QWidget;
+    gone->resize(50, 50);
+    gone->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gone));
+    visibility.watch(gone);
+    EXPECT_TRUE(visibility.allowsMotion());
+    delete gone;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !visibility.allowsMotion(); }));
 }

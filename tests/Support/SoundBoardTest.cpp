@@ -1,6 +1,5 @@
 #include "Support/SoundBoard.h"
 
-#include "Model/Preferences.h"
 #include "Platform/SoundOutput.h"
 #include "Support/Synth.h"
 
@@ -63,6 +62,15 @@ TEST_F(SoundBoardRules, SilentWhileSoundsAreOff)
     soundsOn = true;
     board.play(QStringLiteral("snip"), &Synth::snip, 0.55f);
     EXPECT_EQ(output->made.size(), 1u);
+}
+
+TEST_F(SoundBoardRules, SilentWithoutASoundSwitch)
+{
+    board.setSoundsOn(nullptr);
+    board.play(QStringLiteral("snip"), &Synth::snip, 0.55f);
+    board.system(QStringLiteral("Pop"), 0.45f);
+    EXPECT_TRUE(board.cache().empty());
+    EXPECT_TRUE(output->made.empty());
 }
 
 TEST_F(SoundBoardRules, FirstPlaySynthesizesThenTheCacheIsReused)
@@ -137,7 +145,8 @@ TEST(SoundBoard, EffectsUseTheirSoundsAndVolumesAndFollowThePreference)
     SoundBoard::Board &shared = SoundBoard::shared();
     auto output = std::make_shared<FakeOutput>();
     shared.setOutput(output);
-    Preferences::shared().setSounds(true);
+    bool soundsOn = true;
+    shared.setSoundsOn([&soundsOn] { return soundsOn; });
 
     struct Effect {
         void (*play)();
@@ -158,11 +167,11 @@ TEST(SoundBoard, EffectsUseTheirSoundsAndVolumesAndFollowThePreference)
     }
     EXPECT_EQ(output->made.size(), 6u);
 
-    Preferences::shared().setSounds(false);
+    soundsOn = false;
     SoundBoard::snip();
     SoundBoard::system(QStringLiteral("Pop"), 0.45f);
     EXPECT_EQ(output->made.size(), 6u);
-    Preferences::shared().setSounds(true);
+    shared.setSoundsOn(nullptr);
     shared.setOutput(nullptr);
 }
 

@@ -1,0 +1,83 @@
+#include "App/Services.h"
+
+#include "Model/Preferences.h"
+#include "Platform/PowerProfile.h"
+#include "Platform/SoundOutput.h"
+#include "Support/SheetVisibility.h"
+#include "Support/SoundBoard.h"
+
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Counts the sounds made; they never play.
+struct CountingOutput final : SoundOutput {
+    struct Quiet final : Sound {
+        void setVolume(float) override {}
+        void play() override {}
+        bool isPlaying() const override { return false; }
+    };
+    int made = 0;
+    std::unique_ptr<Sound> make(const QByteArray &) override
+    {
+        ++made;
+        return std::make_unique<Quiet>();
+    }
+};
+
+} // namespace
+
+TEST(Services, PreferencesUseTheUserSettingsFile)
+{
+    Services services;
+    Preferences &shared = services.preferences();
+    EXPECT_EQ(&shared, &services.preferences());
+    const bool before = shared.pinned();
+    shared.setPinned(!before);
+    const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                         QStringLiteral("Hollyquill"));
+    // The test main points the user's config folder at a temporary one.
+    EXPECT_TRUE(user.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    EXPECT_EQ(user.value(QStringLiteral("premierPlan")).toBool(), !before);
+    shared.setPinned(before);
+}
+
+TEST(Services, TheSoundBoardFollowsTheSoundSwitchWhileTheyLast)
+{
+    auto output = std::make_shared<CountingOutput>();
+    {
+        Services services;
+        SoundBoard::shared().setOutput(output);
+        services.preferences().setSounds(true);
+        SoundBoard::snip();
+        EXPECT_EQ(output->made, 1);
+        services.preferences().setSounds(false);
+        SoundBoard::snip();
+        SoundBoard::system(QStringLiteral("Pop"), 0.45f);
+        EXPECT_EQ(output->made, 1);
+        services.preferences().setSounds(true);
+        SoundBoard::tap();
+        EXPECT_EQ(output->made, 2);
+    }
+    // Gone: the board has let the output go and is silent.
+    EXPECT_EQ(output.use_count(), 1);
+    SoundBoard::snip();
+    EXPECT_EQ(output->made, 2);
+}
+
+TEST(Services, SheetVisibilityWatchesTheWindowItIsGivenOnThePowerProfile)
+{
+    Services services;
+    SheetVisibility &visibility = services.sheetVisibility();
+    EXPECT_EQ(&visibility, &services.sheetVisibility());
+    QWidget sheet;
+    sheet.resize(100, 100);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    visibility.watch(&sheet);
+    EXPECT_EQ(visibility.allowsMotion(), !services.powerProfile().lowPower());
+}
