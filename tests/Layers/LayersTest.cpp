@@ -1,0 +1,231 @@
+// The layers of src/: a folder includes only folders below it. The table here is the one the build
+// checks; every #include "Folder/…" (or <Folder/…>) of a folder of ours is read against it.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QMap<QString, QSet<QString>> &layers()
+{
+    static const QMap<QString, QSet<QString>> table{
+        {QStringLiteral("App"),
+         {QStringLiteral("Views"), QStringLiteral("Export"), QStringLiteral("Drawing"),
+          QStringLiteral("Model"), QStringLiteral("Import"), QStringLiteral("Support"),
+          QStringLiteral("Platform")}},
+        // Never Export or App: the views reach the shell only through SheetActions and WindowRef.
+        {QStringLiteral("Views"),
+         {QStringLiteral("Drawing"), QStringLiteral("Model"), QStringLiteral("Import"),
+          QStringLiteral("Support"), QStringLiteral("Platform")}},
+        // Never Views: the page is rendered afresh, never from the interactive items.
+        {QStringLiteral("Export"),
+         {QStringLiteral("Drawing"), QStringLiteral("Model"), QStringLiteral("Import"),
+          QStringLiteral("Support"), QStringLiteral("Platform")}},
+        {QStringLiteral("Drawing"),
+         {QStringLiteral("Model"), QStringLiteral("Import"), QStringLiteral("Support"),
+          QStringLiteral("Platform")}},
+        {QStringLiteral("Model"),
+         {QStringLiteral("Import"), QStringLiteral("Support"), QStringLiteral("Platform")}},
+        {QStringLiteral("Import"), {QStringLiteral("Support"), QStringLiteral("Platform")}},
+        {QStringLiteral("Support"), {QStringLiteral("Platform")}},
+        {QStringLiteral("Platform"), {}},
+    };
+    return table;
+}
+
+bool mayInclude(const QString &from, const QString &to)
+{
+    return from == to || layers().value(from).contains(to);
+}
+
+// One include of a folder of ours: where it is written and which folder it reaches.
+struct Include {
+    QString file; // relative to the source root
+    int line = 0;
+    QString to;
+};
+
+bool isSource(const QString &name)
+{
+    static const QStringList endings{QStringLiteral(".h"), QStringLiteral(".hpp"), QStringLiteral(".cpp"),
+                                     QStringLiteral(".cc"), QStringLiteral(".h.in")};
+    return std::any_of(endings.begin(), endings.end(), [&](const QString &e) { return name.endsWith(e); });
+}
+
+QList<Include> includesIn(const QString &path, const QString &relative)
+{
+    static const QRegularExpression directive(QStringLiteral(R"(^\s*#\s*include\s*["<]([A-Za-z0-9_]+)/)"));
+    QList<Include> found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return found;
+    }
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        const QRegularExpressionMatch match = directive.match(QString::fromUtf8(file.readLine()));
+        if (match.hasMatch() && layers().contains(match.captured(1)))
+            found.append({relative, number, match.captured(1)});
+    }
+    return found;
+}
+
+// Every source file under root, by path relative to it.
+QStringList sourcesUnder(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (isSource(path))
+            files << QDir(root).relativeFilePath(path);
+    }
+    files.sort();
+    return files;
+}
+
+struct Report {
+    int includes = 0; // includes of our folders read
+    QStringList faults;
+};
+
+// Reads every source file under root: a file outside the table's folders, or an include against it,
+// is a fault, "file:line: From includes To".
+Report check(const QString &root)
+{
+    Report report;
+    for (const QString &relative : sourcesUnder(root)) {
+        const QString from = relative.section(QLatin1Char('/'), 0, 0);
+        if (!relative.contains(QLatin1Char('/')) || !layers().contains(from)) {
+            report.faults << relative + QStringLiteral(": not in a folder of the layer table");
+            continue;
+        }
+        for (const Include &include : includesIn(QDir(root).filePath(relative), relative)) {
+            ++report.includes;
+            if (!mayInclude(from, include.to))
+                report.faults << include.file + QLatin1Char(':') + QString::number(include.line) +
+                                     QStringLiteral(": ") + from + QStringLiteral(" includes ") + include.to;
+        }
+    }
+    return report;
+}
+
+void write(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(text);
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    for (const QString &relative : sourcesUnder(from)) {
+        QDir().mkpath(QFileInfo(QDir(to).filePath(relative)).path());
+        ASSERT_TRUE(QFile::copy(QDir(from).filePath(relative), QDir(to).filePath(relative)));
+    }
+}
+
+std::string lines(const QStringList &faults)
+{
+    return faults.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+TEST(LayerTable, RunsOneWay)
+{
+    // Every folder of the table, and no pair of folders reaching each other.
+    const QStringList folders = layers().keys();
+    for (const QString &from : folders) {
+        for (const QString &to : layers().value(from)) {
+            EXPECT_TRUE(layers().contains(to)) << to.toStdString();
+            if (to != from) {
+                EXPECT_FALSE(mayInclude(to, from)) << from.toStdString() << " <-> " << to.toStdString();
+            }
+        }
+    }
+    struct Case {
+        const char *from;
+        const char *to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"App", "Views", true},         {"App", "Platform", true},     {"Views", "Export", false},
+        {"Export", "Views", false},     {"Views", "App", false},       {"Drawing", "Views", false},
+        {"Model", "App", false},        {"Model", "Import", true},     {"Import", "Model", false},
+        {"Support", "Model", false},    {"Support", "Platform", true}, {"Platform", "Import", false},
+        {"Platform", "Platform", true}, {"Views", "Views", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(mayInclude(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.allowed)
+            << c.from << " -> " << c.to;
+    }
+}
+
+TEST(LayerCheck, FindsEveryIncludeAgainstTheTable)
+{
+    QTemporaryDir root;
+    write(root.filePath(QStringLiteral("Model/Store.cpp")), "#include \"Model/Store.h\"\n"
+                                                            "#include \"Support/Journal.h\"\n"
+                                                            "#include \"App/Services.h\"\n"
+                                                            "#include <QString>\n"
+                                                            "#include \"Store.moc\"\n");
+    write(root.filePath(QStringLiteral("Views/Motion/Spring.h")), "#pragma once\n"
+                                                                  "  #  include <Export/Page.h>\n"
+                                                                  "#include \"Drawing/Paper.h\"\n"
+                                                                  "// #include \"App/Commented.h\" is\n");
+    write(root.filePath(QStringLiteral("Platform/Files.h")), "#include <opencv2/imgproc.hpp>\n"
+                                                             "#include \"Platform/Clock.h\"\n");
+    write(root.filePath(QStringLiteral("Support/Notes.txt")), "#include \"App/Services.h\"\n");
+    write(root.filePath(QStringLiteral("Gadgets/Thing.cpp")), "\n");
+    write(root.filePath(QStringLiteral("Loose.h")), "\n");
+
+    const Report report = check(root.path());
+    EXPECT_EQ(report.includes, 6);
+    EXPECT_EQ(report.faults, (QStringList{
+                                 QStringLiteral("Gadgets/Thing.cpp: not in a folder of the layer table"),
+                                 QStringLiteral("Loose.h: not in a folder of the layer table"),
+                                 QStringLiteral("Model/Store.cpp:3: Model includes App"),
+                                 QStringLiteral("Views/Motion/Spring.h:2: Views includes Export"),
+                             }))
+        << lines(report.faults);
+}
+
+TEST(LayerCheck, AnUpwardIncludeAddedToTheSourcesFails)
+{
+    QTemporaryDir copy;
+    copyTree(QStringLiteral(HOLLYQUILL_SOURCE_DIR), copy.path());
+    const Report before = check(copy.path());
+
+    const QString clock = copy.filePath(QStringLiteral("Platform/Clock.h"));
+    QFile file(clock);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\n#include \"Support/Journal.h\"\n");
+    file.close();
+    const Report after = check(copy.path());
+    EXPECT_EQ(after.includes, before.includes + 1);
+    ASSERT_EQ(after.faults.size(), before.faults.size() + 1) << lines(after.faults);
+    const QStringList added = QStringList(after.faults).filter(QStringLiteral("Platform/Clock.h:"));
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_TRUE(added.first().endsWith(QStringLiteral(": Platform includes Support")))
+        << added.first().toStdString();
+}
+
+TEST(LayerCheck, SourcesFollowTheTable)
+{
+    const QString root = QStringLiteral(HOLLYQUILL_SOURCE_DIR);
+    ASSERT_TRUE(QFileInfo(root + QStringLiteral("/App/main.cpp")).isFile()) << root.toStdString();
+    const Report report = check(root);
+    EXPECT_GT(report.includes, 50); // the sources were read
+    EXPECT_TRUE(report.faults.isEmpty()) << lines(report.faults);
+}
