@@ -2,6 +2,7 @@
 
 #include "Model/ListCoding.h"
 #include "Model/Storage.h"
+#include "Model/StorageFiles.h"
 #include "Platform/FileSystem.h"
 
 #include <QBuffer>
@@ -24,7 +25,7 @@ std::optional<QString> ImageCache::pathOf(const QString &name) const
 {
     if (!ListCoding::isSafePictureName(name))
         return std::nullopt;
-    return imagesFolder_() + QLatin1Char('/') + name;
+    return StorageFiles::pathIn(imagesFolder_(), name);
 }
 
 // A picture of the images folder, its longer side at most maxPixels when positive

@@ -3,6 +3,7 @@
 #include "Import/CutoutMaker.h"
 #include "Import/ImageIntake.h"
 #include "Model/AnimationSpec.h"
+#include "Model/Placement.h"
 #include "Model/RandomSource.h"
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
@@ -25,6 +26,9 @@ class Storage;
 // whole new list (only when it differs) and records the previous one as an undo step; the open list
 // is saved 450 ms after its last change. Each published value has its own change signal, emitted
 // synchronously on every assignment with the animation the views should use.
+// One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits, importing),
+// ListStoreEditing.cpp (editing and placing new pieces), ListStoreLibrary.cpp (switching and managing
+// lists) and ListStoreSync.cpp (reloading from disk).
 class ListStore final : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +41,8 @@ public:
 
     enum class Sound { rustle, crumple, boop };
     enum class ListText { title, greeting, message, signature };
+    // Where an updated gift goes in the drawing order: its own place, or on top of the others.
+    enum class Stacking { inPlace, toFront };
 
     // What the store works with; every empty field takes the application's own.
     struct Services {
@@ -51,17 +57,6 @@ public:
             resolve; // ImageIntake::resolve
         std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
             cutOut;                       // CutoutMaker::prepare into storage, with GrabCut
-    };
-
-    // Size, place and looks of a new gift, decided once and stored with it.
-    struct GiftPlacement {
-        double width = 0;
-        Point center;
-        double rotation = 0;
-        TapeStyle tape = TapeStyle::scotch;
-        double tapeAngle = 0;
-        double tapeOffset = 0;
-        bool operator==(const GiftPlacement &) const = default;
     };
 
     static constexpr int undoLevels = 100;
@@ -117,7 +112,7 @@ public:
     void select(const std::optional<QUuid> &id);
     void deleteSelection();
     void nudgeSelection(Point by);
-    void update(const WishItem &item, const QString &actionName, bool toFront);
+    void update(const WishItem &item, const QString &actionName, Stacking stacking);
     void updateSticker(const Sticker &sticker, const QString &actionName);
     void bringToFront(const QUuid &id);
     void cycleTape(const QUuid &id);
@@ -127,16 +122,9 @@ public:
 
     // ---- Placing new pieces ----------------------------------------------------------------------
     void addSticker(StickerKind kind);
-    // A new gift of that picture aspect (width / height): near dropPoint, else on the freest spot.
-    GiftPlacement placeGift(double aspect, const std::optional<Point> &dropPoint);
-
-    static double giftWidth(double aspect);
-    // The centre for a drop at point, keeping at least 85 % of the piece on the sheet.
-    static Point clampedDrop(Point point, double width, double height);
-    // The best of 140 random candidates for a piece of w × h among the pieces of list.
-    static Point freeSpot(const WishList &list, double w, double h, bool preferTop, RandomSource &random);
-    // How clear a piece of w × h centred at centre is of the gifts and stickers of list.
-    static double clearanceScore(const WishList &list, Point centre, double w, double h);
+    // A new gift of that picture aspect (width / height) on the open list: near dropPoint, else on
+    // the freest spot (Placement::placeGift with the store's random source).
+    Placement::NewGift placeGift(double aspect, const std::optional<Point> &dropPoint);
 
     // ---- Switching and managing lists ------------------------------------------------------------
     // A new saved list becomes the open one; the previous one is saved first.

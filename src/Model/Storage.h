@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <map>
@@ -24,6 +25,10 @@ class QSettings;
 // unused pictures. The local folder always holds the open-list record, the backups, the unused-picture
 // record and the quarantine copies; the working folder (the local folder, or the cloud folder while
 // synchronisation is on) holds "listes" and "Découpages".
+// One class, one file per concern: Storage.cpp (creation, folders, records), StorageLists.cpp (list
+// files, the open-list record, pictures), StorageBackups.cpp, StorageSweep.cpp, StorageCloud.cpp
+// (the cloud-folder switch), StorageChanges.cpp (the watcher and the change scan, which only reads
+// and compares) and StorageCopies.cpp (absorbing conflict copies, which writes).
 class Storage final {
 public:
     using FileTime = FileSystem::FileTime;
@@ -177,19 +182,32 @@ public:
     QString cloudRoot() const { return cloudRoot_; }
 
 private:
+    // The names of the list files (an id and ".json") in a lists folder, in listing order.
+    static QStringList listFileNames(const QString &listsFolder);
     void prepareFolders();
+    void makeFolders(const QString &path) const;
     void migrateSingleList();
     void note(const QString &message) const;
     QString localPath(const QString &name) const;
     // save(), telling whether the file now holds the list.
     bool write(const WishList &list);
+    void quarantine(const QByteArray &bytes);
+    // Backups.
+    bool writeBackup(const QString &to, const QString &working, const QStringList &listNames,
+                     QString *error) const;
+    void pruneBackups(const QString &backups) const;
+    void copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages) const;
+    // Cloud folder.
     bool readFlag(const QString &key, bool absent) const;
     void writeFlag(const QString &key, bool value);
     std::optional<QString> usableICloudFolder();
     void adopt(const QString &cloudFolder);
     void copyOpenListAcross(const QString &from, const QString &to);
     bool finishSwitch();
-    static void copyNewer(const QString &from, const QString &to);
+    void copyNewer(const QString &from, const QString &to) const;
+    // Change scan: what differs between a scan (with its picture count) and the records, which then
+    // take the scan in; no file is read or written.
+    Changes recordLook(const Scan &scan, int imageCount);
 
     const QString localFolder_;
     const bool isScratch_;

@@ -179,3 +179,25 @@ WishList WishList::union_(const WishList &a, const WishList &b)
     appendNew(result.stickers, b.stickers);
     return result;
 }
+
+WishList WishList::merged(const WishList &base, const WishList &mine, const WishList &theirs)
+{
+    WishList result = theirs;
+    if (mine == base)
+        return result;
+    result.id = mine.id;
+    // A field changed here keeps its local value; one changed only elsewhere comes in.
+    if (mine.title != base.title)
+        result.title = mine.title;
+    if (mine.greeting != base.greeting)
+        result.greeting = mine.greeting;
+    if (mine.message != base.message)
+        result.message = mine.message;
+    if (mine.signature != base.signature)
+        result.signature = mine.signature;
+    if (mine.paper != base.paper)
+        result.paper = mine.paper;
+    result.items = mergedElements(base.items, mine.items, theirs.items);
+    result.stickers = mergedElements(base.stickers, mine.stickers, theirs.stickers);
+    return result;
+}

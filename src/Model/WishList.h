@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Model/Point.h"
+#include "Model/Sheet.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -9,12 +12,6 @@
 #include <array>
 #include <optional>
 #include <vector>
-
-// A position or vector with exact equality (QPointF compares fuzzily).
-struct Point {
-    double x = 0, y = 0;
-    bool operator==(const Point &) const = default;
-};
 
 enum class PaperStyle { seyes, kraft, journal, sapin };
 enum class TapeStyle { scotch, candyCane, greenDots, gold, kraft };
@@ -54,7 +51,7 @@ struct WishItem {
     QString imageFile;             // file name of the cut-out picture
     double imageAspect = 1;        // width / height of the picture
     std::vector<Point> cutPolygon; // in the unit square of the picture frame, y down
-    Point center{300, 424};
+    Point center = Sheet::centre;
     double width = 180;
     double rotation = 0;
     QString title;
@@ -101,8 +98,14 @@ struct WishList {
     // A new empty list: fresh id, texts in the interface language in force now.
     static WishList makeNew();
 
+    // ---- Merging: the rules for lists edited in two places ---------------------------------------
     // a with every gift and sticker of b whose id a lacks appended, in b's order.
     static WishList union_(const WishList &a, const WishList &b);
+
+    // Three-way merge of a list edited here (mine) and elsewhere (theirs) since base: theirs when
+    // mine is base; otherwise theirs under mine's id, each text and the paper changed here keeping
+    // mine's value, and the gifts and stickers merged by mergedElements.
+    static WishList merged(const WishList &base, const WishList &mine, const WishList &theirs);
 
     // Three-way merge of one kind of element (gifts or stickers) by id:
     // theirs' order first, then what only mine holds; a side that changed an element wins whole,

@@ -221,3 +221,13 @@ TEST_F(Backup, ALostLocalFolderIsMadeAgainOrTheFailureJournaled)
     EXPECT_EQ(journal().last(), "sauvegarde du jour : 1 liste(s)");
     EXPECT_TRUE(isFile(today() + "/listes/" + text(list.id) + ".json"));
 }
+
+TEST_F(Backup, APictureNameBeginningWithAColonIsCopiedFromThePicturesFolder)
+{
+    const WishList list = listWith("deux points", {gift(":deux-points.png")});
+    writeList(list);
+    write(images() + "/:deux-points.png", png(4, 4, Qt::blue));
+    auto storage = make();
+    storage->backUpIfNeeded();
+    EXPECT_EQ(read(today() + "/Découpages/:deux-points.png"), read(images() + "/:deux-points.png"));
+}

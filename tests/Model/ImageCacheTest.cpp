@@ -148,3 +148,12 @@ TEST_F(ImageCache_, TheFolderIsAskedAtEachRead)
     cache->forgetMissing();
     EXPECT_TRUE(cache->image("I.png"));
 }
+
+TEST_F(ImageCache_, ANameBeginningWithAColonIsReadFromThePicturesFolder)
+{
+    // QDir::filePath would take ":…" for a Qt resource and leave the folder out.
+    write(folder + "/:deux-points.png", png(6, 3, Qt::green));
+    const auto image = cache->image(":deux-points.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(6, 3));
+}

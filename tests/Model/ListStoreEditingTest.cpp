@@ -3,6 +3,7 @@
 #include <functional>
 
 using Sound = ListStore::Sound;
+using Stacking = ListStore::Stacking;
 
 namespace {
 
@@ -60,12 +61,16 @@ TEST_F(StoreEditing, EachOperationHasItsNameAnimationAndSound)
          AnimationSpec::easeOut(0.12),
          {}},
         {"label",
-         [&](ListStore &s) { s.update(moved(giftA(), 50), QStringLiteral("Modifier l'étiquette"), false); },
+         [&](ListStore &s) {
+             s.update(moved(giftA(), 50), QStringLiteral("Modifier l'étiquette"), Stacking::inPlace);
+         },
          "Modifier l'étiquette",
          AnimationSpec::none(),
          {}},
         {"move to front",
-         [&](ListStore &s) { s.update(moved(giftA(), 50), QStringLiteral("Déplacer le cadeau"), true); },
+         [&](ListStore &s) {
+             s.update(moved(giftA(), 50), QStringLiteral("Déplacer le cadeau"), Stacking::toFront);
+         },
          "Déplacer le cadeau",
          AnimationSpec::none(),
          {}},
@@ -176,18 +181,18 @@ TEST_F(StoreEditing, UpdateReplacesInPlaceOrMovesToTheTop)
         const char *label;
         QUuid id;
         bool changed;
-        bool toFront;
+        Stacking stacking;
         std::vector<QUuid> order;
         bool recorded;
     };
     const QUuid unknown = ModelSamples::uuid("00000000-0000-4000-8000-0000000000FF");
     const Case cases[] = {
-        {"changed in place", giftA(), true, false, {giftA(), giftB(), giftC()}, true},
-        {"changed to front", giftA(), true, true, {giftB(), giftC(), giftA()}, true},
-        {"unchanged top to front", giftC(), false, true, {giftA(), giftB(), giftC()}, false},
-        {"unchanged lower to front", giftA(), false, true, {giftB(), giftC(), giftA()}, true},
-        {"unchanged in place", giftB(), false, false, {giftA(), giftB(), giftC()}, false},
-        {"unknown id", unknown, true, true, {giftA(), giftB(), giftC()}, false},
+        {"changed in place", giftA(), true, Stacking::inPlace, {giftA(), giftB(), giftC()}, true},
+        {"changed to front", giftA(), true, Stacking::toFront, {giftB(), giftC(), giftA()}, true},
+        {"unchanged top to front", giftC(), false, Stacking::toFront, {giftA(), giftB(), giftC()}, false},
+        {"unchanged lower to front", giftA(), false, Stacking::toFront, {giftB(), giftC(), giftA()}, true},
+        {"unchanged in place", giftB(), false, Stacking::inPlace, {giftA(), giftB(), giftC()}, false},
+        {"unknown id", unknown, true, Stacking::toFront, {giftA(), giftB(), giftC()}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -196,7 +201,7 @@ TEST_F(StoreEditing, UpdateReplacesInPlaceOrMovesToTheTop)
         item.id = c.id;
         if (c.changed)
             item.title = QStringLiteral("Nouveau nom");
-        store->update(item, QStringLiteral("Déplacer le cadeau"), c.toFront);
+        store->update(item, QStringLiteral("Déplacer le cadeau"), c.stacking);
         EXPECT_EQ(giftIds(), c.order);
         EXPECT_EQ(undo.count(), c.recorded ? 1 : 0);
         if (c.recorded) {
@@ -218,7 +223,7 @@ TEST_F(StoreEditing, OperationsOnADuplicatedIdActOnTheFirstMatch)
 
     WishItem edited = list.items[0];
     edited.title = QStringLiteral("Robot bleu");
-    store->update(edited, QStringLiteral("Modifier l'étiquette"), false);
+    store->update(edited, QStringLiteral("Modifier l'étiquette"), Stacking::inPlace);
     EXPECT_EQ(store->list().items[0].title, QStringLiteral("Robot bleu"));
     EXPECT_EQ(store->list().items[3].title, QStringLiteral("Robot"));
 

@@ -33,6 +33,9 @@ double at(Range r, double u)
     return r.lo + (r.hi - r.lo) * u;
 }
 
+constexpr auto anywhere = Placement::SpotPreference::anywhere;
+constexpr auto nearTop = Placement::SpotPreference::nearTop;
+
 } // namespace
 
 using StorePlacement = StoreFixture;
@@ -48,7 +51,7 @@ TEST(GiftSize, FollowsTheAspectOfThePicture)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.aspect);
-        EXPECT_DOUBLE_EQ(ListStore::giftWidth(c.aspect), c.width);
+        EXPECT_DOUBLE_EQ(Placement::giftWidth(c.aspect), c.width);
     }
 }
 
@@ -70,7 +73,7 @@ TEST(GiftDrop, KeepsMostOfTheGiftOnTheSheet)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.drop);
-        const Point p = ListStore::clampedDrop(c.drop, c.width, c.height);
+        const Point p = Placement::clampedDrop(c.drop, c.width, c.height);
         EXPECT_DOUBLE_EQ(p.x, c.center.x);
         EXPECT_DOUBLE_EQ(p.y, c.center.y);
     }
@@ -78,7 +81,7 @@ TEST(GiftDrop, KeepsMostOfTheGiftOnTheSheet)
 
 TEST(FreeSpotScore, CountsClearanceFromGiftsAndStickersUpToTheirThresholds)
 {
-    EXPECT_EQ(ListStore::clearanceScore(WishList{}, {300, 400}, 40, 40), 2.8400000000000003);
+    EXPECT_EQ(Placement::clearanceScore(WishList{}, {300, 400}, 40, 40), 2.8400000000000003);
 
     WishList list;
     WishItem gift = ModelSamples::gift("00000000-0000-4000-8000-00000000000A");
@@ -100,27 +103,27 @@ TEST(FreeSpotScore, CountsClearanceFromGiftsAndStickersUpToTheirThresholds)
     };
     for (const Case &c : giftCases) {
         SCOPED_TRACE(testing::Message() << c.centre);
-        EXPECT_DOUBLE_EQ(ListStore::clearanceScore(list, c.centre, 40, 40), c.score);
+        EXPECT_DOUBLE_EQ(Placement::clearanceScore(list, c.centre, 40, 40), c.score);
     }
 
     // A gift with no usable aspect counts as 20 times as tall as wide.
     list.items[0].imageAspect = 0;
-    EXPECT_DOUBLE_EQ(ListStore::clearanceScore(list, {300, 2200}, 40, 40),
+    EXPECT_DOUBLE_EQ(Placement::clearanceScore(list, {300, 2200}, 40, 40),
                      2 * (1800.0 / 1864) + 0.6000000000000001);
 
     // Stickers: Chebyshev distance over the mean of the two sizes, the new piece's width for both.
     WishList stickers;
     stickers.stickers.push_back(Sticker{QUuid::createUuid(), StickerKind::star, {100, 100}, 40, 0});
     stickers.stickers.push_back(Sticker{QUuid::createUuid(), StickerKind::moon, {400, 100}, 40, 0});
-    EXPECT_DOUBLE_EQ(ListStore::clearanceScore(stickers, {130, 110}, 40, 200), 2 * 1.12 + 0.4 * 0.75);
-    EXPECT_DOUBLE_EQ(ListStore::clearanceScore(stickers, {250, 100}, 40, 40), 2.8400000000000003);
+    EXPECT_DOUBLE_EQ(Placement::clearanceScore(stickers, {130, 110}, 40, 200), 2 * 1.12 + 0.4 * 0.75);
+    EXPECT_DOUBLE_EQ(Placement::clearanceScore(stickers, {250, 100}, 40, 40), 2.8400000000000003);
 }
 
 TEST(FreeSpot, OnAnEmptySheetTheFirstCandidateWins)
 {
     ScriptedRandom random;
     random.script = candidates({{0.3, 0.7}, {0.9, 0.1}});
-    const Point p = ListStore::freeSpot(WishList{}, 40, 40, false, random);
+    const Point p = Placement::freeSpot(WishList{}, 40, 40, anywhere, random);
     const Range xs{56, 544}, ys{248, 704};
     EXPECT_DOUBLE_EQ(p.x, at(xs, 0.3));
     EXPECT_DOUBLE_EQ(p.y, at(ys, 0.7));
@@ -141,7 +144,7 @@ TEST(FreeSpot, PreferringTheTopTakesTheHighestCandidateAndKeepsTheEarlierOnATie)
     first[9] = {0.2, 0.1}; // as high: the earlier one stays
     first[11] = {0.5, 1};  // both ends are possible
     random.script = candidates(first, 0.5, 0.3);
-    const Point p = ListStore::freeSpot(WishList{}, 205, 205, true, random);
+    const Point p = Placement::freeSpot(WishList{}, 205, 205, nearTop, random);
     const Range xs{138.5, 461.5}, ys{330.5, 621.5};
     EXPECT_DOUBLE_EQ(p.x, at(xs, 0.9));
     EXPECT_DOUBLE_EQ(p.y, at(ys, 0.1));
@@ -151,18 +154,18 @@ TEST(FreeSpot, PreferringTheTopTakesTheHighestCandidateAndKeepsTheEarlierOnATie)
 TEST(FreeSpot, PiecesTooLargeForTheAreaGetItsLowEnd)
 {
     ScriptedRandom random;
-    const Point wide = ListStore::freeSpot(WishList{}, 600, 40, false, random);
+    const Point wide = Placement::freeSpot(WishList{}, 600, 40, anywhere, random);
     EXPECT_EQ(wide.x, 36 + 300);
     expectRange(random.draws[0], {336, 336});
 
     random.draws.clear();
-    const Point tall = ListStore::freeSpot(WishList{}, 40, 600, true, random);
+    const Point tall = Placement::freeSpot(WishList{}, 40, 600, nearTop, random);
     EXPECT_EQ(tall.y, 228 + 300);
     expectRange(random.draws[1], {528, 528});
 
     // Just under the limit: 540 - 44 = 496 still leaves no room to move.
     random.draws.clear();
-    EXPECT_EQ(ListStore::freeSpot(WishList{}, 40, 496, false, random).y, 476);
+    EXPECT_EQ(Placement::freeSpot(WishList{}, 40, 496, anywhere, random).y, 476);
     expectRange(random.draws[1], {476, 476});
 }
 
@@ -181,12 +184,12 @@ TEST(FreeSpot, OnACrowdedSheetTheLeastCrowdedCandidateWins)
 
     ScriptedRandom random;
     random.script = candidates({{0.5, 0.5}, {0.02, 0.98}, {0.6, 0.4}, {1, 0}}, 0.45, 0.55);
-    const Point p = ListStore::freeSpot(crowded, 40, 40, false, random);
+    const Point p = Placement::freeSpot(crowded, 40, 40, anywhere, random);
     const Range xs{56, 544}, ys{248, 704};
     // Every candidate overlaps the blanket; the top right corner overlaps it least.
     EXPECT_DOUBLE_EQ(p.x, at(xs, 1));
     EXPECT_DOUBLE_EQ(p.y, at(ys, 0));
-    EXPECT_LT(ListStore::clearanceScore(crowded, p, 40, 40), 2 + 0.6);
+    EXPECT_LT(Placement::clearanceScore(crowded, p, 40, 40), 2 + 0.6);
 }
 
 TEST_F(StorePlacement, AStickerIsPlacedSizedTurnedAndAddedAsOneStep)
@@ -251,7 +254,7 @@ TEST_F(StorePlacement, AGiftDroppedAtAPointDrawsOnlyItsLooks)
 {
     open(WishList::makeNew());
     random->script = {0, 0.99, 1, 0.5};
-    const ListStore::GiftPlacement placed = store->placeGift(1.5, Point{0, 0});
+    const Placement::NewGift placed = store->placeGift(1.5, Point{0, 0});
     EXPECT_EQ(placed.width, 205);
     EXPECT_DOUBLE_EQ(placed.center.x, 71.75);
     EXPECT_DOUBLE_EQ(placed.center.y, 0.35 * (205 / 1.5));
@@ -274,7 +277,7 @@ TEST_F(StorePlacement, AGiftWithoutAPointGoesHighOnTheFreestSpotThenDrawsItsLook
     open(WishList::makeNew());
     random->script = candidates({{0.5, 0.6}, {0.1, 0.2}, {0.7, 0.9}}, 0.5, 0.8);
     random->script.insert(random->script.end(), {1, 0, 0, 1});
-    const ListStore::GiftPlacement placed = store->placeGift(0.5, std::nullopt);
+    const Placement::NewGift placed = store->placeGift(0.5, std::nullopt);
     EXPECT_EQ(placed.width, 117.5);
     // 117.5 × 235: x in 94.75…505.25, y in 345.5…606.5.
     const Range xs{36 + 58.75, 564 - 58.75}, ys{228 + 117.5, 768 - 117.5 - 44};

@@ -1,6 +1,7 @@
 #include "Model/WishList.h"
 #include "ModelSamples.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ModelSamples;
@@ -168,4 +169,57 @@ TEST(Union, AppendsOnlyNewPieces)
     expected.items.push_back(extra);
     expected.stickers.push_back(b.stickers.back());
     EXPECT_EQ(u, expected);
+}
+
+TEST(ListMerge, EachFieldChangedHereKeepsItsValueTheRestComesFromThere)
+{
+    const WishList base = completeList();
+    WishList theirs = base;
+    theirs.id = QUuid::createUuid(); // as read back under another id: mine's id wins once mine changed
+    theirs.title = QStringLiteral("titre là-bas");
+    theirs.message = QStringLiteral("message là-bas");
+    theirs.paper = PaperStyle::kraft;
+    theirs.items.push_back(gift(D, "ajouté là-bas"));
+
+    struct Case {
+        const char *label;
+        std::function<void(WishList &)> edit;   // here, on top of base
+        std::function<void(WishList &)> expect; // on top of theirs
+    };
+    const Case cases[] = {
+        {"nothing here: theirs whole", [](WishList &) {}, [](WishList &) {}},
+        {"title on both sides: mine", [](WishList &l) { l.title = QStringLiteral("titre ici"); },
+         [&](WishList &l) {
+             l.id = base.id;
+             l.title = QStringLiteral("titre ici");
+         }},
+        {"greeting and signature here only",
+         [](WishList &l) {
+             l.greeting = QStringLiteral("Bonjour");
+             l.signature = QStringLiteral("Tom");
+         },
+         [&](WishList &l) {
+             l.id = base.id;
+             l.greeting = QStringLiteral("Bonjour");
+             l.signature = QStringLiteral("Tom");
+         }},
+        {"paper here, gift added here",
+         [](WishList &l) {
+             l.paper = PaperStyle::journal;
+             l.items.push_back(gift(E, "ajouté ici"));
+         },
+         [&](WishList &l) {
+             l.id = base.id;
+             l.paper = PaperStyle::journal;
+             l.items.push_back(gift(E, "ajouté ici"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        WishList mine = base;
+        c.edit(mine);
+        WishList expected = theirs;
+        c.expect(expected);
+        EXPECT_EQ(WishList::merged(base, mine, theirs), expected);
+    }
 }

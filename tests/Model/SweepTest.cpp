@@ -165,3 +165,13 @@ TEST_F(Sweep, TheRecordIsSortedByName)
                               "  \"Ä.png\" : \"2024-12-01T10:00:00Z\"\n"
                               "}");
 }
+
+TEST_F(Sweep, ANameBeginningWithAColonIsSweptInThePicturesFolder)
+{
+    picture(":ancienne.png");
+    storage->collectGarbage({});
+    clock->advance(Storage::unusedGraceSeconds + 1);
+    storage->collectGarbage({});
+    EXPECT_FALSE(has(":ancienne.png"));
+    EXPECT_EQ(read(record()), "{}");
+}

@@ -1,0 +1,123 @@
+// ListStore: switching, creating and deleting lists, the cloud folder and restoring backups.
+#include "Model/ImageCache.h"
+#include "Model/ListStore.h"
+#include "Model/Storage.h"
+#include "Support/Langue.h"
+
+#include <QThread>
+#include <QUndoStack>
+
+// ---- Switching and managing lists ----------------------------------------------------------------
+
+void ListStore::clearUndo()
+{
+    if (m_undoStack)
+        m_undoStack->clear();
+}
+
+void ListStore::raiseLibraryVersion()
+{
+    ++m_libraryVersion;
+    emit libraryVersionChanged(m_libraryVersion);
+}
+
+WishList ListStore::replacementList()
+{
+    const std::vector<Storage::Summary> saved = m_storage->summaries();
+    if (!saved.empty()) {
+        if (std::optional<WishList> newest = m_storage->load(saved.front().id))
+            return *newest;
+    }
+    return WishList::makeNew();
+}
+
+void ListStore::switchTo(WishList list, bool savingCurrent)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (savingCurrent)
+        persist(m_list);
+    clearUndo();
+    m_crumplingIDs.clear();
+    emit crumplingIDsChanged(m_crumplingIDs, AnimationSpec::none());
+    m_freshIDs.clear();
+    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
+    const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
+    publishSelection(std::nullopt, spring);
+    publishList(std::move(list), spring);
+    m_base = m_list;
+    m_storage->setCurrentID(m_list.id);
+    raiseLibraryVersion();
+    play(Sound::rustle);
+}
+
+void ListStore::createList()
+{
+    WishList list = WishList::makeNew();
+    m_storage->save(list);
+    note(QStringLiteral("nouvelle liste créée"));
+    switchTo(std::move(list), true);
+    showToast(Langue::texte(QStringLiteral("Nouvelle liste ! L'ancienne t'attend dans « Mes listes ».")));
+}
+
+void ListStore::openList(const QUuid &id)
+{
+    if (id == m_list.id)
+        return;
+    std::optional<WishList> loaded = m_storage->load(id);
+    if (!loaded)
+        return;
+    note(QStringLiteral("liste ouverte"));
+    switchTo(std::move(*loaded), true);
+}
+
+void ListStore::deleteList(const QUuid &id)
+{
+    m_storage->remove(id);
+    if (id == m_list.id) {
+        WishList replacement = replacementList();
+        m_storage->save(replacement);
+        switchTo(std::move(replacement), false);
+    } else {
+        raiseLibraryVersion();
+    }
+    QSet<QString> pictures;
+    for (const WishItem &item : m_list.items)
+        pictures.insert(item.imageFile);
+    m_storage->collectGarbage(pictures);
+}
+
+void ListStore::setICloudSync(bool on)
+{
+    persist(m_list);
+    if (!m_storage->useICloud(on)) {
+        showToast(Langue::texte(
+            QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")));
+        return;
+    }
+    images().forgetMissing();
+    WishList loaded = m_storage->loadCurrent();
+    clearUndo();
+    const AnimationSpec none = AnimationSpec::none();
+    m_crumplingIDs.clear();
+    emit crumplingIDsChanged(m_crumplingIDs, none);
+    m_freshIDs.clear();
+    emit freshIDsChanged(m_freshIDs, none);
+    publishSelection(std::nullopt, none);
+    publishList(std::move(loaded), none);
+    m_base = m_list;
+    raiseLibraryVersion();
+    showToast(Langue::texte(
+        on ? QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.")
+           : QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac.")));
+}
+
+void ListStore::restoreBackup(const QString &folder)
+{
+    persist(m_list);
+    const int restored = m_storage->restoreBackup(folder);
+    images().forgetMissing();
+    raiseLibraryVersion();
+    showToast(Langue::texte(
+        restored < 1 ? QStringLiteral("Rien à restaurer dans ce dossier.")
+                     : QStringLiteral("Sauvegarde restaurée : tes listes sont dans « Mes listes ».")));
+}

@@ -1,0 +1,71 @@
+// ListStore: taking in what changed in the working folder.
+#include "Model/ImageCache.h"
+#include "Model/ListStore.h"
+#include "Model/Storage.h"
+#include "Support/Langue.h"
+
+#include <QThread>
+#include <algorithm>
+
+// ---- Reloading from disk -------------------------------------------------------------------------
+
+void ListStore::syncFromDisk()
+{
+    const Storage::Changes changes = m_storage->changesSinceLastLook();
+    if (changes.isEmpty())
+        return;
+    const QUuid id = m_list.id;
+    if (changes.removed.contains(id)) {
+        confirmRemoval(id);
+    } else if (changes.changed.contains(id)) {
+        const std::optional<WishList> disk = m_storage->load(id);
+        if (disk && !(*disk == m_list))
+            applyMerged(WishList::merged(m_base, m_list, *disk), *disk);
+    }
+    if (!changes.changed.isEmpty() || !changes.removed.isEmpty())
+        raiseLibraryVersion();
+    if (changes.imagesChanged) {
+        images().forgetMissing();
+        emit imagesChanged();
+    }
+}
+
+void ListStore::applyMerged(WishList merged, const WishList &disk)
+{
+    clearUndo();
+    const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
+    if (m_selection) {
+        const QUuid selected = *m_selection;
+        const bool kept = std::any_of(merged.items.begin(), merged.items.end(),
+                                      [&](const WishItem &item) { return item.id == selected; }) ||
+                          std::any_of(merged.stickers.begin(), merged.stickers.end(),
+                                      [&](const Sticker &sticker) { return sticker.id == selected; });
+        if (!kept)
+            publishSelection(std::nullopt, spring);
+    }
+    publishList(std::move(merged), spring);
+    m_base = disk;
+    if (!(m_list == disk))
+        persist(m_list);
+    note(QStringLiteral("synchro : liste mise à jour depuis un autre Mac"));
+    showToast(Langue::texte(QStringLiteral("Ta liste vient d'être mise à jour sur un autre Mac.")));
+}
+
+void ListStore::confirmRemoval(const QUuid &id)
+{
+    m_scheduler->schedule(removalCheckDelay, [self = QPointer<ListStore>(this), id] {
+        if (self)
+            self->finishRemoval(id);
+    });
+}
+
+void ListStore::finishRemoval(const QUuid &id)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_list.id != id || m_storage->exists(id))
+        return;
+    WishList replacement = replacementList();
+    m_storage->save(replacement);
+    switchTo(std::move(replacement), false);
+    showToast(Langue::texte(QStringLiteral("Cette liste a été jetée sur un autre Mac.")));
+}

@@ -1,0 +1,171 @@
+// Storage: the daily backups in "Sauvegardes" and restoring one.
+#include "Model/ListCoding.h"
+#include "Model/Storage.h"
+#include "Model/StorageFiles.h"
+#include "Platform/Clock.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+#include <algorithm>
+
+using namespace StorageFiles;
+
+namespace {
+
+bool isDayName(const QString &name)
+{
+    return name.size() == 10 && QDate::fromString(name, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// The pictures a list file uses; none when it cannot be decoded.
+QSet<QString> picturesOf(const QByteArray &listFile)
+{
+    QSet<QString> pictures;
+    try {
+        for (const WishItem &item : ListCoding::decode(listFile).items)
+            pictures.insert(item.imageFile);
+    } catch (const ListCoding::DecodeError &) {
+        // kept without its pictures
+    }
+    return pictures;
+}
+
+} // namespace
+
+QString Storage::dayName(const QDateTime &date)
+{
+    return QLocale::c().toString(date.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
+}
+
+void Storage::backUpIfNeeded()
+{
+    if (isScratch_)
+        return;
+    const QString backups = localPath(backupsName);
+    const QString day = dayName(clock_->now());
+    const QString dayFolder = pathIn(backups, day);
+    if (FileSystem::exists(dayFolder))
+        return;
+
+    const QString working = folder(); // one working folder for the whole backup
+    const QStringList kept = listFileNames(pathIn(working, listsName));
+    if (kept.isEmpty())
+        return;
+
+    // Another instance (or another call) backing up at the same time leaves this one out. Without a
+    // local folder there is no lock to take: the steps below then make the folders or say what is wrong.
+    QLockFile exclusive(localPath(QStringLiteral(".sauvegarde.lock")));
+    exclusive.setStaleLockTime(0);
+    if (FileSystem::makeFolders(localFolder_) && !exclusive.tryLock(0) &&
+        exclusive.error() == QLockFile::LockFailedError)
+        return;
+    if (FileSystem::exists(dayFolder))
+        return;
+
+    const QString temp = pathIn(backups, QStringLiteral(".") + day + QStringLiteral("-en-cours"));
+    QString error;
+    if (!FileSystem::removeAll(temp) || !writeBackup(temp, working, kept, &error) ||
+        !FileSystem::rename(temp, dayFolder, &error)) {
+        if (!FileSystem::removeAll(temp) && error.isEmpty())
+            error = QStringLiteral("dossier temporaire impossible à enlever");
+        note(QStringLiteral("sauvegarde impossible : ") + error);
+        return;
+    }
+    note(QStringLiteral("sauvegarde du jour : ") + QString::number(kept.size()) +
+         QStringLiteral(" liste(s)"));
+    pruneBackups(backups);
+}
+
+// The named list files of the working folder and the pictures they use, into a new folder to.
+bool Storage::writeBackup(const QString &to, const QString &working, const QStringList &listNames,
+                          QString *error) const
+{
+    const QString toLists = pathIn(to, listsName);
+    const QString toImages = pathIn(to, imagesName);
+    if (!FileSystem::makeFolders(toLists, error) || !FileSystem::makeFolders(toImages, error))
+        return false;
+    const QString lists = pathIn(working, listsName);
+    QSet<QString> pictures;
+    for (const QString &name : listNames) {
+        const std::optional<QByteArray> bytes = FileSystem::readRegular(pathIn(lists, name));
+        if (!bytes)
+            continue;
+        if (!FileSystem::writeAtomically(pathIn(toLists, name), *bytes, error))
+            return false;
+        pictures.unite(picturesOf(*bytes));
+    }
+    copyPictures(pictures, pathIn(working, imagesName), toImages);
+    return true;
+}
+
+// Only day folders take part; whatever else is in "Sauvegardes" stays.
+void Storage::pruneBackups(const QString &backups) const
+{
+    const auto entries = FileSystem::list(backups);
+    if (!entries)
+        return;
+    QStringList days;
+    for (const FileSystem::Entry &entry : *entries) {
+        if (isDayName(entry.name))
+            days.append(entry.name);
+    }
+    std::sort(days.begin(), days.end(), std::greater<>());
+    for (qsizetype i = backupsKept; i < days.size(); ++i) {
+        if (!FileSystem::removeAll(pathIn(backups, days[i])))
+            note(QStringLiteral("ancienne sauvegarde impossible à enlever : ") + days[i]);
+    }
+}
+
+// Each safe picture name missing from toImages, copied from fromImages when a regular file is there.
+void Storage::copyPictures(const QSet<QString> &names, const QString &fromImages,
+                           const QString &toImages) const
+{
+    for (const QString &name : names) {
+        if (!ListCoding::isSafePictureName(name))
+            continue;
+        const QString source = pathIn(fromImages, name);
+        const QString target = pathIn(toImages, name);
+        if (FileSystem::exists(target) || FileSystem::kind(source) != FileSystem::Kind::regular)
+            continue;
+        QString error;
+        if (!FileSystem::copyRegular(source, target, &error))
+            note(QStringLiteral("image non copiée : ") + error);
+    }
+}
+
+int Storage::restoreBackup(const QString &from)
+{
+    QString base = QDir::cleanPath(from);
+    if (QFileInfo(base).fileName() == listsName)
+        base = QFileInfo(base).path();
+    const QString lists = pathIn(base, listsName);
+    int count = 0;
+    for (const FileSystem::Entry &entry :
+         FileSystem::list(lists).value_or(std::vector<FileSystem::Entry>{})) {
+        const std::optional<QString> baseName = jsonBaseName(entry.name);
+        if (!baseName)
+            continue;
+        std::optional<WishList> read = readListFile(pathIn(lists, entry.name));
+        if (!read)
+            continue;
+        WishList &list = *read;
+        if (const std::optional<QUuid> id = listIdFromName(*baseName))
+            list.id = *id;
+        if (const std::optional<WishList> existing = load(list.id)) {
+            if (*existing == list)
+                continue;
+            list.id = QUuid::createUuid();
+        }
+        QSet<QString> pictures;
+        for (const WishItem &item : list.items)
+            pictures.insert(item.imageFile);
+        copyPictures(pictures, pathIn(base, imagesName), imagesFolder());
+        save(list);
+        ++count;
+    }
+    note(QStringLiteral("sauvegarde restaurée : ") + QString::number(count) + QStringLiteral(" liste(s)"));
+    return count;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Model/WishList.h"
+
+#include <QString>
+#include <optional>
+
+// The names and small readers the parts of Storage share.
+namespace StorageFiles {
+
+// In the working folder.
+inline const QString listsName = QStringLiteral("listes");
+inline const QString imagesName = QStringLiteral("Découpages");
+// In the local folder.
+inline const QString recordName = QStringLiteral("etat.json");
+inline const QString legacyName = QStringLiteral("liste.json");
+inline const QString migratedName = QStringLiteral("liste-avant-mes-listes.json");
+inline const QString unusedName = QStringLiteral("decoupages-inutilises.json");
+inline const QString backupsName = QStringLiteral("Sauvegardes");
+inline const QString jsonSuffix = QStringLiteral(".json");
+
+// The path of name inside folder. QDir::filePath returns a name that begins with ":" (a Qt resource)
+// or "/" by itself, so names read from lists or from folder listings are joined here instead.
+QString pathIn(const QString &folder, const QString &name);
+
+// The name without ".json" when its extension is exactly "json".
+std::optional<QString> jsonBaseName(const QString &name);
+
+// A list file read leniently, the id given taking the place of the one inside; none when it
+// cannot be read or holds no list at all.
+std::optional<WishList> readListFile(const QString &path, const std::optional<QUuid> &id = std::nullopt);
+
+} // namespace StorageFiles
