@@ -1,7 +1,7 @@
 #include "Import/ImageIntake.h"
 
 #include "Import/PictureDecoder.h"
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 #include "Platform/DirectSaveReceiver.h"
 #include "Platform/MozPromiseReceiver.h"
 #include "Platform/Pasteboard.h"

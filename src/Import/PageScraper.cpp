@@ -1,6 +1,6 @@
 #include "Import/PageScraper.h"
 
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 
 #include <QHash>
 #include <QRegularExpression>

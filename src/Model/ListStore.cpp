@@ -4,7 +4,7 @@
 #include "Import/PictureDecoder.h"
 #include "Model/ImageCache.h"
 #include "Model/Storage.h"
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 #include "Platform/GrabCutMasker.h"
 #include "Support/Langue.h"
 #include "Support/SoundBoard.h"

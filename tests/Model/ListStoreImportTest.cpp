@@ -1,6 +1,6 @@
 #include "ListStoreFixture.h"
 #include "Model/ImageCache.h"
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
