@@ -172,9 +172,11 @@ Storage::~Storage() = default;
 
 void Storage::prepareFolders()
 {
-    FileSystem::makeFolders(localFolder_);
-    FileSystem::makeFolders(imagesFolder());
-    FileSystem::makeFolders(listsFolder());
+    for (const QString &path : {localFolder_, imagesFolder(), listsFolder()}) {
+        QString error;
+        if (!FileSystem::makeFolders(path, &error))
+            note(QStringLiteral("dossier impossible à créer : ") + error);
+    }
 }
 
 void Storage::migrateSingleList()
@@ -189,7 +191,9 @@ void Storage::migrateSingleList()
         return;
     save(*list);
     setCurrentID(list->id);
-    FileSystem::rename(legacy, localPath(migratedName));
+    QString error;
+    if (!FileSystem::rename(legacy, localPath(migratedName), &error))
+        note(QStringLiteral("ancienne liste non renommée : ") + error);
 }
 
 void Storage::refreshRecords(bool forgetWritten)
@@ -307,8 +311,10 @@ bool Storage::write(const WishList &list)
         written_[list.id] = bytes;
         known_[list.id] = date;
     }
-    if (mirrorsLegacyFile_ && currentID() == list.id)
-        FileSystem::writeAtomically(localPath(legacyName), bytes);
+    QString error;
+    if (mirrorsLegacyFile_ && currentID() == list.id &&
+        !FileSystem::writeAtomically(localPath(legacyName), bytes, &error))
+        note(QStringLiteral("copie de l'ancienne liste impossible : ") + error);
     return true;
 }
 
@@ -323,8 +329,11 @@ std::optional<WishList> Storage::load(const QUuid &id)
         list = ListCoding::decode(*bytes, id);
     } catch (const ListCoding::DecodeError &) {
         const qint64 seconds = clock_->now().toSecsSinceEpoch();
-        FileSystem::writeAtomically(
-            localPath(QStringLiteral("liste-illisible-") + QString::number(seconds) + jsonSuffix), *bytes);
+        QString error;
+        if (!FileSystem::writeAtomically(
+                localPath(QStringLiteral("liste-illisible-") + QString::number(seconds) + jsonSuffix), *bytes,
+                &error))
+            note(QStringLiteral("liste illisible non mise de côté : ") + error);
         return std::nullopt;
     }
     const FileTime date = modificationDate(path);
@@ -336,7 +345,8 @@ std::optional<WishList> Storage::load(const QUuid &id)
 
 void Storage::remove(const QUuid &id)
 {
-    FileSystem::remove(listPath(id));
+    if (!FileSystem::remove(listPath(id)) && FileSystem::exists(listPath(id)))
+        note(QStringLiteral("suppression impossible : ") + listPath(id));
     {
         std::lock_guard guard(lock_);
         written_.erase(id);
@@ -436,7 +446,10 @@ void Storage::setCurrentID(const std::optional<QUuid> &id)
 {
     QJsonObject object;
     object.insert(openListKey, id ? ListCoding::uuidText(*id) : QString());
-    FileSystem::writeAtomically(localPath(recordName), QJsonDocument(object).toJson(QJsonDocument::Compact));
+    QString error;
+    if (!FileSystem::writeAtomically(localPath(recordName),
+                                     QJsonDocument(object).toJson(QJsonDocument::Compact), &error))
+        note(QStringLiteral("liste ouverte non retenue : ") + error);
 }
 
 // ---- Scanning ------------------------------------------------------------------------------------
@@ -537,21 +550,25 @@ void Storage::backUpIfNeeded()
 
     // Another instance (or another call) backing up at the same time leaves this one out. A lock that
     // cannot be made at all stops nothing: the steps below then make the folders or say what is wrong.
-    FileSystem::makeFolders(localFolder_);
     QLockFile exclusive(localPath(QStringLiteral(".sauvegarde.lock")));
     exclusive.setStaleLockTime(0);
-    if (!exclusive.tryLock(0) && exclusive.error() == QLockFile::LockFailedError)
+    if (FileSystem::makeFolders(localFolder_) && !exclusive.tryLock(0) &&
+        exclusive.error() == QLockFile::LockFailedError)
         return;
     if (FileSystem::exists(dayFolder))
         return;
 
     const QString temp = backups + QStringLiteral("/.") + day + QStringLiteral("-en-cours");
+    // Leftovers of an earlier attempt must go; nothing there (or no folder to hold it) is fine.
+    const auto cleared = [&] { return FileSystem::removeAll(temp) || !FileSystem::exists(temp); };
     const auto fail = [&](const QString &error) {
-        FileSystem::removeAll(temp);
         note(QStringLiteral("sauvegarde impossible : ") + error);
+        if (!cleared())
+            note(QStringLiteral("sauvegarde : restes non effacés : ") + temp);
     };
-    FileSystem::removeAll(temp);
     QString error;
+    if (!cleared())
+        return fail(QStringLiteral("restes non effacés : ") + temp);
     if (!FileSystem::makeFolders(temp + QLatin1Char('/') + listsName, &error) ||
         !FileSystem::makeFolders(temp + QLatin1Char('/') + imagesName, &error))
         return fail(error);
@@ -575,9 +592,10 @@ void Storage::backUpIfNeeded()
         if (!ListCoding::isSafePictureName(picture))
             continue;
         const QString source = images + QLatin1Char('/') + picture;
-        if (FileSystem::kind(source) == FileSystem::Kind::regular)
-            FileSystem::copyRegular(source,
-                                    temp + QLatin1Char('/') + imagesName + QLatin1Char('/') + picture);
+        if (FileSystem::kind(source) == FileSystem::Kind::regular &&
+            !FileSystem::copyRegular(
+                source, temp + QLatin1Char('/') + imagesName + QLatin1Char('/') + picture, &error))
+            note(QStringLiteral("sauvegarde : image non copiée : ") + error);
     }
     if (!FileSystem::rename(temp, dayFolder, &error))
         return fail(error);
@@ -594,8 +612,10 @@ void Storage::backUpIfNeeded()
             days.append(entry.name);
     }
     std::sort(days.begin(), days.end(), std::greater<>());
-    for (qsizetype i = backupsKept; i < days.size(); ++i)
-        FileSystem::removeAll(backups + QLatin1Char('/') + days[i]);
+    for (qsizetype i = backupsKept; i < days.size(); ++i) {
+        if (!FileSystem::removeAll(backups + QLatin1Char('/') + days[i]))
+            note(QStringLiteral("ancienne sauvegarde non effacée : ") + days[i]);
+    }
 }
 
 int Storage::restoreBackup(const QString &from)
@@ -627,8 +647,10 @@ int Storage::restoreBackup(const QString &from)
             if (!ListCoding::isSafePictureName(item.imageFile))
                 continue;
             const QString target = images + QLatin1Char('/') + item.imageFile;
-            if (!FileSystem::exists(target))
-                FileSystem::copyRegular(backupImages + QLatin1Char('/') + item.imageFile, target);
+            QString error;
+            if (!FileSystem::exists(target) &&
+                !FileSystem::copyRegular(backupImages + QLatin1Char('/') + item.imageFile, target, &error))
+                note(QStringLiteral("restauration : image non copiée : ") + error);
         }
         save(list);
         ++count;
@@ -676,13 +698,17 @@ void Storage::collectGarbage(const QSet<QString> &keepingAlso)
         if (keep.contains(picture.name))
             continue;
         const QDateTime since = record.value(picture.name, now);
-        if (since.msecsTo(now) > unusedGraceSeconds * 1000)
-            FileSystem::remove(images + QLatin1Char('/') + picture.name);
-        else
+        if (since.msecsTo(now) > unusedGraceSeconds * 1000) {
+            if (!FileSystem::remove(images + QLatin1Char('/') + picture.name))
+                note(QStringLiteral("image inutilisée non effacée : ") + picture.name);
+        } else {
             next.insert(picture.name, since);
+        }
     }
-    if (const std::optional<QByteArray> bytes = encodeUnusedRecord(next))
-        FileSystem::writeAtomically(recordPath, *bytes);
+    QString error;
+    if (const std::optional<QByteArray> bytes = encodeUnusedRecord(next);
+        bytes && !FileSystem::writeAtomically(recordPath, *bytes, &error))
+        note(QStringLiteral("relevé des images inutilisées non écrit : ") + error);
 }
 
 // ---- Cloud folder --------------------------------------------------------------------------------
@@ -778,9 +804,11 @@ void Storage::copyOpenListAcross(const QString &from, const QString &to)
         if (!ListCoding::isSafePictureName(item.imageFile))
             continue;
         const QString picture = to + QLatin1Char('/') + imagesName + QLatin1Char('/') + item.imageFile;
-        if (!FileSystem::exists(picture))
-            FileSystem::copyRegular(from + QLatin1Char('/') + imagesName + QLatin1Char('/') + item.imageFile,
-                                    picture);
+        QString error;
+        if (!FileSystem::exists(picture) &&
+            !FileSystem::copyRegular(from + QLatin1Char('/') + imagesName + QLatin1Char('/') + item.imageFile,
+                                     picture, &error))
+            note(QStringLiteral("synchro : image non copiée : ") + error);
     }
 }
 
@@ -819,12 +847,16 @@ bool Storage::finishSwitch()
 
 // Copies every regular, visible file of from whose date is later than that of the same name in to.
 // Each copy replaces its target in one rename and keeps its source's date; links are never followed.
-void Storage::copyNewer(const QString &from, const QString &to)
+void Storage::copyNewer(const QString &from, const QString &to) const
 {
     const auto entries = FileSystem::list(from);
     if (!entries)
         return;
-    FileSystem::makeFolders(to);
+    QString error;
+    if (!FileSystem::makeFolders(to, &error)) {
+        note(QStringLiteral("synchro : dossier impossible à créer : ") + error);
+        return;
+    }
     for (const FileSystem::Entry &entry : *entries) {
         if (entry.kind != FileSystem::Kind::regular)
             continue;
@@ -832,7 +864,8 @@ void Storage::copyNewer(const QString &from, const QString &to)
         if (FileSystem::exists(target) &&
             entry.modified.value_or(FileSystem::distantPast) <= modificationDate(target))
             continue;
-        FileSystem::copyRegular(from + QLatin1Char('/') + entry.name, target);
+        if (!FileSystem::copyRegular(from + QLatin1Char('/') + entry.name, target, &error))
+            note(QStringLiteral("synchro : copie impossible : ") + error);
     }
 }
 
@@ -902,7 +935,8 @@ QSet<QUuid> Storage::absorbCopies(const std::vector<std::pair<QUuid, QString>> &
         // A copy whose merge could not be written stays for the next look.
         if (!write(existing ? WishList::union_(*existing, copy) : copy))
             continue;
-        FileSystem::remove(path);
+        if (!FileSystem::remove(path))
+            note(QStringLiteral("synchro : copie en double non effacée"));
         merged.insert(id);
         note(QStringLiteral("synchro : copie en double réunie"));
     }

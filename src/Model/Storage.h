@@ -189,7 +189,7 @@ private:
     void adopt(const QString &cloudFolder);
     void copyOpenListAcross(const QString &from, const QString &to);
     bool finishSwitch();
-    static void copyNewer(const QString &from, const QString &to);
+    void copyNewer(const QString &from, const QString &to) const;
 
     const QString localFolder_;
     const bool isScratch_;
