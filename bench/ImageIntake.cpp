@@ -63,7 +63,7 @@ void BM_RequestCopiedPicture(benchmark::State &state)
     data.setData(QStringLiteral("image/png"), picture(int(state.range(0)), int(state.range(0)) * 3 / 4));
     data.setData(QStringLiteral("text/html"), fragment);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ImageIntake::request(&data, false, true));
+        benchmark::DoNotOptimize(ImageIntake::request(&data, ImageIntake::Option::imagesOnly));
 }
 BENCHMARK(BM_RequestCopiedPicture)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond);
 

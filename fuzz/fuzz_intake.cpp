@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     ImageIntake::canAccept(&pasteboard);
     // Promises start threads and downloads; the readers before them are what is fuzzed here.
-    const auto request = ImageIntake::request(&pasteboard, false, imagesOnly);
+    const auto request = ImageIntake::request(&pasteboard, imagesOnly ? ImageIntake::Option::imagesOnly
+                                                                      : ImageIntake::Options());
     if (request && request->files.isEmpty() == request->sources.empty())
         std::abort();
     return 0;

@@ -1,6 +1,6 @@
 // Reads any bytes as a list; whatever reads must write, and read back equal with the same bytes.
 #include "Model/ListCoding.h"
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 
 #include <QCoreApplication>
 #include <cstdint>

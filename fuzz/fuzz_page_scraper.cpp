@@ -1,5 +1,6 @@
 // Any text through the page and fragment readers and the reference decoder: no crash, no hang.
 #include "Import/PageScraper.h"
+#include "Import/WebAddress.h"
 
 #include <QString>
 #include <QUrl>
@@ -24,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const PageScraper::Fragment fragment = PageScraper::parseFragment(text);
     for (const QUrl &url : fragment.imageURLs) {
         PageScraper::nameFromImageURL(url);
-        PageScraper::decodeDataURL(url);
+        WebAddress::decodeDataURL(url);
     }
     PageScraper::decodeEntities(text);
     PageScraper::formatPrice(text, QStringLiteral("EUR"), french);
-    PageScraper::decodeDataURL(QUrl(QStringLiteral("data:image/png;base64,") + text));
+    WebAddress::decodeDataURL(QUrl(QStringLiteral("data:image/png;base64,") + text));
     PageScraper::isImageData(QByteArray(bytes, length));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Import/ClipboardWatcher.h"
 
 #include "Platform/ClipboardSignals.h"
+#include "Platform/Pasteboard.h"
 
 #include <QMimeData>
 #include <QTimer>
@@ -10,7 +11,7 @@ namespace {
 // Password managers mark their copies; those are never read.
 bool isSecret(const QMimeData *data)
 {
-    return data && data->hasFormat(QStringLiteral("x-kde-passwordManagerHint"));
+    return data && data->hasFormat(QString::fromLatin1(Pasteboard::passwordHintType));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QImageWriter>
 #include <QMetaObject>
 #include <QPointer>
@@ -111,7 +111,8 @@ QByteArray encode(const QImage &image, const char *format, int quality)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {};
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
     if (!writer.write(image))
@@ -197,25 +198,16 @@ void prepare(const QImage &picture, Tools tools, QObject *context, std::function
             Qt::QueuedConnection);
         return;
     }
-    auto *watcher = new QFutureWatcher<Outcome>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        const auto deliver = done; // done may delete the context, and with it this connection
-        deliver(outcome);
-    });
-    QFuture<Outcome> future;
-    {
-        const std::lock_guard lock(handOver());
-        Job *job = new Job{picture, std::move(tools)};
-        future = QtConcurrent::run([job] {
-            handOver().lock();
-            handOver().unlock();
-            const std::unique_ptr<Job> owned(job);
-            return run(owned->picture, owned->tools);
-        });
-    }
-    watcher->setFuture(future);
+    // The continuation is attached before the task may end, so the outcome always comes from the
+    // event loop, never from inside this call.
+    const std::lock_guard lock(handOver());
+    Job *job = new Job{picture, std::move(tools)};
+    QtConcurrent::run([job] {
+        handOver().lock();
+        handOver().unlock();
+        const std::unique_ptr<Job> owned(job);
+        return run(owned->picture, owned->tools);
+    }).then(context, [done = std::move(done)](const Outcome &outcome) { done(outcome); });
 }
 
 std::optional<ScissorPath::Polygon> outline(const std::uint8_t *first, int width, int height,

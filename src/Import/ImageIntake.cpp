@@ -1,50 +1,24 @@
 #include "Import/ImageIntake.h"
 
 #include "Import/PictureDecoder.h"
-#include "Model/TextRules.h"
+#include "Import/WebAddress.h"
 #include "Platform/DirectSaveReceiver.h"
 #include "Platform/MozPromiseReceiver.h"
 #include "Platform/Pasteboard.h"
+#include "Support/TextRules.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace ImageIntake {
 
 namespace {
 
+using Pasteboard::Snapshot;
+
 constexpr qsizetype wandFileLimit = 5;
-
-const QStringList &pictureExtensions()
-{
-    static const QStringList list{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                  QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("heic"),
-                                  QStringLiteral("avif"), QStringLiteral("bmp"),  QStringLiteral("tif"),
-                                  QStringLiteral("tiff")};
-    return list;
-}
-
-bool isWebScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// The extension of the address's last path component, lower-cased, without its dot.
-QString pathExtension(const QUrl &url)
-{
-    QString path = url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? last.mid(dot + 1).toLower() : QString();
-}
 
 // The type a file name's extension names, when one claims it. Only the extension is looked up, and
 // never one with control characters: a NUL sends Qt's glob tree lookup out of its cache file.
@@ -70,10 +44,20 @@ bool isImageType(const QMimeType &type)
                        [](const QString &a) { return a.startsWith(QLatin1String("image/")); });
 }
 
-std::optional<QImage> pastedImage(const QMimeData *pasteboard)
+QList<QUrl> imageFiles(const Snapshot &pasteboard)
+{
+    QList<QUrl> images;
+    for (const QUrl &url : Pasteboard::fileURLs(pasteboard)) {
+        if (isImageFileName(QFileInfo(url.toLocalFile()).fileName()))
+            images.append(url);
+    }
+    return images;
+}
+
+std::optional<QImage> pastedImage(const Snapshot &pasteboard)
 {
     for (const QString &type : Pasteboard::imageDataTypes()) {
-        const QByteArray bytes = Pasteboard::bytes(pasteboard, type);
+        const QByteArray bytes = pasteboard.bytes(type);
         if (bytes.isEmpty())
             continue;
         if (std::optional<QImage> image = PictureDecoder::decode(bytes))
@@ -82,38 +66,53 @@ std::optional<QImage> pastedImage(const QMimeData *pasteboard)
     return std::nullopt;
 }
 
+// What a Firefox promise needs from the intake's fetch: the bytes of the picture an address names.
+MozPromiseReceiver::Fetch download(const Fetch &fetch)
+{
+    if (!fetch)
+        return {};
+    return [fetch](const QUrl &url, std::function<void(std::optional<QByteArray>)> done) {
+        fetch(url, nullptr, [done = std::move(done)](std::optional<PageScraper::Fetched> fetched) {
+            done(fetched ? std::optional(fetched->data) : std::nullopt);
+        });
+    };
+}
+
+// The first line of a promise type's text, trimmed.
+QString firstLine(const Snapshot &pasteboard, const char *type)
+{
+    return Pasteboard::string(pasteboard, QString::fromLatin1(type))
+        .value_or(QString())
+        .section(QLatin1Char('\n'), 0, 0)
+        .trimmed();
+}
+
 // The drag source's promise, when it holds a file that may be a picture.
-std::shared_ptr<PromiseReceiver> promiseReceiver(const QMimeData *pasteboard)
+std::shared_ptr<PromiseReceiver> promiseReceiver(const Snapshot &pasteboard, const Fetch &fetch)
 {
     QString proposedName;
     std::function<std::shared_ptr<PromiseReceiver>()> make;
-    if (Pasteboard::has(pasteboard, Pasteboard::directSaveType)) {
-        const QByteArray bytes =
-            Pasteboard::bytes(pasteboard, QString::fromLatin1(Pasteboard::directSaveBytesType));
+    if (pasteboard.has(Pasteboard::directSaveType)) {
+        const QByteArray bytes = pasteboard.bytes(QString::fromLatin1(Pasteboard::directSaveBytesType));
         if (bytes.isEmpty())
             return nullptr;
         for (const QUrl &url : Pasteboard::urls(pasteboard)) {
-            if (isWebScheme(url) && !url.fileName().isEmpty()) {
+            if (WebAddress::isWeb(url) && !url.fileName().isEmpty()) {
                 proposedName = url.fileName();
                 break;
             }
         }
         make = [bytes, &proposedName] { return std::make_shared<DirectSaveReceiver>(bytes, proposedName); };
-    } else if (Pasteboard::has(pasteboard, Pasteboard::mozPromiseURLType)) {
-        const QString text =
-            Pasteboard::string(pasteboard, QString::fromLatin1(Pasteboard::mozPromiseURLType))
-                .value_or(QString())
-                .section(QLatin1Char('\n'), 0, 0)
-                .trimmed();
-        const QUrl url(text, QUrl::TolerantMode);
+    } else if (pasteboard.has(Pasteboard::mozPromiseURLType)) {
+        const QUrl url(firstLine(pasteboard, Pasteboard::mozPromiseURLType), QUrl::TolerantMode);
         if (!url.isValid() || url.isEmpty())
             return nullptr;
-        proposedName = Pasteboard::string(pasteboard, QString::fromLatin1(Pasteboard::mozPromiseNameType))
-                           .value_or(QString());
-        proposedName = proposedName.section(QLatin1Char('\n'), 0, 0).trimmed();
+        proposedName = firstLine(pasteboard, Pasteboard::mozPromiseNameType);
         if (proposedName.isEmpty())
             proposedName = url.fileName();
-        make = [url, &proposedName] { return std::make_shared<MozPromiseReceiver>(url, proposedName); };
+        make = [url, &proposedName, &fetch] {
+            return std::make_shared<MozPromiseReceiver>(url, proposedName, download(fetch));
+        };
     } else {
         return nullptr;
     }
@@ -124,121 +123,84 @@ std::shared_ptr<PromiseReceiver> promiseReceiver(const QMimeData *pasteboard)
     return make();
 }
 
-void deliver(QObject *context, const ResolveDone &done, std::optional<Result> result)
+// The addresses of the HTML fragment's pictures; its alternative text or a picture's name becomes
+// the title, its first link to a page the link.
+QList<QUrl> readFragment(const QString &html, Hints &hints)
 {
-    QMetaObject::invokeMethod(
-        context, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+    const PageScraper::Fragment fragment = PageScraper::parseFragment(html);
+    const bool altIsWords = fragment.alt && TextRules::looksLikeWords(*fragment.alt);
+    if (altIsWords) {
+        if (!fragment.imageURLs.isEmpty() || !hints.title)
+            hints.title = *fragment.alt;
+    } else if (!hints.title) {
+        for (const QUrl &url : fragment.imageURLs) {
+            if (std::optional<QString> name = PageScraper::nameFromImageURL(url)) {
+                hints.title = *name;
+                break;
+            }
+        }
+    }
+    hints.link = fragment.link;
+    return fragment.imageURLs;
 }
 
-// Decodes on a worker, then calls then on context's thread unless context is gone.
-void decodeOffThread(QObject *context, std::function<std::optional<QImage>()> work,
-                     std::function<void(std::optional<QImage>)> then)
+// Every address offered, in order: the fragment's pictures, the link types, then a plain-text address.
+QList<QUrl> addressCandidates(const Snapshot &pasteboard, Hints &hints)
 {
-    using Watcher = QFutureWatcher<std::optional<QImage>>;
-    auto *watcher = new Watcher(context);
-    QObject::connect(watcher, &Watcher::finished, context, [watcher, then = std::move(then)] {
-        const std::optional<QImage> image = watcher->result();
-        watcher->deleteLater();
-        then(image);
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    QList<QUrl> candidates;
+    if (const std::optional<QString> html =
+            Pasteboard::string(pasteboard, QString::fromLatin1(Pasteboard::htmlType)))
+        candidates << readFragment(*html, hints);
+    for (const QUrl &url : Pasteboard::urls(pasteboard)) {
+        if (WebAddress::isWeb(url))
+            candidates.append(url);
+    }
+    if (const std::optional<QString> text = Pasteboard::plainText(pasteboard)) {
+        if (std::optional<QUrl> url = webURL(*text))
+            candidates.append(*url);
+    }
+    if (!hints.link) {
+        for (const QUrl &candidate : std::as_const(candidates)) {
+            if (!WebAddress::isPictureExtension(WebAddress::pathExtension(candidate)) &&
+                candidate.scheme() != QLatin1String("data")) {
+                hints.link = candidate;
+                break;
+            }
+        }
+    }
+    return candidates;
 }
 
-// One resolve: the sources tried strictly one after the other.
-struct Resolver : std::enable_shared_from_this<Resolver> {
-    Request request;
-    QPointer<QObject> context;
-    ResolveDone done;
-    Fetch fetch;
-    std::size_t next = 0;
+// The sources of a pasteboard without files: its picture, else its promise, then its addresses.
+std::optional<Request> sourcesRequest(const Snapshot &pasteboard, Request made, Options options,
+                                      const Fetch &fetch)
+{
+    if (pasteboard.hasAny(Pasteboard::imageDataTypes())) {
+        if (std::optional<QImage> image = pastedImage(pasteboard); image && image->width() > 2)
+            made.sources.emplace_back(*image);
+    }
+    if (options.testFlag(Option::allowPromises) && made.sources.empty()) {
+        if (std::shared_ptr<PromiseReceiver> receiver = promiseReceiver(pasteboard, fetch))
+            made.sources.emplace_back(PromisedFile::start(std::move(receiver)));
+    }
+    const bool imagesOnly = options.testFlag(Option::imagesOnly);
+    if (imagesOnly && made.sources.empty())
+        return std::nullopt;
 
-    void tryNext()
-    {
-        if (!context)
-            return;
-        if (next >= request.sources.size()) {
-            deliver(context, done, std::nullopt);
-            return;
-        }
-        const Source &source = request.sources[next++];
-        if (const QImage *image = std::get_if<QImage>(&source)) {
-            if (image->isNull()) {
-                tryNext();
-                return;
-            }
-            deliver(context, done, Result{*image, request.hints});
-        } else if (const auto *promised = std::get_if<std::shared_ptr<PromisedFile>>(&source)) {
-            tryPromise(*promised);
-        } else {
-            tryRemote(std::get<QUrl>(source));
+    const QList<QUrl> candidates = addressCandidates(pasteboard, made.hints);
+    if (!imagesOnly) {
+        QList<QUrl> taken;
+        for (const QUrl &candidate : candidates) {
+            if (taken.contains(candidate))
+                continue;
+            taken.append(candidate);
+            made.sources.emplace_back(candidate);
         }
     }
-
-    void tryPromise(const std::shared_ptr<PromisedFile> &promised)
-    {
-        if (!promised) {
-            tryNext();
-            return;
-        }
-        auto self = shared_from_this();
-        promised->value(context, [self, folder = promised->folder()](const std::optional<QString> &file) {
-            if (!file) {
-                self->tryNext();
-                return;
-            }
-            decodeOffThread(
-                self->context,
-                [path = *file, folder] {
-                    std::optional<QImage> image = PictureDecoder::decodeFile(path);
-                    // The received file has served its purpose.
-                    if (!folder.isEmpty())
-                        QDir(folder).removeRecursively();
-                    return image;
-                },
-                [self, path = *file](std::optional<QImage> image) {
-                    if (!image) {
-                        self->tryNext();
-                        return;
-                    }
-                    Hints hints = self->request.hints;
-                    if (!hints.title) {
-                        QString name = QFileInfo(path).completeBaseName();
-                        name.replace(QLatin1Char('_'), QLatin1Char(' '));
-                        if (TextRules::looksLikeWords(name))
-                            hints.title = name;
-                    }
-                    deliver(self->context, self->done, Result{*image, hints});
-                });
-        });
-    }
-
-    void tryRemote(const QUrl &url)
-    {
-        auto self = shared_from_this();
-        fetch(url, context, [self](std::optional<PageScraper::Fetched> fetched) {
-            if (!fetched) {
-                self->tryNext();
-                return;
-            }
-            decodeOffThread(
-                self->context, [data = fetched->data] { return PictureDecoder::decode(data); },
-                [self, fetched = *fetched](std::optional<QImage> image) {
-                    if (!image) {
-                        self->tryNext();
-                        return;
-                    }
-                    Hints hints = self->request.hints;
-                    if (!hints.title)
-                        hints.title = fetched.title;
-                    if (!hints.link)
-                        hints.link = fetched.pageURL;
-                    if (!hints.price)
-                        hints.price = fetched.price;
-                    deliver(self->context, self->done, Result{*image, hints});
-                });
-        });
-    }
-};
+    if (made.sources.empty())
+        return std::nullopt;
+    return made;
+}
 
 } // namespace
 
@@ -268,12 +230,7 @@ bool isImageFileName(const QString &name)
 
 QList<QUrl> imageFileURLs(const QMimeData *pasteboard)
 {
-    QList<QUrl> images;
-    for (const QUrl &url : Pasteboard::fileURLs(pasteboard)) {
-        if (isImageFileName(QFileInfo(url.toLocalFile()).fileName()))
-            images.append(url);
-    }
-    return images;
+    return imageFiles(Snapshot(pasteboard));
 }
 
 std::optional<QUrl> webURL(const QString &text)
@@ -282,24 +239,20 @@ std::optional<QUrl> webURL(const QString &text)
     if (trimmed.contains(QLatin1Char(' ')) || trimmed.contains(QLatin1Char('\n')))
         return std::nullopt;
     const QUrl url(trimmed, QUrl::TolerantMode);
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
+    if (!url.isValid() || !WebAddress::isWeb(url) || url.host().isEmpty())
         return std::nullopt;
     return url;
 }
 
-bool canAccept(const QMimeData *pasteboard)
+bool canAccept(const QMimeData *data)
 {
-    if (!pasteboard)
+    if (!data)
         return false;
+    const Snapshot pasteboard(data);
     if (!Pasteboard::fileURLs(pasteboard).isEmpty())
-        return !imageFileURLs(pasteboard).isEmpty();
-    const QStringList types = pasteboard->formats();
-    auto holdsAny = [&types](const QStringList &wanted) {
-        return std::any_of(wanted.begin(), wanted.end(),
-                           [&types](const QString &t) { return types.contains(t); });
-    };
-    if (holdsAny(Pasteboard::imageDataTypes()) || holdsAny(Pasteboard::promiseTypes()) ||
-        holdsAny(Pasteboard::urlTypes()) || types.contains(QString::fromLatin1(Pasteboard::htmlType)))
+        return !imageFiles(pasteboard).isEmpty();
+    if (pasteboard.hasAny(Pasteboard::imageDataTypes()) || pasteboard.hasAny(Pasteboard::promiseTypes()) ||
+        pasteboard.hasAny(Pasteboard::urlTypes()) || pasteboard.has(Pasteboard::htmlType))
         return true;
     if (Pasteboard::hasPlainText(pasteboard)) {
         const std::optional<QString> text = Pasteboard::plainText(pasteboard);
@@ -308,104 +261,25 @@ bool canAccept(const QMimeData *pasteboard)
     return false;
 }
 
-std::optional<Request> request(const QMimeData *pasteboard, bool allowPromises, bool imagesOnly)
+std::optional<Request> request(const QMimeData *data, Options options, const Fetch &fetch)
 {
-    if (!pasteboard || Pasteboard::has(pasteboard, Pasteboard::passwordHintType))
+    const Snapshot pasteboard(data);
+    if (!data || pasteboard.has(Pasteboard::passwordHintType))
         return std::nullopt;
     Request made;
-    Hints &hints = made.hints;
-
     if (const std::optional<QString> name = Pasteboard::urlName(pasteboard)) {
         const QString trimmed = name->trimmed();
         if (!trimmed.isEmpty())
-            hints.title = trimmed;
+            made.hints.title = trimmed;
     }
-
     if (!Pasteboard::fileURLs(pasteboard).isEmpty()) {
-        made.files = imageFileURLs(pasteboard);
-        if (made.files.isEmpty() || (imagesOnly && made.files.size() > wandFileLimit))
+        made.files = imageFiles(pasteboard);
+        if (made.files.isEmpty() ||
+            (options.testFlag(Option::imagesOnly) && made.files.size() > wandFileLimit))
             return std::nullopt;
         return made;
     }
-
-    if (Pasteboard::hasAny(pasteboard, Pasteboard::imageDataTypes())) {
-        if (std::optional<QImage> image = pastedImage(pasteboard); image && image->width() > 2)
-            made.sources.emplace_back(*image);
-    }
-
-    if (allowPromises && made.sources.empty()) {
-        if (std::shared_ptr<PromiseReceiver> receiver = promiseReceiver(pasteboard))
-            made.sources.emplace_back(PromisedFile::start(std::move(receiver)));
-    }
-
-    if (imagesOnly && made.sources.empty())
-        return std::nullopt;
-
-    QList<QUrl> candidates;
-    if (const std::optional<QString> html =
-            Pasteboard::string(pasteboard, QString::fromLatin1(Pasteboard::htmlType))) {
-        const PageScraper::Fragment fragment = PageScraper::parseFragment(*html);
-        candidates << fragment.imageURLs;
-        const bool altIsWords = fragment.alt && TextRules::looksLikeWords(*fragment.alt);
-        if (altIsWords) {
-            if (!fragment.imageURLs.isEmpty() || !hints.title)
-                hints.title = *fragment.alt;
-        } else if (!hints.title) {
-            for (const QUrl &url : fragment.imageURLs) {
-                if (std::optional<QString> name = PageScraper::nameFromImageURL(url)) {
-                    hints.title = *name;
-                    break;
-                }
-            }
-        }
-        hints.link = fragment.link;
-    }
-
-    for (const QUrl &url : Pasteboard::urls(pasteboard)) {
-        if (isWebScheme(url))
-            candidates.append(url);
-    }
-
-    if (const std::optional<QString> text = Pasteboard::plainText(pasteboard)) {
-        if (std::optional<QUrl> url = webURL(*text))
-            candidates.append(*url);
-    }
-
-    if (!hints.link) {
-        for (const QUrl &candidate : std::as_const(candidates)) {
-            if (!pictureExtensions().contains(pathExtension(candidate)) &&
-                candidate.scheme() != QLatin1String("data")) {
-                hints.link = candidate;
-                break;
-            }
-        }
-    }
-
-    if (!imagesOnly) {
-        QList<QUrl> taken;
-        for (const QUrl &candidate : std::as_const(candidates)) {
-            if (taken.contains(candidate))
-                continue;
-            taken.append(candidate);
-            made.sources.emplace_back(candidate);
-        }
-    }
-
-    if (made.sources.empty())
-        return std::nullopt;
-    return made;
-}
-
-void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch)
-{
-    if (!context)
-        return;
-    auto resolver = std::make_shared<Resolver>();
-    resolver->request = request;
-    resolver->context = context;
-    resolver->done = std::move(done);
-    resolver->fetch = fetch ? std::move(fetch) : Fetch(&PageScraper::fetchImage);
-    resolver->tryNext();
+    return sourcesRequest(pasteboard, std::move(made), options, fetch);
 }
 
 } // namespace ImageIntake

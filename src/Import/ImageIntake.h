@@ -3,6 +3,7 @@
 #include "Import/PageScraper.h"
 #include "Import/PromisedFile.h"
 
+#include <QFlags>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -45,6 +46,16 @@ struct Result {
     bool operator==(const Result &) const = default;
 };
 
+// How a pasteboard is read: allowPromises on a drop (the drag source's file promises are received),
+// imagesOnly for the magic wand (pictures only: nothing to fetch, and at most a few files).
+enum class Option {
+    allowPromises = 0x1,
+    imagesOnly = 0x2,
+};
+Q_DECLARE_FLAGS(Options, Option)
+
+using Fetch = PageScraper::Fetch;
+
 // The types the sheet registers for drops.
 const QStringList &acceptedDragTypes();
 
@@ -62,15 +73,17 @@ bool isImageFileName(const QString &name);
 std::optional<QUrl> webURL(const QString &text);
 
 // Reads everything later steps need at once (a drop's data is gone once its handler returns).
-// A promise starts being received here. None when nothing usable is offered.
-std::optional<Request> request(const QMimeData *pasteboard, bool allowPromises, bool imagesOnly);
+// A promise starts being received here; Firefox's is downloaded with fetch (empty: it fails).
+// None when nothing usable is offered.
+std::optional<Request> request(const QMimeData *pasteboard, Options options, const Fetch &fetch = {});
 
-using Fetch = std::function<void(const QUrl &, QObject *context, PageScraper::FetchDone)>;
 using ResolveDone = std::function<void(std::optional<Result>)>;
 
 // Tries the sources in order, one at a time, and calls done once on context's thread with the
 // first picture obtained and the hints that source completed; none when every source failed.
-// Nothing happens once context is gone. fetch empty: PageScraper::fetchImage.
-void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch = {});
+// Web addresses are fetched with fetch (empty: they fail). Nothing happens once context is gone.
+void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch);
 
 } // namespace ImageIntake
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ImageIntake::Options)

@@ -1,11 +1,11 @@
 #include "Import/PageScraper.h"
 
-#include "Model/TextRules.h"
+#include "Import/WebAddress.h"
+#include "Support/TextRules.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <QStringList>
 #include <array>
 
@@ -34,9 +34,6 @@ constexpr std::array<std::pair<const char *, const char16_t *>, 14> namedReferen
 
 constexpr std::array<const char *, 9> junkWords{"captcha", "logo",      "sprite", "favicon", "pixel",
                                                 "spacer",  "blank.gif", ".svg",   "icon"};
-
-constexpr std::array<const char *, 10> pictureExtensions{"jpg",  "jpeg", "png", "gif", "webp",
-                                                         "heic", "avif", "bmp", "tif", "tiff"};
 
 QRegularExpression pattern(const QString &source, bool caseless)
 {
@@ -88,99 +85,6 @@ QString trimmedHorizontally(QStringView text)
     while (end > start && isHorizontalSpace(text.at(end - 1)))
         --end;
     return text.mid(start, end - start).toString();
-}
-
-// Percent-escapes removed; absent for a malformed escape or bytes that are not UTF-8.
-std::optional<QString> removingPercentEncoding(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8.at(i) != '%') {
-            bytes.append(utf8.at(i));
-            continue;
-        }
-        if (i + 2 >= utf8.size() || !isxdigit(uchar(utf8.at(i + 1))) || !isxdigit(uchar(utf8.at(i + 2))))
-            return std::nullopt;
-        bytes.append(char(QByteArray(utf8.constData() + i + 1, 2).toUInt(nullptr, 16)));
-        i += 2;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
-}
-
-// Base64, skipping every character outside the alphabet; padding only at the end.
-std::optional<QByteArray> base64IgnoringUnknown(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size() / 4 * 3);
-    quint32 bits = 0;
-    int pending = 0;
-    qsizetype valid = 0;
-    qsizetype padding = 0;
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        int value = -1;
-        if (c >= u'A' && c <= u'Z')
-            value = c - u'A';
-        else if (c >= u'a' && c <= u'z')
-            value = c - u'a' + 26;
-        else if (c >= u'0' && c <= u'9')
-            value = c - u'0' + 52;
-        else if (c == u'+')
-            value = 62;
-        else if (c == u'/')
-            value = 63;
-        else if (c == u'=') {
-            ++padding;
-            continue;
-        }
-        if (value < 0)
-            continue;
-        if (padding > 0)
-            return std::nullopt;
-        ++valid;
-        bits = (bits << 6) | quint32(value);
-        pending += 6;
-        if (pending >= 8) {
-            pending -= 8;
-            out.append(char((bits >> pending) & 0xFF));
-        }
-    }
-    if ((valid + padding) % 4 != 0)
-        return std::nullopt;
-    return out;
-}
-
-// The extension of the last path component, without its dot.
-QString pathExtension(const QUrl &url)
-{
-    QString path = url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? last.mid(dot + 1) : QString();
-}
-
-bool isWebScheme(const QString &scheme)
-{
-    const QString lower = scheme.toLower();
-    return lower == QLatin1String("http") || lower == QLatin1String("https");
-}
-
-bool isPictureExtension(const QString &extension)
-{
-    const QString lower = extension.toLower();
-    for (const char *known : pictureExtensions) {
-        if (lower == QLatin1String(known))
-            return true;
-    }
-    return false;
 }
 
 // The full text of every opening tag of that name, in document order.
@@ -424,7 +328,7 @@ Fragment parseFragment(const QString &input)
         const QUrl url(decodeEntities(*href), QUrl::TolerantMode);
         if (!url.isValid())
             continue;
-        if (isWebScheme(url.scheme()) && !isPictureExtension(pathExtension(url))) {
+        if (WebAddress::isWeb(url) && !WebAddress::isPictureExtension(WebAddress::pathExtension(url))) {
             fragment.link = url;
             break;
         }
@@ -434,7 +338,7 @@ Fragment parseFragment(const QString &input)
 
 std::optional<QString> nameFromImageURL(const QUrl &url)
 {
-    if (!isWebScheme(url.scheme()))
+    if (!WebAddress::isWeb(url))
         return std::nullopt;
     QString path = url.path(QUrl::FullyEncoded);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -443,7 +347,7 @@ std::optional<QString> nameFromImageURL(const QUrl &url)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
-    name = removingPercentEncoding(name).value_or(name);
+    name = WebAddress::percentDecoded(name).value_or(name);
 
     static const QRegularExpression widthPrefix = pattern(QStringLiteral(R"(^\d+px-)"), false);
     if (widthPrefix.isValid())
@@ -453,24 +357,6 @@ std::optional<QString> nameFromImageURL(const QUrl &url)
     if (TextRules::looksLikeWords(name) && name.contains(QLatin1Char(' ')))
         return name;
     return std::nullopt;
-}
-
-std::optional<QByteArray> decodeDataURL(const QUrl &url)
-{
-    const QString text = url.toString(QUrl::FullyEncoded);
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return std::nullopt;
-    const QString header = text.left(comma);
-    const QString payload = text.mid(comma + 1);
-    if (!header.contains(QLatin1String("image")))
-        return std::nullopt;
-    if (header.contains(QLatin1String(";base64")))
-        return base64IgnoringUnknown(removingPercentEncoding(payload).value_or(payload));
-    const std::optional<QString> plain = removingPercentEncoding(payload);
-    if (!plain)
-        return std::nullopt;
-    return plain->toUtf8();
 }
 
 bool isImageData(const QByteArray &data)

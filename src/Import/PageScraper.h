@@ -13,7 +13,7 @@
 class QObject;
 
 // What a gift needs from the web: pictures, names and prices read out of pages and HTML
-// fragments, and the bytes of a picture fetched from an address.
+// fragments, and what fetching a picture from an address gives.
 namespace PageScraper {
 
 // What a product page offers.
@@ -50,16 +50,13 @@ Fragment parseFragment(const QString &html);
 std::optional<QString> nameFromImageURL(const QUrl &url);
 QString decodeEntities(const QString &text);
 
-// The bytes of a data: address that holds a picture.
-std::optional<QByteArray> decodeDataURL(const QUrl &url);
-
 // True when data begins with the signature of a PNG, JPEG, GIF, WebP, ISO media (HEIC, AVIF…) or BMP file.
 bool isImageData(const QByteArray &data);
 
 using FetchDone = std::function<void(std::optional<Fetched>)>;
-
-// Fetches the picture an address names, directly or through its product page, with the shared
-// fetcher. Call on the GUI thread; done runs there later, unless context is gone by then.
-void fetchImage(const QUrl &url, QObject *context, FetchDone done);
+// Fetches the picture an address names, directly or through its product page (WebFetcher::fetchImage).
+// Called on the GUI thread; done runs there later, unless context is gone by then (a null context
+// guards nothing).
+using Fetch = std::function<void(const QUrl &url, QObject *context, FetchDone done)>;
 
 } // namespace PageScraper

@@ -1,22 +1,15 @@
 #pragma once
 
-#include <mutex>
+#include "Platform/PromiseReceiver.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
-
-// Where a drag source's promised file comes from. receive() runs on a worker thread and calls
-// done once with the received file's path, or nullopt when the sender failed.
-class PromiseReceiver {
-public:
-    virtual ~PromiseReceiver() = default;
-    virtual void receive(const QString &folder, const std::function<void(std::optional<QString>)> &done) = 0;
-};
 
 // One promised file of a drop: settles exactly once, with the received file or with nothing,
 // at the latest after the time limit.

@@ -1,7 +1,9 @@
 #include "Import/WebFetcher.h"
 
+#include "Import/WebAddress.h"
+
 #include <QCoreApplication>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -28,14 +30,9 @@ constexpr int maximumRedirects = 10;
 constexpr qint64 replyBufferBytes = 1024 * 1024;
 constexpr qsizetype candidatesTried = 4;
 
-bool hasScheme(const QUrl &url, const char *scheme)
+bool isData(const QUrl &url)
 {
-    return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
-}
-
-bool isWeb(const QUrl &url)
-{
-    return hasScheme(url, "http") || hasScheme(url, "https");
+    return url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
 }
 
 QByteArray mimeType(const QByteArray &contentType)
@@ -122,14 +119,14 @@ public:
     {
         if (m_guarded)
             connect(m_context, &QObject::destroyed, this, &FetchJob::abandon);
-        if (hasScheme(m_url, "data")) {
-            if (const std::optional<QByteArray> bytes = PageScraper::decodeDataURL(m_url))
+        if (isData(m_url)) {
+            if (const std::optional<QByteArray> bytes = WebAddress::decodeDataURL(m_url))
                 finish(Fetched{*bytes, {}, {}, {}});
             else
                 finish(std::nullopt);
             return;
         }
-        if (!isWeb(m_url)) {
+        if (!WebAddress::isWeb(m_url)) {
             finish(std::nullopt);
             return;
         }
@@ -156,7 +153,7 @@ private:
         m_reply = m_manager->get(request);
         m_reply->setReadBufferSize(replyBufferBytes);
         connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
-            if (!isWeb(target))
+            if (!WebAddress::isWeb(target))
                 requestFailed();
         });
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &FetchJob::checkHeaders);
@@ -245,15 +242,12 @@ private:
         dropReply();
         m_body.clear();
 
-        auto *watcher = new QFutureWatcher<PageInfo>(this);
-        connect(watcher, &QFutureWatcher<PageInfo>::finished, this, [this, watcher] {
-            m_page = watcher->result();
-            watcher->deleteLater();
+        QtConcurrent::run([body, contentType, base] {
+            return PageScraper::parsePage(WebFetcher::pageText(body, contentType), base);
+        }).then(this, [this](const PageInfo &page) {
+            m_page = page;
             tryNextCandidate();
         });
-        watcher->setFuture(QtConcurrent::run([body, contentType, base] {
-            return PageScraper::parsePage(WebFetcher::pageText(body, contentType), base);
-        }));
     }
 
     void tryNextCandidate()
@@ -261,12 +255,12 @@ private:
         const qsizetype count = std::min(candidatesTried, m_page.images.size());
         while (m_next < count) {
             const QUrl candidate = m_page.images.at(m_next++);
-            if (hasScheme(candidate, "data")) {
-                if (const std::optional<QByteArray> bytes = PageScraper::decodeDataURL(candidate)) {
+            if (isData(candidate)) {
+                if (const std::optional<QByteArray> bytes = WebAddress::decodeDataURL(candidate)) {
                     finish(Fetched{*bytes, m_page.title, m_page.price, m_url});
                     return;
                 }
-            } else if (isWeb(candidate)) {
+            } else if (WebAddress::isWeb(candidate)) {
                 request(candidate, Role::Candidate);
                 return;
             }
@@ -375,9 +369,4 @@ QString WebFetcher::pageText(const QByteArray &body, const QByteArray &contentTy
             return decoder.decode(body);
     }
     return utf8WithReplacement(body);
-}
-
-void PageScraper::fetchImage(const QUrl &url, QObject *context, FetchDone done)
-{
-    WebFetcher::shared().fetchImage(url, context, std::move(done));
 }

@@ -2,9 +2,10 @@
 
 #include "Support/Journal.h"
 #include "Import/PictureDecoder.h"
+#include "Import/WebFetcher.h"
 #include "Model/ImageCache.h"
 #include "Model/Storage.h"
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 #include "Platform/GrabCutMasker.h"
 #include "Support/Langue.h"
 #include "Support/SoundBoard.h"
@@ -80,11 +81,17 @@ ListStore::ListStore(Services services, QObject *parent)
       m_scheduler(services.scheduler ? std::move(services.scheduler) : std::make_shared<TimerScheduler>()),
       m_random(services.random ? std::move(services.random) : std::make_shared<SystemRandom>()),
       m_play(std::move(services.play)), m_journal(std::move(services.journal)), m_images(services.images),
-      m_resolve(std::move(services.resolve)), m_cutOut(std::move(services.cutOut))
+      m_fetch(std::move(services.fetch)), m_resolve(std::move(services.resolve)),
+      m_cutOut(std::move(services.cutOut))
 {
+    if (!m_fetch)
+        m_fetch = [](const QUrl &url, QObject *context, PageScraper::FetchDone done) {
+            WebFetcher::shared().fetchImage(url, context, std::move(done));
+        };
     if (!m_resolve)
-        m_resolve = [](const ImageIntake::Request &request, QObject *context, ImageIntake::ResolveDone done) {
-            ImageIntake::resolve(request, context, std::move(done));
+        m_resolve = [fetch = m_fetch](const ImageIntake::Request &request, QObject *context,
+                                      ImageIntake::ResolveDone done) {
+            ImageIntake::resolve(request, context, std::move(done), fetch);
         };
     if (!m_cutOut)
         m_cutOut = defaultCutOut(m_storage);
@@ -244,11 +251,10 @@ void ListStore::setText(ListText which, const QString &text)
 
 // ---- Importing pictures --------------------------------------------------------------------------
 
-bool ListStore::importFrom(const QMimeData *pasteboard, const std::optional<Point> &at, bool allowPromises,
-                           bool imagesOnly)
+bool ListStore::importFrom(const QMimeData *pasteboard, const std::optional<Point> &at,
+                           ImageIntake::Options options)
 {
-    const std::optional<ImageIntake::Request> request =
-        ImageIntake::request(pasteboard, allowPromises, imagesOnly);
+    const std::optional<ImageIntake::Request> request = ImageIntake::request(pasteboard, options, m_fetch);
     if (!request)
         return false;
     if (!request->files.isEmpty()) {

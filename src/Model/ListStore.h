@@ -53,8 +53,9 @@ public:
         std::function<void(const QString &)> journal; // Journal::note
         ImageCache *images = nullptr;                 // not owned; ImageCache::shared()
         // Importing pictures.
+        ImageIntake::Fetch fetch; // WebFetcher::shared(): web addresses and Firefox's promises
         std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)>
-            resolve; // ImageIntake::resolve
+            resolve; // ImageIntake::resolve with fetch
         std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
             cutOut;                       // CutoutMaker::prepare into storage, with GrabCut
     };
@@ -145,8 +146,8 @@ public:
     // ---- Importing pictures ------------------------------------------------------------------------
     // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing
     // shown); otherwise the import goes on after it returns. at is in sheet points.
-    bool importFrom(const QMimeData *pasteboard, const std::optional<Point> &at, bool allowPromises,
-                    bool imagesOnly);
+    bool importFrom(const QMimeData *pasteboard, const std::optional<Point> &at,
+                    ImageIntake::Options options);
     // Picture files, each cut out in its own task; unreadable files are skipped silently.
     void importFiles(const QList<QUrl> &files, const std::optional<Point> &at,
                      const ImageIntake::Hints &hints);
@@ -197,6 +198,7 @@ private:
     std::function<void(Sound)> m_play;
     std::function<void(const QString &)> m_journal;
     ImageCache *m_images;
+    ImageIntake::Fetch m_fetch;
     std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)> m_resolve;
     std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
         m_cutOut;

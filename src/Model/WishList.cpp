@@ -1,5 +1,6 @@
 #include "Model/WishList.h"
 
+#include "Import/WebAddress.h"
 #include "Support/Langue.h"
 
 namespace {
@@ -124,8 +125,7 @@ std::optional<QString> WishItem::linkAddress() const
         return std::nullopt;
     const QUrl asWritten(trimmed, QUrl::TolerantMode);
     if (asWritten.isValid() && !asWritten.scheme().isEmpty()) {
-        const QString scheme = asWritten.scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        if (WebAddress::isWeb(asWritten))
             return trimmed;
     }
     const QString prefixed = QStringLiteral("https://") + trimmed;

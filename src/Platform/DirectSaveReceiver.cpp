@@ -10,12 +10,13 @@ DirectSaveReceiver::DirectSaveReceiver(QByteArray bytes, QString proposedName)
 {
 }
 
-void DirectSaveReceiver::receive(const QString &folder, const std::function<void(std::optional<QString>)> &done)
+void DirectSaveReceiver::receive(const QString &folder, const Done &done)
 {
     const QString path = QDir(folder).filePath(name_);
     QFile file(path);
     // The folder is new and private: the name cannot exist yet.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes_) != bytes_.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes_) != bytes_.size() ||
+        !file.flush()) {
         done(std::nullopt);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Import/PromisedFile.h"
+#include "Platform/PromiseReceiver.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,7 +10,7 @@
 class DirectSaveReceiver final : public PromiseReceiver {
 public:
     DirectSaveReceiver(QByteArray bytes, QString proposedName);
-    void receive(const QString &folder, const std::function<void(std::optional<QString>)> &done) override;
+    void receive(const QString &folder, const Done &done) override;
 
 private:
     QByteArray bytes_;

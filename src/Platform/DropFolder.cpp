@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +13,8 @@ namespace {
 bool ensurePrivate(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    ::mkdir(native.constData(), 0700);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0)
         return false;
@@ -38,7 +39,8 @@ std::optional<QString> privateFolder(const QString &name)
     if (!cache.isEmpty())
         bases << QDir(cache).filePath(QStringLiteral("Hollyquill"));
     for (const QString &base : bases) {
-        QDir().mkpath(base);
+        if (!QDir().mkpath(base))
+            continue;
         const QString folder = QDir(base).filePath(name);
         if (ensurePrivate(folder))
             return folder;

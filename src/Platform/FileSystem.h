@@ -8,7 +8,8 @@
 
 // File operations that never follow a symbolic link at the last step of a path: reads and copies take
 // regular files only, and writes replace whatever is at the target (a link included) in one rename.
-// Paths are UTF-8 whatever the locale.
+// Paths are UTF-8 whatever the locale. Every result says whether the operation happened: callers check
+// it or journal the failure.
 namespace FileSystem {
 
 // A modification date with the file system's full (nanosecond) precision.
@@ -27,39 +28,39 @@ struct Entry {
 
 // The entries of a folder sorted by name (byte order), without "." and "..", and without the names
 // beginning with "." when skipHidden; none when the folder cannot be listed.
-std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden = true);
+[[nodiscard]] std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden = true);
 
 // What is at path, not following a link there.
-Kind kind(const QString &path);
-inline bool exists(const QString &path)
+[[nodiscard]] Kind kind(const QString &path);
+[[nodiscard]] inline bool exists(const QString &path)
 {
     return kind(path) != Kind::missing;
 }
 
 // The modification date of what is at path (a link's own date for a link); none when it cannot be read.
-std::optional<FileTime> modificationTime(const QString &path);
+[[nodiscard]] std::optional<FileTime> modificationTime(const QString &path);
 // The same, the distant past standing for none.
-FileTime modificationTimeOrPast(const QString &path);
+[[nodiscard]] FileTime modificationTimeOrPast(const QString &path);
 
 // The bytes of a regular file; none for anything else (missing, link, folder, unreadable).
-std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr);
+[[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr);
 
 // Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, then renames
 // the file over the target. A link at the target is replaced, never written through.
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+[[nodiscard]] bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Copies a regular file the same way, the copy keeping the source's modification date.
-bool copyRegular(const QString &from, const QString &to, QString *error = nullptr);
+[[nodiscard]] bool copyRegular(const QString &from, const QString &to, QString *error = nullptr);
 
 // Creates a folder and any missing intermediate folders; an existing folder is fine.
-bool makeFolders(const QString &path, QString *error = nullptr);
+[[nodiscard]] bool makeFolders(const QString &path, QString *error = nullptr);
 
 // Removes one file or empty folder (a link itself, never its target).
-bool remove(const QString &path);
+[[nodiscard]] bool remove(const QString &path);
 // Removes a file or a whole tree; links inside are removed, never followed.
-bool removeAll(const QString &path);
+[[nodiscard]] bool removeAll(const QString &path);
 
 // Renames within one file system; fails when anything exists at the target.
-bool rename(const QString &from, const QString &to, QString *error = nullptr);
+[[nodiscard]] bool rename(const QString &from, const QString &to, QString *error = nullptr);
 
 } // namespace FileSystem

@@ -1,48 +1,36 @@
 #include "Platform/MozPromiseReceiver.h"
 
-#include "Import/WebFetcher.h"
 #include "Platform/DirectSaveReceiver.h"
 #include "Platform/DropFolder.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <chrono>
-#include <future>
+#include <thread>
 
-MozPromiseReceiver::MozPromiseReceiver(QUrl url, QString proposedName, WebFetcher *fetcher)
+MozPromiseReceiver::MozPromiseReceiver(QUrl url, QString proposedName, Fetch fetch)
     : url_(std::move(url)), name_(DropFolder::safeFileName(proposedName, QStringLiteral("image"))),
-      fetcher_(fetcher ? fetcher : &WebFetcher::shared())
+      fetch_(std::move(fetch))
 {}
 
-void MozPromiseReceiver::receive(const QString &folder,
-                                 const std::function<void(std::optional<QString>)> &done)
+void MozPromiseReceiver::receive(const QString &folder, const Done &done)
 {
-    // Runs on the promise's worker: the fetch is asked of the GUI thread, and its answer awaited here.
-    auto answer = std::make_shared<std::promise<std::optional<QByteArray>>>();
-    std::future<std::optional<QByteArray>> fetched = answer->get_future();
-    QPointer<WebFetcher> fetcher = fetcher_;
-    QObject *home = fetcher ? static_cast<QObject *>(fetcher.data()) : QCoreApplication::instance();
-    const bool asked =
-        home && QMetaObject::invokeMethod(
-                    home,
-                    [fetcher, url = url_, answer] {
-                        if (!fetcher) {
-                            answer->set_value(std::nullopt);
-                            return;
-                        }
-                        fetcher->fetchImage(url, fetcher, [answer](auto result) {
-                            answer->set_value(result ? std::optional(result->data) : std::nullopt);
-                        });
-                    },
-                    Qt::QueuedConnection);
-    if (!asked || fetched.wait_for(std::chrono::milliseconds(answerWaitMs)) != std::future_status::ready) {
+    if (!fetch_) {
         done(std::nullopt);
         return;
     }
-    const std::optional<QByteArray> bytes = fetched.get();
-    if (!bytes || bytes->isEmpty()) {
+    // The fetch lives on the GUI thread: it is asked there and this worker ends at once; the
+    // answer is written by a thread of its own.
+    auto ask = [fetch = fetch_, url = url_, name = name_, folder, done] {
+        fetch(url, [name, folder, done](std::optional<QByteArray> bytes) {
+            if (!bytes || bytes->isEmpty()) {
+                done(std::nullopt);
+                return;
+            }
+            std::thread([bytes = std::move(*bytes), name, folder, done] {
+                DirectSaveReceiver(bytes, name).receive(folder, done);
+            }).detach();
+        });
+    };
+    QObject *gui = QCoreApplication::instance();
+    if (!gui || !QMetaObject::invokeMethod(gui, std::move(ask), Qt::QueuedConnection))
         done(std::nullopt);
-        return;
-    }
-    DirectSaveReceiver(*bytes, name_).receive(folder, done);
 }

@@ -1,26 +1,28 @@
 #pragma once
 
-#include "Import/PromisedFile.h"
+#include "Platform/PromiseReceiver.h"
 
-#include <QPointer>
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
-
-class WebFetcher;
+#include <functional>
+#include <optional>
 
 // A drag source that only names the file's address (Firefox's file promise): the picture is
-// downloaded with the web fetcher, under its limits, and written into the promise's folder.
+// downloaded with the fetch it is given and written into the promise's folder.
 class MozPromiseReceiver final : public PromiseReceiver {
 public:
-    // fetcher null: the application's shared one. It lives on the GUI thread.
-    MozPromiseReceiver(QUrl url, QString proposedName, WebFetcher *fetcher = nullptr);
-    void receive(const QString &folder, const std::function<void(std::optional<QString>)> &done) override;
+    // Downloads an address under the application's limits. Called on the GUI thread; answers there
+    // once, with nothing on failure (or never, when the fetcher is gone: the promise's time limit
+    // then settles it).
+    using Fetch = std::function<void(const QUrl &url, std::function<void(std::optional<QByteArray>)> done)>;
 
-    // Longest the worker waits for the fetcher's answer.
-    static constexpr int answerWaitMs = 120000;
+    // fetch empty: nothing can be downloaded, every receive fails.
+    MozPromiseReceiver(QUrl url, QString proposedName, Fetch fetch);
+    void receive(const QString &folder, const Done &done) override;
 
 private:
     QUrl url_;
     QString name_;
-    QPointer<WebFetcher> fetcher_;
+    Fetch fetch_;
 };

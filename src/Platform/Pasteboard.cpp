@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace Pasteboard {
 
@@ -28,7 +29,7 @@ QUrl urlFrom(const QString &text)
 }
 
 // The lines of a link type: its address, then its name.
-QStringList linkLines(const QMimeData *data, const char *type)
+QStringList linkLines(const Snapshot &data, const char *type)
 {
     const std::optional<QString> text = string(data, QString::fromLatin1(type));
     if (!text)
@@ -73,31 +74,28 @@ const QStringList &urlTypes()
     return list;
 }
 
-QStringList types(const QMimeData *data)
+Snapshot::Snapshot(const QMimeData *data) : data_(data)
 {
-    return data ? data->formats() : QStringList();
+    if (data_)
+        types_ = data_->formats();
 }
 
-bool has(const QMimeData *data, const char *type)
+bool Snapshot::hasAny(const QStringList &wanted) const
 {
-    return data && data->hasFormat(QString::fromLatin1(type));
+    return std::any_of(wanted.begin(), wanted.end(), [this](const QString &type) { return has(type); });
 }
 
-bool hasAny(const QMimeData *data, const QStringList &wanted)
+QByteArray Snapshot::bytes(const QString &type) const
 {
-    if (!data)
-        return false;
-    const QStringList present = data->formats();
-    for (const QString &type : wanted) {
-        if (present.contains(type))
-            return true;
+    if (!data_ || !has(type))
+        return {};
+    for (const auto &[known, bytes] : read_) {
+        if (known == type)
+            return bytes;
     }
-    return false;
-}
-
-QByteArray bytes(const QMimeData *data, const QString &type)
-{
-    return data && data->hasFormat(type) ? data->data(type) : QByteArray();
+    const QByteArray read = data_->data(type);
+    read_.append({type, read});
+    return read;
 }
 
 QString decodeText(const QByteArray &bytes)
@@ -129,29 +127,29 @@ QString decodeText(const QByteArray &bytes)
     return text;
 }
 
-std::optional<QString> string(const QMimeData *data, const QString &type)
+std::optional<QString> string(const Snapshot &data, const QString &type)
 {
-    if (!data || !data->hasFormat(type))
+    if (!data.has(type))
         return std::nullopt;
-    return decodeText(data->data(type));
+    return decodeText(data.bytes(type));
 }
 
-std::optional<QString> plainText(const QMimeData *data)
+std::optional<QString> plainText(const Snapshot &data)
 {
     if (std::optional<QString> text = string(data, QString::fromLatin1(plainTextType)))
         return text;
     return string(data, QString::fromLatin1(plainTextUtf8Type));
 }
 
-bool hasPlainText(const QMimeData *data)
+bool hasPlainText(const Snapshot &data)
 {
-    return has(data, plainTextType) || has(data, plainTextUtf8Type);
+    return data.has(plainTextType) || data.has(plainTextUtf8Type);
 }
 
-QList<QUrl> fileURLs(const QMimeData *data)
+QList<QUrl> fileURLs(const Snapshot &data)
 {
     QList<QUrl> files;
-    for (const QByteArray &line : listLines(bytes(data, QString::fromLatin1(uriListType)))) {
+    for (const QByteArray &line : listLines(data.bytes(QString::fromLatin1(uriListType)))) {
         const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
         if (url.isLocalFile())
             files.append(url);
@@ -159,7 +157,7 @@ QList<QUrl> fileURLs(const QMimeData *data)
     if (!files.isEmpty())
         return files;
     // "copy" or "cut", then one address a line.
-    QList<QByteArray> lines = listLines(bytes(data, QString::fromLatin1(gnomeCopiedFilesType)));
+    QList<QByteArray> lines = listLines(data.bytes(QString::fromLatin1(gnomeCopiedFilesType)));
     if (!lines.isEmpty())
         lines.removeFirst();
     for (const QByteArray &line : std::as_const(lines)) {
@@ -170,10 +168,10 @@ QList<QUrl> fileURLs(const QMimeData *data)
     return files;
 }
 
-QList<QUrl> urls(const QMimeData *data)
+QList<QUrl> urls(const Snapshot &data)
 {
     QList<QUrl> found;
-    for (const QByteArray &line : listLines(bytes(data, QString::fromLatin1(uriListType)))) {
+    for (const QByteArray &line : listLines(data.bytes(QString::fromLatin1(uriListType)))) {
         const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
         if (url.isValid())
             found.append(url);
@@ -189,7 +187,7 @@ QList<QUrl> urls(const QMimeData *data)
     return found;
 }
 
-std::optional<QString> urlName(const QMimeData *data)
+std::optional<QString> urlName(const Snapshot &data)
 {
     for (const char *type : {mozURLType, netscapeURLType}) {
         const QStringList lines = linkLines(data, type);

@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <QFileInfo>
+#include <QMap>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 using namespace IntakeTest;
@@ -41,6 +43,26 @@ QStringList fileNames(int count, const char *extension = "jpg")
 const QByteArray copiedImageHTML = "<meta charset='utf-8'><a href=\"https://shop.example/p/42\"><img "
                                    "src=\"https://cdn.example/img/robot.jpg\" "
                                    "alt=\"Robot qui danse\"></a>";
+
+// A pasteboard that counts what it is asked: on the clipboard every question is a round trip.
+class CountingPasteboard final : public QMimeData {
+public:
+    mutable int typeLists = 0;
+    mutable QMap<QString, int> reads;
+
+    QStringList formats() const override
+    {
+        ++typeLists;
+        return QMimeData::formats();
+    }
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType metaType) const override
+    {
+        ++reads[type];
+        return QMimeData::retrieveData(type, metaType);
+    }
+};
 
 struct RequestCase {
     const char *name;
@@ -181,8 +203,10 @@ TEST(ImageIntakeRequest, Table)
     };
     for (const RequestCase &c : cases) {
         const auto data = pasteboard(c.entries);
-        const std::optional<ImageIntake::Request> made =
-            ImageIntake::request(data.get(), c.allowPromises, c.imagesOnly);
+        ImageIntake::Options options;
+        options.setFlag(ImageIntake::Option::allowPromises, c.allowPromises);
+        options.setFlag(ImageIntake::Option::imagesOnly, c.imagesOnly);
+        const std::optional<ImageIntake::Request> made = ImageIntake::request(data.get(), options);
         ASSERT_EQ(made.has_value(), c.expected.has_value()) << c.name;
         if (made) {
             EXPECT_EQ(describe(*made), *c.expected) << c.name;
@@ -210,7 +234,7 @@ TEST(ImageIntakeRequest, HtmlIsReadInTheEncodingsBrowsersSend)
     };
     for (const auto &[name, bytes] : encodings) {
         const auto data = pasteboard({{t("text/html"), bytes}});
-        const auto made = ImageIntake::request(data.get(), false, false);
+        const auto made = ImageIntake::request(data.get(), {});
         ASSERT_TRUE(made.has_value()) << name;
         EXPECT_EQ(describe(*made), expected) << name;
     }
@@ -224,7 +248,7 @@ TEST(ImageIntakeRequest, PromisesAreTakenOnlyOnTheDropRoadAndOnlyForPictures)
                            {t("text/uri-list"), uriList({"https://cdn.example/jouets/ours_en_peluche.png"})}};
     {
         const auto data = pasteboard(chromium);
-        const auto dropped = ImageIntake::request(data.get(), true, false);
+        const auto dropped = ImageIntake::request(data.get(), ImageIntake::Option::allowPromises);
         ASSERT_TRUE(dropped.has_value());
         EXPECT_EQ(describe(*dropped).sources,
                   (QStringList{t("promise"), t("https://cdn.example/jouets/ours_en_peluche.png")}));
@@ -242,7 +266,7 @@ TEST(ImageIntakeRequest, PromisesAreTakenOnlyOnTheDropRoadAndOnlyForPictures)
         EXPECT_EQ(QFileInfo(*file).fileName(), t("ours_en_peluche.png"));
         EXPECT_EQ(QFileInfo(*file).size(), picture.size());
 
-        const auto pasted = ImageIntake::request(data.get(), false, false);
+        const auto pasted = ImageIntake::request(data.get(), {});
         ASSERT_TRUE(pasted.has_value());
         EXPECT_EQ(describe(*pasted).sources,
                   QStringList{t("https://cdn.example/jouets/ours_en_peluche.png")});
@@ -283,7 +307,7 @@ TEST(ImageIntakeRequest, PromisesAreTakenOnlyOnTheDropRoadAndOnlyForPictures)
     };
     for (const Case &c : cases) {
         const auto data = pasteboard(c.entries);
-        const auto made = ImageIntake::request(data.get(), true, false);
+        const auto made = ImageIntake::request(data.get(), ImageIntake::Option::allowPromises);
         ASSERT_EQ(made.has_value(), !c.sources.isEmpty()) << c.name;
         if (made) {
             EXPECT_EQ(describe(*made).sources, c.sources) << c.name;
@@ -336,6 +360,39 @@ TEST(ImageIntake, WebURL)
         ASSERT_EQ(url.has_value(), expected.has_value()) << text;
         if (url) {
             EXPECT_EQ(url->toString(), QString::fromUtf8(*expected)) << text;
+        }
+    }
+}
+
+TEST(ImageIntakeRequest, ThePasteboardIsAskedEachThingOnce)
+{
+    const QByteArray picture = pictureBytes(20, 10);
+    const QByteArray link = utf16(t("https://shop.example/robot\nRobot qui danse"), true, false);
+    const std::vector<std::pair<const char *, Entries>> cases{
+        {"a browser's picture",
+         {{t("image/png"), picture},
+          {t("text/html"), copiedImageHTML},
+          {t("text/x-moz-url"), link},
+          {t("text/uri-list"), uriList({"https://cdn.example/img/robot.jpg"})},
+          {t("text/plain"), "https://cdn.example/img/robot.jpg"}}},
+        {"a direct save",
+         {{t("XdndDirectSave0"), QByteArray()},
+          {t("application/octet-stream"), picture},
+          {t("text/uri-list"), uriList({"https://cdn.example/jouets/ours.png"})},
+          {t("_NETSCAPE_URL"), "https://cdn.example/jouets/ours.png\nOurs"}}},
+        {"files", {{t("text/uri-list"), fileList(3)}, {t("text/x-moz-url"), link}}},
+    };
+    for (const auto &[name, entries] : cases) {
+        for (const ImageIntake::Options options :
+             {ImageIntake::Options(), ImageIntake::Options(ImageIntake::Option::allowPromises),
+              ImageIntake::Options(ImageIntake::Option::imagesOnly)}) {
+            CountingPasteboard data;
+            for (const auto &[type, bytes] : entries)
+                data.setData(type, bytes);
+            (void)ImageIntake::request(&data, options);
+            EXPECT_EQ(data.typeLists, 1) << name;
+            for (auto it = data.reads.cbegin(); it != data.reads.cend(); ++it)
+                EXPECT_EQ(it.value(), 1) << name << ": " << it.key().toStdString();
         }
     }
 }

@@ -91,6 +91,14 @@ ResolveRun resolve(const Request &request, const ImageIntake::Fetch &fetch, int 
     return run;
 }
 
+// The real fetcher's fetch, as the application hands it down.
+ImageIntake::Fetch realFetch(WebFetcher &fetcher)
+{
+    return [&fetcher](const QUrl &url, QObject *context, PageScraper::FetchDone done) {
+        fetcher.fetchImage(url, context, std::move(done));
+    };
+}
+
 Fetched fetched(const QByteArray &data, const char *title, const char *price, const char *page)
 {
     Fetched f;
@@ -220,10 +228,11 @@ TEST(ImageIntakeResolve, SourcesFromPagesPassTheFetchersSchemeGate)
         pasteboard({{QStringLiteral("text/html"),
                      "<img src=\"file:///etc/passwd\"><img src=\"ftp://a.example/b.png\"><img src=\"" +
                          data.toLatin1() + "\">"}});
-    const auto made = ImageIntake::request(pasted.get(), false, false);
+    const auto made = ImageIntake::request(pasted.get(), {});
     ASSERT_TRUE(made.has_value());
     ASSERT_EQ(made->sources.size(), 3u);
-    const ResolveRun run = resolve(*made, {});
+    WebFetcher fetcher;
+    const ResolveRun run = resolve(*made, realFetch(fetcher));
     ASSERT_TRUE(run.result.has_value());
     EXPECT_EQ(run.result->image.size(), QSize(4, 3));
 }
@@ -262,12 +271,14 @@ TEST(ImageIntakeResolve, FirefoxPromiseIsDownloadedIntoItsOwnFolder)
          {QStringLiteral("text/x-moz-url"),
           utf16(server.url(QStringLiteral("/jouets/absent.jpg")).toString() + QStringLiteral("\nTrain"), true,
                 false)}});
-    const auto made = ImageIntake::request(dropped.get(), true, false);
+    WebFetcher fetcher;
+    const auto made =
+        ImageIntake::request(dropped.get(), ImageIntake::Option::allowPromises, realFetch(fetcher));
     ASSERT_TRUE(made.has_value());
     ASSERT_EQ(describe(*made).sources.size(), 2);
     const auto promised = std::get<std::shared_ptr<PromisedFile>>(made->sources.front());
 
-    const ResolveRun run = resolve(*made, {}, 10000);
+    const ResolveRun run = resolve(*made, realFetch(fetcher), 10000);
     ASSERT_TRUE(run.result.has_value());
     EXPECT_EQ(run.result->image.size(), QSize(24, 18));
     EXPECT_EQ(run.result->hints.title, QStringLiteral("Train")); // the link name was there first
@@ -276,8 +287,13 @@ TEST(ImageIntakeResolve, FirefoxPromiseIsDownloadedIntoItsOwnFolder)
     EXPECT_FALSE(QFileInfo::exists(promised->folder()));
 
     // A failed download settles the promise with nothing, long before the time limit.
+    const MozPromiseReceiver::Fetch download = [&fetcher](const QUrl &url, auto done) {
+        fetcher.fetchImage(url, nullptr, [done](std::optional<Fetched> f) {
+            done(f ? std::optional(f->data) : std::nullopt);
+        });
+    };
     auto missing = PromisedFile::start(std::make_shared<MozPromiseReceiver>(
-        server.url(QStringLiteral("/jouets/absent.jpg")), QStringLiteral("x.jpg")));
+        server.url(QStringLiteral("/jouets/absent.jpg")), QStringLiteral("x.jpg"), download));
     std::optional<std::optional<QString>> outcome;
     QObject context;
     missing->value(&context, [&](const std::optional<QString> &file) { outcome = file; });

@@ -1,5 +1,6 @@
 #include "Import/PageScraper.h"
 
+#include "Import/WebAddress.h"
 #include "PageTestPrinters.h"
 
 #include <QBuffer>
@@ -306,7 +307,7 @@ TEST(PageScraper, DecodesDataAddresses)
     };
     for (const auto &[address, expected] : cases) {
         SCOPED_TRACE(address.left(60).toStdString());
-        EXPECT_EQ(PageScraper::decodeDataURL(QUrl(address)), expected);
+        EXPECT_EQ(WebAddress::decodeDataURL(QUrl(address)), expected);
     }
 }
 

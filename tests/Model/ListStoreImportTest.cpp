@@ -1,6 +1,6 @@
 #include "ListStoreFixture.h"
 #include "Model/ImageCache.h"
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -155,7 +155,7 @@ TEST_F(StoreImport, ANewGiftIsFreshUnselectedOnTopAndOneUndoStep)
     const auto pasted = std::make_unique<QMimeData>();
     pasted->setData(QStringLiteral("text/plain"), "https://shop.example/robot");
 
-    ASSERT_TRUE(store->importFrom(pasted.get(), Point{250, 300}, false, false));
+    ASSERT_TRUE(store->importFrom(pasted.get(), Point{250, 300}, {}));
     EXPECT_EQ(store->busyCount(), 1);
     ASSERT_EQ(resolving.size(), 1u);
     EXPECT_EQ(resolving[0].request.sources.size(), 1u);
@@ -199,21 +199,21 @@ TEST_F(StoreImport, FailuresEndInTheirToasts)
     // Nothing usable: refused, nothing shown, nothing counted.
     const auto words = std::make_unique<QMimeData>();
     words->setText(QStringLiteral("un robot"));
-    EXPECT_FALSE(store->importFrom(words.get(), std::nullopt, false, false));
-    EXPECT_FALSE(store->importFrom(nullptr, std::nullopt, true, false));
+    EXPECT_FALSE(store->importFrom(words.get(), std::nullopt, {}));
+    EXPECT_FALSE(store->importFrom(nullptr, std::nullopt, ImageIntake::Option::allowPromises));
     EXPECT_TRUE(busy.empty());
     EXPECT_EQ(emitted(QStringLiteral("toast")), 0);
 
     // No source gives a picture.
     const auto link = std::make_unique<QMimeData>();
     link->setText(QStringLiteral("https://shop.example/sans-image"));
-    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, false, false));
+    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, {}));
     resolving.back().done(std::nullopt);
     EXPECT_TRUE(showing(lookingFailed));
     EXPECT_TRUE(cuts.empty());
 
     // The cut-out fails.
-    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, false, false));
+    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, {}));
     resolving.back().done(Result{QImage(5, 5, QImage::Format_RGB32), {}});
     ASSERT_EQ(cuts.size(), 1u);
     cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}});
@@ -231,7 +231,7 @@ TEST_F(StoreImport, FilesOnThePasteboardGoToTheFileImport)
     dropped->setUrls({file(QStringLiteral("cheval_a_bascule.png"), pictureBytes(16, 16)),
                       file(QStringLiteral("lettre.txt"), "Cher Père Noël")});
     dropped->setData(QStringLiteral("_NETSCAPE_URL"), "https://exemple.fr/cheval\nCheval à bascule");
-    ASSERT_TRUE(store->importFrom(dropped.get(), Point{60, 60}, true, false));
+    ASSERT_TRUE(store->importFrom(dropped.get(), Point{60, 60}, ImageIntake::Option::allowPromises));
     EXPECT_TRUE(resolving.empty());
     EXPECT_EQ(store->busyCount(), 1);
     advance(0);
@@ -257,7 +257,7 @@ TEST_F(StoreImport, ACutOutReadyAfterTheListChangedIsDropped)
     open(sampleList());
     const auto link = std::make_unique<QMimeData>();
     link->setText(QStringLiteral("https://shop.example/robot"));
-    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, false, false));
+    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, {}));
     store->importFiles({file(QStringLiteral("robot.png"), pictureBytes(8, 8))}, std::nullopt, Hints{});
     advance(0);
     resolving.back().done(

@@ -101,7 +101,7 @@ int main(int argc, char **argv)
         SessionEvents awake; // no sleep or session change during the run
         ClipboardWatcher watcher(nullptr, &awake);
         watcher.onImage = [&store](const QMimeData *pasteboard) {
-            store.importFrom(pasteboard, std::nullopt, false, true);
+            store.importFrom(pasteboard, std::nullopt, ImageIntake::Option::imagesOnly);
         };
         watcher.wanted = true;
         watcher.update();

@@ -1,4 +1,4 @@
-#include "Model/TextRules.h"
+#include "Support/TextRules.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>

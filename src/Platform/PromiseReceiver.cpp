@@ -1,0 +1,3 @@
+#include "Platform/PromiseReceiver.h"
+
+PromiseReceiver::~PromiseReceiver() = default;
