@@ -1,7 +1,13 @@
 #include "App/Services.h"
 
+#include "Import/ClipboardWatcher.h"
+#include "Import/WebFetcher.h"
+#include "Model/ImageCache.h"
 #include "Model/Preferences.h"
+#include "Model/Storage.h"
+#include "Platform/ClipboardSignals.h"
 #include "Platform/DbusPowerProfile.h"
+#include "Platform/GrabCutMasker.h"
 #include "Platform/SoundOutput.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
@@ -23,6 +29,7 @@ Services::Services()
 
 Services::~Services()
 {
+    m_clipboardWatcher.reset();
     SoundBoard::Board &board = SoundBoard::shared();
     board.setSoundsOn(nullptr);
     board.setOutput(nullptr);
@@ -45,4 +52,53 @@ SheetVisibility &Services::sheetVisibility()
     if (!m_sheetVisibility)
         m_sheetVisibility = std::make_unique<SheetVisibility>(powerProfile());
     return *m_sheetVisibility;
+}
+
+Storage &Services::storage()
+{
+    if (!m_storage)
+        m_storage = std::make_unique<Storage>(Storage::environmentConfiguration());
+    return *m_storage;
+}
+
+ImageCache &Services::imageCache()
+{
+    if (!m_imageCache)
+        m_imageCache = std::make_unique<ImageCache>([&storage = storage()] { return storage.imagesFolder(); });
+    return *m_imageCache;
+}
+
+WebFetcher &Services::webFetcher()
+{
+    if (!m_webFetcher)
+        m_webFetcher = std::make_unique<WebFetcher>();
+    return *m_webFetcher;
+}
+
+ListStore::Services Services::storeServices()
+{
+    if (!m_masker)
+        m_masker = std::make_shared<const GrabCutMasker>();
+    ListStore::Services services;
+    services.storage = &storage();
+    services.images = &imageCache();
+    services.fetch = [fetcher = QPointer<WebFetcher>(&webFetcher())](const QUrl &url, QObject *context,
+                                                                      PageScraper::FetchDone done) {
+        if (fetcher)
+            fetcher->fetchImage(url, context, std::move(done));
+        else
+            done(std::nullopt);
+    };
+    services.masker = m_masker;
+    return services;
+}
+
+ClipboardWatcher &Services::clipboardWatcher()
+{
+    if (!m_clipboardWatcher) {
+        m_clipboard = std::make_unique<SystemClipboardCounter>();
+        m_sessionEvents = std::make_unique<DBusSessionEvents>();
+        m_clipboardWatcher = std::make_unique<ClipboardWatcher>(*m_clipboard, *m_sessionEvents);
+    }
+    return *m_clipboardWatcher;
 }

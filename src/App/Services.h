@@ -1,15 +1,25 @@
 #pragma once
 
+#include "Model/ListStore.h"
+
 #include <memory>
 
+class ClipboardCounter;
+class ClipboardWatcher;
+class ImageCache;
 class PowerProfile;
 class Preferences;
+class SessionEvents;
 class SheetVisibility;
+class Storage;
+class SubjectMasker;
+class WebFetcher;
 
 // The composition root: the one place that builds the real implementations (the user's settings file,
-// the desktop's sound output, the power profile over D-Bus) and hands them to the classes below App,
-// which take their collaborators injected. One instance at a time, built after the application
-// object; GUI thread only.
+// the desktop's sound output, the power profile over D-Bus, the storage on the user's folders, the
+// picture cache, the web fetcher, GrabCut, the system clipboard and the session's events) and hands
+// them to the classes below App, which take their collaborators injected. One instance at a time,
+// built after the application object; GUI thread only. Each service is built on first use.
 class Services final {
 public:
     // Builds the preferences and gives the sound board its output and the user's sound switch.
@@ -21,13 +31,30 @@ public:
 
     // The user's switches, in the user's "Hollyquill" INI settings file.
     Preferences &preferences();
-    // Low-power mode as power-profiles-daemon tells it on the system bus; built on first use.
+    // Low-power mode as power-profiles-daemon tells it on the system bus.
     PowerProfile &powerProfile();
     // Whether the sheet may move, on powerProfile(); the shell gives it the sheet window to watch.
     SheetVisibility &sheetVisibility();
+    // The file store on the folders the environment names (Storage::environmentConfiguration()).
+    Storage &storage();
+    // Decoded cut-out pictures from storage()'s working folder.
+    ImageCache &imageCache();
+    // Pages and pictures of the web, for the pictures the user hands over.
+    WebFetcher &webFetcher();
+    // What the list store works with: storage, pictures, fetching and GrabCut.
+    ListStore::Services storeServices();
+    // The magic wand's watcher on the system clipboard, pausing while the session sleeps.
+    ClipboardWatcher &clipboardWatcher();
 
 private:
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PowerProfile> m_powerProfile;
     std::unique_ptr<SheetVisibility> m_sheetVisibility;
+    std::unique_ptr<Storage> m_storage;
+    std::unique_ptr<ImageCache> m_imageCache;
+    std::unique_ptr<WebFetcher> m_webFetcher;
+    std::shared_ptr<const SubjectMasker> m_masker;
+    std::unique_ptr<ClipboardCounter> m_clipboard;
+    std::unique_ptr<SessionEvents> m_sessionEvents;
+    std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
 };

@@ -16,25 +16,19 @@ bool isSecret(const QMimeData *data)
 
 } // namespace
 
-ClipboardWatcher::ClipboardWatcher(ClipboardCounter *counter, SessionEvents *events, QObject *parent)
-    : QObject(parent), counter_(counter)
+ClipboardWatcher::ClipboardWatcher(ClipboardCounter &counter, SessionEvents &events, QObject *parent)
+    : QObject(parent), counter_(&counter)
 {
-    if (!counter_) {
-        ownedCounter_ = std::make_unique<SystemClipboardCounter>();
-        counter_ = ownedCounter_.get();
-    }
-    if (!events)
-        events = new DBusSessionEvents(this);
     lastChange_ = counter_->changeCount();
 
     QPointer<ClipboardWatcher> self(this);
-    connect(events, &SessionEvents::sleeping, this, [self](const QString &reason) {
+    connect(&events, &SessionEvents::sleeping, this, [self](const QString &reason) {
         if (!self)
             return;
         self->asleep_.insert(reason);
         self->update();
     });
-    connect(events, &SessionEvents::waking, this, [self](const QString &reason) {
+    connect(&events, &SessionEvents::waking, this, [self](const QString &reason) {
         if (!self)
             return;
         self->asleep_.remove(reason);

@@ -21,9 +21,8 @@ class ClipboardWatcher final : public QObject {
 public:
     static constexpr int intervalMs = 600;
 
-    // Without arguments: the system clipboard and the desktop's session events.
-    explicit ClipboardWatcher(ClipboardCounter *counter = nullptr, SessionEvents *events = nullptr,
-                              QObject *parent = nullptr);
+    // Watches counter's clipboard, pausing on events; neither is taken over.
+    ClipboardWatcher(ClipboardCounter &counter, SessionEvents &events, QObject *parent = nullptr);
     ~ClipboardWatcher() override;
 
     std::function<void(const QMimeData *)> onImage;
@@ -42,7 +41,6 @@ public:
     quint64 currentChangeCount() const;
 
 private:
-    std::unique_ptr<ClipboardCounter> ownedCounter_;
     ClipboardCounter *counter_;
     QTimer *timer_ = nullptr;
     quint64 lastChange_ = 0;

@@ -1,4 +1,4 @@
-#include "App/Journal.h"
+#include "Support/Journal.h"
 #include "Import/ImageIntake.h"
 #include "Import/PictureDecoder.h"
 #include "Platform/FileSystem.h"

@@ -341,13 +341,6 @@ WebFetcher::WebFetcher(const Limits &limits, QObject *parent)
 
 WebFetcher::~WebFetcher() = default;
 
-WebFetcher &WebFetcher::shared()
-{
-    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    static WebFetcher *const fetcher = new WebFetcher(QCoreApplication::instance());
-    return *fetcher;
-}
-
 void WebFetcher::fetchImage(const QUrl &url, QObject *context, PageScraper::FetchDone done)
 {
     (new FetchJob(m_manager, m_limits, url, context, std::move(done), this))->start();

@@ -21,9 +21,6 @@ public:
     explicit WebFetcher(const Limits &limits, QObject *parent = nullptr);
     ~WebFetcher() override;
 
-    // The fetcher of the process, made on first use; GUI thread only.
-    static WebFetcher &shared();
-
     // The picture url names, directly, from a data: address, or through its product page.
     // done runs later on this thread with the result, unless context is destroyed first.
     void fetchImage(const QUrl &url, QObject *context, PageScraper::FetchDone done);

@@ -1,7 +1,6 @@
 #include "Model/ImageCache.h"
 
 #include "Model/ListCoding.h"
-#include "Model/Storage.h"
 #include "Model/StorageFiles.h"
 #include "Platform/FileSystem.h"
 
@@ -9,12 +8,6 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
-
-ImageCache &ImageCache::shared()
-{
-    static ImageCache *const instance = new ImageCache([] { return Storage::shared().imagesFolder(); });
-    return *instance;
-}
 
 ImageCache::ImageCache(std::function<QString()> imagesFolder) : imagesFolder_(std::move(imagesFolder))
 {

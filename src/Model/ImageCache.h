@@ -13,9 +13,6 @@ class ImageCache final {
 public:
     static constexpr qsizetype costLimit = 300 * 1024 * 1024;
 
-    // The single instance, reading from Storage::shared()'s working folder.
-    static ImageCache &shared();
-
     // imagesFolder gives the folder of the pictures at the time of each read.
     explicit ImageCache(std::function<QString()> imagesFolder);
 

@@ -2,11 +2,9 @@
 
 #include "Support/Journal.h"
 #include "Import/PictureDecoder.h"
-#include "Import/WebFetcher.h"
 #include "Model/ImageCache.h"
 #include "Model/Storage.h"
 #include "Support/TextRules.h"
-#include "Platform/GrabCutMasker.h"
 #include "Support/Langue.h"
 #include "Support/SoundBoard.h"
 
@@ -17,12 +15,11 @@
 
 namespace {
 
-// Cut-outs written into that storage, the subject found by GrabCut.
+// Cut-outs written into that storage, the subject found by masker.
 std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
-defaultCutOut(Storage *storage)
+defaultCutOut(Storage *storage, std::shared_ptr<const SubjectMasker> masker)
 {
-    static const std::shared_ptr<const SubjectMasker> masker = std::make_shared<const GrabCutMasker>();
-    return [storage](const QImage &picture, QObject *context,
+    return [storage, masker](const QImage &picture, QObject *context,
                      std::function<void(const CutoutMaker::Outcome &)> done) {
         CutoutMaker::Tools tools{[storage](const QByteArray &data, const QString &extension) {
                                      return storage->saveImage(data, extension);
@@ -74,27 +71,22 @@ private:
 
 // ---- Creation ------------------------------------------------------------------------------------
 
-ListStore::ListStore(QObject *parent) : ListStore(Services{}, parent) {}
-
 ListStore::ListStore(Services services, QObject *parent)
-    : QObject(parent), m_storage(services.storage ? services.storage : &Storage::shared()),
+    : QObject(parent), m_storage(services.storage),
       m_scheduler(services.scheduler ? std::move(services.scheduler) : std::make_shared<TimerScheduler>()),
       m_random(services.random ? std::move(services.random) : std::make_shared<SystemRandom>()),
       m_play(std::move(services.play)), m_journal(std::move(services.journal)), m_images(services.images),
       m_fetch(std::move(services.fetch)), m_resolve(std::move(services.resolve)),
       m_cutOut(std::move(services.cutOut))
 {
-    if (!m_fetch)
-        m_fetch = [](const QUrl &url, QObject *context, PageScraper::FetchDone done) {
-            WebFetcher::shared().fetchImage(url, context, std::move(done));
-        };
+    Q_ASSERT(m_storage && m_images);
     if (!m_resolve)
         m_resolve = [fetch = m_fetch](const ImageIntake::Request &request, QObject *context,
                                       ImageIntake::ResolveDone done) {
             ImageIntake::resolve(request, context, std::move(done), fetch);
         };
     if (!m_cutOut)
-        m_cutOut = defaultCutOut(m_storage);
+        m_cutOut = defaultCutOut(m_storage, std::move(services.masker));
     m_list = m_storage->loadCurrent();
     m_base = m_list;
 }
@@ -114,7 +106,7 @@ void ListStore::setUndoStack(QUndoStack *stack)
 
 ImageCache &ListStore::images() const
 {
-    return m_images ? *m_images : ImageCache::shared();
+    return *m_images;
 }
 
 // ---- Publishing ----------------------------------------------------------------------------------

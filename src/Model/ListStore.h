@@ -44,20 +44,23 @@ public:
     // Where an updated gift goes in the drawing order: its own place, or on top of the others.
     enum class Stacking { inPlace, toFront };
 
-    // What the store works with; every empty field takes the application's own.
+    // What the store works with. storage and images are required; every other empty field takes a
+    // default of its own, named after it.
     struct Services {
-        Storage *storage = nullptr;                   // not owned; Storage::shared()
+        Storage *storage = nullptr;                   // not owned
         std::shared_ptr<Scheduler> scheduler;         // Qt timers of the store's thread
         std::shared_ptr<RandomSource> random;         // the system generator
         std::function<void(Sound)> play;              // SoundBoard
         std::function<void(const QString &)> journal; // Journal::note
-        ImageCache *images = nullptr;                 // not owned; ImageCache::shared()
+        ImageCache *images = nullptr;                 // not owned
         // Importing pictures.
-        ImageIntake::Fetch fetch; // WebFetcher::shared(): web addresses and Firefox's promises
+        ImageIntake::Fetch fetch; // web addresses and Firefox's promises; none: they fail
         std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)>
             resolve; // ImageIntake::resolve with fetch
+        // Finds the subject of a picture without transparency; none: a rough cut.
+        std::shared_ptr<const SubjectMasker> masker;
         std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
-            cutOut;                       // CutoutMaker::prepare into storage, with GrabCut
+            cutOut; // CutoutMaker::prepare into storage, with masker
     };
 
     static constexpr int undoLevels = 100;
@@ -71,7 +74,6 @@ public:
     static constexpr double importOffset = 28;
 
     // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
-    explicit ListStore(QObject *parent = nullptr);
     explicit ListStore(Services services, QObject *parent = nullptr);
     ~ListStore() override;
     ListStore(const ListStore &) = delete;

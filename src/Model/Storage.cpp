@@ -31,12 +31,6 @@ Storage::Configuration Storage::environmentConfiguration()
     return c;
 }
 
-Storage &Storage::shared()
-{
-    static Storage *const instance = new Storage(environmentConfiguration());
-    return *instance;
-}
-
 Storage::Storage(Configuration configuration)
     : localFolder_(QDir::cleanPath(QFileInfo(configuration.localFolder).absoluteFilePath())),
       isScratch_(configuration.scratch), mirrorsLegacyFile_(configuration.scratch),

@@ -38,7 +38,7 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // How a storage is made; Storage::shared() fills it from the environment.
+    // How a storage is made; environmentConfiguration() fills it from the environment.
     struct Configuration {
         QString localFolder;
         bool scratch = false;               // the local folder came from HOLLYQUILL_DOSSIER
@@ -83,8 +83,6 @@ public:
     // The configuration of the running application: HOLLYQUILL_DOSSIER (scratch mode), else the
     // user's data folder + "/Hollyquill", else the temporary folder + "/Hollyquill".
     static Configuration environmentConfiguration();
-    // The single instance, made from environmentConfiguration() on first use.
-    static Storage &shared();
 
     // Prepares the folders, migrates a legacy "liste.json" and scans the working folder.
     explicit Storage(Configuration configuration);

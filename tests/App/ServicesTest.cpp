@@ -6,7 +6,15 @@
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
 
+#include "Import/WebFetcher.h"
+#include "LocalHttpServer.h"
+#include "Model/ImageCache.h"
+#include "Model/Storage.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -80,4 +88,36 @@ TEST(Services, SheetVisibilityWatchesTheWindowItIsGivenOnThePowerProfile)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     visibility.watch(&sheet);
     EXPECT_EQ(visibility.allowsMotion(), !services.powerProfile().lowPower());
+}
+
+TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    qputenv("HOLLYQUILL_DOSSIER", scratch.path().toUtf8());
+    Services services;
+    const bool inScratchMode = services.storage().isScratch(); // built on first use, from the environment
+    qunsetenv("HOLLYQUILL_DOSSIER");
+    EXPECT_TRUE(inScratchMode);
+    EXPECT_EQ(&services.webFetcher(), &services.webFetcher());
+
+    const ListStore::Services store = services.storeServices();
+    EXPECT_EQ(store.storage, &services.storage());
+    EXPECT_EQ(store.images, &services.imageCache());
+    EXPECT_TRUE(store.masker);
+
+    LocalHttpServer server;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    server.route("/p.png", LocalHttpServer::ok("image/png", png));
+    QObject context;
+    std::optional<std::optional<PageScraper::Fetched>> result;
+    store.fetch(server.url("/p.png"), &context,
+                [&](std::optional<PageScraper::Fetched> fetched) { result = std::move(fetched); });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->data, png);
 }

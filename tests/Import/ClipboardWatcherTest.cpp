@@ -20,7 +20,7 @@ struct FakeCounter final : ClipboardCounter {
 struct Fixture {
     FakeCounter counter;
     SessionEvents events;
-    ClipboardWatcher watcher{&counter, &events};
+    ClipboardWatcher watcher{counter, events};
     int images = 0;
 
     Fixture()

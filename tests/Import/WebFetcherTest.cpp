@@ -383,17 +383,4 @@ TEST_F(WebFetcherTest, DroppingTheFetcherStopsItsFetches)
     EXPECT_FALSE(called);
 }
 
-TEST_F(WebFetcherTest, TheSharedFetcherIsMadeOnceAndFetches)
-{
-    server.route("/p.png", LocalHttpServer::ok("image/png", png));
-    QObject context;
-    std::optional<std::optional<PageScraper::Fetched>> result;
-    WebFetcher::shared().fetchImage(at("/p.png"), &context, [&](std::optional<PageScraper::Fetched> fetched) {
-        result = std::move(fetched);
-    });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(*result, (PageScraper::Fetched{png, {}, {}, {}}));
-    EXPECT_EQ(&WebFetcher::shared(), &WebFetcher::shared());
-}
-
 } // namespace

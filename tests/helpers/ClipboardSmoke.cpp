@@ -99,7 +99,8 @@ int main(int argc, char **argv)
         ListStore store(services);
 
         SessionEvents awake; // no sleep or session change during the run
-        ClipboardWatcher watcher(nullptr, &awake);
+        SystemClipboardCounter clipboard;
+        ClipboardWatcher watcher(clipboard, awake);
         watcher.onImage = [&store](const QMimeData *pasteboard) {
             store.importFrom(pasteboard, std::nullopt, ImageIntake::Option::imagesOnly);
         };
