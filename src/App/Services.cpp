@@ -8,6 +8,7 @@
 #include "Platform/ClipboardSignals.h"
 #include "Platform/DbusPowerProfile.h"
 #include "Platform/GrabCutMasker.h"
+#include "Platform/PortalMotionPreference.h"
 #include "Platform/SoundOutput.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
@@ -45,6 +46,13 @@ PowerProfile &Services::powerProfile()
     if (!m_powerProfile)
         m_powerProfile = std::make_unique<DbusPowerProfile>();
     return *m_powerProfile;
+}
+
+MotionPreference &Services::motionPreference()
+{
+    if (!m_motionPreference)
+        m_motionPreference = std::make_unique<PortalMotionPreference>();
+    return *m_motionPreference;
 }
 
 SheetVisibility &Services::sheetVisibility()

@@ -7,6 +7,7 @@
 class ClipboardCounter;
 class ClipboardWatcher;
 class ImageCache;
+class MotionPreference;
 class PowerProfile;
 class Preferences;
 class SessionEvents;
@@ -16,10 +17,11 @@ class SubjectMasker;
 class WebFetcher;
 
 // The composition root: the one place that builds the real implementations (the user's settings file,
-// the desktop's sound output, the power profile over D-Bus, the storage on the user's folders, the
-// picture cache, the web fetcher, GrabCut, the system clipboard and the session's events) and hands
-// them to the classes below App, which take their collaborators injected. One instance at a time,
-// built after the application object; GUI thread only. Each service is built on first use.
+// the desktop's sound output, the power profile and the reduced-motion setting over D-Bus, the storage
+// on the user's folders, the picture cache, the web fetcher, GrabCut, the system clipboard and the
+// session's events) and hands them to the classes below App, which take their collaborators injected.
+// One instance at a time, built after the application object; GUI thread only. Each service is built
+// on first use.
 class Services final {
 public:
     // Builds the preferences and gives the sound board its output and the user's sound switch.
@@ -33,6 +35,8 @@ public:
     Preferences &preferences();
     // Low-power mode as power-profiles-daemon tells it on the system bus.
     PowerProfile &powerProfile();
+    // Whether the desktop asks for reduced motion, through the settings portal on the session bus.
+    MotionPreference &motionPreference();
     // Whether the sheet may move, on powerProfile(); the shell gives it the sheet window to watch.
     SheetVisibility &sheetVisibility();
     // The file store on the folders the environment names (Storage::environmentConfiguration()).
@@ -49,6 +53,7 @@ public:
 private:
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PowerProfile> m_powerProfile;
+    std::unique_ptr<MotionPreference> m_motionPreference;
     std::unique_ptr<SheetVisibility> m_sheetVisibility;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ImageCache> m_imageCache;

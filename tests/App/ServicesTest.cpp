@@ -1,6 +1,7 @@
 #include "App/Services.h"
 
 #include "Model/Preferences.h"
+#include "Platform/PortalMotionPreference.h"
 #include "Platform/PowerProfile.h"
 #include "Platform/SoundOutput.h"
 #include "Support/SheetVisibility.h"
@@ -88,6 +89,14 @@ TEST(Services, SheetVisibilityWatchesTheWindowItIsGivenOnThePowerProfile)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     visibility.watch(&sheet);
     EXPECT_EQ(visibility.allowsMotion(), !services.powerProfile().lowPower());
+}
+
+TEST(Services, ReducedMotionComesFromTheSettingsPortal)
+{
+    Services services;
+    MotionPreference &motion = services.motionPreference();
+    EXPECT_EQ(&motion, &services.motionPreference());
+    EXPECT_NE(dynamic_cast<PortalMotionPreference *>(&motion), nullptr);
 }
 
 TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
