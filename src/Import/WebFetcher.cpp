@@ -120,6 +120,8 @@ public:
     {
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, &FetchJob::requestFailed);
+        m_candidatesDeadline.setSingleShot(true);
+        connect(&m_candidatesDeadline, &QTimer::timeout, this, [this] { finish(std::nullopt); });
     }
 
     ~FetchJob() override { dropReply(); }
@@ -168,7 +170,9 @@ private:
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &FetchJob::checkHeaders);
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { receive(false); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { receive(true); });
-        m_deadline.start(m_limits.wholeTransferMs);
+        // The candidates share the one time started when the page arrived.
+        if (role == Role::Page)
+            m_deadline.start(m_limits.wholeTransferMs);
     }
 
     qint64 declaredLength() const
@@ -264,6 +268,7 @@ private:
         const QUrl base = m_reply->url().isEmpty() ? m_url : m_reply->url();
         dropReply();
         m_body.clear();
+        m_candidatesDeadline.start(m_limits.wholeTransferMs);
 
         QtConcurrent::run([body, contentType, base] {
             return PageScraper::parsePage(WebFetcher::pageText(body, contentType), base);
@@ -275,6 +280,8 @@ private:
 
     void tryNextCandidate()
     {
+        if (m_finished)
+            return;
         const qsizetype count = std::min(candidatesTried, m_page.images.size());
         while (m_next < count) {
             const QUrl candidate = m_page.images.at(m_next++);
@@ -345,7 +352,8 @@ private:
     PageScraper::FetchDone m_done;
 
     QPointer<QNetworkReply> m_reply;
-    QTimer m_deadline;
+    QTimer m_deadline; // the page's, or a picture's named directly
+    QTimer m_candidatesDeadline;
     Role m_role = Role::Page;
     Mode m_mode = Mode::Undecided;
     QByteArray m_body;

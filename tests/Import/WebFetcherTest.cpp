@@ -313,6 +313,25 @@ TEST_F(WebFetcherTest, GivesUpOnATransferThatNeverEnds)
     EXPECT_EQ(fetch(at("/trickle.png"), limits), std::nullopt);
 }
 
+TEST_F(WebFetcherTest, ThePicturesOfAPageShareOneTransferTime)
+{
+    // Each candidate trickles for ever; the first one uses up the time of them all.
+    Response trickle = LocalHttpServer::ok("image/png", png.left(16));
+    trickle.trickleMs = 20;
+    const QList<QByteArray> candidates{"/s1.png", "/s2.png", "/s3.png", "/s4.png"};
+    for (const QByteArray &candidate : candidates)
+        server.route(candidate, trickle);
+    server.route("/stalling", LocalHttpServer::ok("text/html", productPage(candidates)));
+    WebFetcher::Limits limits;
+    limits.inactivityMs = 60000;
+    limits.wholeTransferMs = 500;
+
+    EXPECT_EQ(fetch(at("/stalling"), limits), std::nullopt);
+    EXPECT_EQ(server.count("/s1.png"), 1);
+    for (const QByteArray &candidate : candidates.mid(1))
+        EXPECT_EQ(server.count(candidate), 0) << candidate.constData();
+}
+
 TEST_F(WebFetcherTest, BoundsPictureSizes)
 {
     WebFetcher::Limits limits;
