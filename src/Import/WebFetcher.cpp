@@ -41,26 +41,35 @@ QByteArray mimeType(const QByteArray &contentType)
     return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
 }
 
-// Errors Qt reports for an answer that arrived whole with a 4xx or 5xx status.
-bool isStatusError(QNetworkReply::NetworkError error)
+// The error Qt reports for an answer that arrived whole with that 4xx or 5xx status.
+QNetworkReply::NetworkError statusError(int status)
 {
-    switch (error) {
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
     default:
-        return false;
+        return status > 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
     }
 }
 
@@ -111,6 +120,8 @@ public:
     {
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, &FetchJob::requestFailed);
+        m_candidatesDeadline.setSingleShot(true);
+        connect(&m_candidatesDeadline, &QTimer::timeout, this, [this] { finish(std::nullopt); });
     }
 
     ~FetchJob() override { dropReply(); }
@@ -159,7 +170,9 @@ private:
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &FetchJob::checkHeaders);
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { receive(false); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { receive(true); });
-        m_deadline.start(m_limits.wholeTransferMs);
+        // The candidates share the one time started when the page arrived.
+        if (role == Role::Page)
+            m_deadline.start(m_limits.wholeTransferMs);
     }
 
     qint64 declaredLength() const
@@ -176,19 +189,33 @@ private:
             requestFailed();
     }
 
+    // Appends what has arrived; false when the transfer failed. An error stands for the status
+    // only when it is the very one Qt gives that status, at the end: a body that fails to
+    // decompress ends with UnknownContentError, or with an error that appears while it is read.
+    bool readBody(bool ended)
+    {
+        const QNetworkReply::NetworkError before = m_reply->error();
+        if (m_reply->isOpen()) // not once Qt has aborted it
+            m_body += m_reply->readAll();
+        const QNetworkReply::NetworkError error = m_reply->error();
+        if (error == QNetworkReply::NoError)
+            return true;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!ended || error != before || status < 400 || error != statusError(status))
+            return false;
+        // A status of its own error tells; the generic one is also what a failed decompression gives.
+        const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+        return error != QNetworkReply::UnknownContentError || encoding.isEmpty() || encoding == "identity";
+    }
+
     void receive(bool ended)
     {
         if (!m_reply)
             return;
-        if (ended) {
-            const QNetworkReply::NetworkError error = m_reply->error();
-            const bool answered = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-            if (error != QNetworkReply::NoError && !(answered && isStatusError(error))) {
-                requestFailed();
-                return;
-            }
+        if (!readBody(ended)) {
+            requestFailed();
+            return;
         }
-        m_body += m_reply->readAll();
         if (m_mode == Mode::Undecided && (ended || m_body.size() >= 12) && !decide())
             return;
         if (m_mode == Mode::Picture) {
@@ -241,6 +268,7 @@ private:
         const QUrl base = m_reply->url().isEmpty() ? m_url : m_reply->url();
         dropReply();
         m_body.clear();
+        m_candidatesDeadline.start(m_limits.wholeTransferMs);
 
         QtConcurrent::run([body, contentType, base] {
             return PageScraper::parsePage(WebFetcher::pageText(body, contentType), base);
@@ -252,6 +280,8 @@ private:
 
     void tryNextCandidate()
     {
+        if (m_finished)
+            return;
         const qsizetype count = std::min(candidatesTried, m_page.images.size());
         while (m_next < count) {
             const QUrl candidate = m_page.images.at(m_next++);
@@ -322,7 +352,8 @@ private:
     PageScraper::FetchDone m_done;
 
     QPointer<QNetworkReply> m_reply;
-    QTimer m_deadline;
+    QTimer m_deadline; // the page's, or a picture's named directly
+    QTimer m_candidatesDeadline;
     Role m_role = Role::Page;
     Mode m_mode = Mode::Undecided;
     QByteArray m_body;

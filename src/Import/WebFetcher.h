@@ -12,7 +12,7 @@ class WebFetcher final : public QObject {
 public:
     struct Limits {
         int inactivityMs = 15000;    // longest wait for more data
-        int wholeTransferMs = 30000; // longest single transfer
+        int wholeTransferMs = 30000; // longest transfer of a page, or of all its pictures together
         qint64 pageBytes = 900000;   // what is read of a page
         qint64 pictureBytes = 32 * 1024 * 1024;
     };

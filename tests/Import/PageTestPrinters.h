@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Import/PageScraper.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -20,3 +22,14 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *out)
 {
     *out << bytes.size() << " bytes \"" << bytes.left(80).toStdString() << '"';
 }
+
+namespace PageScraper {
+
+inline void PrintTo(const Fetched &fetched, std::ostream *out)
+{
+    ::PrintTo(fetched.data, out);
+    *out << ", title " << fetched.title.value_or(QStringLiteral("-")).toStdString() << ", page "
+         << (fetched.pageURL ? fetched.pageURL->toString().toStdString() : std::string("-"));
+}
+
+} // namespace PageScraper

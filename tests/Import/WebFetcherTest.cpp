@@ -168,6 +168,84 @@ TEST_F(WebFetcherTest, AnErrorPageIsNoProduct)
     EXPECT_EQ(fetch(at("/missing-picture")), (PageScraper::Fetched{png, {}, {}, {}}));
 }
 
+const std::pair<QByteArray, QByteArray> deflateHeader{"Content-Encoding", "deflate"};
+
+// A body sent with "Content-Encoding: deflate" (a zlib stream).
+Response deflated(const QByteArray &contentType, const QByteArray &plain)
+{
+    Response response = LocalHttpServer::ok(contentType, qCompress(plain, 9).mid(4));
+    response.headers.append(deflateHeader);
+    return response;
+}
+
+// The start of a zlib stream that holds the text in stored blocks.
+QByteArray storedStream(const QByteArray &plain)
+{
+    QByteArray stream("\x78\x01", 2);
+    for (qsizetype at = 0; at < plain.size(); at += 0xffff) {
+        const QByteArray part = plain.mid(at, 0xffff);
+        const quint16 length = quint16(part.size());
+        const quint16 complement = quint16(~length);
+        for (const char byte : {char(0), char(length & 0xff), char(length >> 8), char(complement & 0xff),
+                                char(complement >> 8)})
+            stream += byte;
+        stream += part;
+    }
+    return stream;
+}
+
+Response withStatus(Response response, int status)
+{
+    response.status = status;
+    return response;
+}
+
+TEST_F(WebFetcherTest, AnAnswerThatFailsToDecompressIsNothing)
+{
+    // A picture of zeros a thousand times its compressed size, far past Qt's ratio check.
+    const Response bomb = deflated("image/png", png + QByteArray(qint64(16) << 20, '\0'));
+    Response corrupt = LocalHttpServer::ok("image/png", png + QByteArray(64, '\x5a'));
+    corrupt.headers.append(deflateHeader);
+    // A page whose stream breaks after its text, on a block type that does not exist.
+    Response brokenPage =
+        LocalHttpServer::ok("text/html", storedStream(productPage({"/p.png"}) + QByteArray(300000, ' ')) +
+                                             QByteArray(64, '\xff'));
+    brokenPage.headers.append(deflateHeader);
+    server.route("/p.png", LocalHttpServer::ok("image/png", png));
+
+    const std::pair<const char *, Response> refused[] = {
+        {"/bomb.png", bomb},
+        {"/corrupt.png", corrupt},
+        {"/broken-page", brokenPage},
+        {"/bomb-missing.png", withStatus(bomb, 404)},
+        {"/corrupt-missing.png", withStatus(corrupt, 404)},
+        {"/corrupt-failing.png", withStatus(corrupt, 500)},
+        {"/corrupt-unavailable.png", withStatus(corrupt, 451)},
+    };
+    for (const auto &[target, response] : refused) {
+        SCOPED_TRACE(target);
+        server.route(target, response);
+        EXPECT_EQ(fetch(at(target)), std::nullopt);
+    }
+    EXPECT_EQ(server.count("/p.png"), 0);
+
+    // Compression itself is fine, with or without an error status.
+    server.route("/good.png", deflated("image/png", png));
+    server.route("/good-missing.png", withStatus(deflated("image/png", png), 404));
+    EXPECT_EQ(fetch(at("/good.png")), (PageScraper::Fetched{png, {}, {}, {}}));
+    EXPECT_EQ(fetch(at("/good-missing.png")), (PageScraper::Fetched{png, {}, {}, {}}));
+}
+
+TEST_F(WebFetcherTest, KeepsAPictureWhateverItsErrorStatus)
+{
+    for (const int status : {400, 403, 404, 405, 409, 410, 418, 429, 451, 500, 501, 502, 503, 599}) {
+        SCOPED_TRACE(status);
+        const QByteArray target = "/status-" + QByteArray::number(status) + ".png";
+        server.route(target, withStatus(LocalHttpServer::ok("image/png", png), status));
+        EXPECT_EQ(fetch(at(target.constData())), (PageScraper::Fetched{png, {}, {}, {}}));
+    }
+}
+
 TEST_F(WebFetcherTest, ResolvesCandidatesAgainstTheAddressReachedAfterRedirections)
 {
     server.route("/short", LocalHttpServer::redirect(301, "/boutique/jouets/train.html"));
@@ -233,6 +311,25 @@ TEST_F(WebFetcherTest, GivesUpOnATransferThatNeverEnds)
     WebFetcher::Limits limits;
     limits.wholeTransferMs = 300;
     EXPECT_EQ(fetch(at("/trickle.png"), limits), std::nullopt);
+}
+
+TEST_F(WebFetcherTest, ThePicturesOfAPageShareOneTransferTime)
+{
+    // Each candidate trickles for ever; the first one uses up the time of them all.
+    Response trickle = LocalHttpServer::ok("image/png", png.left(16));
+    trickle.trickleMs = 20;
+    const QList<QByteArray> candidates{"/s1.png", "/s2.png", "/s3.png", "/s4.png"};
+    for (const QByteArray &candidate : candidates)
+        server.route(candidate, trickle);
+    server.route("/stalling", LocalHttpServer::ok("text/html", productPage(candidates)));
+    WebFetcher::Limits limits;
+    limits.inactivityMs = 60000;
+    limits.wholeTransferMs = 500;
+
+    EXPECT_EQ(fetch(at("/stalling"), limits), std::nullopt);
+    EXPECT_EQ(server.count("/s1.png"), 1);
+    for (const QByteArray &candidate : candidates.mid(1))
+        EXPECT_EQ(server.count(candidate), 0) << candidate.constData();
 }
 
 TEST_F(WebFetcherTest, BoundsPictureSizes)
