@@ -1,6 +1,7 @@
 // The magazine title is laid out afresh whenever its text or the sheet scale changes, and its
 // symbols are fetched on every repaint.
 #include "Drawing/RansomTitle.h"
+
 #include "Platform/FontBook.h"
 #include "Platform/SymbolBook.h"
 

@@ -8,10 +8,10 @@
 
 // The look of one magazine letter, drawn afresh from its seed at every drawing.
 struct RansomStyle {
-    QString font;       // PostScript name, served by FontBook
-    double size = 0;    // font size before the sheet scale
-    QColor foreground;  // the character
-    QColor background;  // the paper scrap
+    QString font;        // PostScript name, served by FontBook
+    double size = 0;     // font size before the sheet scale
+    QColor foreground;   // the character
+    QColor background;   // the paper scrap
     double rotation = 0; // degrees, clockwise
     double dy = 0;       // vertical shift, down
     double paddingH = 0;

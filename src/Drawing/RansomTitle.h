@@ -15,14 +15,14 @@
 namespace RansomTitle {
 
 struct Letter {
-    int id = 0;         // running number over the whole title
-    QString text;       // one character (grapheme cluster), or a whole joined-script word
+    int id = 0;   // running number over the whole title
+    QString text; // one character (grapheme cluster), or a whole joined-script word
     std::uint64_t seed = 0;
     bool operator==(const Letter &) const = default;
 };
 
 struct Word {
-    int id = 0; // position in the title
+    int id = 0;                  // position in the title
     std::vector<Letter> letters; // in reading order
     bool operator==(const Word &) const = default;
 };
@@ -67,7 +67,7 @@ struct PlacedLetter {
 };
 
 struct Layout {
-    QSizeF size; // at most maxWidth wide, unless one word alone is wider
+    QSizeF size;                       // at most maxWidth wide, unless one word alone is wider
     std::vector<PlacedLetter> letters; // in reading order
     bool operator==(const Layout &) const = default;
 };

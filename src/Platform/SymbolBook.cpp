@@ -21,7 +21,7 @@ struct Entry {
     char32_t code; // the glyph, or the glyph the drawing starts from
 };
 
-// Material Icons code points (fonts-material-design-icons-iconfont).
+// Material Icons code points (fonts-material-design-icons-iconfont), with the icons' own names.
 constexpr std::array<Entry, 29> entries{{
     {"scissors", Drawing::glyph, 0xe14e},                    // content_cut
     {"photo", Drawing::glyph, 0xe410},                       // photo
@@ -32,8 +32,8 @@ constexpr std::array<Entry, 29> entries{{
     {"gift.fill", Drawing::gift, 0},                         // the font has only outlined gift cards
     {"bell.fill", Drawing::glyph, 0xe7f4},                   // notifications
     {"sparkles", Drawing::glyph, 0xe65f},                    // auto_awesome
-    {"moon.stars.fill", Drawing::moonStars, 0},              //
-    {"teddybear.fill", Drawing::teddyBear, 0},               //
+    {"moon.stars.fill", Drawing::moonStars, 0},              // our own
+    {"teddybear.fill", Drawing::teddyBear, 0},               // our own
     {"circle.fill", Drawing::glyph, 0xef4a},                 // circle
     {"xmark", Drawing::glyph, 0xe5cd},                       // close
     {"arrow.triangle.2.circlepath", Drawing::glyph, 0xe627}, // sync
@@ -78,7 +78,8 @@ QPainterPath ellipse(QPointF centre, qreal rx, qreal ry, qreal degrees = 0)
 {
     QPainterPath path;
     path.addEllipse(QPointF(0, 0), rx, ry);
-    return (QTransform().rotate(degrees) * QTransform::fromTranslate(centre.x(), centre.y()) * grid()).map(path);
+    return (QTransform().rotate(degrees) * QTransform::fromTranslate(centre.x(), centre.y()) * grid())
+        .map(path);
 }
 
 QPainterPath roundedRect(const QRectF &rect, qreal radius)
@@ -123,14 +124,14 @@ QPainterPath teddyBear()
 {
     QPainterPath bear = ellipse({12, 8.4}, 4.7, 4.4);
     for (const qreal side : {-1.0, 1.0}) {
-        bear = bear.united(ellipse({12 + side * 4.0, 4.6}, 2.1, 2.1));      // ear
+        bear = bear.united(ellipse({12 + side * 4.0, 4.6}, 2.1, 2.1));              // ear
         bear = bear.united(ellipse({12 + side * 5.3, 14.6}, 1.9, 3.0, side * -35)); // arm
-        bear = bear.united(ellipse({12 + side * 3.4, 20.0}, 2.4, 2.0));      // foot
+        bear = bear.united(ellipse({12 + side * 3.4, 20.0}, 2.4, 2.0));             // foot
     }
     bear = bear.united(ellipse({12, 16.2}, 4.9, 5.2)); // body
     for (const qreal side : {-1.0, 1.0})
         bear = bear.subtracted(ellipse({12 + side * 1.8, 7.6}, 0.9, 0.9)); // eye
-    return bear.subtracted(ellipse({12, 10.0}, 1.15, 0.8)); // nose
+    return bear.subtracted(ellipse({12, 10.0}, 1.15, 0.8));                // nose
 }
 
 // The region within thickness of outline's border, inside it.

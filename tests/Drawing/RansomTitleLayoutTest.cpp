@@ -1,5 +1,4 @@
 #include "Drawing/RansomTitle.h"
-
 #include "TitleTestPrinters.h"
 
 #include <QTextBoundaryFinder>
@@ -62,7 +61,8 @@ TEST(RansomTitleLayout, OneLetterTakesItsPaddedTextSize)
         EXPECT_EQ(asked[0].font, QStringLiteral("AmericanTypewriter-Bold"));
         EXPECT_DOUBLE_EQ(asked[0].px, style.size * s);
         ASSERT_EQ(layout.letters.size(), 1u);
-        const QRectF expected(0, 0, 20 + 2 * style.paddingH * s, 30 + (style.paddingTop + style.paddingBottom) * s);
+        const QRectF expected(0, 0, 20 + 2 * style.paddingH * s,
+                              30 + (style.paddingTop + style.paddingBottom) * s);
         EXPECT_EQ(layout.letters[0].frame, expected);
         EXPECT_EQ(layout.letters[0].style, style);
         EXPECT_EQ(layout.size, expected.size());

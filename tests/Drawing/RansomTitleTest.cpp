@@ -49,20 +49,25 @@ TEST(RansomTitleWords, Splitting)
         {"empty", QString(), {}},
         {"blanks only", QStringLiteral(" \t\n\u00A0\u3000"), {}},
         {"one letter", QStringLiteral("A"), {{"A"}}},
-        {"blanks of every kind", QStringLiteral(" a\u00A0b\u2003c\td\r\ne\u3000f\u2028g\u202Fh "),
+        {"blanks of every kind",
+         QStringLiteral(" a\u00A0b\u2003c\td\r\ne\u3000f\u2028g\u202Fh "),
          {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}, {"g"}, {"h"}}},
         {"markup is letters", QStringLiteral("<b>x</b>"), {{"<", "b", ">", "x", "<", "/", "b", ">"}}},
-        {"clusters", QStringLiteral("Re\u0302ve 🎅🏻👨‍👩‍👧!"),
+        {"clusters",
+         QStringLiteral("Re\u0302ve 🎅🏻👨‍👩‍👧!"),
          {{"R", "e\u0302", "v", "e"}, {"🎅🏻", "👨‍👩‍👧", "!"}}},
         {"arabic words stay whole", arabic1 + QStringLiteral("  ") + arabic2, {{arabic1}, {arabic2}}},
-        {"hebrew is cut into letters", QStringLiteral("חנוכה 2025"),
+        {"hebrew is cut into letters",
+         QStringLiteral("חנוכה 2025"),
          {{"ח", "נ", "ו", "כ", "ה"}, {"2", "0", "2", "5"}}},
-        {"kana in runs of three", QStringLiteral("メリークリスマス"),
+        {"kana in runs of three",
+         QStringLiteral("メリークリスマス"),
          {{"メ", "リ", "ー"}, {"ク", "リ", "ス"}, {"マ", "ス"}}},
         {"thai clusters in runs", QStringLiteral("สวัสดี"), {{"ส", "วั", "ส"}, {"ดี"}}},
         {"devanagari stays whole", QStringLiteral("नमस्ते"), {{QStringLiteral("नमस्ते")}}},
         {"joined before unspaced", QStringLiteral("日本") + arabic1, {{QStringLiteral("日本") + arabic1}}},
-        {"a part with kana is cut in runs from its start", QStringLiteral("Noël2025日本語です"),
+        {"a part with kana is cut in runs from its start",
+         QStringLiteral("Noël2025日本語です"),
          {{"N", "o", "ë"}, {"l", "2", "0"}, {"2", "5", "日"}, {"本", "語", "で"}, {"す"}}},
     };
     for (const SplitCase &c : cases) {
@@ -89,16 +94,19 @@ TEST(RansomTitleWords, SeedsComeFromPositionAndFirstScalar)
     const std::vector<Word> decomposed = RansomTitle::words(QStringLiteral("Re\u0302ve  2025"));
     ASSERT_EQ(composed.size(), 2u);
     ASSERT_EQ(decomposed.size(), 2u);
-    EXPECT_EQ(composed[0].letters[1], (Letter{1, QStringLiteral("\u00EA"), 97 + 13 + 0xEAull * 2654435761ull}));
+    EXPECT_EQ(composed[0].letters[1],
+              (Letter{1, QStringLiteral("\u00EA"), 97 + 13 + 0xEAull * 2654435761ull}));
     EXPECT_EQ(decomposed[0].letters[1],
               (Letter{1, QStringLiteral("e\u0302"), 97 + 13 + 0x65ull * 2654435761ull}));
     EXPECT_EQ(composed[1].letters, decomposed[1].letters);
-    EXPECT_EQ(composed[1].letters[0], (Letter{4, QStringLiteral("2"), 4 * 97 + 13 + 0x32ull * 2654435761ull}));
+    EXPECT_EQ(composed[1].letters[0],
+              (Letter{4, QStringLiteral("2"), 4 * 97 + 13 + 0x32ull * 2654435761ull}));
 
     // An emoji's first scalar, not its first UTF-16 unit; wrapping arithmetic far down a title.
     EXPECT_EQ(RansomTitle::seed(0, QStringLiteral("🎁")), 13 + 0x1F381ull * 2654435761ull);
     EXPECT_EQ(RansomTitle::seed(3, QString()), 3u * 97 + 13);
-    EXPECT_EQ(RansomTitle::seed(199, QStringLiteral("\U0010FFFF")), 199ull * 97 + 13 + 0x10FFFFull * 2654435761ull);
+    EXPECT_EQ(RansomTitle::seed(199, QStringLiteral("\U0010FFFF")),
+              199ull * 97 + 13 + 0x10FFFFull * 2654435761ull);
 }
 
 TEST(RansomTitleWords, HugeTitlesAreDrawnInPart)

@@ -56,7 +56,8 @@ TEST(RoughRect, CornersFromTheSeed)
         const QPainterPath outline = RoughRect::path(c.rect, c.seed);
         ASSERT_EQ(outline.elementCount(), 8);
         for (int k = 0; k < 7; ++k) {
-            EXPECT_EQ(outline.elementAt(k).type, k == 0 ? QPainterPath::MoveToElement : QPainterPath::LineToElement);
+            EXPECT_EQ(outline.elementAt(k).type,
+                      k == 0 ? QPainterPath::MoveToElement : QPainterPath::LineToElement);
             expectSame(outline.elementAt(k), c.corners[std::size_t(k)]);
         }
         expectSame(outline.elementAt(7), c.corners[0]);

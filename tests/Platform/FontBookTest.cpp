@@ -3,9 +3,9 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QImage>
 #include <QRawFont>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,12 +71,14 @@ TEST(FontBook, EveryNameResolvesToItsInstalledFace)
 TEST(FontBook, CapitalisationAndStretchOfTheDisplayFaces)
 {
     EXPECT_EQ(FontBook::font(QStringLiteral("Copperplate-Bold"), 20).capitalization(), QFont::SmallCaps);
-    EXPECT_EQ(FontBook::font(QStringLiteral("Futura-CondensedExtraBold"), 20).stretch(), int(QFont::Condensed));
+    EXPECT_EQ(FontBook::font(QStringLiteral("Futura-CondensedExtraBold"), 20).stretch(),
+              int(QFont::Condensed));
     // The condensed face is a synthetic one: the same word runs narrower than unstretched.
     QFont wide = FontBook::font(QStringLiteral("Futura-CondensedExtraBold"), 20);
     wide.setStretch(QFont::Unstretched);
     const QString word = QStringLiteral("NOËL");
-    EXPECT_LT(QFontMetricsF(FontBook::font(QStringLiteral("Futura-CondensedExtraBold"), 20)).horizontalAdvance(word),
+    EXPECT_LT(QFontMetricsF(FontBook::font(QStringLiteral("Futura-CondensedExtraBold"), 20))
+                  .horizontalAdvance(word),
               0.85 * QFontMetricsF(wide).horizontalAdvance(word));
     EXPECT_EQ(FontBook::font(QStringLiteral("Noteworthy-Bold"), 20).capitalization(), QFont::MixedCase);
 }
@@ -100,7 +102,8 @@ TEST(FontBook, UnknownNamesFallBackToTheDefaultFamilyAtTheSameSize)
         EXPECT_FALSE(FontBook::face(name));
         const QFont font = FontBook::font(name, 22);
         EXPECT_EQ(QFontInfo(font).family(), defaultFamily);
-        EXPECT_DOUBLE_EQ(font.pointSizeF(), FontBook::font(QStringLiteral("Noteworthy-Bold"), 22).pointSizeF());
+        EXPECT_DOUBLE_EQ(font.pointSizeF(),
+                         FontBook::font(QStringLiteral("Noteworthy-Bold"), 22).pointSizeF());
         EXPECT_EQ(font.hintingPreference(), QFont::PreferNoHinting);
     }
 }
@@ -124,6 +127,7 @@ TEST(FontBook, SizesAreLogicalPixelsOfTheDevice)
     // Without a device: logical pixels of the screen, as Qt's device-less metrics measure.
     QImage screenLike = deviceAt(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
     const QFont onScreen = FontBook::font(QStringLiteral("Noteworthy-Light"), 15.5, &screenLike);
-    EXPECT_NEAR(QFontMetricsF(FontBook::font(QStringLiteral("Noteworthy-Light"), 15.5)).horizontalAdvance(word),
-                QFontMetricsF(onScreen, &screenLike).horizontalAdvance(word), width * 1e-6);
+    EXPECT_NEAR(
+        QFontMetricsF(FontBook::font(QStringLiteral("Noteworthy-Light"), 15.5)).horizontalAdvance(word),
+        QFontMetricsF(onScreen, &screenLike).horizontalAdvance(word), width * 1e-6);
 }

@@ -11,11 +11,35 @@ namespace {
 // Every symbol the sheet, its tool bar, popovers, library, tutorial, stickers, share menu and status
 // item ask for by name.
 const char *const usedNames[] = {
-    "scissors", "photo", "heart.fill", "star.fill", "snowflake", "tree.fill", "gift.fill", "bell.fill",
-    "sparkles", "moon.stars.fill", "teddybear.fill", "circle.fill", "xmark", "arrow.triangle.2.circlepath",
-    "safari", "trash", "paintbrush.pointed.fill", "arrow.counterclockwise", "square.stack.fill", "plus",
-    "wand.and.stars", "paperplane.fill", "arrow.down.to.line", "pin", "pin.fill", "hand.draw.fill",
-    "paintpalette.fill", "doc.on.doc", "doc.richtext",
+    "scissors",
+    "photo",
+    "heart.fill",
+    "star.fill",
+    "snowflake",
+    "tree.fill",
+    "gift.fill",
+    "bell.fill",
+    "sparkles",
+    "moon.stars.fill",
+    "teddybear.fill",
+    "circle.fill",
+    "xmark",
+    "arrow.triangle.2.circlepath",
+    "safari",
+    "trash",
+    "paintbrush.pointed.fill",
+    "arrow.counterclockwise",
+    "square.stack.fill",
+    "plus",
+    "wand.and.stars",
+    "paperplane.fill",
+    "arrow.down.to.line",
+    "pin",
+    "pin.fill",
+    "hand.draw.fill",
+    "paintpalette.fill",
+    "doc.on.doc",
+    "doc.richtext",
 };
 
 // The share of a 64 × 64 image covered by the outline filled at its centre.
@@ -75,7 +99,8 @@ TEST(SymbolBook, CodePointsAreInTheInstalledFont)
 
 TEST(SymbolBook, UnknownNamesGiveNothing)
 {
-    for (const QString &name : {QString(), QStringLiteral("nope"), QStringLiteral("Heart.fill"), QStringLiteral("heart")})
+    for (const QString &name :
+         {QString(), QStringLiteral("nope"), QStringLiteral("Heart.fill"), QStringLiteral("heart")})
         EXPECT_TRUE(SymbolBook::shared().path(name, 20).isEmpty()) << name.toStdString();
     EXPECT_FALSE(SymbolBook::codePoint(QStringLiteral("nope")));
 }
