@@ -126,10 +126,11 @@ QTranslator *installerTraduction()
         return nullptr;
     const std::optional<QString> chosen = choisie();
     const QLocale locale = chosen ? QLocale(*chosen) : QLocale::system();
-    if (locale.language() == QLocale::French)
-        return nullptr;
     auto translator = std::make_unique<QTranslator>(app);
-    if (!translator->load(locale, QStringLiteral("hollyquill"), QStringLiteral("_"), tables))
+    // Without a table of its own a language gets the French one: the texts are French already, and
+    // that table gives the ones naming macOS keys and menus their Linux wording.
+    if (!translator->load(locale, QStringLiteral("hollyquill"), QStringLiteral("_"), tables) &&
+        !translator->load(tablePrefix + QStringLiteral("fr"), tables))
         return nullptr;
     QCoreApplication::installTranslator(translator.get());
     return translator.release();

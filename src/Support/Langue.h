@@ -36,7 +36,7 @@ QList<Disponible> disponibles();
 // The given codes named and sorted by name ("Base" left out).
 QList<Disponible> disponibles(const QStringList &codes);
 
-// Installs the string table of the chosen language, else of the system's; French needs none.
+// Installs the string table of the chosen language, else of the system's, else the French one.
 // Returns the installed translator (owned by the application) or nullptr.
 QTranslator *installerTraduction();
 

@@ -198,13 +198,21 @@ TEST_F(LangueChoice, MenuShowsTheChoice)
 
 TEST_F(LangueChoice, TranslatorOfTheChosenLanguage)
 {
-    // Nothing chosen: the system's language, French or without a table here.
-    EXPECT_EQ(Langue::installerTraduction(), nullptr);
-
-    Langue::enregistrer(QStringLiteral("fr"));
-    EXPECT_EQ(Langue::installerTraduction(), nullptr);
-    Langue::enregistrer(QStringLiteral("zz"));
-    EXPECT_EQ(Langue::installerTraduction(), nullptr);
+    // The French table serves French and every language without a table of its own: it gives the
+    // texts naming macOS keys their Linux wording and leaves the others alone.
+    const QString hint = QStringLiteral("… ou copie-la puis fais ⌘V.\nJe m'occupe du découpage !");
+    const QString linuxHint = QStringLiteral("… ou copie-la puis fais Ctrl+V.\nJe m'occupe du découpage !");
+    const std::optional<QString> choices[] = {std::nullopt, QStringLiteral("fr"), QStringLiteral("zz")};
+    for (const std::optional<QString> &choice : choices) {
+        SCOPED_TRACE(choice.value_or(QStringLiteral("système")).toStdString());
+        Langue::enregistrer(choice);
+        std::unique_ptr<QTranslator> french(Langue::installerTraduction());
+        ASSERT_NE(french, nullptr);
+        EXPECT_EQ(Langue::texteEntier(hint), linuxHint);
+        EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Langue"));
+        QCoreApplication::removeTranslator(french.get());
+        EXPECT_EQ(Langue::texteEntier(hint), hint);
+    }
 
     Langue::enregistrer(QStringLiteral("de"));
     std::unique_ptr<QTranslator> german(Langue::installerTraduction());
