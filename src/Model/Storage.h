@@ -107,7 +107,9 @@ public:
     // ---- List files ------------------------------------------------------------------------------
     // Writes the list unless its bytes equal those last written or read; failures go to the journal.
     void save(const WishList &list);
-    // The list of that id (the file name's id wins), or none; an undecodable file is copied aside.
+    // The list of that id (the file name's id wins), or none; an undecodable file is copied aside
+    // (once for a given size and date). When none, the bytes last written for it are forgotten, so
+    // that the next save writes the file again.
     std::optional<WishList> load(const QUuid &id);
     void remove(const QUuid &id); // "delete"
     bool exists(const QUuid &id) const;
@@ -197,7 +199,7 @@ private:
     QString localPath(const QString &name) const;
     // save(), telling whether the file now holds the list.
     bool write(const WishList &list);
-    void quarantine(const QByteArray &bytes);
+    void quarantine(const QString &path, qint64 size);
     // Backups.
     bool writeBackup(const QString &to, const QString &working, const QStringList &listNames,
                      QString *error) const;

@@ -12,6 +12,11 @@ void age(const QString &path, const Clock &clock, qint64 seconds)
     ASSERT_EQ(::utimensat(AT_FDCWD, path.toUtf8().constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+QStringList quarantined(const QString &local)
+{
+    return QDir(local).entryList({"liste-illisible-*"}, QDir::Files);
+}
+
 } // namespace
 
 // A save killed halfway leaves its hidden temporary beside the target: at the next start, ours older
@@ -85,6 +90,28 @@ TEST_F(StorageUpkeep, ALinkedCloudFolderIsNotUsed)
               QStringList{"notes.txt"});
     ASSERT_FALSE(a.journal.isEmpty());
     EXPECT_TRUE(a.journal[0].startsWith("synchro : iCloud Drive inaccessible (")) << a.journal[0].toStdString();
+}
+
+// An undecodable list is copied aside once for a given file (same size and date), also across launches.
+TEST_F(StorageUpkeep, AnUndecodableFileIsQuarantinedOnce)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString path = lists() + '/' + text(id) + ".json";
+    write(path, QByteArray(256 * 1024, '{'));
+    auto storage = make();
+    EXPECT_FALSE(storage->load(id));
+    clock->advance(60);
+    EXPECT_FALSE(storage->load(id));
+    storage = make(); // the next launch
+    clock->advance(60);
+    EXPECT_FALSE(storage->load(id));
+    ASSERT_EQ(quarantined(local()).size(), 1);
+    EXPECT_EQ(read(local() + '/' + quarantined(local())[0]), QByteArray(256 * 1024, '{'));
+
+    write(path, "[1, 2"); // another damaged file: copied aside as well
+    clock->advance(60);
+    EXPECT_FALSE(storage->load(id));
+    EXPECT_EQ(quarantined(local()).size(), 2);
 }
 
 // The user's own local folder may be a link (to another disk): it is followed once, at creation.
