@@ -143,7 +143,8 @@ public:
 
     // ---- Reloading from disk ---------------------------------------------------------------------
     // Takes in what changed in the working folder: a changed open list is merged three ways with
-    // the local edits, a removed one is replaced after removalCheckDelay unless its file comes back.
+    // the local edits (written back from the sheet when its file can no longer be read), a removed
+    // one is replaced after removalCheckDelay unless its file comes back.
     void syncFromDisk();
     // ---- Importing pictures ------------------------------------------------------------------------
     // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing

@@ -19,8 +19,14 @@ void ListStore::syncFromDisk()
         confirmRemoval(id);
     } else if (changes.changed.contains(id)) {
         const std::optional<WishList> disk = m_storage->load(id);
-        if (disk && !(*disk == m_list))
+        if (disk && !(*disk == m_list)) {
             applyMerged(WishList::merged(m_base, m_list, *disk), *disk);
+        } else if (!disk) {
+            // Damaged (a broken transfer): the good list on the sheet goes back at once; the damaged
+            // bytes are already set aside.
+            persist(m_list);
+            note(QStringLiteral("synchro : liste ouverte illisible, réécrite"));
+        }
     }
     if (!changes.changed.isEmpty() || !changes.removed.isEmpty())
         raiseLibraryVersion();

@@ -14,6 +14,21 @@
 
 using namespace StorageFiles;
 
+namespace {
+
+// The local folder as an absolute path; when the user made it a link, the folder it leads to, since
+// the folders worked in must be real ones.
+QString resolvedLocalFolder(const QString &folder)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (FileSystem::kind(absolute) != FileSystem::Kind::link)
+        return absolute;
+    const QString target = QFileInfo(absolute).canonicalFilePath();
+    return target.isEmpty() ? absolute : target;
+}
+
+} // namespace
+
 // ---- Creation ------------------------------------------------------------------------------------
 
 Storage::Configuration Storage::environmentConfiguration()
@@ -32,7 +47,7 @@ Storage::Configuration Storage::environmentConfiguration()
 }
 
 Storage::Storage(Configuration configuration)
-    : localFolder_(QDir::cleanPath(QFileInfo(configuration.localFolder).absoluteFilePath())),
+    : localFolder_(resolvedLocalFolder(configuration.localFolder)),
       isScratch_(configuration.scratch), mirrorsLegacyFile_(configuration.scratch),
       cloudRoot_(configuration.cloudRoot),
       clock_(configuration.clock ? std::move(configuration.clock) : std::make_shared<SystemClock>()),
@@ -55,6 +70,7 @@ Storage::Storage(Configuration configuration)
         if (const std::optional<QString> cloud = usableICloudFolder())
             adopt(*cloud);
     }
+    removeStaleTemporaries();
     refreshRecords(false);
 }
 
@@ -90,6 +106,27 @@ void Storage::migrateSingleList()
     QString error;
     if (!FileSystem::rename(legacy, localPath(migratedName), &error))
         note(QStringLiteral("ancienne liste non renommée : ") + error);
+}
+
+// The saves of a process killed while writing leave their temporary file beside the target.
+void Storage::removeStaleTemporaries()
+{
+    const FileTime before =
+        FileTime(std::chrono::seconds(clock_->now().toSecsSinceEpoch() - staleTemporarySeconds));
+    QStringList folders{localFolder_, localPath(listsName), localPath(imagesName)};
+    if (folder() != localFolder_)
+        folders << listsFolder() << imagesFolder();
+    int removed = 0;
+    for (const QString &f : folders)
+        removed += FileSystem::removeTemporaries(f, before);
+    if (removed > 0)
+        note(QStringLiteral("fichiers temporaires abandonnés enlevés : ") + QString::number(removed));
+}
+
+void Storage::noteUnnamable(const QStringList &names) const
+{
+    for (const QString &name : names)
+        note(QStringLiteral("nom de fichier illisible ignoré : ") + name);
 }
 
 void Storage::refreshRecords(bool forgetWritten)

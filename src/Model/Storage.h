@@ -79,12 +79,15 @@ public:
 
     static constexpr qint64 unusedGraceSeconds = 1209600; // 14 days
     static constexpr int backupsKept = 30;
+    // A temporary file of an interrupted save older than this is removed at start.
+    static constexpr qint64 staleTemporarySeconds = 3600;
 
     // The configuration of the running application: HOLLYQUILL_DOSSIER (scratch mode), else the
     // user's data folder + "/Hollyquill", else the temporary folder + "/Hollyquill".
     static Configuration environmentConfiguration();
 
-    // Prepares the folders, migrates a legacy "liste.json" and scans the working folder.
+    // Prepares the folders, migrates a legacy "liste.json", removes the stale temporary files of
+    // interrupted saves and scans the working folder.
     explicit Storage(Configuration configuration);
     ~Storage();
     Storage(const Storage &) = delete;
@@ -104,7 +107,9 @@ public:
     // ---- List files ------------------------------------------------------------------------------
     // Writes the list unless its bytes equal those last written or read; failures go to the journal.
     void save(const WishList &list);
-    // The list of that id (the file name's id wins), or none; an undecodable file is copied aside.
+    // The list of that id (the file name's id wins), or none; an undecodable file is copied aside
+    // (once for a given size and date). When none, the bytes last written for it are forgotten, so
+    // that the next save writes the file again.
     std::optional<WishList> load(const QUuid &id);
     void remove(const QUuid &id); // "delete"
     bool exists(const QUuid &id) const;
@@ -126,12 +131,14 @@ public:
     // Today's backup into "Sauvegardes", once a day; any thread, never fails outwardly.
     void backUpIfNeeded();
     // Adds the lists of a backup day folder (or its "listes") without overwriting any; the count added.
+    // A day folder or "listes" that is not a real folder (a link) restores nothing.
     int restoreBackup(const QString &from);
     // The day folder name for a date, in local time ("yyyy-MM-dd").
     static QString dayName(const QDateTime &date);
 
     // ---- Sweep -----------------------------------------------------------------------------------
     // Deletes the pictures no list has used for more than 14 days, keeping also the given names.
+    // Nothing happens unless the working folder, "listes" and "Découpages" are real folders.
     void collectGarbage(const QSet<QString> &keepingAlso);
 
     // ---- Cloud folder ----------------------------------------------------------------------------
@@ -185,16 +192,20 @@ private:
     void prepareFolders();
     void makeFolders(const QString &path) const;
     void migrateSingleList();
+    void removeStaleTemporaries();
+    // Journals the names a listing left out.
+    void noteUnnamable(const QStringList &names) const;
     void note(const QString &message) const;
     QString localPath(const QString &name) const;
     // save(), telling whether the file now holds the list.
     bool write(const WishList &list);
-    void quarantine(const QByteArray &bytes);
+    void quarantine(const QString &path, qint64 size);
     // Backups.
     bool writeBackup(const QString &to, const QString &working, const QStringList &listNames,
                      QString *error) const;
     void pruneBackups(const QString &backups) const;
     void copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages) const;
+    std::optional<std::vector<FileSystem::Entry>> backupListing(const QString &base) const;
     // Cloud folder.
     bool readFlag(const QString &key, bool absent) const;
     void writeFlag(const QString &key, bool value);

@@ -136,15 +136,37 @@ void Storage::copyPictures(const QSet<QString> &names, const QString &fromImages
     }
 }
 
+// The entries of a backup's "listes", none when absent. A day folder or "listes" that is there but is
+// not a real folder (a link) is refused: none, and the journal says why.
+std::optional<std::vector<FileSystem::Entry>> Storage::backupListing(const QString &base) const
+{
+    QString error;
+    if (FileSystem::exists(base) && !FileSystem::list(base, true, &error)) {
+        note(QStringLiteral("sauvegarde non restaurée : ") + error);
+        return std::nullopt;
+    }
+    const QString lists = pathIn(base, listsName);
+    QStringList unnamable;
+    auto entries = FileSystem::list(lists, true, &error, &unnamable);
+    noteUnnamable(unnamable);
+    if (!entries && FileSystem::exists(lists)) {
+        note(QStringLiteral("sauvegarde non restaurée : ") + error);
+        return std::nullopt;
+    }
+    return entries.value_or(std::vector<FileSystem::Entry>{});
+}
+
 int Storage::restoreBackup(const QString &from)
 {
     QString base = QDir::cleanPath(from);
     if (QFileInfo(base).fileName() == listsName)
         base = QFileInfo(base).path();
     const QString lists = pathIn(base, listsName);
+    const std::optional<std::vector<FileSystem::Entry>> entries = backupListing(base);
+    if (!entries)
+        return 0;
     int count = 0;
-    for (const FileSystem::Entry &entry :
-         FileSystem::list(lists).value_or(std::vector<FileSystem::Entry>{})) {
+    for (const FileSystem::Entry &entry : *entries) {
         const std::optional<QString> baseName = jsonBaseName(entry.name);
         if (!baseName)
             continue;

@@ -162,9 +162,15 @@ bool Storage::finishSwitch()
 // Each copy replaces its target in one rename and keeps its source's date; links are never followed.
 void Storage::copyNewer(const QString &from, const QString &to) const
 {
-    const auto entries = FileSystem::list(from);
-    if (!entries)
+    QString error;
+    QStringList unnamable;
+    const auto entries = FileSystem::list(from, true, &error, &unnamable);
+    noteUnnamable(unnamable);
+    if (!entries) {
+        if (FileSystem::exists(from)) // there, but not a real folder
+            note(QStringLiteral("dossier non copié : ") + error);
         return;
+    }
     makeFolders(to);
     for (const FileSystem::Entry &entry : *entries) {
         if (entry.kind != FileSystem::Kind::regular)

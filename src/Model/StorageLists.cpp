@@ -89,13 +89,17 @@ std::optional<WishList> Storage::load(const QUuid &id)
 {
     const QString path = listPath(id);
     const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
-    if (!bytes)
-        return std::nullopt;
-    WishList list;
-    try {
-        list = ListCoding::decode(*bytes, id);
-    } catch (const ListCoding::DecodeError &) {
-        quarantine(*bytes);
+    std::optional<WishList> list;
+    if (bytes) {
+        try {
+            list = ListCoding::decode(*bytes, id);
+        } catch (const ListCoding::DecodeError &) {
+            quarantine(path, bytes->size());
+        }
+    }
+    if (!list) {
+        std::lock_guard guard(lock_);
+        written_.erase(id); // whatever is there now is not what was written
         return std::nullopt;
     }
     const FileTime date = modificationDate(path);
@@ -105,13 +109,22 @@ std::optional<WishList> Storage::load(const QUuid &id)
     return list;
 }
 
-// An undecodable list file is copied aside into the local folder.
-void Storage::quarantine(const QByteArray &bytes)
+// An undecodable list file is copied aside into the local folder with its date, once for a given
+// file: a copy of the same size and date already there is enough.
+void Storage::quarantine(const QString &path, qint64 size)
 {
+    const std::optional<FileTime> date = FileSystem::modificationTime(path);
+    const QString prefix = QStringLiteral("liste-illisible-");
+    for (const FileSystem::Entry &entry :
+         FileSystem::list(localFolder_).value_or(std::vector<FileSystem::Entry>{})) {
+        if (entry.kind == FileSystem::Kind::regular && entry.name.startsWith(prefix) &&
+            entry.size == size && date && entry.modified == date)
+            return;
+    }
     const qint64 seconds = clock_->now().toSecsSinceEpoch();
-    const QString name = QStringLiteral("liste-illisible-") + QString::number(seconds) + jsonSuffix;
+    const QString name = prefix + QString::number(seconds) + jsonSuffix;
     QString error;
-    if (!FileSystem::writeAtomically(localPath(name), bytes, &error))
+    if (!FileSystem::copyRegular(path, localPath(name), &error))
         note(QStringLiteral("liste illisible non mise de côté : ") + error);
 }
 

@@ -53,10 +53,11 @@ std::optional<QByteArray> encodeUnusedRecord(const QMap<QString, QDateTime> &rec
     return out;
 }
 
-// The pictures every list file of a lists folder uses; none unless every file can be read.
-std::optional<QSet<QString>> picturesInUse(const QString &lists)
+// The pictures every list file of a lists folder uses; none unless every file can be read. Names the
+// listing could not give are added to unnamable.
+std::optional<QSet<QString>> picturesInUse(const QString &lists, QStringList *unnamable)
 {
-    const auto entries = FileSystem::list(lists);
+    const auto entries = FileSystem::list(lists, true, nullptr, unnamable);
     if (!entries)
         return std::nullopt;
     QSet<QString> used;
@@ -82,14 +83,18 @@ void Storage::collectGarbage(const QSet<QString> &keepingAlso)
 {
     const QString working = folder();
     const QString images = pathIn(working, imagesName);
-    // Without a readable view of every list, nothing can be known unused.
-    const std::optional<QSet<QString>> used = picturesInUse(pathIn(working, listsName));
-    if (!used)
+    // The working folder in the cloud may have been replaced by a link; "listes" and "Découpages"
+    // are refused by the listings themselves.
+    if (FileSystem::kind(working) != FileSystem::Kind::folder)
         return;
-    const QSet<QString> keep = keepingAlso + *used;
-    const auto pictures = FileSystem::list(images);
+    // Without a readable view of every list, nothing can be known unused.
+    QStringList unnamable;
+    const std::optional<QSet<QString>> used = picturesInUse(pathIn(working, listsName), &unnamable);
+    const auto pictures = used ? FileSystem::list(images, true, nullptr, &unnamable) : std::nullopt;
+    noteUnnamable(unnamable);
     if (!pictures)
         return;
+    const QSet<QString> keep = keepingAlso + *used;
 
     const QString recordPath = localPath(unusedName);
     const QMap<QString, QDateTime> record = readUnusedRecord(recordPath);

@@ -1,24 +1,20 @@
+// FileSystem: places, queries, listings and reads. Writes, copies and removals are in FileSystemWrites.cpp.
 #include "Platform/FileSystem.h"
+#include "Platform/FileSystemInternals.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
-#include <stdio.h>
-#include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace FileSystem {
 
-namespace {
+namespace Internals {
 
 std::string native(const QString &path)
 {
-    return path.toStdString(); // UTF-8, whatever the locale
+    return path.toStdString();
 }
 
 void setError(QString *error, int code)
@@ -32,40 +28,54 @@ FileTime timeOf(const struct timespec &ts)
     return FileTime(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
-Kind kindOf(mode_t mode)
+std::string folderPath(const QString &path)
 {
-    if (S_ISREG(mode))
-        return Kind::regular;
-    if (S_ISDIR(mode))
-        return Kind::folder;
-    if (S_ISLNK(mode))
-        return Kind::link;
-    return Kind::other;
+    std::string p = native(path);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
 }
 
-// Closes a descriptor on every path out.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int release()
-    {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
-};
+Place placeOf(const QString &path)
+{
+    const std::string p = folderPath(path);
+    const auto slash = p.rfind('/');
+    if (slash == std::string::npos)
+        return {".", p};
+    return {slash == 0 ? std::string("/") : p.substr(0, slash), p.substr(slash + 1)};
+}
 
-int openRegularForReading(const std::string &path, struct stat *info)
+int openFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP)
+        errno = ENOTDIR; // a link where the folder should be
+    return fd;
+}
+
+OpenPlace::OpenPlace(const QString &path) : folder(-1)
+{
+    Place place = placeOf(path);
+    name = std::move(place.name);
+    folder.fd = openFolder(place.folder);
+    if (folder.fd < 0)
+        code = errno;
+}
+
+bool OpenPlace::ok(QString *error) const
+{
+    if (folder.fd >= 0)
+        return true;
+    errno = code;
+    setError(error, code);
+    return false;
+}
+
+// A regular file of an open folder, opened for reading and described in info.
+int openRegularForReading(int folder, const std::string &name, struct stat *info)
 {
     // No link at the last step; a FIFO must not block the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     int code = 0;
@@ -81,87 +91,72 @@ int openRegularForReading(const std::string &path, struct stat *info)
     return fd;
 }
 
-bool writeAll(int fd, const char *data, size_t size)
+} // namespace Internals
+
+using namespace Internals;
+
+namespace {
+
+Kind kindOf(mode_t mode)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    if (S_ISREG(mode))
+        return Kind::regular;
+    if (S_ISDIR(mode))
+        return Kind::folder;
+    if (S_ISLNK(mode))
+        return Kind::link;
+    return Kind::other;
 }
 
-std::atomic<unsigned> temporaryCounter{0};
-
-// A new hidden file beside the target, opened for writing; its path in temporary.
-int createTemporary(const std::string &target, std::string &temporary)
+// A name read from the disk, when it comes back to the same bytes.
+std::optional<QString> nameOf(const std::string &bytes)
 {
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
-                    std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
+    QString name = QString::fromStdString(bytes);
+    if (name.toStdString() != bytes)
+        return std::nullopt;
+    return name;
 }
 
-// Flushes and closes fd, then renames temporary over target; removes temporary on failure.
-bool finish(Descriptor &file, const std::string &temporary, const std::string &target, QString *error)
+Entry entryAt(DIR *dir, const char *name, QString text)
 {
-    if (::fsync(file.fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        setError(error, code);
-        return false;
+    Entry entry;
+    entry.name = std::move(text);
+    struct stat info;
+    if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.kind = kindOf(info.st_mode);
+        entry.modified = timeOf(info.st_mtim);
+        if (entry.kind == Kind::regular)
+            entry.size = qint64(info.st_size);
     }
-    if (::close(file.release()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        setError(error, code);
-        return false;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        setError(error, code);
-        return false;
-    }
-    return true;
+    return entry;
 }
 
 } // namespace
 
-std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden)
+std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden, QString *error,
+                                       QStringList *unnamable)
 {
-    const std::string path = native(folder);
-    DIR *dir = ::opendir(path.c_str());
-    if (!dir)
+    const int fd = openFolder(folderPath(folder));
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        setError(error, code);
         return std::nullopt;
+    }
     std::vector<std::pair<std::string, Entry>> found;
     while (const dirent *e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || (skipHidden && name.front() == '.'))
             continue;
-        if (skipHidden && name.front() == '.')
+        const std::optional<QString> text = nameOf(name);
+        if (!text) {
+            if (unnamable)
+                unnamable->append(QString::fromUtf8(name.data(), qsizetype(name.size())));
             continue;
-        Entry entry;
-        entry.name = QString::fromStdString(name);
-        struct stat info;
-        if (::fstatat(::dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            entry.kind = kindOf(info.st_mode);
-            entry.modified = timeOf(info.st_mtim);
         }
-        found.emplace_back(name, std::move(entry));
+        found.emplace_back(name, entryAt(dir, e->d_name, *text));
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -195,8 +190,11 @@ FileTime modificationTimeOrPast(const QString &path)
 
 std::optional<QByteArray> readRegular(const QString &path, QString *error)
 {
+    const OpenPlace place(path);
+    if (!place.ok(error))
+        return std::nullopt;
     struct stat info;
-    Descriptor file(openRegularForReading(native(path), &info));
+    Descriptor file(openRegularForReading(place.folder.fd, place.name, &info));
     if (file.fd < 0) {
         setError(error, errno);
         return std::nullopt;
@@ -217,116 +215,6 @@ std::optional<QByteArray> readRegular(const QString &path, QString *error)
         bytes.append(buffer, qsizetype(n));
     }
     return bytes;
-}
-
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    const std::string target = native(path);
-    std::string temporary;
-    Descriptor file(createTemporary(target, temporary));
-    if (file.fd < 0) {
-        setError(error, errno);
-        return false;
-    }
-    if (!writeAll(file.fd, bytes.constData(), size_t(bytes.size()))) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        setError(error, code);
-        return false;
-    }
-    return finish(file, temporary, target, error);
-}
-
-bool copyRegular(const QString &from, const QString &to, QString *error)
-{
-    struct stat info;
-    Descriptor source(openRegularForReading(native(from), &info));
-    if (source.fd < 0) {
-        setError(error, errno);
-        return false;
-    }
-    const std::string target = native(to);
-    std::string temporary;
-    Descriptor file(createTemporary(target, temporary));
-    if (file.fd < 0) {
-        setError(error, errno);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(source.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || (n > 0 && !writeAll(file.fd, buffer, size_t(n)))) {
-            const int code = errno;
-            ::unlink(temporary.c_str());
-            setError(error, code);
-            return false;
-        }
-        if (n == 0)
-            break;
-    }
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::futimens(file.fd, times) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        setError(error, code);
-        return false;
-    }
-    return finish(file, temporary, target, error);
-}
-
-bool makeFolders(const QString &path, QString *error)
-{
-    std::error_code code;
-    const std::filesystem::path p(native(path));
-    std::filesystem::create_directories(p, code);
-    if (code) {
-        if (error)
-            *error = QString::fromStdString(code.message());
-        return false;
-    }
-    if (!std::filesystem::is_directory(p, code)) {
-        setError(error, ENOTDIR);
-        return false;
-    }
-    return true;
-}
-
-bool remove(const QString &path)
-{
-    std::error_code code;
-    return std::filesystem::remove(std::filesystem::path(native(path)), code) && !code;
-}
-
-bool removeAll(const QString &path)
-{
-    std::error_code code;
-    std::filesystem::remove_all(std::filesystem::path(native(path)), code);
-    return !code;
-}
-
-bool rename(const QString &from, const QString &to, QString *error)
-{
-    const std::string source = native(from);
-    const std::string target = native(to);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) {
-        setError(error, errno);
-        return false;
-    }
-    // A file system without the no-replace flag.
-    struct stat info;
-    if (::lstat(target.c_str(), &info) == 0) {
-        setError(error, EEXIST);
-        return false;
-    }
-    if (::rename(source.c_str(), target.c_str()) != 0) {
-        setError(error, errno);
-        return false;
-    }
-    return true;
 }
 
 } // namespace FileSystem

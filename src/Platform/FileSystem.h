@@ -2,12 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <optional>
 #include <vector>
 
 // File operations that never follow a symbolic link at the last step of a path: reads and copies take
 // regular files only, and writes replace whatever is at the target (a link included) in one rename.
+// The folder an operation works in (the one listed, or the one holding the file read, written, copied,
+// renamed or removed) must be a real directory: a link in its place fails the operation like a folder
+// that cannot be opened ("Not a directory"); links higher up the path are followed.
 // Paths are UTF-8 whatever the locale. Every result says whether the operation happened: callers check
 // it or journal the failure.
 namespace FileSystem {
@@ -23,12 +27,16 @@ struct Entry {
     QString name;
     Kind kind = Kind::other;
     std::optional<FileTime> modified; // of the entry itself, not of a link's target
+    std::optional<qint64> size;       // in bytes, for a regular file
     bool operator==(const Entry &) const = default;
 };
 
 // The entries of a folder sorted by name (byte order), without "." and "..", and without the names
-// beginning with "." when skipHidden; none when the folder cannot be listed.
-[[nodiscard]] std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden = true);
+// beginning with "." when skipHidden; none when the folder cannot be listed (error says why). Names
+// that are not valid UTF-8 could not be named again: they are left out, and given in unnamable (made
+// readable) when it is there.
+[[nodiscard]] std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden = true,
+                                                     QString *error = nullptr, QStringList *unnamable = nullptr);
 
 // What is at path, not following a link there.
 [[nodiscard]] Kind kind(const QString &path);
@@ -52,7 +60,7 @@ struct Entry {
 // Copies a regular file the same way, the copy keeping the source's modification date.
 [[nodiscard]] bool copyRegular(const QString &from, const QString &to, QString *error = nullptr);
 
-// Creates a folder and any missing intermediate folders; an existing folder is fine.
+// Creates a folder and any missing intermediate folders; an existing folder is fine, a link to one is not.
 [[nodiscard]] bool makeFolders(const QString &path, QString *error = nullptr);
 
 // Removes one file or empty folder (a link itself, never its target).
@@ -62,5 +70,11 @@ struct Entry {
 
 // Renames within one file system; fails when anything exists at the target.
 [[nodiscard]] bool rename(const QString &from, const QString &to, QString *error = nullptr);
+
+// The hidden temporary files writeAtomically and copyRegular make: "." + name + "." + pid + "-" + n + ".tmp".
+[[nodiscard]] bool isTemporaryName(const QString &name);
+// Removes the regular files of a folder that have a temporary name and a date before the given one
+// (left by a process killed while writing); the number removed.
+int removeTemporaries(const QString &folder, FileTime before);
 
 } // namespace FileSystem

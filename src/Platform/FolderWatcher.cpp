@@ -1,6 +1,7 @@
 #include "Platform/FolderWatcher.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <array>
@@ -11,6 +12,13 @@ namespace {
 
 constexpr std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM
                                     | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+// On the parent: only folders arriving there.
+constexpr std::uint32_t arrivalMask = IN_CREATE | IN_MOVED_TO;
+
+bool isFolderArrival(const inotify_event &event)
+{
+    return (event.mask & IN_ISDIR) && (event.mask & arrivalMask) && event.len > 0;
+}
 
 const QStringList &watchedSubfolders()
 {
@@ -30,7 +38,7 @@ std::unique_ptr<FolderWatcher> FolderWatcher::create(const QString &folder, std:
 }
 
 FolderWatcher::FolderWatcher(const QString &folder, std::function<void()> handler, int fd, int debounce)
-    : folder_(folder), handler_(std::move(handler)), fd_(fd)
+    : folder_(QDir::cleanPath(folder)), handler_(std::move(handler)), fd_(fd)
 {
     pending_.setSingleShot(true);
     pending_.setTimerType(Qt::PreciseTimer);
@@ -43,9 +51,8 @@ FolderWatcher::FolderWatcher(const QString &folder, std::function<void()> handle
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
 
-    addWatch(folder_);
-    for (const QString &name : watchedSubfolders())
-        addWatch(QDir(folder_).filePath(name));
+    parentWatch_ = addWatch(QFileInfo(folder_).path(), arrivalMask);
+    watchFolder();
 }
 
 FolderWatcher::~FolderWatcher()
@@ -53,11 +60,20 @@ FolderWatcher::~FolderWatcher()
     stop();
 }
 
-void FolderWatcher::addWatch(const QString &path)
+int FolderWatcher::addWatch(const QString &path, std::uint32_t mask)
 {
-    const int wd = ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), watchMask | IN_ONLYDIR);
+    const int wd = ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), mask | IN_ONLYDIR);
     if (wd >= 0)
         watches_.insert(wd, path);
+    return wd;
+}
+
+// The folder and those of its subfolders that are there.
+void FolderWatcher::watchFolder()
+{
+    addWatch(folder_, watchMask);
+    for (const QString &name : watchedSubfolders())
+        addWatch(QDir(folder_).filePath(name), watchMask);
 }
 
 void FolderWatcher::fire()
@@ -77,6 +93,30 @@ void FolderWatcher::stop()
     ::close(fd_);
     fd_ = -1;
     watches_.clear();
+    parentWatch_ = -1;
+}
+
+bool FolderWatcher::take(const inotify_event &event)
+{
+    if (event.mask & IN_IGNORED) {
+        watches_.remove(event.wd);
+        if (event.wd != parentWatch_)
+            return true;
+        parentWatch_ = -1;
+        return false;
+    }
+    const QString name = event.len > 0 ? QFile::decodeName(event.name) : QString();
+    if (event.wd == parentWatch_) {
+        // Only the folder itself made again (or moved in) matters beside it.
+        if (!isFolderArrival(event) || name != QFileInfo(folder_).fileName())
+            return false;
+        watchFolder();
+        return true;
+    }
+    // A watched subfolder made again (or moved in) needs a new watch.
+    if (isFolderArrival(event) && watches_.value(event.wd) == folder_ && watchedSubfolders().contains(name))
+        addWatch(QDir(folder_).filePath(name), watchMask);
+    return true;
 }
 
 void FolderWatcher::readEvents()
@@ -90,18 +130,7 @@ void FolderWatcher::readEvents()
         for (ssize_t offset = 0; offset < n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer.data() + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            any = true;
-            if (event->mask & IN_IGNORED) {
-                watches_.remove(event->wd);
-                continue;
-            }
-            // A watched subfolder made again (or moved in) needs a new watch.
-            const bool dirArrived = (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO));
-            if (dirArrived && event->len > 0 && watches_.value(event->wd) == folder_) {
-                const QString name = QFile::decodeName(event->name);
-                if (watchedSubfolders().contains(name))
-                    addWatch(QDir(folder_).filePath(name));
-            }
+            any = take(*event) || any;
         }
     }
     if (any)

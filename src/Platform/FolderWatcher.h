@@ -5,14 +5,18 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 
 class QSocketNotifier;
+struct inotify_event;
 
 // Calls a handler once, a short while after the last burst of changes in a folder,
 // its "listes" and its "Découpages". Backed by inotify: a file rewritten in place,
-// appended to, renamed in, deleted or touched all count.
+// appended to, renamed in, deleted or touched all count. Any of the three folders removed and
+// made again (or moved in) is watched again.
 class FolderWatcher final : public QObject {
     Q_OBJECT
 
@@ -37,7 +41,10 @@ public:
 
 private:
     FolderWatcher(const QString &folder, std::function<void()> handler, int fd, int debounce);
-    void addWatch(const QString &path);
+    int addWatch(const QString &path, std::uint32_t mask);
+    void watchFolder();
+    // Whether an event counts as a change; watches what arrives.
+    bool take(const struct inotify_event &event);
     void readEvents();
 
     QString folder_;
@@ -46,4 +53,5 @@ private:
     QSocketNotifier *notifier_ = nullptr;
     QTimer pending_;
     QHash<int, QString> watches_;
+    int parentWatch_ = -1; // the folder's parent, for the folder's return
 };

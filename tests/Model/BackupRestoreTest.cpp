@@ -120,3 +120,36 @@ TEST_F(BackupRestore, UnsafePictureNamesNeverCopyOutsideThePicturesFolder)
         added.removeOne(path);
     EXPECT_EQ(added, QStringList{"local/listes/" + text(trap.id) + ".json"});
 }
+
+// A crafted backup whose folders are links: nothing is read through them, and the journal says why.
+TEST_F(BackupRestore, LinkedFoldersOfABackupAreSkipped)
+{
+    const QString ssh = root.path() + "/home/.ssh";
+    write(ssh + "/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----");
+    const WishList bait = listWith("appât", {gift("id_ed25519")});
+    const QString crafted = root.path() + "/reçue/2024-11-30";
+    write(crafted + "/listes/" + text(bait.id) + ".json", ListCoding::encode(bait));
+    ASSERT_TRUE(QFile::link(ssh, crafted + "/Découpages"));
+
+    EXPECT_EQ(storage->restoreBackup(crafted), 1);
+    EXPECT_EQ(storage->load(bait.id), bait);
+    EXPECT_FALSE(FileSystem::exists(images() + "/id_ed25519"));
+    EXPECT_EQ(journal().filter("image non copiée").size(), 1) << journal().join('\n').toStdString();
+    EXPECT_TRUE(tree(local()).filter("id_ed25519").isEmpty());
+
+    // Its lists folder, or the day folder itself, a link: nothing is restored.
+    storage->remove(bait.id);
+    const QString lists = root.path() + "/ailleurs/listes";
+    const QString linkedLists = root.path() + "/reçue/2024-11-29";
+    write(lists + '/' + text(bait.id) + ".json", ListCoding::encode(bait));
+    QDir().mkpath(linkedLists);
+    ASSERT_TRUE(QFile::link(lists, linkedLists + "/listes"));
+    const QString linkedDay = root.path() + "/reçue/2024-11-28";
+    ASSERT_TRUE(QFile::link(root.path() + "/ailleurs", linkedDay));
+    for (const QString &from : {linkedLists, linkedLists + "/listes", linkedDay}) {
+        SCOPED_TRACE(from.toStdString());
+        EXPECT_EQ(storage->restoreBackup(from), 0);
+        EXPECT_FALSE(storage->exists(bait.id));
+        EXPECT_TRUE(journal().last().startsWith("sauvegarde non restaurée : ")) << journal().last().toStdString();
+    }
+}

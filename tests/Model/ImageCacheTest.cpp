@@ -157,3 +157,14 @@ TEST_F(ImageCache_, ANameBeginningWithAColonIsReadFromThePicturesFolder)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(6, 3));
 }
+
+TEST_F(ImageCache_, NothingIsShownThroughALinkedPicturesFolder)
+{
+    const QString mine = root.path() + "/mes-photos";
+    write(mine + "/A.png", png(40, 20, Qt::blue));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(mine, folder));
+    EXPECT_FALSE(cache->image("A.png"));
+    cache->forgetMissing();
+    EXPECT_FALSE(cache->thumbnail("A.png", 160));
+}

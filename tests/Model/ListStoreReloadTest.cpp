@@ -328,3 +328,35 @@ TEST_F(StoreReload, AGoneStoreIgnoresItsRemovalCheck)
     advance(2000);
     EXPECT_EQ(storage->listCount(), 1);
 }
+
+// A broken transfer leaves the open list's file cut in half: the good list on the sheet is written
+// back at once, so the damaged file never outlives the session.
+TEST_F(StoreReload, ADamagedOpenListIsWrittenBackAndOpensAtTheNextLaunch)
+{
+    const WishList precious = store->list();
+    const QByteArray whole = ListCoding::encode(precious);
+    const QByteArray half = whole.left(whole.size() / 2);
+    writeBytes(precious.id, half);
+    store->syncFromDisk();
+    EXPECT_EQ(store->list(), precious);
+    std::optional<WishList> written;
+    EXPECT_NO_THROW(written = onDisk(precious.id));
+    EXPECT_EQ(written, precious);
+    const QStringList copies = QDir(storage->localFolder()).entryList({"liste-illisible-*"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(storage->localFolder() + '/' + copies[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), half);
+
+    store->persist(store->list()); // as at quit
+    store.reset();
+    storage = std::make_unique<Storage>([this] {
+        Storage::Configuration c;
+        c.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+        c.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        return c;
+    }());
+    makeStore();
+    EXPECT_EQ(store->list(), precious);
+    EXPECT_TRUE(storage->changesSinceLastLook().isEmpty());
+}

@@ -165,11 +165,12 @@ TEST_F(Storage_, AnUndecodableListIsCopiedAsideAndLeftInPlace)
     EXPECT_TRUE(storage->summaries().empty());
     EXPECT_EQ(storage->knownDate(id), storage->scanLists().lists.at(id)); // as scanned at creation
 
-    // A second load in the same second replaces the copy; a later one makes another.
+    // Another damaged file loaded in the same second replaces the copy; a later one makes another.
     write(path, "pas du JSON");
     EXPECT_FALSE(storage->load(id));
     EXPECT_EQ(read(copy), "pas du JSON");
     clock->advance(1);
+    write(path, "toujours pas du JSON");
     EXPECT_FALSE(storage->load(id));
     EXPECT_TRUE(isFile(local() + "/liste-illisible-1733000001.json"));
 }

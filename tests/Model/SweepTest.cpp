@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <unistd.h>
 
 namespace {
 
@@ -174,4 +175,58 @@ TEST_F(Sweep, ANameBeginningWithAColonIsSweptInThePicturesFolder)
     storage->collectGarbage({});
     EXPECT_FALSE(has(":ancienne.png"));
     EXPECT_EQ(read(record()), "{}");
+}
+
+// A sync client that carries links (or a hostile peer) puts a link to a folder of the user's in
+// place of "Découpages" or "listes": the sweep abandons its pass and every file stays.
+TEST_F(Sweep, ALinkedFolderStopsTheSweep)
+{
+    for (const QString &linked : {QStringLiteral("Découpages"), QStringLiteral("listes")}) {
+        SCOPED_TRACE(linked.toStdString());
+        QDir(local()).removeRecursively();
+        storage = make();
+        picture("U.png");
+        storage->collectGarbage({});
+        const QByteArray before = read(record());
+        const QString mine = root.path() + "/mes-documents-" + linked;
+        const QStringList files{"U.png", "holiday.png", "notes.txt", "passport.jpg"};
+        for (const QString &name : files)
+            write(mine + '/' + name, png());
+        const QString working = local() + '/' + linked;
+        QDir(working).removeRecursively();
+        ASSERT_TRUE(QFile::link(mine, working));
+
+        for (int pass = 0; pass < 2; ++pass) {
+            clock->advance(Storage::unusedGraceSeconds + 86400);
+            storage->collectGarbage({});
+        }
+        EXPECT_EQ(QDir(mine).entryList(QDir::Files, QDir::Name), files);
+        EXPECT_TRUE(has("U.png"));
+        EXPECT_EQ(read(record()), before);
+    }
+}
+
+// Names that are not valid UTF-8 cannot be named again: they are left out and journaled, and the
+// sweep goes on with the others.
+TEST_F(Sweep, NamesThatAreNotUtf8AreLeftOutAndJournaled)
+{
+    const auto writeRaw = [](const QString &folder, const QByteArray &name, const QByteArray &bytes) {
+        const QByteArray path = folder.toUtf8() + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    };
+    writeRaw(lists(), "No\xebl.json", ListCoding::encode(listWith("latin-1")));
+    writeRaw(images(), "f\xe9te.png", png());
+    picture("U.png");
+    storage->collectGarbage({});
+    clock->advance(Storage::unusedGraceSeconds + 1);
+    storage->collectGarbage({});
+    EXPECT_FALSE(has("U.png"));
+    EXPECT_EQ(::access((images().toUtf8() + "/f\xe9te.png").constData(), F_OK), 0); // the unnamable picture stays
+    EXPECT_EQ(read(record()), "{}");
+    const QStringList lines = journal().filter("nom de fichier illisible");
+    EXPECT_EQ(lines.size(), 4) << journal().join('\n').toStdString(); // each name at each pass
+    EXPECT_TRUE(journal().filter("impossible à jeter").isEmpty());
 }

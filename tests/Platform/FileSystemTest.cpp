@@ -6,6 +6,7 @@
 #include <clocale>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -119,6 +120,7 @@ TEST_F(FileSystem_, ListingsAreSortedWithDatesAndWithoutHiddenEntries)
     EXPECT_EQ(got, (QStringList{"A", "a", "b", "é"}));
     EXPECT_EQ((*all)[1].modified->time_since_epoch().count(), 1500000000000000007LL);
     EXPECT_EQ((*all)[1].kind, FileSystem::Kind::regular);
+    EXPECT_EQ((*all)[1].size, 1);
     EXPECT_EQ(FileSystem::list(root.path(), false)->size(), 5u);
     EXPECT_FALSE(FileSystem::list(path("absent")));
     EXPECT_FALSE(FileSystem::list(path("a")));
@@ -165,4 +167,43 @@ TEST_F(FileSystem_, NamesAreUtf8WhateverTheLocale)
                      &info),
               0);
     EXPECT_EQ(FileSystem::list(path("Découpages"))->front().name, "sous");
+}
+
+// A link standing where a folder should be is not walked through: every operation inside it fails,
+// says why, and leaves the folder it points to as it was.
+TEST_F(FileSystem_, NothingIsDoneInsideALinkedFolder)
+{
+    QDir().mkpath(path("vrai/sous"));
+    put(path("vrai/f"), "privé");
+    put(path("ici"), "ici");
+    ASSERT_TRUE(QFile::link(path("vrai"), path("lien")));
+    const QStringList inside{"f", "sous"};
+    const std::vector<std::pair<const char *, std::function<bool(QString *)>>> operations{
+        {"list", [&](QString *e) { return FileSystem::list(path("lien"), false, e).has_value(); }},
+        {"read", [&](QString *e) { return FileSystem::readRegular(path("lien/f"), e).has_value(); }},
+        {"write", [&](QString *e) { return FileSystem::writeAtomically(path("lien/g"), "x", e); }},
+        {"copy from", [&](QString *e) { return FileSystem::copyRegular(path("lien/f"), path("copie"), e); }},
+        {"copy into", [&](QString *e) { return FileSystem::copyRegular(path("ici"), path("lien/g"), e); }},
+        {"rename from", [&](QString *e) { return FileSystem::rename(path("lien/f"), path("pris"), e); }},
+        {"rename into", [&](QString *e) { return FileSystem::rename(path("ici"), path("lien/g"), e); }},
+        {"make folders", [&](QString *e) { return FileSystem::makeFolders(path("lien"), e); }},
+        {"remove", [&](QString *) { return FileSystem::remove(path("lien/f")); }},
+        {"remove folder", [&](QString *) { return FileSystem::remove(path("lien/sous")); }},
+        {"remove tree", [&](QString *) { return FileSystem::removeAll(path("lien/sous")); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        SCOPED_TRACE(name);
+        QString error;
+        EXPECT_FALSE(operation(&error));
+        if (std::string(name).rfind("remove", 0) != 0) {
+            EXPECT_FALSE(error.isEmpty());
+        }
+        EXPECT_EQ(QDir(path("vrai")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  inside);
+        EXPECT_EQ(get(path("vrai/f")), "privé");
+        EXPECT_EQ(names(), (QStringList{"ici", "lien", "vrai"}));
+    }
+    // The link itself is an entry like any other: it can be removed, never its target.
+    EXPECT_TRUE(FileSystem::removeAll(path("lien")));
+    EXPECT_EQ(get(path("vrai/f")), "privé");
 }

@@ -110,6 +110,46 @@ TEST_F(FolderWatcherTest, RemadeListsFolderIsWatchedAgain)
     EXPECT_EQ(calls, 1);
 }
 
+// A sync client removes the working folder and makes it again: it is watched again.
+TEST(FolderWatcher_, RemadeWorkingFolderIsWatchedAgain)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Hollyquill"));
+    const QString list = folder + QStringLiteral("/listes/6F1C3E52-7A44-4F0B-9D2E-1B1A2C3D4E5F.json");
+    QDir().mkpath(folder + QStringLiteral("/listes"));
+    int calls = 0;
+    const auto watcher = FolderWatcher::create(folder, [&] { ++calls; });
+    ASSERT_TRUE(watcher);
+    const auto settle = [&] {
+        TestSupport::waitUntil([&] { return calls >= 1; }, 5000);
+        QTest::qWait(FolderWatcher::debounceMs + 200);
+    };
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    settle();
+    calls = 0;
+    QDir().mkpath(folder + QStringLiteral("/listes"));
+    write(list, "{}");
+    settle();
+    EXPECT_GE(calls, 1);
+
+    for (const QByteArray &bytes : {QByteArray("{\"a\":1}"), QByteArray("{\"a\":2}")}) {
+        calls = 0;
+        write(list, bytes);
+        settle();
+        EXPECT_EQ(calls, 1);
+    }
+    // Changes beside the working folder are none of its business.
+    calls = 0;
+    write(root.filePath(QStringLiteral("voisin.txt")), "x");
+    QTest::qWait(FolderWatcher::debounceMs + 200);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(FolderWatcherTest, StopCancelsPendingCallAndFutureEvents)
 {
     writeFile(listFile(), "1");

@@ -1,0 +1,254 @@
+// FileSystem: atomic writes and copies, folders, removals, renames and stale temporary files.
+#include "Platform/FileSystem.h"
+#include "Platform/FileSystemInternals.h"
+
+#include <QRegularExpression>
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdio.h>
+#include <system_error>
+#include <vector>
+
+namespace FileSystem {
+
+using namespace Internals;
+
+namespace {
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+std::atomic<unsigned> temporaryCounter{0};
+
+// A new hidden file beside name in an open folder, opened for writing; its name in temporary.
+int createTemporary(int folder, const std::string &name, std::string &temporary)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = "." + name + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
+        const int fd =
+            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The temporary file of an atomic write in an open folder, removed unless it was renamed over its target.
+struct Temporary {
+    explicit Temporary(int f) : folder(f) {}
+    ~Temporary()
+    {
+        if (created && !done)
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+    // Creates the file beside target.
+    bool create(const std::string &target)
+    {
+        file.fd = createTemporary(folder, target, name);
+        created = file.fd >= 0;
+        return created;
+    }
+    bool fail(QString *error) const
+    {
+        setError(error, errno);
+        return false;
+    }
+
+    int folder;
+    std::string name;
+    Descriptor file{-1};
+    bool created = false;
+    bool done = false; // renamed over its target
+};
+
+// Flushes and closes the temporary file, then renames it over target in the same folder.
+bool finish(Temporary &temporary, const std::string &target, QString *error)
+{
+    if (::fsync(temporary.file.fd) != 0 || ::close(temporary.file.release()) != 0 ||
+        ::renameat(temporary.folder, temporary.name.c_str(), temporary.folder, target.c_str()) != 0)
+        return temporary.fail(error);
+    temporary.done = true;
+    return true;
+}
+
+// Removes what is at name in an open folder, a whole tree for a folder; links are removed, never
+// followed. Something already gone is fine.
+bool removeTree(int folder, const std::string &name)
+{
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR)
+        return false;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string inner = e->d_name;
+        if (inner != "." && inner != "..")
+            names.push_back(inner);
+    }
+    bool removed = true;
+    for (const std::string &inner : names)
+        removed = removeTree(::dirfd(dir), inner) && removed;
+    ::closedir(dir);
+    return removed && (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+} // namespace
+
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const OpenPlace place(path);
+    if (!place.ok(error))
+        return false;
+    Temporary temporary(place.folder.fd);
+    if (!temporary.create(place.name))
+        return temporary.fail(error);
+    if (!writeAll(temporary.file.fd, bytes.constData(), size_t(bytes.size())))
+        return temporary.fail(error);
+    return finish(temporary, place.name, error);
+}
+
+bool copyRegular(const QString &from, const QString &to, QString *error)
+{
+    const OpenPlace source(from);
+    if (!source.ok(error))
+        return false;
+    struct stat info;
+    Descriptor input(openRegularForReading(source.folder.fd, source.name, &info));
+    if (input.fd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    const OpenPlace target(to);
+    if (!target.ok(error))
+        return false;
+    Temporary temporary(target.folder.fd);
+    if (!temporary.create(target.name))
+        return temporary.fail(error);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(input.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n > 0 && !writeAll(temporary.file.fd, buffer, size_t(n))))
+            return temporary.fail(error);
+        if (n == 0)
+            break;
+    }
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::futimens(temporary.file.fd, times) != 0)
+        return temporary.fail(error);
+    return finish(temporary, target.name, error);
+}
+
+bool makeFolders(const QString &path, QString *error)
+{
+    std::error_code code;
+    const std::string folder = folderPath(path);
+    std::filesystem::create_directories(std::filesystem::path(folder), code);
+    if (code) {
+        if (error)
+            *error = QString::fromStdString(code.message());
+        return false;
+    }
+    struct stat info;
+    if (::lstat(folder.c_str(), &info) != 0) {
+        setError(error, errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        setError(error, ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+bool remove(const QString &path)
+{
+    const OpenPlace place(path);
+    if (!place.ok(nullptr))
+        return false;
+    if (::unlinkat(place.folder.fd, place.name.c_str(), 0) == 0)
+        return true;
+    return errno == EISDIR && ::unlinkat(place.folder.fd, place.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool removeAll(const QString &path)
+{
+    const OpenPlace place(path);
+    if (!place.ok(nullptr))
+        return errno == ENOENT; // nothing there to remove
+    return removeTree(place.folder.fd, place.name);
+}
+
+bool rename(const QString &from, const QString &to, QString *error)
+{
+    const OpenPlace source(from);
+    const OpenPlace target(to);
+    if (!source.ok(error) || !target.ok(error))
+        return false;
+    const int sf = source.folder.fd;
+    const int tf = target.folder.fd;
+    if (::renameat2(sf, source.name.c_str(), tf, target.name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        setError(error, errno);
+        return false;
+    }
+    // A file system without the no-replace flag.
+    struct stat info;
+    if (::fstatat(tf, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        setError(error, EEXIST);
+        return false;
+    }
+    if (::renameat(sf, source.name.c_str(), tf, target.name.c_str()) != 0) {
+        setError(error, errno);
+        return false;
+    }
+    return true;
+}
+
+bool isTemporaryName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9]+-[0-9]+\\.tmp$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(name).hasMatch();
+}
+
+int removeTemporaries(const QString &folder, FileTime before)
+{
+    int removed = 0;
+    for (const Entry &entry : list(folder, false).value_or(std::vector<Entry>{})) {
+        if (entry.kind == Kind::regular && isTemporaryName(entry.name) && entry.modified &&
+            *entry.modified < before && remove(folder + QLatin1Char('/') + entry.name))
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace FileSystem
