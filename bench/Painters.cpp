@@ -1,5 +1,7 @@
 // The painters of the sheet on a ×2 screen: the paper at 1200 × 1696 pixels (a resize step of the
 // cached sheet), one tape strip, and a 220-point piece cut along 80 points from a 1400 px picture.
+// Qt's raster engine hands large blends to its own worker threads, so the CPU column counts the
+// whole process: the cost on one core.
 #include "Drawing/CutoutPiece.h"
 #include "Drawing/OffcutPiece.h"
 #include "Drawing/PaperPainter.h"
@@ -100,15 +102,15 @@ void offcut(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(paper, seyes, PaperStyle::seyes)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(paper, kraft, PaperStyle::kraft)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(paper, journal, PaperStyle::journal)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(paper, sapin, PaperStyle::sapin)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(tape, scotch, TapeStyle::scotch)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tape, candyCane, TapeStyle::candyCane)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tape, greenDots, TapeStyle::greenDots)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tape, gold, TapeStyle::gold)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tape, kraft, TapeStyle::kraft)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(piece, cachedPicture, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(piece, firstPaint, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK(offcut)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paper, seyes, PaperStyle::seyes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(paper, kraft, PaperStyle::kraft)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(paper, journal, PaperStyle::journal)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(paper, sapin, PaperStyle::sapin)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, scotch, TapeStyle::scotch)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, candyCane, TapeStyle::candyCane)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, greenDots, TapeStyle::greenDots)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, gold, TapeStyle::gold)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, kraft, TapeStyle::kraft)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(piece, cachedPicture, true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(piece, firstPaint, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(offcut)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

@@ -2,8 +2,10 @@
 
 #include "Drawing/PainterKit.h"
 #include "Drawing/PaperLook.h"
+#include "Drawing/Stamp.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -52,16 +54,46 @@ const QImage &shadeTile()
     return shade;
 }
 
+// The rings around the holes, stamped: four small shapes blend far faster as copies.
 void strokeHoles(QPainter &painter, QSizeF size, double u)
 {
-    QPainterPath rings;
     const double r = holeRadius(size);
-    for (const QPointF &c : holeCenters(size))
-        rings.addEllipse(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
-    painter.strokePath(rings, PainterKit::pen(QColor::fromRgbF(0, 0, 0, 0.22f), std::max(0.6, 0.9 * u)));
+    QPainterPath circle;
+    circle.addEllipse(QPointF(), r, r);
+    QPainterPathStroker stroker(PainterKit::pen(Qt::black, std::max(0.6, 0.9 * u)));
+    const QPainterPath ring = stroker.createStroke(circle);
+    const std::array<QPointF, 4> centres = holeCenters(size);
+    Stamp::fill(painter, ring, QColor::fromRgbF(0, 0, 0, 0.22f), {centres.begin(), centres.end()});
 }
 
 } // namespace
+
+// The outline stroked 0.7 wide with miter joins, put down as its straight sides (rectangles that
+// meet without overlapping, on Qt's fast paths) and, with a fold, the short stroke round the cut.
+void strokeOutline(QPainter &painter, QSizeF size, double fold)
+{
+    const QColor colour = QColor::fromRgbF(0, 0, 0, 0.1f);
+    const double width = 0.7;
+    const double half = width / 2;
+    const double w = size.width();
+    const double h = size.height();
+    const bool folded = fold > 0 && std::isfinite(fold);
+    // The sides stop this far before the cut; the stroke round the cut starts there.
+    const double rightEnd = folded ? h - fold - width : h - half;
+    const double bottomEnd = folded ? w - fold - width : w + half;
+    PainterKit::fillRects(painter, {QRectF(-half, -half, w + width, width), QRectF(-half, h - half, bottomEnd + half, width)},
+                          colour);
+    PainterKit::fillColumns(painter, {QRectF(-half, half, width, h - width)}, colour);
+    PainterKit::fillColumns(painter, {QRectF(w - half, half, width, rightEnd - half)}, colour);
+    if (!folded)
+        return;
+    QPainterPath cut;
+    cut.moveTo(w, rightEnd);
+    cut.lineTo(w, h - fold);
+    cut.lineTo(w - fold, h);
+    cut.lineTo(bottomEnd, h);
+    painter.strokePath(cut, PainterKit::pen(colour, width));
+}
 
 void drawGrain(QPainter &painter, PaperStyle style, QSizeF size, double u)
 {
@@ -158,7 +190,7 @@ void paint(QPainter &painter, PaperStyle style, QSizeF size, double fold)
     }
     if (style == PaperStyle::seyes)
         strokeHoles(painter, size, u);
-    painter.strokePath(outlinePath(size, fold), PainterKit::pen(QColor::fromRgbF(0, 0, 0, 0.1f), 0.7));
+    strokeOutline(painter, size, fold);
 }
 
 } // namespace PaperPainter

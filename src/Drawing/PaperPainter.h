@@ -36,6 +36,8 @@ void drawSeyes(QPainter &painter, QSizeF size, double u);
 void drawKraft(QPainter &painter, QSizeF size, double u);
 void drawJournal(QPainter &painter, QSizeF size, double u);
 void drawGiftWrap(QPainter &painter, QSizeF size, double u);
+// The outline (no holes) stroked 0.7 wide, black at 0.1, with miter joins.
+void strokeOutline(QPainter &painter, QSizeF size, double fold);
 // The grain multiplied in at the style's opacity, and the soft sheen over everything.
 void drawGrain(QPainter &painter, PaperStyle style, QSizeF size, double u);
 void drawSheen(QPainter &painter, QSizeF size);

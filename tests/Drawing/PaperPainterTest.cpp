@@ -284,14 +284,20 @@ TEST(PaperPainter, HairlinesKeepTheirWidthAtAnySize)
             PaperPainter::paint(p, PaperStyle::kraft, page * scale, 0);
         }
         const std::vector<PaintOp> strokes = device.ofKind(PaintOp::Stroke);
-        ASSERT_EQ(strokes.size(), 3u); // dark fibres, light fibres, outline
+        ASSERT_EQ(strokes.size(), 2u); // dark fibres, light fibres
         EXPECT_EQ(strokes[0].width, 0.6);
         EXPECT_EQ(strokes[1].width, 0.6);
-        EXPECT_EQ(strokes[2].width, 0.7);
-        expectColour(strokes[2].color, QColor::fromRgbF(0, 0, 0, 0.1f), "outline");
         const std::vector<PaintOp> fills = device.ofKind(PaintOp::Fill);
-        ASSERT_EQ(fills.size(), 3u); // base, grain, sheen
+        ASSERT_EQ(fills.size(), 6u); // base, grain, sheen, then the outline's sides
         expectColour(fills[0].color, PaperLook::baseColor(PaperStyle::kraft).toQColor(), "base");
+        // The outline is 0.7 wide at every size, centred on the sheet's edge.
+        const double w = 600 * scale;
+        const double h = 848 * scale;
+        EXPECT_EQ(fills[3].bounds, QRectF(-0.35, -0.35, w + 0.7, h + 0.7));
+        EXPECT_EQ(fills[4].bounds, QRectF(-0.35, 0.35, 0.7, h - 0.7));
+        EXPECT_EQ(fills[5].bounds, QRectF(w - 0.35, 0.35, 0.7, h - 0.7));
+        for (std::size_t i = 3; i < 6; ++i)
+            expectColour(fills[i].color, QColor::fromRgbF(0, 0, 0, 0.1f), "outline");
         EXPECT_NEAR(fills[1].opacity, 0.16, 1e-9);
         EXPECT_EQ(fills[1].style, Qt::TexturePattern);
         EXPECT_EQ(fills[2].mode, QPainter::CompositionMode_SourceOver);

@@ -143,6 +143,34 @@ TEST(PaperPainter, ColumnRulesMatchRectangleFills)
     }
 }
 
+TEST(PaperPainter, OutlinePiecesMatchTheStroke)
+{
+    // The outline goes down as its sides and the stroke round the cut; it must show what one
+    // stroke of the whole outline shows, corners and joins included.
+    for (double fold : {0.0, 30.0}) {
+        for (double ratio : {1.0, 2.0}) {
+            const QSizeF size(200, 150);
+            auto draw = [&](bool pieces) {
+                return Renders::render(size + QSizeF(4, 4), ratio, [&](QPainter &p) {
+                    p.translate(2, 2);
+                    if (pieces)
+                        PaperPainter::strokeOutline(p, size, fold);
+                    else
+                        p.strokePath(PaperPainter::outlinePath(size, fold), PainterKit::pen(QColor::fromRgbF(0, 0, 0, 0.1f), 0.7));
+                });
+            };
+            const QImage a = draw(true);
+            const QImage b = draw(false);
+            int worst = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    worst = std::max(worst, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))));
+            EXPECT_LE(worst, 3) << "fold " << fold << " ×" << ratio;
+            EXPECT_GT(Renders::at(a, 2 + 100, 2).alpha(), 5); // the top side is there
+        }
+    }
+}
+
 TEST(PaperSwatch, SelectedTileGrowsWithARedBorder)
 {
     // The tile at (10, 10): selected, it grows by 1.06 about its centre and wears a 2.5 red border.
