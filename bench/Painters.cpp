@@ -1,0 +1,116 @@
+// The painters of the sheet on a ×2 screen: the paper at 1200 × 1696 pixels (a resize step of the
+// cached sheet), one tape strip, and a 220-point piece cut along 80 points from a 1400 px picture.
+// Qt's raster engine hands large blends to its own worker threads, so the CPU column counts the
+// whole process: the cost on one core.
+#include "Drawing/CutoutPiece.h"
+#include "Drawing/OffcutPiece.h"
+#include "Drawing/PaperPainter.h"
+#include "Drawing/PieceGround.h"
+#include "Drawing/TapeView.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double ratio = 2;
+constexpr QSizeF pieceFrame{220, 165};
+
+QImage canvas(QSizeF size)
+{
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage photo()
+{
+    QImage picture(1400, 1050, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&picture);
+    QLinearGradient backdrop(0, 0, 1400, 1050);
+    backdrop.setColorAt(0, QColor(200, 210, 230));
+    backdrop.setColorAt(1, QColor(90, 60, 40));
+    p.fillRect(picture.rect(), backdrop);
+    p.setBrush(QColor(200, 40, 40));
+    p.drawEllipse(QPointF(700, 525), 400, 380);
+    return picture;
+}
+
+std::vector<Point> wobblyOutline(int count)
+{
+    std::vector<Point> points;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * std::numbers::pi * i / count;
+        const double r = 0.44 + 0.04 * std::sin(7 * a) + 0.02 * std::cos(13 * a);
+        points.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+    }
+    return points;
+}
+
+void paper(benchmark::State &state, PaperStyle style)
+{
+    const QSizeF page(600, 848);
+    QImage image = canvas(page);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        PaperPainter::paint(p, style, page, 30);
+    }
+}
+
+void tape(benchmark::State &state, TapeStyle style)
+{
+    const QSizeF strip(92, 19);
+    QImage image = canvas(QSizeF(100, 30));
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.translate(4, 4);
+        TapeView::paint(p, style, 0x7acfd4936f9717fcULL, strip);
+    }
+}
+
+void piece(benchmark::State &state, bool cached)
+{
+    const QImage picture = photo();
+    const std::vector<Point> outline = wobblyOutline(80);
+    QImage image = canvas(pieceFrame);
+    for (auto _ : state) {
+        if (!cached)
+            PieceGround::clear();
+        QPainter p(&image);
+        CutoutPiece::paint(p, &picture, outline, pieceFrame, 1, 1);
+    }
+}
+
+void offcut(benchmark::State &state)
+{
+    const QImage picture = photo();
+    const std::vector<Point> outline = wobblyOutline(80);
+    QImage image = canvas(pieceFrame + QSizeF(10, 10));
+    for (auto _ : state) {
+        QPainter p(&image);
+        OffcutPiece::paint(p, &picture, outline, pieceFrame);
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(paper, seyes, PaperStyle::seyes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(paper, kraft, PaperStyle::kraft)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(paper, journal, PaperStyle::journal)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(paper, sapin, PaperStyle::sapin)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, scotch, TapeStyle::scotch)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, candyCane, TapeStyle::candyCane)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, greenDots, TapeStyle::greenDots)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, gold, TapeStyle::gold)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(tape, kraft, TapeStyle::kraft)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(piece, cachedPicture, true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(piece, firstPaint, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(offcut)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// Content composed as a group: drawn into an offscreen layer at device resolution, then put down
+// at an opacity and over a soft shadow of its own alpha. Works on any painter (widget, image, PDF),
+// unlike QGraphicsEffect.
+namespace Layer {
+
+// A shadow as the sheet draws it: colour (with its opacity), blur radius and offset in points.
+struct Shadow {
+    QColor color;
+    double radius = 0;
+    QPointF offset;
+};
+
+using Content = std::function<void(QPainter &)>;
+
+// Paints content, which draws within bounds (points of the painter), as one group: its overlaps
+// blend once, then the whole is drawn at opacity over its shadow. The layer never grows beyond
+// what the painter can show.
+void paint(QPainter &painter, const QRectF &bounds, double opacity, const std::optional<Shadow> &shadow,
+           const Content &content);
+
+// Device pixels of the painter that can be seen: its device, cut to its clip.
+QRectF visibleDeviceRect(const QPainter &painter);
+
+// Blurs an 8-bit alpha image in place with three box passes, together close to a Gaussian of the
+// given standard deviation in pixels.
+void blurAlpha(QImage &alpha, double sigma);
+
+} // namespace Layer
