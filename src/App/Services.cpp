@@ -6,6 +6,7 @@
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Platform/ClipboardSignals.h"
+#include "Platform/CloudFolder.h"
 #include "Platform/DbusPowerProfile.h"
 #include "Platform/GrabCutMasker.h"
 #include "Platform/PortalMotionPreference.h"
@@ -13,7 +14,10 @@
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QThreadPool>
 #include <QSettings>
 
 Services::Services()
@@ -30,6 +34,8 @@ Services::Services()
 
 Services::~Services()
 {
+    // Cut-outs and backups still running write through the storage: they end first.
+    QThreadPool::globalInstance()->waitForDone();
     m_clipboardWatcher.reset();
     SoundBoard::Board &board = SoundBoard::shared();
     board.setSoundsOn(nullptr);
@@ -62,10 +68,25 @@ SheetVisibility &Services::sheetVisibility()
     return *m_sheetVisibility;
 }
 
+Storage::Configuration Services::storageConfiguration()
+{
+    Storage::Configuration c;
+    const QString scratch = qEnvironmentVariable("HOLLYQUILL_DOSSIER");
+    if (!scratch.isEmpty()) {
+        c.localFolder = scratch;
+        c.scratch = true;
+    } else {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        c.localFolder = QDir(data.isEmpty() ? QDir::tempPath() : data).filePath(QStringLiteral("Hollyquill"));
+        c.cloudRoot = CloudFolder::root();
+    }
+    return c;
+}
+
 Storage &Services::storage()
 {
     if (!m_storage)
-        m_storage = std::make_unique<Storage>(Storage::environmentConfiguration());
+        m_storage = std::make_unique<Storage>(storageConfiguration());
     return *m_storage;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/ListStore.h"
+#include "Model/Storage.h"
 
 #include <memory>
 
@@ -12,7 +13,6 @@ class PowerProfile;
 class Preferences;
 class SessionEvents;
 class SheetVisibility;
-class Storage;
 class SubjectMasker;
 class WebFetcher;
 
@@ -39,7 +39,11 @@ public:
     MotionPreference &motionPreference();
     // Whether the sheet may move, on powerProfile(); the shell gives it the sheet window to watch.
     SheetVisibility &sheetVisibility();
-    // The file store on the folders the environment names (Storage::environmentConfiguration()).
+    // The folders of the running application: HOLLYQUILL_DOSSIER (scratch mode), else the user's
+    // data folder + "/Hollyquill" (the temporary folder's when there is none) with the sync client's
+    // folder as cloud root.
+    static Storage::Configuration storageConfiguration();
+    // The file store on storageConfiguration().
     Storage &storage();
     // Decoded cut-out pictures from storage()'s working folder.
     ImageCache &imageCache();

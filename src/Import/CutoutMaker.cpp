@@ -1,6 +1,7 @@
 #include "Import/CutoutMaker.h"
 
 #include "Platform/SubjectMasker.h"
+#include "Support/FutureHandOff.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -198,16 +199,19 @@ void prepare(const QImage &picture, Tools tools, QObject *context, std::function
             Qt::QueuedConnection);
         return;
     }
-    // The continuation is attached before the task may end, so the outcome always comes from the
-    // event loop, never from inside this call.
-    const std::lock_guard lock(handOver());
-    Job *job = new Job{picture, std::move(tools)};
-    QtConcurrent::run([job] {
-        handOver().lock();
-        handOver().unlock();
-        const std::unique_ptr<Job> owned(job);
-        return run(owned->picture, owned->tools);
-    }).then(context, [done = std::move(done)](const Outcome &outcome) { done(outcome); });
+    // The outcome always comes from the event loop, never from inside this call.
+    Job *job = nullptr;
+    {
+        const std::lock_guard lock(handOver());
+        job = new Job{picture, std::move(tools)};
+    }
+    FutureHandOff::whenFinished(QtConcurrent::run([job] {
+                                    handOver().lock();
+                                    handOver().unlock();
+                                    const std::unique_ptr<Job> owned(job);
+                                    return run(owned->picture, owned->tools);
+                                }),
+                                context, [done = std::move(done)](const Outcome &outcome) { done(outcome); });
 }
 
 std::optional<ScissorPath::Polygon> outline(const std::uint8_t *first, int width, int height,

@@ -2,6 +2,7 @@
 #include "Import/ImageIntake.h"
 #include "Import/PictureDecoder.h"
 #include "Platform/FileSystem.h"
+#include "Support/FutureHandOff.h"
 #include "Support/TextRules.h"
 
 #include <QFileInfo>
@@ -23,7 +24,7 @@ void deliver(QObject *context, const ResolveDone &done, std::optional<Result> re
 void decodeOffThread(QObject *context, std::function<std::optional<QImage>()> work,
                      std::function<void(std::optional<QImage>)> then)
 {
-    QtConcurrent::run(std::move(work)).then(context, std::move(then));
+    FutureHandOff::whenFinished(QtConcurrent::run(std::move(work)), context, std::move(then));
 }
 
 // The received file has served its purpose once decoded.

@@ -1,6 +1,7 @@
 #include "Import/WebFetcher.h"
 
 #include "Import/WebAddress.h"
+#include "Support/FutureHandOff.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -270,12 +271,14 @@ private:
         m_body.clear();
         m_candidatesDeadline.start(m_limits.wholeTransferMs);
 
-        QtConcurrent::run([body, contentType, base] {
-            return PageScraper::parsePage(WebFetcher::pageText(body, contentType), base);
-        }).then(this, [this](const PageInfo &page) {
-            m_page = page;
-            tryNextCandidate();
-        });
+        FutureHandOff::whenFinished(QtConcurrent::run([body, contentType, base] {
+                                        return PageScraper::parsePage(WebFetcher::pageText(body, contentType),
+                                                                      base);
+                                    }),
+                                    this, [this](const PageInfo &page) {
+                                        m_page = page;
+                                        tryNextCandidate();
+                                    });
     }
 
     void tryNextCandidate()

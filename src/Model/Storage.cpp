@@ -4,13 +4,11 @@
 #include "Model/ListCoding.h"
 #include "Model/StorageFiles.h"
 #include "Platform/Clock.h"
-#include "Platform/CloudFolder.h"
 #include "Platform/FolderWatcher.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 using namespace StorageFiles;
 
@@ -30,21 +28,6 @@ QString resolvedLocalFolder(const QString &folder)
 } // namespace
 
 // ---- Creation ------------------------------------------------------------------------------------
-
-Storage::Configuration Storage::environmentConfiguration()
-{
-    Configuration c;
-    const QString scratch = qEnvironmentVariable("HOLLYQUILL_DOSSIER");
-    if (!scratch.isEmpty()) {
-        c.localFolder = scratch;
-        c.scratch = true;
-    } else {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        c.localFolder = QDir(data.isEmpty() ? QDir::tempPath() : data).filePath(QStringLiteral("Hollyquill"));
-        c.cloudRoot = CloudFolder::root();
-    }
-    return c;
-}
 
 Storage::Storage(Configuration configuration)
     : localFolder_(resolvedLocalFolder(configuration.localFolder)),

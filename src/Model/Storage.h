@@ -27,8 +27,8 @@ class QSettings;
 // synchronisation is on) holds "listes" and "Découpages".
 // One class, one file per concern: Storage.cpp (creation, folders, records), StorageLists.cpp (list
 // files, the open-list record, pictures), StorageBackups.cpp, StorageSweep.cpp, StorageCloud.cpp
-// (the cloud-folder switch), StorageChanges.cpp (the watcher and the change scan, which only reads
-// and compares) and StorageCopies.cpp (absorbing conflict copies, which writes).
+// (the cloud-folder switch), StorageChanges.cpp (the watcher and the change scan, which reads and
+// compares, then hands conflict copies over) and StorageCopies.cpp (absorbing those copies, which writes).
 class Storage final {
 public:
     using FileTime = FileSystem::FileTime;
@@ -38,7 +38,7 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // How a storage is made; environmentConfiguration() fills it from the environment.
+    // How a storage is made; the application fills it from the environment.
     struct Configuration {
         QString localFolder;
         bool scratch = false;               // the local folder came from HOLLYQUILL_DOSSIER
@@ -82,9 +82,6 @@ public:
     // A temporary file of an interrupted save older than this is removed at start.
     static constexpr qint64 staleTemporarySeconds = 3600;
 
-    // The configuration of the running application: HOLLYQUILL_DOSSIER (scratch mode), else the
-    // user's data folder + "/Hollyquill", else the temporary folder + "/Hollyquill".
-    static Configuration environmentConfiguration();
 
     // Prepares the folders, migrates a legacy "liste.json", removes the stale temporary files of
     // interrupted saves and scans the working folder.

@@ -110,15 +110,20 @@ std::optional<WishList> Storage::load(const QUuid &id)
 }
 
 // An undecodable list file is copied aside into the local folder with its date, once for a given
-// file: a copy of the same size and date already there is enough.
+// file: a copy of the same size, date and bytes already there is enough.
 void Storage::quarantine(const QString &path, qint64 size)
 {
     const std::optional<FileTime> date = FileSystem::modificationTime(path);
     const QString prefix = QStringLiteral("liste-illisible-");
+    std::optional<QByteArray> bytes;
     for (const FileSystem::Entry &entry :
          FileSystem::list(localFolder_).value_or(std::vector<FileSystem::Entry>{})) {
-        if (entry.kind == FileSystem::Kind::regular && entry.name.startsWith(prefix) &&
-            entry.size == size && date && entry.modified == date)
+        if (entry.kind != FileSystem::Kind::regular || !entry.name.startsWith(prefix) || entry.size != size ||
+            !date || entry.modified != date)
+            continue;
+        if (!bytes)
+            bytes = FileSystem::readRegular(path);
+        if (bytes && FileSystem::readRegular(localPath(entry.name)) == bytes)
             return;
     }
     const qint64 seconds = clock_->now().toSecsSinceEpoch();

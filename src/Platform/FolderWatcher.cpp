@@ -106,7 +106,7 @@ bool FolderWatcher::take(const inotify_event &event)
         return false;
     }
     const QString name = event.len > 0 ? QFile::decodeName(event.name) : QString();
-    if (event.wd == parentWatch_) {
+    if (parentWatch_ >= 0 && event.wd == parentWatch_) {
         // Only the folder itself made again (or moved in) matters beside it.
         if (!isFolderArrival(event) || name != QFileInfo(folder_).fileName())
             return false;

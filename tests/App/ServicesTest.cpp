@@ -15,7 +15,11 @@
 
 #include <QBuffer>
 #include <QSettings>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -129,4 +133,43 @@ TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(result->has_value());
     EXPECT_EQ((*result)->data, png);
+}
+
+TEST(Services, TheEnvironmentNamesTheFolders)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+
+    qputenv("HOLLYQUILL_DOSSIER", root.path().toUtf8() + "/brouillon");
+    const Storage::Configuration scratch = Services::storageConfiguration();
+    EXPECT_EQ(scratch.localFolder, root.path() + "/brouillon");
+    EXPECT_TRUE(scratch.scratch);
+    EXPECT_TRUE(scratch.cloudRoot.isEmpty());
+
+    qputenv("HOLLYQUILL_DOSSIER", ""); // empty counts as unset
+    qputenv("XDG_DATA_HOME", root.path().toUtf8() + "/donnees");
+    qputenv("HOLLYQUILL_NUAGE", root.path().toUtf8() + "/nuage");
+    const Storage::Configuration normal = Services::storageConfiguration();
+    EXPECT_EQ(normal.localFolder, root.path() + "/donnees/Hollyquill");
+    EXPECT_FALSE(normal.scratch);
+    EXPECT_EQ(normal.cloudRoot, root.path() + "/nuage");
+
+    qunsetenv("HOLLYQUILL_NUAGE");
+    EXPECT_EQ(Services::storageConfiguration().cloudRoot, QDir::home().filePath("Nextcloud"));
+    qputenv("XDG_DATA_HOME", data);
+    qunsetenv("HOLLYQUILL_DOSSIER");
+}
+
+TEST(Services, BackgroundWorkEndsBeforeTheServicesGo)
+{
+    std::atomic<bool> ended = false;
+    {
+        Services services;
+        QThreadPool::globalInstance()->start([&ended] {
+            QThread::msleep(150);
+            ended = true;
+        });
+    }
+    EXPECT_TRUE(ended);
 }

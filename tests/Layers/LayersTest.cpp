@@ -63,6 +63,9 @@ bool isSource(const QString &name)
 QList<Include> includesIn(const QString &path, const QString &relative)
 {
     static const QRegularExpression directive(QStringLiteral(R"(^\s*#\s*include\s*["<]([A-Za-z0-9_]+)/)"));
+    // A quoted include beginning with "." is read from the including file's folder.
+    static const QRegularExpression relativeDirective(QStringLiteral(R"re(^\s*#\s*include\s*"(\.[^"]*)")re"));
+    const QString folder = QFileInfo(relative).path();
     QList<Include> found;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -72,9 +75,15 @@ QList<Include> includesIn(const QString &path, const QString &relative)
     int number = 0;
     while (!file.atEnd()) {
         ++number;
-        const QRegularExpressionMatch match = directive.match(QString::fromUtf8(file.readLine()));
-        if (match.hasMatch() && layers().contains(match.captured(1)))
-            found.append({relative, number, match.captured(1)});
+        const QString line = QString::fromUtf8(file.readLine());
+        QString to;
+        if (const QRegularExpressionMatch match = directive.match(line); match.hasMatch())
+            to = match.captured(1);
+        else if (const QRegularExpressionMatch relativeMatch = relativeDirective.match(line);
+                 relativeMatch.hasMatch())
+            to = QDir::cleanPath(folder + QLatin1Char('/') + relativeMatch.captured(1)).section(QLatin1Char('/'), 0, 0);
+        if (layers().contains(to))
+            found.append({relative, number, to});
     }
     return found;
 }
@@ -185,17 +194,20 @@ TEST(LayerCheck, FindsEveryIncludeAgainstTheTable)
                                                                   "#include \"Drawing/Paper.h\"\n"
                                                                   "// #include \"App/Commented.h\" is\n");
     write(root.filePath(QStringLiteral("Platform/Files.h")), "#include <opencv2/imgproc.hpp>\n"
-                                                             "#include \"Platform/Clock.h\"\n");
+                                                             "#include \"Platform/Clock.h\"\n"
+                                                             "#include \"./Clock.h\"\n");
+    write(root.filePath(QStringLiteral("Support/Theme.h")), "#include \"../App/Services.h\"\n");
     write(root.filePath(QStringLiteral("Support/Notes.txt")), "#include \"App/Services.h\"\n");
     write(root.filePath(QStringLiteral("Gadgets/Thing.cpp")), "\n");
     write(root.filePath(QStringLiteral("Loose.h")), "\n");
 
     const Report report = check(root.path());
-    EXPECT_EQ(report.includes, 6);
+    EXPECT_EQ(report.includes, 8);
     EXPECT_EQ(report.faults, (QStringList{
                                  QStringLiteral("Gadgets/Thing.cpp: not in a folder of the layer table"),
                                  QStringLiteral("Loose.h: not in a folder of the layer table"),
                                  QStringLiteral("Model/Store.cpp:3: Model includes App"),
+                                 QStringLiteral("Support/Theme.h:1: Support includes App"),
                                  QStringLiteral("Views/Motion/Spring.h:2: Views includes Export"),
                              }))
         << lines(report.faults);

@@ -14,14 +14,6 @@ const QString switchedOff = QStringLiteral("synchro : désactivée");
 
 } // namespace
 
-TEST_F(CloudSwitch, TheEnvironmentNamesTheCloudRoot)
-{
-    qputenv("HOLLYQUILL_NUAGE", cloudRoot().toUtf8());
-    EXPECT_EQ(Storage::environmentConfiguration().cloudRoot, cloudRoot());
-    qunsetenv("HOLLYQUILL_NUAGE");
-    EXPECT_EQ(Storage::environmentConfiguration().cloudRoot, QDir::home().filePath("Nextcloud"));
-}
-
 TEST_F(CloudSwitch, ScratchModeNeverUsesTheCloud)
 {
     put(a.lists(), listWith("brouillon"), 1000);

@@ -42,24 +42,6 @@ TEST_F(Storage_, CreationRecordsWhatIsAlreadyThere)
     EXPECT_EQ(date->time_since_epoch().count(), 1700000000123456789LL);
 }
 
-TEST_F(Storage_, EnvironmentChoosesTheLocalFolder)
-{
-    const QByteArray before = qgetenv("HOLLYQUILL_DOSSIER");
-    qputenv("HOLLYQUILL_DOSSIER", root.path().toUtf8() + "/brouillon");
-    Storage::Configuration scratch = Storage::environmentConfiguration();
-    EXPECT_EQ(scratch.localFolder, root.path() + "/brouillon");
-    EXPECT_TRUE(scratch.scratch);
-
-    qputenv("HOLLYQUILL_DOSSIER", ""); // empty counts as unset
-    const QByteArray data = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", root.path().toUtf8() + "/donnees");
-    Storage::Configuration normal = Storage::environmentConfiguration();
-    EXPECT_EQ(normal.localFolder, root.path() + "/donnees/Hollyquill");
-    EXPECT_FALSE(normal.scratch);
-    qputenv("XDG_DATA_HOME", data);
-    qputenv("HOLLYQUILL_DOSSIER", before);
-}
-
 TEST_F(Storage_, NamesInTheListsFolderAreClassified)
 {
     const QUuid id = *ListCoding::parseUuid(someId);

@@ -144,3 +144,25 @@ TEST_F(StorageUpkeep, ALinkedFolderIsNotCopiedIntoTheCloud)
     EXPECT_EQ(a.journal.filter("dossier non copié : ").size(), 1) << a.journal.join('\n').toStdString();
     EXPECT_TRUE(isFile(mine + "/holiday.png"));
 }
+
+// Two different damaged lists of the same size and date are both kept aside.
+TEST_F(StorageUpkeep, DifferentDamagedFilesOfTheSameSizeAndDateAreBothQuarantined)
+{
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+    const QString firstPath = lists() + '/' + text(first) + ".json";
+    const QString secondPath = lists() + '/' + text(second) + ".json";
+    write(firstPath, "[1, 2");
+    write(secondPath, "[3, 4");
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(1700000000);
+    for (const QString &path : {firstPath, secondPath}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
+    }
+    auto storage = make();
+    EXPECT_FALSE(storage->load(first));
+    clock->advance(1); // copies are named by the second
+    EXPECT_FALSE(storage->load(second));
+    EXPECT_EQ(quarantined(local()).size(), 2);
+}
