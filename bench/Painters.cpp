@@ -1,11 +1,14 @@
 // The painters of the sheet on a ×2 screen: the paper at 1200 × 1696 pixels (a resize step of the
-// cached sheet), one tape strip, and a 220-point piece cut along 80 points from a 1400 px picture.
+// cached sheet), one tape strip, a 220-point piece cut along 80 points from a 1400 px picture, a
+// frame of snow over the sheet and a frame of the cutting animation over that piece.
 // Qt's raster engine hands large blends to its own worker threads, so the CPU column counts the
 // whole process: the cost on one core.
+#include "Drawing/CutOverlay.h"
 #include "Drawing/CutoutPiece.h"
 #include "Drawing/OffcutPiece.h"
 #include "Drawing/PaperPainter.h"
 #include "Drawing/PieceGround.h"
+#include "Drawing/SnowPainter.h"
 #include "Drawing/TapeView.h"
 
 #include <QImage>
@@ -100,8 +103,37 @@ void offcut(benchmark::State &state)
     }
 }
 
+// One frame of snow over the whole sheet at s = 1.
+void snow(benchmark::State &state)
+{
+    const QSizeF page(600, 848);
+    QImage image = canvas(page);
+    double t = 760000000;
+    for (auto _ : state) {
+        QPainter p(&image);
+        SnowPainter::paint(p, page, t);
+        t += 1.0 / 30;
+    }
+}
+
+// One frame of the cutting animation over a 220-point picture frame at s = 1, scissors mid-way.
+void scissorsOverlay(benchmark::State &state)
+{
+    const std::vector<Point> outline = wobblyOutline(80);
+    QImage image = canvas(pieceFrame + QSizeF(40, 40));
+    double progress = 0.3;
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.translate(20, 20);
+        CutOverlay::paint(p, outline, pieceFrame, progress);
+        progress = progress < 0.9 ? progress + 0.001 : 0.3;
+    }
+}
+
 } // namespace
 
+BENCHMARK(snow)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(scissorsOverlay)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(paper, seyes, PaperStyle::seyes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(paper, kraft, PaperStyle::kraft)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(paper, journal, PaperStyle::journal)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -3,6 +3,9 @@
 #include "Drawing/PainterKit.h"
 #include "Import/ScissorPath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const ScissorPath::Polygon &unitSquare()
@@ -13,10 +16,21 @@ const ScissorPath::Polygon &unitSquare()
 
 } // namespace
 
+namespace CutPolygon {
+
+bool usable(const std::vector<Point> &points)
+{
+    return points.size() >= 3 && std::all_of(points.begin(), points.end(), [](const Point &p) {
+               return std::isfinite(p.x) && std::isfinite(p.y);
+           });
+}
+
+} // namespace CutPolygon
+
 CutGeometry::CutGeometry(const std::vector<Point> &points, QSizeF size)
 {
     ScissorPath::Polygon polygon;
-    if (points.size() >= 3) {
+    if (CutPolygon::usable(points)) {
         polygon.reserve(points.size());
         for (const Point &p : points)
             polygon.push_back({p.x, p.y});
@@ -46,7 +60,7 @@ QPainterPath path(const std::vector<Point> &points, const QRectF &rect)
 {
     QPainterPath shape;
     shape.setFillRule(Qt::WindingFill);
-    if (points.size() < 3) {
+    if (!CutPolygon::usable(points)) {
         shape.addRect(rect);
         return shape;
     }

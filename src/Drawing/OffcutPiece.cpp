@@ -11,7 +11,7 @@ namespace OffcutPiece {
 
 void paint(QPainter &painter, const QImage *picture, const std::vector<Point> &points, QSizeF size)
 {
-    if (!PainterKit::drawable(size) || points.size() < 3)
+    if (!PainterKit::drawable(size) || !CutPolygon::usable(points))
         return;
     const QRectF frame(QPointF(), size);
     const Layer::Shadow shadow{QColor::fromRgbF(0, 0, 0, 0.18f), 2, QPointF(0, 1.5)};

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<Plate> plates;
-    for (auto family : {paperPlates, tapePlates, piecePlates}) {
+    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates}) {
         std::vector<Plate> more = family();
         plates.insert(plates.end(), more.begin(), more.end());
     }

@@ -1,0 +1,88 @@
+#include "Drawing/SnowPainter.h"
+
+#include "Drawing/PainterKit.h"
+#include "Support/SeededRandom.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace SnowPainter {
+
+namespace {
+
+const QColor haloColour(110, 134, 168);
+const QColor flakeColour(244, 249, 255);
+
+void disc(QPainter &painter, QPointF centre, double radius, QColor colour, double opacity)
+{
+    colour.setAlphaF(float(opacity));
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+} // namespace
+
+Flake flake(int i, QSizeF size)
+{
+    const double W = size.width();
+    const double u = W / 600;
+    const double m = std::max(0.6, u);
+    SeededRandom random(std::uint64_t(i) * 7919 + 1);
+    Flake f;
+    f.speed = (14 + 18 * random.unit()) * u;
+    f.radius = (1.3 + (3.4 - 1.3) * random.unit()) * m;
+    f.x0 = random.unit() * W;
+    f.phase = random.unit();
+    f.sway = (6 + 12 * random.unit()) * u;
+    f.swaySpeed = 0.3 + 0.5 * random.unit();
+    return f;
+}
+
+QPointF position(const Flake &f, QSizeF size, double t)
+{
+    const double L = size.height() + 30;
+    const double y = std::fmod(f.speed * t + L * f.phase, L) - 15;
+    const double x = f.x0 + f.sway * std::sin(6.28 * f.phase + f.swaySpeed * t);
+    return {x, y};
+}
+
+double fade(double y, double height)
+{
+    return std::clamp((height - y) / 80, 0.0, 1.0);
+}
+
+void paint(QPainter &painter, QSizeF size, double t)
+{
+    if (!PainterKit::drawable(size) || !std::isfinite(t))
+        return;
+    PainterKit::Saved saved(painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < flakeCount; ++i) {
+        const Flake f = flake(i, size);
+        const QPointF at = position(f, size, t);
+        const double visible = fade(at.y(), size.height());
+        if (!(visible > 0))
+            continue; // fully transparent: nothing to blend
+        disc(painter, at + QPointF(0, 0.6), f.radius + 0.9, haloColour, 0.22 * visible);
+        disc(painter, at, f.radius, flakeColour, 0.95 * visible);
+    }
+}
+
+} // namespace SnowPainter
+
+namespace SnowSchedule {
+
+bool paused(bool reduceMotion, bool allowsMotion)
+{
+    return reduceMotion || !allowsMotion;
+}
+
+double interval(bool windowActive)
+{
+    return windowActive ? 1.0 / 30 : 1.0 / 15;
+}
+
+} // namespace SnowSchedule

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointF>
+#include <QSizeF>
+
+class QPainter;
+
+// Falling snow as a closed form of the flake's number, the canvas size and the time: nothing is
+// kept between frames. Lengths scale with u = width / 600, radii never below those of u = 0.6; the
+// margins (30, 15, 80) and the halo's offsets stay in points.
+namespace SnowPainter {
+
+inline constexpr int flakeCount = 34;
+
+struct Flake {
+    double speed = 0;     // points per second
+    double radius = 0;
+    double x0 = 0;
+    double phase = 0;
+    double sway = 0;      // points
+    double swaySpeed = 0; // radians per second
+};
+
+// Flake i's six draws from seed i · 7919 + 1.
+Flake flake(int i, QSizeF size);
+
+// Its centre at time t, in seconds since the reference date.
+QPointF position(const Flake &flake, QSizeF size, double t);
+
+// Its opacity factor at height y: 1 down to 80 points above the bottom, 0 from the bottom on.
+double fade(double y, double height);
+
+// The 34 flakes at time t over (0, 0, size), halo first then flake, later flakes on top. Nothing for
+// a size that is not drawable or a time that is not finite.
+void paint(QPainter &painter, QSizeF size, double t);
+
+} // namespace SnowPainter
+
+// When the snow moves and how often: still under reduced motion whatever the sheet's visibility,
+// or when the sheet may not move; 30 frames a second, 15 in a window in the background.
+namespace SnowSchedule {
+
+bool paused(bool reduceMotion, bool allowsMotion);
+double interval(bool windowActive);
+
+} // namespace SnowSchedule
