@@ -48,7 +48,8 @@ QString withLineSeparators(QString text)
 std::shared_ptr<QTextLayout> linesOf(const QString &text, const Style &style, double width)
 {
     auto layout = std::make_shared<QTextLayout>(text, FontBook::font(style.font, style.px));
-    QTextOption option(style.centred ? Qt::AlignHCenter : Qt::AlignLeft); // Left: the leading edge
+    // Lines are put in place by draw(): Qt leaves right-to-left lines on the left here.
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setTextDirection(style.direction);
     option.setWrapMode(std::isfinite(width) ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -101,13 +102,9 @@ Block make(const QString &text, const Style &style)
         layout = linesOf(block.shown, style, style.wrapWidth);
     }
     block.lines = style.maxLines > 0 ? std::min(layout->lineCount(), style.maxLines) : layout->lineCount();
-    // Laid again in its own width, so that alignment works inside the natural box.
     const double width = widest(*layout, block.lines);
-    if (block.lines > 0 && std::isfinite(style.wrapWidth))
-        layout = linesOf(block.shown, style, std::min(style.wrapWidth, width + 0.01));
-    else if (block.lines > 0 && (style.centred || style.direction == Qt::RightToLeft))
-        layout = linesOf(block.shown, style, width + 0.01);
-    block.lines = std::min(block.lines, layout->lineCount());
+    block.centred = style.centred;
+    block.direction = style.direction;
     double height = 0;
     for (int i = 0; i < block.lines; ++i)
         height += layout->lineAt(i).height();
@@ -135,8 +132,12 @@ void draw(QPainter &painter, const Block &block, QPointF topLeft, const QColor &
         return;
     painter.save();
     painter.setPen(colour);
-    for (int i = 0; i < block.lines; ++i)
-        block.layout->lineAt(i).draw(&painter, topLeft);
+    for (int i = 0; i < block.lines; ++i) {
+        const QTextLine line = block.layout->lineAt(i);
+        const double room = block.size.width() - line.naturalTextWidth();
+        const double shift = block.centred ? room / 2 : block.direction == Qt::RightToLeft ? room : 0;
+        line.draw(&painter, topLeft + QPointF(shift, 0));
+    }
     painter.restore();
 }
 

@@ -32,6 +32,8 @@ struct Block {
     QSizeF size;
     int lines = 0;
     QString shown; // the text as drawn: hard breaks as line separators, elided when cut
+    bool centred = false;
+    Qt::LayoutDirection direction = Qt::LeftToRight; // right to left: lines on the box's right edge
 };
 
 // The layout of text in style.

@@ -194,3 +194,28 @@ TEST(EmptyHint, DashedBorderAndFaintInk)
     // Nothing outside the box.
     EXPECT_EQ(image.pixelColor(105, 480).alpha(), 0);
 }
+
+TEST(SheetHeader, RightToLeftLinesEndOnTheRightEdge)
+{
+    // An Arabic message: its short last line sits on the block's right edge, not its left.
+    const QString message = QStringLiteral("أتمنى لك عيدا سعيدا. هذه قائمتي الصغيرة\nشكرا");
+    const SheetHeader::Layout h = SheetHeader::layout(QString(), QString(), message, 1);
+    ASSERT_TRUE(h.message);
+    ASSERT_GE(h.message->lines, 2);
+    const QTextLine last = h.message->layout->lineAt(h.message->lines - 1);
+    ASSERT_LT(last.naturalTextWidth(), h.messageRect.width() / 2);
+    const QImage image = Renders::render(QSizeF(600, 200), 2, [&](QPainter &p) {
+        SheetHeader::paint(p, h, Qt::black);
+    });
+    const double top = h.messageRect.bottom() - last.height();
+    auto ink = [&](double left, double right) {
+        int count = 0;
+        for (double y = top; y < h.messageRect.bottom(); y += 0.5)
+            for (double x = left; x < right; x += 0.5)
+                count += Renders::at(image, x, y).alpha() > 128 ? 1 : 0;
+        return count;
+    };
+    const QRectF r = h.messageRect;
+    EXPECT_GT(ink(r.right() - 40, r.right()), 10);
+    EXPECT_EQ(ink(r.left(), r.left() + 40), 0);
+}
