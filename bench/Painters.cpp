@@ -5,6 +5,9 @@
 // whole process: the cost on one core.
 #include "Drawing/CutOverlay.h"
 #include "Drawing/CutoutPiece.h"
+#include "Drawing/ItemLabel.h"
+#include "Drawing/SheetHeader.h"
+#include "Drawing/Signature.h"
 #include "Drawing/OffcutPiece.h"
 #include "Drawing/PaperPainter.h"
 #include "Drawing/PieceGround.h"
@@ -146,3 +149,34 @@ BENCHMARK_CAPTURE(tape, kraft, TapeStyle::kraft)->Unit(benchmark::kMicrosecond)-
 BENCHMARK_CAPTURE(piece, cachedPicture, true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(piece, firstPaint, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(offcut)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The header of a 40-character title with its greeting, message and signature, laid out and painted
+// at s = 1 on a ×2 screen; and one gift's caption. Layouts are kept by (text, s), as on the sheet.
+static void BM_HeaderLayoutAndPaint(benchmark::State &state)
+{
+    QImage image = canvas(QSizeF(600, 848));
+    const QString title = QStringLiteral("Ma liste pour le Père Noël, année 2025 !");
+    const QString greeting = QStringLiteral("Cher Père Noël,");
+    const QString message = QStringLiteral("Cette année j'ai été très sage, enfin presque. Voici ce qui me ferait plaisir.");
+    const QString signature = QStringLiteral("Léa");
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        SheetHeader::paint(p, SheetHeader::layout(title, greeting, message, 1), Qt::black);
+        Signature::paint(p, Signature::layout(signature, 1), Qt::black);
+    }
+}
+BENCHMARK(BM_HeaderLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+static void BM_CaptionLayoutAndPaint(benchmark::State &state)
+{
+    QImage image = canvas(QSizeF(260, 80));
+    const QString title = QStringLiteral("Camion bleu télécommandé");
+    const QString price = QStringLiteral("34,90 €");
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        ItemLabel::paint(p, ItemLabel::layout(title, price, 1, 250), Qt::black);
+    }
+}
+BENCHMARK(BM_CaptionLayoutAndPaint)->Unit(benchmark::kMicrosecond);

@@ -3,8 +3,8 @@
 #include <QPainterPath>
 #include <QPointF>
 
-// The picture glyph shown where a cut-out's picture is missing: a framed landscape, centred on a
-// point, about `size` points tall as a symbol set at that font size would be. Even-odd.
+// The picture glyph shown where a cut-out's picture is missing: the "photo" symbol at font size
+// `size`, centred on a point.
 namespace PhotoPlaceholder {
 
 QPainterPath path(QPointF centre, double size);

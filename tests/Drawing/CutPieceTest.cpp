@@ -112,13 +112,15 @@ TEST(CutoutPiece, PlaceholderShowsWithoutPicture)
     const QImage image = Renders::render(frame, 2, [&](QPainter &p) {
         CutoutPiece::paint(p, nullptr, {}, frame, 1, 1);
     });
-    // The glyph is 0.2 × 200 = 40 tall; its frame's top bar sits 0.405 × 40 above the centre.
+    // The glyph is set at 0.2 × 200 = 40; its frame (18/24 of the em) is solid 0.3 × 40 above the centre.
     const QColor paper = Color::magazinePaper.toQColor();
-    const QColor bar = Renders::at(image, 100, 75 - 0.405 * 40);
+    const QColor bar = Renders::at(image, 100, 75 - 0.3 * 40);
     EXPECT_GT(Renders::distance(bar, paper), 30) << bar.name().toStdString();
     EXPECT_LE(Renders::distance(Renders::meanAround(image, 20, 20), paper), 10);
     // The glyph is never below 12 points.
-    EXPECT_NEAR(PhotoPlaceholder::path(QPointF(0, 0), 12).boundingRect().height(), 0.9 * 12, 1e-9);
+    const QRectF glyph = PhotoPlaceholder::path(QPointF(0, 0), 12).boundingRect();
+    EXPECT_NEAR(glyph.height(), 0.75 * 12, 0.2);
+    EXPECT_NEAR(glyph.center().y(), 0, 0.2);
 }
 
 TEST(CutoutPiece, EdgeWidthAndStrength)

@@ -1,5 +1,6 @@
 // Renders every painter's states to PNG files in OUT_DIR, for reviewers to look at.
 #include "Plates.h"
+#include "Support/Langue.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
+    Langue::installerTraduction(); // shown texts as the application shows them
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
@@ -38,7 +40,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<Plate> plates;
-    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates}) {
+    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates}) {
         std::vector<Plate> more = family();
         plates.insert(plates.end(), more.begin(), more.end());
     }

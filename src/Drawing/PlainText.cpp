@@ -1,0 +1,154 @@
+#include "Drawing/PlainText.h"
+
+#include "Platform/FontBook.h"
+#include "Support/TextRules.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace PlainText {
+
+namespace {
+
+struct Key {
+    QString text;
+    Style style;
+    bool operator==(const Key &) const = default;
+};
+
+size_t qHash(const Key &key, size_t seed = 0)
+{
+    const Style &s = key.style;
+    return ::qHashMulti(seed, key.text, s.font, s.px, int(s.direction), s.centred, s.wrapWidth, s.maxLines);
+}
+
+// Kept layouts; emptied whole when full, which a sheet never reaches in normal use.
+constexpr qsizetype keptAtMost = 1024;
+
+QHash<Key, Block> &kept()
+{
+    static QHash<Key, Block> layouts;
+    return layouts;
+}
+
+QString withLineSeparators(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator));
+    text.replace(QChar(u'\r'), QChar(QChar::LineSeparator));
+    text.replace(QChar(u'\n'), QChar(QChar::LineSeparator));
+    return text;
+}
+
+// Lays text into lines of the given width (infinite: one line per hard break), stacked from y = 0.
+std::shared_ptr<QTextLayout> linesOf(const QString &text, const Style &style, double width)
+{
+    auto layout = std::make_shared<QTextLayout>(text, FontBook::font(style.font, style.px));
+    // Lines are put in place by draw(): Qt leaves right-to-left lines on the left here.
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(style.direction);
+    option.setWrapMode(std::isfinite(width) ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        if (std::isfinite(width))
+            line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+double widest(const QTextLayout &layout, int lines)
+{
+    double width = 0;
+    for (int i = 0; i < lines; ++i)
+        width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    return width;
+}
+
+// The text cut to maxLines lines, the last one ending in "…" within the width.
+QString elided(const QString &text, const QTextLayout &layout, const Style &style)
+{
+    const QTextLine last = layout.lineAt(style.maxLines - 1);
+    const int start = last.textStart();
+    QString line = text.mid(start, last.textLength());
+    while (!line.isEmpty() && (line.back() == QChar(QChar::LineSeparator) || line.back().isSpace()))
+        line.chop(1);
+    const QFontMetricsF metrics(FontBook::font(style.font, style.px));
+    const QString ellipsis(QChar(0x2026));
+    if (metrics.horizontalAdvance(line + ellipsis) <= style.wrapWidth)
+        return text.left(start) + line + ellipsis;
+    QString rest = text.mid(start);
+    rest.replace(QChar(QChar::LineSeparator), QChar(u' '));
+    return text.left(start) + metrics.elidedText(rest, Qt::ElideRight, style.wrapWidth);
+}
+
+Block make(const QString &text, const Style &style)
+{
+    Block block;
+    block.shown = withLineSeparators(text);
+    std::shared_ptr<QTextLayout> layout = linesOf(block.shown, style, style.wrapWidth);
+    if (style.maxLines > 0 && layout->lineCount() > style.maxLines) {
+        block.shown = elided(block.shown, *layout, style);
+        layout = linesOf(block.shown, style, style.wrapWidth);
+    }
+    block.lines = style.maxLines > 0 ? std::min(layout->lineCount(), style.maxLines) : layout->lineCount();
+    const double width = widest(*layout, block.lines);
+    block.centred = style.centred;
+    block.direction = style.direction;
+    double height = 0;
+    for (int i = 0; i < block.lines; ++i)
+        height += layout->lineAt(i).height();
+    block.size = QSizeF(width, height);
+    block.layout = std::move(layout);
+    return block;
+}
+
+} // namespace
+
+Block lay(const QString &text, const Style &style)
+{
+    QHash<Key, Block> &layouts = kept();
+    const Key key{text, style};
+    if (const auto found = layouts.constFind(key); found != layouts.constEnd())
+        return *found;
+    if (layouts.size() >= keptAtMost)
+        layouts.clear();
+    return *layouts.insert(key, make(text, style));
+}
+
+void draw(QPainter &painter, const Block &block, QPointF topLeft, const QColor &colour)
+{
+    if (!block.layout || block.lines == 0)
+        return;
+    painter.save();
+    painter.setPen(colour);
+    for (int i = 0; i < block.lines; ++i) {
+        const QTextLine line = block.layout->lineAt(i);
+        const double room = block.size.width() - line.naturalTextWidth();
+        const double shift = block.centred ? room / 2 : block.direction == Qt::RightToLeft ? room : 0;
+        line.draw(&painter, topLeft + QPointF(shift, 0));
+    }
+    painter.restore();
+}
+
+Qt::LayoutDirection directionOf(const QString &text)
+{
+    return TextRules::isRightToLeft(text) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void clearCache()
+{
+    kept().clear();
+}
+
+} // namespace PlainText
