@@ -46,7 +46,7 @@ TEST(LayerCache, KeptLayersMatchFreshOnesPixelForPixel)
     const QRectF bounds = frame.adjusted(-8, -8, 8, 8);
     // Whole-pixel moves reuse a layer; a fraction, a turn, a ratio or a clip at the edge make another.
     const Placing cases[] = {
-        {2, {0, 0}, -4, 1},   {2, {3, 5}, -4, 1},    {2, {3.5, 5}, -4, 1}, {2, {10.5, 2}, -4, 0.6},
+        {2, {0, 0}, -4, 1},   {2, {3, 5}, -4, 1},    {2, {3.25, 5}, -4, 1}, {2, {10.5, 2}, -4, 0.6},
         {1, {0, 0}, 7, 1},    {1, {-2, 9}, 7, 1},    {1, {0.25, 0.75}, 7, 1},
         {1.5, {2, 2}, 0, 1},  {1.5, {4, 6}, 0, 0.3}, {2, {-30, 0}, -4, 1}, // half outside the image
     };
