@@ -1,5 +1,6 @@
 #include "Drawing/Layer.h"
 
+#include "Drawing/LayerParts.h"
 #include "Drawing/PainterKit.h"
 
 #include <QPaintDevice>
@@ -136,19 +137,6 @@ void convolve(std::vector<float> &a, std::vector<float> &b, int w, int h, const 
     }
 }
 
-// The layer's device pixels: the content's, grown by the blur and the offset, cut to what shows.
-QRect layerRect(const QPainter &painter, const QRectF &bounds, double margin, QPointF deviceOffset)
-{
-    const QRectF content = painter.deviceTransform().mapRect(bounds);
-    const QRectF reach = content.united(content.translated(deviceOffset)).adjusted(-margin, -margin, margin, margin);
-    QRectF visible = visibleDeviceRect(painter);
-    // Content just outside the visible rect can still cast its shadow into it.
-    const double dx = std::abs(deviceOffset.x()) + margin;
-    const double dy = std::abs(deviceOffset.y()) + margin;
-    visible.adjust(-dx, -dy, dx, dy);
-    return reach.intersected(visible).toAlignedRect();
-}
-
 QImage renderContent(QPainter &painter, const QRect &area, const Content &content)
 {
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
@@ -206,6 +194,56 @@ void drawAtDevice(QPainter &painter, const QImage &image, QPointF devicePosition
 
 } // namespace
 
+namespace Parts {
+
+Placement place(const QPainter &painter, const QRectF &bounds, const std::optional<Shadow> &shadow)
+{
+    const QSizeF scale = PainterKit::deviceScale(painter);
+    const double unit = std::sqrt(scale.width() * scale.height());
+    const QTransform &device = painter.deviceTransform();
+    Placement result;
+    // The shadow's radius reads as about two standard deviations.
+    result.sigma = shadow ? shadow->radius * unit / 2 : 0;
+    result.offset = shadow ? device.map(shadow->offset) - device.map(QPointF()) : QPointF();
+    const double margin = std::ceil(3 * result.sigma);
+    const QRectF content = device.mapRect(bounds);
+    const QRectF reach = content.united(content.translated(result.offset)).adjusted(-margin, -margin, margin, margin);
+    QRectF visible = visibleDeviceRect(painter);
+    // Content just outside the visible rect can still cast its shadow into it.
+    const double dx = std::abs(result.offset.x()) + margin;
+    const double dy = std::abs(result.offset.y()) + margin;
+    visible.adjust(-dx, -dy, dx, dy);
+    result.area = reach.intersected(visible).toAlignedRect();
+    result.whole = visible.contains(reach);
+    return result;
+}
+
+Rendered render(QPainter &painter, const Placement &placement, const std::optional<Shadow> &shadow,
+                const Content &content)
+{
+    Rendered result;
+    result.layer = renderContent(painter, placement.area, content);
+    if (!result.layer.isNull() && shadow && shadow->color.alpha() > 0)
+        result.shadow = shadowOf(result.layer, *shadow, placement.sigma);
+    return result;
+}
+
+void put(QPainter &painter, const Rendered &rendered, QPoint topLeft, QPointF offset, double opacity)
+{
+    if (rendered.layer.isNull())
+        return;
+    if (!rendered.shadow.isNull())
+        drawAtDevice(painter, rendered.shadow, QPointF(topLeft) + offset, opacity);
+    drawAtDevice(painter, rendered.layer, topLeft, opacity);
+}
+
+bool drawable(const QRectF &bounds, double opacity)
+{
+    return opacity > 0 && !bounds.isEmpty() && std::isfinite(bounds.width()) && std::isfinite(bounds.height());
+}
+
+} // namespace Parts
+
 void blurAlpha(QImage &alpha, double sigma)
 {
     if (!(sigma > 0) || !std::isfinite(sigma) || alpha.isNull() || alpha.format() != QImage::Format_Alpha8)
@@ -245,23 +283,13 @@ void blurAlpha(QImage &alpha, double sigma)
 void paint(QPainter &painter, const QRectF &bounds, double opacity, const std::optional<Shadow> &shadow,
            const Content &content)
 {
-    if (!(opacity > 0) || bounds.isEmpty() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
+    using namespace Parts;
+    if (!drawable(bounds, opacity))
         return;
-    const QSizeF scale = PainterKit::deviceScale(painter);
-    const double unit = std::sqrt(scale.width() * scale.height());
-    // The shadow's radius reads as about two standard deviations.
-    const double sigma = shadow ? shadow->radius * unit / 2 : 0;
-    const QPointF offset = shadow ? painter.deviceTransform().map(shadow->offset) - painter.deviceTransform().map(QPointF())
-                                  : QPointF();
-    const QRect area = layerRect(painter, bounds, std::ceil(3 * sigma), offset);
-    if (area.isEmpty())
+    const Placement placement = place(painter, bounds, shadow);
+    if (placement.area.isEmpty())
         return;
-    const QImage layer = renderContent(painter, area, content);
-    if (layer.isNull())
-        return;
-    if (shadow && shadow->color.alpha() > 0)
-        drawAtDevice(painter, shadowOf(layer, *shadow, sigma), QPointF(area.topLeft()) + offset, opacity);
-    drawAtDevice(painter, layer, area.topLeft(), opacity);
+    put(painter, render(painter, placement, shadow, content), placement.area.topLeft(), placement.offset, opacity);
 }
 
 } // namespace Layer

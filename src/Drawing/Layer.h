@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -7,6 +8,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -30,6 +32,29 @@ using Content = std::function<void(QPainter &)>;
 // what the painter can show.
 void paint(QPainter &painter, const QRectF &bounds, double opacity, const std::optional<Shadow> &shadow,
            const Content &content);
+
+// Finished layers (content and shadow) kept to be put down again. An entry is found by the caller's
+// key for what content draws, plus everything else that shapes its pixels: bounds, shadow, render
+// hints and the device transform up to whole device pixels (a 1/1024 pixel step). The least
+// recently used go first beyond maxBytes; a layer cut by what the painter shows is never kept.
+class Cache {
+public:
+    explicit Cache(qsizetype maxBytes);
+    ~Cache();
+    Cache(const Cache &) = delete;
+    Cache &operator=(const Cache &) = delete;
+
+    // As Layer::paint, drawn from the kept layer when there is one.
+    void paint(QPainter &painter, const QByteArray &contentKey, const QRectF &bounds, double opacity,
+               const std::optional<Shadow> &shadow, const Content &content);
+
+    // Bytes of the kept images.
+    qsizetype bytes() const;
+
+private:
+    struct Store;
+    std::unique_ptr<Store> store_;
+};
 
 // Device pixels of the painter that can be seen: its device, cut to its clip.
 QRectF visibleDeviceRect(const QPainter &painter);

@@ -5,9 +5,9 @@
 #include "Drawing/PlainText.h"
 #include "Drawing/RoughRect.h"
 
+#include <QDataStream>
 #include <QHash>
 #include <QPainter>
-
 
 namespace TitlePainter {
 
@@ -29,6 +29,24 @@ struct Key {
 size_t qHash(const Key &key, size_t seed = 0)
 {
     return ::qHashMulti(seed, key.title, key.s, key.maxWidth);
+}
+
+// Finished letters at rest, a few hundred at twice the pixels.
+Layer::Cache &keptLetters()
+{
+    static Layer::Cache cache(32 * 1024 * 1024);
+    return cache;
+}
+
+// What a letter's layer draws, apart from where the painter puts it.
+QByteArray contentKey(const RansomTitle::PlacedLetter &letter, double s)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    const RansomStyle &style = letter.style;
+    out << letter.letter.text << quint64(letter.letter.seed) << letter.frame << s << style.font << style.size
+        << style.foreground << style.background << style.paddingH << style.paddingTop;
+    return key;
 }
 
 } // namespace
@@ -77,13 +95,19 @@ void paintLetter(QPainter &painter, const RansomTitle::PlacedLetter &letter, dou
     const Layer::Shadow shadow{QColor::fromRgbF(0, 0, 0, 0.28f), 0.8 * s, QPointF(0.6 * s, 1.1 * s)};
     // Glyphs may reach a little past their advance (italics, swashes).
     const double margin = 0.25 * frame.height();
-    Layer::paint(painter, frame.adjusted(-margin, -margin, margin, margin), pose.opacity, shadow, [&](QPainter &p) {
+    const QRectF bounds = frame.adjusted(-margin, -margin, margin, margin);
+    const Layer::Content content = [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(RoughRect::path(frame, letter.letter.seed), style.background);
         const PlainText::Block text = PlainText::lay(letter.letter.text, letterStyle(style.font, style.size * s));
         PlainText::draw(p, text, frame.topLeft() + QPointF(style.paddingH * s, style.paddingTop * s),
                         style.foreground);
-    });
+    };
+    // A popping letter changes size every frame: nothing to keep.
+    if (pose.scale == 1)
+        keptLetters().paint(painter, contentKey(letter, s), bounds, pose.opacity, shadow, content);
+    else
+        Layer::paint(painter, bounds, pose.opacity, shadow, content);
 }
 
 void paint(QPainter &painter, const RansomTitle::Layout &layout, double s, QPointF origin, const Poses &poses)
