@@ -33,8 +33,11 @@ struct Frame {
 };
 Frame frame(const QPainterPath &path, double snips, double p);
 
-// Paints the frame at progress p into (0, 0, size).
+// Paints the frame at progress p into (0, 0, size). The path's measures, the guide as device pixels
+// (per transform) and the scissors glyph are kept between frames on raster painters; paintAfresh
+// draws the same frame from scratch.
 void paint(QPainter &painter, const QPainterPath &path, double snips, double p);
 void paint(QPainter &painter, const std::vector<Point> &points, QSizeF size, double p);
+void paintAfresh(QPainter &painter, const QPainterPath &path, double snips, double p);
 
 } // namespace CutOverlay

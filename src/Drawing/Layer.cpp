@@ -178,7 +178,8 @@ QImage shadowOf(const QImage &layer, const Layer::Shadow &shadow, double sigma)
     return tinted;
 }
 
-// Puts a device-pixel image down at a device-pixel position, whatever the painter's transform.
+} // namespace
+
 void drawAtDevice(QPainter &painter, const QImage &image, QPointF devicePosition, double opacity)
 {
     const QTransform toDevice = painter.worldTransform().inverted() * painter.deviceTransform();
@@ -191,8 +192,6 @@ void drawAtDevice(QPainter &painter, const QImage &image, QPointF devicePosition
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !whole);
     painter.drawImage(QPointF(0, 0), image);
 }
-
-} // namespace
 
 namespace Parts {
 

@@ -59,6 +59,10 @@ private:
 // Device pixels of the painter that can be seen: its device, cut to its clip.
 QRectF visibleDeviceRect(const QPainter &painter);
 
+// Puts an image of device pixels down at a device-pixel position, whatever the painter's transform;
+// unfiltered at whole pixels.
+void drawAtDevice(QPainter &painter, const QImage &image, QPointF devicePosition, double opacity);
+
 // Blurs an 8-bit alpha image in place with three box passes, together close to a Gaussian of the
 // given standard deviation in pixels.
 void blurAlpha(QImage &alpha, double sigma);

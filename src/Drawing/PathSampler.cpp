@@ -1,7 +1,6 @@
 #include "Drawing/PathSampler.h"
 
 #include <QLineF>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -20,57 +19,90 @@ double lengthOf(const QList<QPolygonF> &polygons)
     return sum;
 }
 
-// The end point of a non-empty trimmed path.
-std::optional<QPointF> endOf(const QPainterPath &path)
+// Walks the first `fraction` of the length, handing each vertex reached (a new polygon's first
+// with start = true) to visit; the last one handed is where the walk ends.
+template <typename Visit>
+void walk(const Measured &path, double fraction, Visit &&visit)
 {
-    if (path.elementCount() == 0)
-        return std::nullopt;
-    return path.currentPosition();
-}
-
-} // namespace
-
-QPainterPath trimmed(const QPainterPath &path, double fraction)
-{
-    QPainterPath result;
-    if (!(fraction > 0) || path.elementCount() == 0)
-        return result;
-    const QList<QPolygonF> polygons = path.toSubpathPolygons();
-    const double total = lengthOf(polygons);
-    if (!(total > 0) || !std::isfinite(total)) {
-        result.moveTo(path.elementAt(0));
-        return result;
+    if (!(fraction > 0) || path.empty)
+        return;
+    if (!(path.total > 0) || !std::isfinite(path.total)) {
+        visit(path.start, true);
+        return;
     }
-    double left = std::min(fraction, 1.0) * total;
-    for (const QPolygonF &polygon : polygons) {
+    double left = std::min(fraction, 1.0) * path.total;
+    for (const QPolygonF &polygon : path.polygons) {
         if (polygon.isEmpty())
             continue;
-        result.moveTo(polygon.front());
+        visit(polygon.front(), true);
         for (qsizetype i = 1; i < polygon.size(); ++i) {
             const QLineF side(polygon[i - 1], polygon[i]);
             const double length = side.length();
             if (length >= left) {
-                result.lineTo(length > 0 ? side.pointAt(left / length) : side.p2());
-                return result;
+                visit(length > 0 ? side.pointAt(left / length) : side.p2(), false);
+                return;
             }
-            result.lineTo(side.p2());
+            visit(side.p2(), false);
             left -= length;
         }
     }
+}
+
+// Where the trimmed path ends; nothing when it is empty.
+std::optional<QPointF> endAt(const Measured &path, double fraction)
+{
+    std::optional<QPointF> end;
+    walk(path, fraction, [&](QPointF point, bool) { end = point; });
+    return end;
+}
+
+} // namespace
+
+Measured measure(const QPainterPath &path)
+{
+    Measured result;
+    if (path.elementCount() == 0)
+        return result;
+    result.empty = false;
+    result.start = path.elementAt(0);
+    result.polygons = path.toSubpathPolygons();
+    result.total = lengthOf(result.polygons);
     return result;
+}
+
+QPainterPath trimmed(const Measured &path, double fraction)
+{
+    QPainterPath result;
+    walk(path, fraction, [&](QPointF point, bool start) {
+        if (start)
+            result.moveTo(point);
+        else
+            result.lineTo(point);
+    });
+    return result;
+}
+
+QPainterPath trimmed(const QPainterPath &path, double fraction)
+{
+    return trimmed(measure(path), fraction);
+}
+
+Pose pose(const Measured &path, double t)
+{
+    const double at = std::isfinite(t) ? std::clamp(t, 0.002, 1.0) : 0.002;
+    const double before = std::max(at - 0.03, 0.0);
+    const std::optional<QPointF> end = endAt(path, at);
+    if (!end)
+        return {};
+    const QPointF previous = endAt(path, before).value_or(*end);
+    if (previous.x() == end->x() && previous.y() == end->y())
+        return {*end, 0};
+    return {*end, std::atan2(end->y() - previous.y(), end->x() - previous.x())};
 }
 
 Pose pose(const QPainterPath &path, double t)
 {
-    const double at = std::isfinite(t) ? std::clamp(t, 0.002, 1.0) : 0.002;
-    const double before = std::max(at - 0.03, 0.0);
-    const std::optional<QPointF> end = endOf(trimmed(path, at));
-    if (!end)
-        return {};
-    const QPointF previous = endOf(trimmed(path, before)).value_or(*end);
-    if (previous.x() == end->x() && previous.y() == end->y())
-        return {*end, 0};
-    return {*end, std::atan2(end->y() - previous.y(), end->x() - previous.x())};
+    return pose(measure(path), t);
 }
 
 } // namespace PathSampler

@@ -10,7 +10,14 @@ class QPainter;
 // not drawable.
 namespace ScissorsPainter {
 
+// On a raster painter without shear, the finished glyph with its shadow is kept per 1/128 step of
+// openness and device scale (a bounded cache, per thread) and put down turned; elsewhere, and in
+// drawAfresh, it is drawn from scratch at the exact openness.
 void draw(QPainter &painter, QSizeF size, double openness);
+void drawAfresh(QPainter &painter, QSizeF size, double openness);
+
+// The openness steps the cache keeps.
+inline constexpr int opennessSteps = 128;
 
 // The half-opening angle in degrees.
 double halfAngle(double openness);

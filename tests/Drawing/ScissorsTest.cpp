@@ -212,4 +212,94 @@ TEST(ScissorsPainter, BladesOpenWithOpenness)
     EXPECT_EQ(Renders::at(none, 5, 5).alpha(), 0);
 }
 
+// Mean difference of the premultiplied channels (0…255) over the pixels either image covers.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *u = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *v = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAlpha(u[x]) == 0 && qAlpha(v[x]) == 0)
+                continue;
+            sum += std::abs(qRed(u[x]) - qRed(v[x])) + std::abs(qGreen(u[x]) - qGreen(v[x])) +
+                   std::abs(qBlue(u[x]) - qBlue(v[x])) + std::abs(qAlpha(u[x]) - qAlpha(v[x]));
+            ++count;
+        }
+    }
+    return count ? sum / (4.0 * double(count)) : 0;
+}
+
+std::vector<Point> wobbly()
+{
+    std::vector<Point> points;
+    for (int i = 0; i < 60; ++i) {
+        const double a = 2 * pi * i / 60;
+        const double r = 0.42 + 0.05 * std::sin(7 * a);
+        points.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+    }
+    return points;
+}
+
+TEST(CutOverlay, KeptFramesMatchFreshOnes)
+{
+    struct Case {
+        double p;
+        double ratio;
+        QPointF at;
+        double scale;
+    };
+    // Ratios in turn, so a glyph kept for one scale would show at another.
+    const Case cases[] = {
+        {0.1, 2, {20, 20}, 1},      {0.37, 2, {20.3, 19.6}, 1}, {0.37, 1, {20, 20}, 1},
+        {0.62, 1, {20.5, 20.25}, 1}, {0.9, 3, {20, 20}, 1},     {0.62, 2, {20, 20}, 0.6},
+        {0.25, 2, {20.7, 20.1}, 1.5},
+    };
+    const QSizeF frame(220, 165);
+    const QPainterPath path = CutoutShape::path(wobbly(), QRectF(QPointF(), frame));
+    const double snips = CutOverlay::snips(wobbly(), frame);
+    auto render = [&](const Case &c, double p, bool kept) {
+        return Renders::render(frame * 1.5 + QSizeF(40, 40), c.ratio, [&](QPainter &painter) {
+            painter.translate(c.at);
+            painter.scale(c.scale, c.scale);
+            if (kept)
+                CutOverlay::paint(painter, path, snips, p);
+            else
+                CutOverlay::paintAfresh(painter, path, snips, p);
+        });
+    };
+    for (const Case &c : cases) {
+        const QImage fresh = render(c, c.p, false);
+        for (int pass = 0; pass < 2; ++pass) // drawn and then taken from the caches
+            EXPECT_LT(meanDifference(render(c, c.p, true), fresh), 2.5) << c.p << " ×" << c.ratio << " pass " << pass;
+        // The bound sees a glyph a little more open, or the guide a pixel off.
+        EXPECT_GT(meanDifference(render(c, c.p + 0.003, false), fresh), 8.0) << c.p;
+        const QImage moved = render({c.p, c.ratio, c.at + QPointF(1 / c.ratio, 0), c.scale}, c.p, false);
+        EXPECT_GT(meanDifference(moved, fresh), 8.0) << c.p;
+    }
+}
+
+TEST(ScissorsPainter, KeptGlyphMatchesAFreshOne)
+{
+    // Turned, at fractions of a pixel, between the kept steps of openness.
+    for (const double ratio : {1.0, 2.0})
+        for (const double openness : {0.0, 0.33, 0.5 + 0.5 / ScissorsPainter::opennessSteps, 1.0})
+            for (const double angle : {0.0, 17.0, 135.0, -80.0}) {
+                auto render = [&](bool kept) {
+                    return Renders::render(QSizeF(80, 80), ratio, [&](QPainter &p) {
+                        p.translate(40.3, 39.8);
+                        p.rotate(angle);
+                        p.translate(-20, -20);
+                        if (kept)
+                            ScissorsPainter::draw(p, QSizeF(40, 40), openness);
+                        else
+                            ScissorsPainter::drawAfresh(p, QSizeF(40, 40), openness);
+                    });
+                };
+                // Edges turned from a kept image soften a little, less so on finer screens.
+                EXPECT_LT(meanDifference(render(true), render(false)), 6.5 / ratio) << ratio << " " << openness << " " << angle;
+            }
+}
+
 } // namespace
