@@ -1,12 +1,17 @@
 // The whole cut-out of generated photos, and the foreground mask alone, with the mask's quality
 // (intersection over union with the drawn truth) and the share of the subject inside the cut.
+// Then the whole cut-out of the real photographs in bench/data/photos, each fitted in 3000 × 2000
+// (skipped when the folder is absent), with the share of the picture inside the cut and the share of
+// the subject drawn by hand (subjects.txt) inside it.
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QPolygonF>
 #include <QTemporaryDir>
@@ -69,29 +74,41 @@ double cover(const ScissorPath::Polygon &polygon, const QImage &truth)
     return subject ? static_cast<double>(inside) / static_cast<double>(subject) : 0.0;
 }
 
-void prepareScene(benchmark::State &state, Background background)
+CutoutMaker::Tools toolsWritingInto(const QString &path)
 {
-    const int width = static_cast<int>(state.range(0));
-    const Scenes::Scene &s = scene(background, width);
-    QTemporaryDir folder;
     CutoutMaker::Tools tools;
     tools.masker = std::make_shared<GrabCutMasker>();
-    tools.saveImage = [path = folder.path()](const QByteArray &data, const QString &extension) {
+    tools.saveImage = [path](const QByteArray &data, const QString &extension) {
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + extension;
         QFile file(path + "/" + name);
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
             throw std::runtime_error("write");
         return name;
     };
+    return tools;
+}
 
+// Prepares the picture at every iteration; the last outcome, or none after a failure.
+std::optional<CutoutMaker::Prepared> prepareEach(benchmark::State &state, const QImage &picture)
+{
+    QTemporaryDir folder;
+    const CutoutMaker::Tools tools = toolsWritingInto(folder.path());
     std::optional<CutoutMaker::Prepared> last;
     for (auto _ : state) {
-        CutoutMaker::Outcome outcome = prepareAndWait(s.picture, tools);
+        CutoutMaker::Outcome outcome = prepareAndWait(picture, tools);
         if (auto *p = std::get_if<CutoutMaker::Prepared>(&outcome))
             last = std::move(*p);
         else
             state.SkipWithError("cut-out failed");
     }
+    return last;
+}
+
+void prepareScene(benchmark::State &state, Background background)
+{
+    const int width = static_cast<int>(state.range(0));
+    const Scenes::Scene &s = scene(background, width);
+    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, s.picture);
     if (!last)
         return;
     state.counters["cover"] = cover(last->polygon, s.truth);
@@ -148,6 +165,56 @@ void BM_MaskGingham(benchmark::State &state)
     maskScene(state, Background::gingham);
 }
 
+// The subject drawn by hand over a photograph, from the lines "name x,y x,y …" (percent of the
+// picture) of subjects.txt beside it, as a truth of the given size; null without one.
+QImage drawnSubject(const QString &path, const QSize &size)
+{
+    QFile file(QFileInfo(path).dir().filePath(QStringLiteral("subjects.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString name = QFileInfo(path).completeBaseName();
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).simplified().split(' ');
+        if (fields.size() < 4 || fields.front() != name)
+            continue;
+        QPolygonF outline;
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QStringList xy = fields[i].split(',');
+            if (xy.size() == 2)
+                outline << QPointF(xy[0].toDouble() * size.width() / 100,
+                                   xy[1].toDouble() * size.height() / 100);
+        }
+        QImage truth(size, QImage::Format_Grayscale8);
+        truth.fill(0);
+        QPainter painter(&truth);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(outline);
+        return truth;
+    }
+    return {};
+}
+
+// Fitted in 3000 × 2000, as a camera would give it.
+void preparePhoto(benchmark::State &state, const QString &path)
+{
+    const QImage picture = QImage(path)
+                               .scaled(3000, 2000, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) {
+        state.SkipWithError("unreadable photo");
+        return;
+    }
+    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, picture);
+    if (!last)
+        return;
+    state.counters["cut"] = ScissorPath::area(last->polygon);
+    state.counters["points"] = static_cast<double>(last->polygon.size());
+    const QImage truth = drawnSubject(path, picture.size() / 5);
+    if (!truth.isNull())
+        state.counters["kept"] = cover(last->polygon, truth);
+}
+
 } // namespace
 
 BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -157,3 +224,24 @@ BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillise
 BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// After the generated scenes, one benchmark per photograph found.
+[[maybe_unused]] const bool photosRegistered = [] {
+    QDirIterator it(QStringLiteral(HOLLYQUILL_BENCH_PHOTOS),
+                    {QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    for (const QString &path : paths) {
+        const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <opencv2/imgproc.hpp>
 
 using Scenes::Background;
 
@@ -22,6 +23,32 @@ double share(const SubjectMasker::Mask &mask)
     return static_cast<double>(inside) / static_cast<double>(mask.bytes.size());
 }
 
+// Share of the drawn subject a cut around the mask keeps: the mask's convex hull widened by the
+// scissors' least margin (3.5 % of the longer side). Without a mask the whole picture is kept.
+double keptByCut(const std::optional<SubjectMasker::Mask> &mask, const QImage &truth)
+{
+    if (!mask)
+        return 1;
+    const cv::Mat subject(mask->height, mask->width, CV_8UC1, const_cast<std::uint8_t *>(mask->bytes.data()));
+    std::vector<cv::Point> points, hull;
+    cv::findNonZero(subject, points);
+    cv::convexHull(points, hull);
+    cv::Mat cut = cv::Mat::zeros(subject.size(), CV_8UC1);
+    cv::fillConvexPoly(cut, hull, cv::Scalar(255));
+    const int r = static_cast<int>(0.035 * std::max(mask->width, mask->height));
+    cv::dilate(cut, cut, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * r + 1, 2 * r + 1}));
+    const QImage t = truth.scaled(mask->width, mask->height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    long drawn = 0, kept = 0;
+    for (int y = 0; y < t.height(); ++y) {
+        for (int x = 0; x < t.width(); ++x) {
+            const bool in = t.constScanLine(y)[x] >= 128;
+            drawn += in;
+            kept += in && cut.at<uchar>(y, x) != 0;
+        }
+    }
+    return drawn ? static_cast<double>(kept) / static_cast<double>(drawn) : 1.0;
+}
+
 } // namespace
 
 TEST(GrabCutMasker, FindsTheSubject)
@@ -31,6 +58,7 @@ TEST(GrabCutMasker, FindsTheSubject)
         Background background;
         int width, height;
         std::uint64_t seed;
+        double toyShare = 0.45;
     };
     const Case cases[] = {
         {"plain background", Background::plain, 1000, 667, 1},
@@ -39,10 +67,12 @@ TEST(GrabCutMasker, FindsTheSubject)
         {"textured background, small", Background::textured, 240, 160, 4},
         {"gingham tablecloth", Background::gingham, 1000, 667, 5},
         {"gingham tablecloth, portrait", Background::gingham, 500, 700, 6},
+        {"textured background, small toy", Background::textured, 1200, 800, 7, 0.25},
+        {"gingham tablecloth, small toy", Background::gingham, 1200, 800, 8, 0.25},
     };
     const GrabCutMasker masker;
     for (const Case &c : cases) {
-        const Scenes::Scene scene = Scenes::make(c.background, c.width, c.height, c.seed);
+        const Scenes::Scene scene = Scenes::make(c.background, c.width, c.height, c.seed, c.toyShare);
         const auto mask = masker.mask(redrawn(scene.picture));
         ASSERT_TRUE(mask) << c.name;
         EXPECT_LE(std::max(mask->width, mask->height), 320) << c.name;
@@ -66,6 +96,27 @@ TEST(GrabCutMasker, SubjectTouchingTheEdge)
     const auto mask = GrabCutMasker().mask(redrawn(picture));
     ASSERT_TRUE(mask);
     EXPECT_GE(Scenes::intersectionOverUnion(mask->bytes, mask->width, mask->height, truth), 0.85);
+}
+
+TEST(GrabCutMasker, CloseUpOnABusyBackgroundIsKeptWhole)
+{
+    // The toy larger than the picture: cut by the frame, or only its windows stand out.
+    struct Case {
+        const char *name;
+        Background background;
+        double toyShare;
+    };
+    const Case cases[] = {
+        {"wood, toy running off the sides", Background::textured, 1.3},
+        {"gingham, toy running off the sides", Background::gingham, 1.3},
+        {"wood, toy filling the picture", Background::textured, 1.8},
+        {"gingham, toy filling the picture", Background::gingham, 1.8},
+    };
+    const GrabCutMasker masker;
+    for (const Case &c : cases) {
+        const Scenes::Scene scene = Scenes::make(c.background, 1200, 800, 3, c.toyShare);
+        EXPECT_GE(keptByCut(masker.mask(redrawn(scene.picture)), scene.truth), 0.97) << c.name;
+    }
 }
 
 TEST(GrabCutMasker, NothingToFind)

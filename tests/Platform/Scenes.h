@@ -95,12 +95,13 @@ inline QImage throughJpeg(const QImage &image, int quality)
     return QImage::fromData(bytes, "jpeg");
 }
 
-// The toy, 45 % of the width, a little below the centre; photographed (noise, JPEG) unless transparent.
-inline Scene make(Background background, int w, int h, std::uint64_t seed = 1)
+// The toy, 45 % of the width unless told, a little below the centre; photographed (noise, JPEG)
+// unless transparent.
+inline Scene make(Background background, int w, int h, std::uint64_t seed = 1, double toyShare = 0.45)
 {
     const double cx = w * 0.5;
     const double cy = h * 0.55;
-    const double width = w * 0.45;
+    const double width = w * toyShare;
 
     Scene scene;
     scene.truth = QImage(w, h, QImage::Format_Grayscale8);
