@@ -8,6 +8,7 @@
 #include "Drawing/Signature.h"
 #include "Plates.h"
 
+#include <QUuid>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -54,6 +55,8 @@ std::vector<Plate> sheetTextPlates()
                           return renderPlate(QSizeF(320, 300), 2, Qt::transparent, [](QPainter &p) {
                               PaperPainter::paint(p, PaperStyle::kraft, QSizeF(320, 300), 0);
                               WishItem item;
+                              // A fixed id: the tape's torn ends follow it.
+                              item.id = QUuid::fromString(QStringLiteral("{6B1D3C1E-0F52-4E7A-9C21-3D5E8A7B9F10}"));
                               item.width = 200;
                               item.imageAspect = 1.5;
                               item.cutPolygon = {{0.2, 0.22}, {0.78, 0.24}, {0.8, 0.85}, {0.22, 0.84}};
