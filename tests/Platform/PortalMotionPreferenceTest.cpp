@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "PrivateBus.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,40 +58,23 @@ public:
 // A private session bus of the test's own.
 class PortalBus : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
-    QProcess daemon;
+    PrivateBus privateBus;
     QString address;
     FakePortal portal;
 
     void SetUp() override
     {
         qDBusRegisterMetaType<NamespaceMap>();
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (program.isEmpty())
+        if (!PrivateBus::available())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        QFile config(dir.filePath(QStringLiteral("bus.conf")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:dir=" +
-                     QFile::encodeName(dir.path()) +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                     "<allow own=\"*\"/></policy></busconfig>\n");
-        config.close();
-        daemon.start(program, {QStringLiteral("--config-file=") + config.fileName(),
-                               QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        ASSERT_TRUE(privateBus.start());
+        address = privateBus.address();
     }
 
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        daemon.kill();
-        daemon.waitForFinished();
     }
 
     QDBusConnection client() { return QDBusConnection::connectToBus(address, QStringLiteral("client")); }
