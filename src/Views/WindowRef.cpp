@@ -1,0 +1,40 @@
+#include "Views/WindowRef.h"
+
+#include <QScreen>
+#include <QWindow>
+
+std::optional<QRect> WindowRef::geometry() const
+{
+    if (!m_window)
+        return std::nullopt;
+    return m_window->geometry();
+}
+
+std::optional<double> WindowRef::availableHeight() const
+{
+    if (!m_window || !m_window->screen())
+        return std::nullopt;
+    return m_window->screen()->availableGeometry().height();
+}
+
+bool WindowRef::moveTo(QPoint origin) const
+{
+    if (!m_window)
+        return false;
+    m_window->move(origin);
+    return true;
+}
+
+bool WindowRef::setGeometry(const QRect &geometry) const
+{
+    if (!m_window)
+        return false;
+    m_window->setGeometry(geometry);
+    return true;
+}
+
+bool WindowRef::startSystemMove() const
+{
+    QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+    return handle && handle->startSystemMove();
+}
