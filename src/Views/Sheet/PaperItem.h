@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Model/WishList.h"
+
+#include <QGraphicsObject>
+#include <QPixmap>
+#include <QSizeF>
+
+// The sheet of paper under everything else, drawn from (0, 0). The drawing is kept as a pixmap per
+// size, style and pixel ratio, so frames that do not change the paper only copy it.
+class PaperItem final : public QGraphicsObject {
+    Q_OBJECT
+public:
+    explicit PaperItem(QGraphicsItem *parent = nullptr);
+
+    PaperStyle style() const { return m_style; }
+    void setStyle(PaperStyle style);
+    QSizeF size() const { return m_size; }
+    // Sizes that are empty or not finite draw nothing.
+    void setSize(QSizeF size);
+    double fold() const { return m_fold; }
+    void setFold(double fold);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    const QPixmap &picture(double ratio);
+
+    PaperStyle m_style = PaperStyle::seyes;
+    QSizeF m_size;
+    double m_fold = 0;
+    QPainterPath m_shape;
+    QPixmap m_cache; // null when the style, size or fold changed since it was drawn
+};

@@ -1,0 +1,230 @@
+// The sheet scene on a real store: what it shows of the open list, rendered offscreen, and how it
+// follows the store's changes with the same items.
+#include "../../Drawing/Renders.h"
+#include "../../Model/ListStoreFixture.h"
+#include "Drawing/PaperLook.h"
+#include "Views/Sheet/EmptyHintItem.h"
+#include "Views/Sheet/HeaderItem.h"
+#include "Views/Sheet/PaperItem.h"
+#include "Views/Sheet/SheetScene.h"
+#include "Views/Sheet/SignatureItem.h"
+
+#include <QPainter>
+
+#include <limits>
+
+namespace {
+
+constexpr QSizeF window{656, 920}; // the sheet at s = 1, its page at (28, 22)
+
+QImage renderScene(SheetScene &scene)
+{
+    const QSizeF size = scene.sceneRect().size();
+    return Renders::render(size, 1, [&](QPainter &p) { scene.render(&p, QRectF(QPointF(0, 0), size), scene.sceneRect()); });
+}
+
+// How many pixels of rect (in scene points) differ between two renders of the same size.
+int differing(const QImage &a, const QImage &b, const QRectF &rect)
+{
+    int count = 0;
+    const QRect pixels = rect.toAlignedRect().intersected(a.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+// How many pixels of rect lie within tolerance of colour.
+int near(const QImage &image, const QRectF &rect, const QColor &colour, int tolerance)
+{
+    int count = 0;
+    const QRect pixels = rect.toAlignedRect().intersected(image.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            count += Renders::distance(image.pixelColor(x, y), colour) <= tolerance ? 1 : 0;
+    }
+    return count;
+}
+
+struct SheetSceneTest : StoreFixture {
+    // A bare spot of the page at s = 1: left of the signature, below the hint, above the fold.
+    static constexpr QPointF bare{28 + 80, 22 + 780};
+
+    WishList emptyList(PaperStyle paper)
+    {
+        WishList list = sampleList();
+        list.items.clear();
+        list.stickers.clear();
+        list.paper = paper;
+        return list;
+    }
+
+    QColor seenAtBareSpot(const QImage &image) { return Renders::meanAround(image, bare.x(), bare.y(), 5); }
+};
+
+TEST_F(SheetSceneTest, ShowsThePaperStyleOfTheList)
+{
+    // Page spots clear of each style's pattern and of the hint's lines, the header being empty.
+    struct Case {
+        PaperStyle style;
+        QPointF spot;
+    };
+    const Case cases[] = {
+        {PaperStyle::seyes, QPointF(300, 20)},
+        {PaperStyle::journal, QPointF(300, 10)},
+        {PaperStyle::sapin, QPointF(264, 624)},
+        {PaperStyle::kraft, QPointF(250, 300)},
+    };
+    for (const Case &c : cases) {
+        WishList list = emptyList(c.style);
+        list.title = list.greeting = list.message = QString();
+        open(list);
+        SheetScene scene(*store);
+        scene.setContentSize(window);
+        EXPECT_EQ(scene.placement().rect, QRectF(28, 22, 600, 848));
+        const QImage image = renderScene(scene);
+        const QColor seen = Renders::meanAround(image, 28 + c.spot.x(), 22 + c.spot.y(), 3);
+        EXPECT_LE(Renders::distance(seen, PaperLook::baseColor(c.style).toQColor()), 16)
+            << toString(c.style).toStdString() << " shows " << seen.name().toStdString();
+        EXPECT_EQ(Renders::at(image, 10, 400).alpha(), 0) << "the margin beside the sheet stays clear";
+        store.reset();
+    }
+}
+
+TEST_F(SheetSceneTest, WritesTheHeaderAndSignatureInTheInk)
+{
+    open(emptyList(PaperStyle::kraft));
+    SheetScene scene(*store);
+    scene.setContentSize(window);
+    EXPECT_EQ(scene.header()->title(), QStringLiteral("Ma liste"));
+    EXPECT_EQ(scene.header()->greeting(), QStringLiteral("Cher Père Noël,"));
+    EXPECT_EQ(scene.signature()->text(), QStringLiteral("Léa"));
+    const QImage image = renderScene(scene);
+    const QColor ink = PaperLook::ink(PaperStyle::kraft).toQColor();
+    const QPointF page = scene.placement().rect.topLeft();
+    const auto &header = scene.header()->layout();
+    EXPECT_GT(near(image, header.greetingRect.translated(page), ink, 30), 20);
+    EXPECT_GT(near(image, header.messageRect.translated(page), ink, 30), 20);
+    EXPECT_GT(near(image, scene.signature()->layout().textRect.translated(page), ink, 30), 20);
+}
+
+TEST_F(SheetSceneTest, EmptyHintOnlyWithoutGiftsAndStickers)
+{
+    struct Case {
+        bool gifts, stickers, hint;
+    };
+    const Case cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    // The same sheet without any hint: what the hint's box looks like bare.
+    WishList bareList = sampleList();
+    bareList.paper = PaperStyle::journal;
+    open(bareList);
+    QImage bareImage;
+    {
+        SheetScene scene(*store);
+        scene.setContentSize(window);
+        ASSERT_FALSE(scene.emptyHint()->isVisible());
+        bareImage = renderScene(scene);
+    }
+    for (const Case &c : cases) {
+        WishList list = bareList;
+        if (!c.gifts)
+            list.items.clear();
+        if (!c.stickers)
+            list.stickers.clear();
+        store.reset();
+        open(list);
+        SheetScene scene(*store);
+        scene.setContentSize(window);
+        EXPECT_EQ(scene.emptyHint()->isVisible(), c.hint) << c.gifts << c.stickers;
+        const QRectF box = scene.emptyHint()->layout().box.translated(scene.placement().rect.topLeft());
+        const int changed = differing(renderScene(scene), bareImage, box);
+        if (c.hint)
+            EXPECT_GT(changed, 1000);
+        else
+            EXPECT_EQ(changed, 0);
+    }
+}
+
+TEST_F(SheetSceneTest, PaperChangeUpdatesTheSameItem)
+{
+    open(emptyList(PaperStyle::seyes));
+    SheetScene scene(*store);
+    scene.setContentSize(window);
+    PaperItem *paper = scene.paper();
+    const QList<QGraphicsItem *> before = scene.items();
+    store->setPaper(PaperStyle::sapin);
+    EXPECT_EQ(scene.paper(), paper);
+    EXPECT_EQ(scene.items(), before);
+    EXPECT_EQ(paper->style(), PaperStyle::sapin);
+    const QImage image = renderScene(scene);
+    EXPECT_LE(Renders::distance(seenAtBareSpot(image), PaperLook::baseColor(PaperStyle::sapin).toQColor()), 16);
+    EXPECT_LE(near(image, scene.header()->layout().greetingRect.translated(28, 22),
+                   PaperLook::ink(PaperStyle::seyes).toQColor(), 30),
+              0)
+        << "the header takes the new paper's ink";
+}
+
+TEST_F(SheetSceneTest, ListSwitchUpdatesTextsInPlace)
+{
+    WishList other = emptyList(PaperStyle::kraft);
+    other.id = ModelSamples::uuid("00000000-0000-4000-8000-000000000002");
+    other.title = QStringLiteral("Pour Noël");
+    other.greeting = QStringLiteral("Bonjour");
+    other.message = QString();
+    other.signature = QStringLiteral("Tom");
+    storage->save(other);
+    open(sampleList());
+    SheetScene scene(*store);
+    scene.setContentSize(window);
+    HeaderItem *header = scene.header();
+    EXPECT_FALSE(scene.emptyHint()->isVisible());
+
+    store->openList(other.id);
+    ASSERT_EQ(store->list().id, other.id);
+    EXPECT_EQ(scene.header(), header);
+    EXPECT_EQ(header->title(), QStringLiteral("Pour Noël"));
+    EXPECT_EQ(header->greeting(), QStringLiteral("Bonjour"));
+    EXPECT_EQ(header->message(), QString());
+    EXPECT_EQ(scene.signature()->text(), QStringLiteral("Tom"));
+    EXPECT_EQ(scene.paper()->style(), PaperStyle::kraft);
+    EXPECT_TRUE(scene.emptyHint()->isVisible());
+}
+
+TEST_F(SheetSceneTest, LaysOutAgainOnResize)
+{
+    open(emptyList(PaperStyle::kraft));
+    SheetScene scene(*store);
+    scene.setContentSize(window);
+    scene.setContentSize({500, 1200}); // set by the width: s = 0.74
+    EXPECT_EQ(scene.sceneRect(), QRectF(0, 0, 500, 1200));
+    EXPECT_DOUBLE_EQ(scene.placement().scale, 0.74);
+    EXPECT_EQ(scene.page()->pos(), QPointF(28, 22));
+    EXPECT_NEAR(scene.paper()->size().width(), 444, 1e-9);
+    EXPECT_NEAR(scene.paper()->size().height(), 627.52, 1e-9);
+    EXPECT_NEAR(scene.paper()->fold(), 22.2, 1e-9);
+    EXPECT_DOUBLE_EQ(scene.header()->layout().s, 0.74);
+    EXPECT_DOUBLE_EQ(scene.emptyHint()->layout().s, 0.74);
+    EXPECT_DOUBLE_EQ(scene.signature()->layout().s, 0.74);
+}
+
+TEST_F(SheetSceneTest, DegenerateSizesDoNotBreakIt)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QSizeF sizes[] = {{0, 0}, {-5, 10}, {1, 1}, {nan, nan}, {inf, 300}, {100000, 3}, {3, 100000}};
+    open(sampleList());
+    SheetScene scene(*store);
+    for (const QSizeF size : sizes) {
+        scene.setContentSize(size);
+        const SheetLayout::Placement &placement = scene.placement();
+        EXPECT_TRUE(std::isfinite(placement.scale) && placement.scale >= 0.2) << size.width() << "×" << size.height();
+        EXPECT_TRUE(std::isfinite(placement.rect.x()));
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 64, 64), QRectF(0, 0, 200, 200));
+    }
+}
+
+} // namespace
