@@ -18,7 +18,9 @@ void EmptyHintItem::setSheetScale(double s)
     prepareGeometryChange();
     m_s = s;
     m_layout = s > 0 ? EmptyHint::layout(s) : EmptyHint::Layout{};
-    m_bounds = s > 0 ? m_layout.box.adjusted(-2 * s, -2 * s, 2 * s, 2 * s) : QRectF();
+    // Antialiasing spills the border's edge by up to a pixel whatever the scale.
+    const double margin = 2 + 2 * s;
+    m_bounds = s > 0 ? m_layout.box.adjusted(-margin, -margin, margin, margin) : QRectF();
 }
 
 void EmptyHintItem::setInk(const QColor &ink)

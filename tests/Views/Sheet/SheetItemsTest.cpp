@@ -1,0 +1,108 @@
+// The sheet's items on their own: each one's bounding rectangle holds every pixel it paints, so a
+// repaint of that rectangle leaves nothing behind.
+#include "../../Drawing/Renders.h"
+#include "Views/Sheet/EmptyHintItem.h"
+#include "Views/Sheet/HeaderItem.h"
+#include "Views/Sheet/PaperItem.h"
+#include "Views/Sheet/SignatureItem.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The item painted on a page-sized image.
+QImage paintItem(QGraphicsItem &item, double s)
+{
+    return Renders::render(QSizeF(600 * s, 848 * s), 1, [&](QPainter &p) {
+        QStyleOptionGraphicsItem option;
+        item.paint(&p, &option, nullptr);
+    });
+}
+
+// The smallest rectangle holding every painted pixel.
+QRect paintedExtent(const QImage &image)
+{
+    QRect extent;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                extent |= QRect(x, y, 1, 1);
+        }
+    }
+    return extent;
+}
+
+int inkedPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(SheetItems, BoundsHoldEverythingPainted)
+{
+    const QColor ink(31, 58, 147);
+    for (double s : {1.0, 0.5, 0.2}) {
+        HeaderItem header;
+        header.setSheetScale(s);
+        header.setTexts(QStringLiteral("Ma très très longue liste de Noël"), QStringLiteral("Cher Père Noël,"),
+                        QStringLiteral("Je voudrais beaucoup de choses, et encore plus de choses, "
+                                       "et même des choses que je ne connais pas encore du tout."));
+        header.setInk(ink);
+        SignatureItem signature;
+        signature.setText(QStringLiteral("Léa-Joséphine"));
+        signature.setSheetScale(s);
+        signature.setInk(ink);
+        EmptyHintItem hint;
+        hint.setSheetScale(s);
+        hint.setInk(ink);
+        const std::pair<const char *, QGraphicsItem *> items[] = {
+            {"header", &header}, {"signature", &signature}, {"hint", &hint}};
+        for (const auto &[name, item] : items) {
+            const QImage whole = paintItem(*item, s);
+            const QRect extent = paintedExtent(whole);
+            const QRectF bounds = item->boundingRect();
+            EXPECT_FALSE(extent.isEmpty()) << name << " at s = " << s;
+            EXPECT_TRUE(bounds.toAlignedRect().contains(extent))
+                << name << " at s = " << s << " paints (" << extent.left() << ", " << extent.top() << ", "
+                << extent.right() << ", " << extent.bottom() << ") beyond (" << bounds.left() << ", "
+                << bounds.top() << ", " << bounds.right() << ", " << bounds.bottom() << ")";
+        }
+    }
+}
+
+TEST(SheetItems, EmptyTextsPaintNothing)
+{
+    HeaderItem header;
+    header.setSheetScale(1);
+    header.setInk(Qt::black);
+    SignatureItem signature;
+    signature.setSheetScale(1);
+    signature.setInk(Qt::black);
+    EXPECT_TRUE(signature.boundingRect().isEmpty());
+    EXPECT_EQ(inkedPixels(paintItem(signature, 1)), 0);
+    EXPECT_EQ(inkedPixels(paintItem(header, 1)), 0);
+}
+
+TEST(SheetItems, PaperShapeFollowsTheCutCorner)
+{
+    PaperItem paper;
+    paper.setSize({300, 424});
+    paper.setFold(15);
+    EXPECT_EQ(paper.boundingRect(), QRectF(0, 0, 300, 424));
+    EXPECT_TRUE(paper.shape().contains(QPointF(150, 212)));
+    EXPECT_TRUE(paper.shape().contains(QPointF(280, 400)));
+    EXPECT_FALSE(paper.shape().contains(QPointF(298, 422))) << "the cut corner lets presses through";
+    paper.setSize({-1, 10});
+    EXPECT_TRUE(paper.boundingRect().isEmpty());
+    EXPECT_TRUE(paper.shape().isEmpty());
+    EXPECT_EQ(inkedPixels(paintItem(paper, 0.5)), 0);
+}
+
+} // namespace
