@@ -3,11 +3,13 @@
 #include "Model/WishList.h"
 
 #include <QGraphicsObject>
+#include <QMarginsF>
 #include <QPixmap>
 #include <QSizeF>
 
-// The sheet of paper under everything else, drawn from (0, 0). The drawing is kept as a pixmap per
-// size, style and pixel ratio, so frames that do not change the paper only copy it.
+// The sheet of paper under everything else, drawn from (0, 0) over its two shadows, which keep their
+// point sizes at every scale. The drawing is kept as a pixmap per size, style and pixel ratio, so
+// frames that do not change the paper only copy it. Hits follow the paper's outline.
 class PaperItem final : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -20,6 +22,9 @@ public:
     void setSize(QSizeF size);
     double fold() const { return m_fold; }
     void setFold(double fold);
+
+    // What the shadows add around the paper, in points.
+    static QMarginsF shadowReach();
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

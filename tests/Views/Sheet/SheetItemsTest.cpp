@@ -95,7 +95,7 @@ TEST(SheetItems, PaperShapeFollowsTheCutCorner)
     PaperItem paper;
     paper.setSize({300, 424});
     paper.setFold(15);
-    EXPECT_EQ(paper.boundingRect(), QRectF(0, 0, 300, 424));
+    EXPECT_EQ(paper.boundingRect(), QRectF(0, 0, 300, 424).marginsAdded(PaperItem::shadowReach()));
     EXPECT_TRUE(paper.shape().contains(QPointF(150, 212)));
     EXPECT_TRUE(paper.shape().contains(QPointF(280, 400)));
     EXPECT_FALSE(paper.shape().contains(QPointF(298, 422))) << "the cut corner lets presses through";
@@ -103,6 +103,43 @@ TEST(SheetItems, PaperShapeFollowsTheCutCorner)
     EXPECT_TRUE(paper.boundingRect().isEmpty());
     EXPECT_TRUE(paper.shape().isEmpty());
     EXPECT_EQ(inkedPixels(paintItem(paper, 0.5)), 0);
+}
+
+TEST(SheetItems, PaperShadowsKeepTheirPointSizes)
+{
+    // The shadow's alpha at a few points below the bottom edge and beside the left edge, for the
+    // paper at scale 1 and at scale 0.5: the same, since the shadows are not scaled.
+    struct Probe {
+        double alphaBelow[3];
+        double alphaBeside;
+    };
+    auto probe = [](double s) {
+        PaperItem paper;
+        paper.setStyle(PaperStyle::kraft);
+        paper.setSize({600 * s, 848 * s});
+        paper.setFold(30 * s);
+        const QPointF origin(40, 40);
+        const QImage image = Renders::render(QSizeF(600 * s + 80, 848 * s + 80), 1, [&](QPainter &p) {
+            p.translate(origin);
+            QStyleOptionGraphicsItem option;
+            paper.paint(&p, &option, nullptr);
+        });
+        Probe result{};
+        const double bottom = origin.y() + 848 * s;
+        for (int i = 0; i < 3; ++i)
+            result.alphaBelow[i] = Renders::at(image, origin.x() + 300 * s, bottom + 2 + 6 * i).alphaF();
+        result.alphaBeside = Renders::at(image, origin.x() - 4, origin.y() + 424 * s).alphaF();
+        return result;
+    };
+    const Probe full = probe(1);
+    const Probe half = probe(0.5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(half.alphaBelow[i], full.alphaBelow[i], 0.02) << i;
+    EXPECT_NEAR(half.alphaBeside, full.alphaBeside, 0.02);
+    EXPECT_GT(full.alphaBelow[0], full.alphaBelow[2]) << "the shadow fades away from the paper";
+    EXPECT_GT(full.alphaBelow[2], 0);
+    EXPECT_GT(full.alphaBelow[0], full.alphaBeside) << "it falls downwards";
+    EXPECT_LT(full.alphaBelow[0], 0.3);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(SheetSceneTest, ShowsThePaperStyleOfTheList)
         const QColor seen = Renders::meanAround(image, 28 + c.spot.x(), 22 + c.spot.y(), 3);
         EXPECT_LE(Renders::distance(seen, PaperLook::baseColor(c.style).toQColor()), 16)
             << toString(c.style).toStdString() << " shows " << seen.name().toStdString();
-        EXPECT_EQ(Renders::at(image, 10, 400).alpha(), 0) << "the margin beside the sheet stays clear";
+        EXPECT_EQ(Renders::at(image, 2, 400).alpha(), 0) << "the margin beyond the shadow stays clear";
         store.reset();
     }
 }
