@@ -134,10 +134,7 @@ TEST(PaperPainter, ColumnRulesMatchRectangleFills)
             };
             const QImage a = draw(true);
             const QImage b = draw(false);
-            int worst = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
-                    worst = std::max(worst, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))));
+            const int worst = Renders::worstAlphaDifference(a, b);
             EXPECT_LE(worst, 3) << "×" << ratio << " offset " << offset;
         }
     }
@@ -161,10 +158,7 @@ TEST(PaperPainter, OutlinePiecesMatchTheStroke)
             };
             const QImage a = draw(true);
             const QImage b = draw(false);
-            int worst = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
-                    worst = std::max(worst, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))));
+            const int worst = Renders::worstAlphaDifference(a, b);
             EXPECT_LE(worst, 3) << "fold " << fold << " ×" << ratio;
             EXPECT_GT(Renders::at(a, 2 + 100, 2).alpha(), 5); // the top side is there
         }
