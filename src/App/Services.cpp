@@ -11,6 +11,8 @@
 #include "Platform/GrabCutMasker.h"
 #include "Platform/PortalMotionPreference.h"
 #include "Platform/SoundOutput.h"
+#include "Views/Motion/FrameClock.h"
+#include "Support/Scheduler.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
 
@@ -130,4 +132,18 @@ ClipboardWatcher &Services::clipboardWatcher()
         m_clipboardWatcher = std::make_unique<ClipboardWatcher>(*m_clipboard, *m_sessionEvents);
     }
     return *m_clipboardWatcher;
+}
+
+FrameClock &Services::frameClock()
+{
+    if (!m_frameClock)
+        m_frameClock = std::make_unique<TimerFrameClock>();
+    return *m_frameClock;
+}
+
+Scheduler &Services::scheduler()
+{
+    if (!m_scheduler)
+        m_scheduler = std::make_unique<TimerScheduler>();
+    return *m_scheduler;
 }

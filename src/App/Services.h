@@ -6,6 +6,8 @@
 #include <memory>
 
 class ClipboardCounter;
+class FrameClock;
+class Scheduler;
 class ClipboardWatcher;
 class ImageCache;
 class MotionPreference;
@@ -53,6 +55,10 @@ public:
     ListStore::Services storeServices();
     // The magic wand's watcher on the system clipboard, pausing while the session sleeps.
     ClipboardWatcher &clipboardWatcher();
+    // Frames for what moves by itself, on a Qt timer that runs only while something subscribes.
+    FrameClock &frameClock();
+    // Delays on Qt timers of the GUI thread.
+    Scheduler &scheduler();
 
 private:
     std::unique_ptr<Preferences> m_preferences;
@@ -66,4 +72,6 @@ private:
     std::unique_ptr<ClipboardCounter> m_clipboard;
     std::unique_ptr<SessionEvents> m_sessionEvents;
     std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
+    std::unique_ptr<FrameClock> m_frameClock;
+    std::unique_ptr<Scheduler> m_scheduler;
 };

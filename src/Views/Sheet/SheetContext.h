@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class FrameClock;
+class ImageCache;
+class ListStore;
+class Preferences;
+class Scheduler;
+
+// The sounds the sheet's pieces make.
+enum class SheetSound { snip, tap, rustle, crumple, pop };
+
+// What every item of the sheet works with, built by the shell (real clock, timers, sound board,
+// journal) or by a test (manual clock and scheduler, recording fakes). Not owned; outlives the scene.
+struct SheetContext {
+    ListStore &store;
+    ImageCache &images;            // read in update steps, never in paint()
+    Scheduler &scheduler;          // delays (entrance steps, tool bar hide)
+    FrameClock &clock;             // frames of what moves by itself (snow, spinner)
+    Preferences *preferences = nullptr;
+    std::function<void(SheetSound)> play;         // may be empty: silent
+    std::function<void(const QString &)> journal; // may be empty
+};
