@@ -1,4 +1,5 @@
 #include "../../Drawing/Renders.h"
+#include "../KeepRender.h"
 #include "Drawing/TutorialCard.h"
 #include "Support/Scheduler.h"
 #include "Support/Theme.h"
@@ -15,14 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Saves a render for a person to look at when HOLLYQUILL_RENDERS names a folder.
-void keep(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("HOLLYQUILL_RENDERS");
-    if (!folder.isEmpty())
-        image.save(folder + QLatin1Char('/') + name);
-}
 
 // The overlay over a 400 × 560 sheet in a shown view, with the tour open and at rest.
 struct OverlayFixture : ::testing::Test {
@@ -173,7 +166,7 @@ TEST_F(OverlayFixture, DrawsTheDimmedSheetAndTheCard)
     tutorial.next();
     settle();
     const QImage image = rendered();
-    keep(image, "tutorial-step1.png");
+    keepRender(image, "tutorial-step1.png");
     const QRectF card = overlay->cardRect();
     const TutorialCard::Layout &l = overlay->card();
     // Backdrop: white under black at 0.22.
