@@ -231,7 +231,7 @@ TEST(UpdaterRules, AFeedEntryAnnouncesOnlyANewerVersionWithAnHttpsPage)
     EXPECT_FALSE(newer(R"({"version": "0.1.0", "page": "https://example.org/r"})"));
     EXPECT_FALSE(newer(R"({"version": "0.0.9", "page": "https://example.org/r"})"));
     EXPECT_FALSE(newer(R"({"version": "0.2.0", "page": "http://example.org/r"})"));
-    EXPECT_FALSE(newer(R"({"version": "0.2.0", "page": "javascript:alert(1)"})"));
+    EXPECT_FALSE(newer(R"j({"version": "0.2.0", "page": "javascript:alert(1)"})j"));
     EXPECT_FALSE(newer(R"({"version": "", "page": "https://example.org/r"})"));
     EXPECT_FALSE(newer("not json"));
 }
