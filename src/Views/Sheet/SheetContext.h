@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <QUuid>
 #include <functional>
 
 class FrameClock;
@@ -22,4 +24,5 @@ struct SheetContext {
     Preferences *preferences = nullptr;
     std::function<void(SheetSound)> play;         // may be empty: silent
     std::function<void(const QString &)> journal; // may be empty
+    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {}; // may be empty
 };
