@@ -2,6 +2,8 @@
 #include "Drawing/PaperPainter.h"
 #include "Drawing/StickerGlyph.h"
 #include "Plates.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sticker/StickerPalette.h"
 
 #include <QPainter>
 
@@ -27,6 +29,18 @@ std::vector<Plate> stickerPlates()
                               for (StickerKind kind : allStickerKinds())
                                   StickerGlyph::paint(p, kind, QPointF(23 + 46 * column++, 23), 32);
                           });
+                      }});
+    plates.push_back({QStringLiteral("sticker-palette.png"), [] {
+                          ManualFrameClock clock;
+                          StickerPalette palette(clock, {});
+                          QPalette light = palette.palette();
+                          light.setColor(QPalette::Window, QColor(246, 244, 240));
+                          light.setColor(QPalette::WindowText, QColor(30, 30, 30));
+                          palette.setPalette(light);
+                          palette.setAutoFillBackground(true);
+                          palette.adjustSize();
+                          QImage image = palette.grab().toImage();
+                          return image;
                       }});
     return plates;
 }
