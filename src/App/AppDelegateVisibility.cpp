@@ -56,7 +56,10 @@ void AppDelegate::revealSheet()
         return;
     m_hiding = false;
     m_fade->jump(1);
+    const bool quiet = m_window->testAttribute(Qt::WA_ShowWithoutActivating);
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     m_window->show();
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     updateShowHideTitles();
 }
 

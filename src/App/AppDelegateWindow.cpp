@@ -3,7 +3,9 @@
 #include "App/SheetFade.h"
 #include "App/SheetFrame.h"
 #include "Model/ListStore.h"
+#include "Views/ClickJournal.h"
 #include "Views/DropTarget.h"
+#include "Views/Sheet/SheetContext.h"
 
 #include <QGraphicsView>
 #include <QUndoStack>
@@ -23,8 +25,10 @@ void AppDelegate::makeWindow(SheetHost host)
     window->setMouseTracking(true);
     window->setWindowTitle(QStringLiteral("Hollyquill"));
 
-    if (host.view && host.context)
+    if (host.view && host.context) {
         m_dropTarget = new DropTarget(*host.view, *host.context, window);
+        new ClickJournal(*host.view->viewport(), host.context->journal, window);
+    }
     m_windowRef.setWindow(window);
 
     if (host.undoStack) {
