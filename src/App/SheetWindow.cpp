@@ -41,7 +41,7 @@ SheetWindow::SheetWindow(Services &services, QWidget *parent) : SheetWindow(pare
     m_context = std::make_unique<SheetContext>(SheetContext{
         *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
         play, [](const QString &line) { Journal::note([&line] { return line; }); }});
-    m_scene = std::make_unique<SheetScene>(*m_store);
+    m_scene = std::make_unique<SheetScene>(*m_context);
     m_view = new RootView(*m_scene, *m_context, m_windowRef, false, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
