@@ -7,6 +7,8 @@
 #include "Views/RootView.h"
 #include "Views/Sheet/SheetScene.h"
 #include "Views/SheetLayout.h"
+#include "Views/Tutorial/Tutorial.h"
+#include "Views/Tutorial/TutorialOverlay.h"
 
 #include <QVBoxLayout>
 
@@ -42,7 +44,12 @@ SheetWindow::SheetWindow(Services &services, QWidget *parent) : SheetWindow(pare
         *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
         play, [](const QString &line) { Journal::note([&line] { return line; }); }});
     m_scene = std::make_unique<SheetScene>(*m_context);
-    m_view = new RootView(*m_scene, *m_context, m_windowRef, false, this);
+    Tutorial &tutorial = services.tutorial();
+    m_view = new RootView(*m_scene, *m_context, m_windowRef, tutorial.isVisible(), this);
+    m_view->setTutorialLayer(new TutorialOverlay(tutorial, services.frameClock()));
+    connect(&tutorial, &Tutorial::visibleChanged, m_view, [view = m_view](bool visible) {
+        view->setTutorialVisible(visible);
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
