@@ -3,17 +3,16 @@
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Platform/FontBook.h"
-#include "Platform/SymbolBook.h"
 #include "Support/FutureHandOff.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
 #include "Views/Popovers/LibraryFormat.h"
 #include "Views/Popovers/LibraryRow.h"
+#include "Views/Popovers/PopoverParts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtConcurrent/QtConcurrentRun>
@@ -27,18 +26,6 @@ QFont systemFont(double px, QFont::Weight weight = QFont::Normal)
     QFont font = FontBook::font(QString(), px);
     font.setWeight(weight);
     return font;
-}
-
-QPixmap symbolPixmap(const QString &name, double px, const QColor &colour)
-{
-    const double ratio = 2;
-    QPixmap pixmap(QSize(int(px * ratio), int(px * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(SymbolBook::shared().path(name, px).translated(px / 2, px / 2), colour);
-    return pixmap;
 }
 
 QLabel *label(const QString &text, const QFont &font, QWidget *parent)
@@ -61,7 +48,7 @@ LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images,
     column->addWidget(makeHeader());
     QLabel *footnote =
         label(Langue::texteEntier(QStringLiteral("Tout est enregistré tout seul sur ce Mac, sans compte.")),
-              systemFont(10), this);
+              PopoverParts::captionFont(), this);
     footnote->setWordWrap(true);
     footnote->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(footnote);
@@ -90,27 +77,17 @@ LibraryView::~LibraryView() = default;
 
 QWidget *LibraryView::makeHeader()
 {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    const QColor red = Color::festiveRed.toQColor();
-    auto *icon = new QLabel(header);
-    icon->setPixmap(symbolPixmap(QStringLiteral("square.stack.fill"), 14, red));
-    QLabel *title = label(Langue::texteEntier(QStringLiteral("Mes listes")), systemFont(13, QFont::Bold), header);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, red);
-    title->setPalette(palette);
-    row->addWidget(icon);
-    row->addWidget(title);
-    row->addStretch(1);
+    QWidget *header = PopoverParts::header(Langue::texteEntier(QStringLiteral("Mes listes")),
+                                           QStringLiteral("square.stack.fill"), Color::festiveRed.toQColor());
+    header->setParent(this);
     m_newList = new QPushButton(Langue::texteEntier(QStringLiteral("Nouvelle liste")), header);
-    m_newList->setIcon(QIcon(symbolPixmap(QStringLiteral("plus"), 11, palette.color(QPalette::ButtonText))));
-    m_newList->setFont(systemFont(11));
+    m_newList->setIcon(PopoverParts::symbolIcon(QStringLiteral("plus"), palette().color(QPalette::ButtonText), 11));
+    m_newList->setFont(PopoverParts::smallFont());
     connect(m_newList, &QPushButton::clicked, this, [this] {
         if (m_actions.newList)
             m_actions.newList();
     });
-    row->addWidget(m_newList);
+    header->layout()->addWidget(m_newList);
     return header;
 }
 
@@ -235,6 +212,7 @@ void LibraryView::askDelete(const QUuid &id)
     m_question->setText(LibraryFormat::deleteQuestion(found->title));
     m_confirmation->show();
     m_confirm->setFocus();
+    emit questionChanged();
 }
 
 void LibraryView::confirmDelete()
@@ -248,9 +226,12 @@ void LibraryView::confirmDelete()
 
 void LibraryView::cancelDelete()
 {
+    if (!m_pending)
+        return;
     m_pending.reset();
     m_confirmation->hide();
     m_question->clear();
+    emit questionChanged();
 }
 
 void LibraryView::showEvent(QShowEvent *event)

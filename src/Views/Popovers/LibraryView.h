@@ -51,6 +51,8 @@ public:
 signals:
     // The rows of the latest reload are in place.
     void rowsShown();
+    // The deletion question was asked or answered.
+    void questionChanged();
     // Every miniature of the rows shown is in place (or fell back to the scissors).
     void miniaturesShown();
 

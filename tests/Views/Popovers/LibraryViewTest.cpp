@@ -1,6 +1,7 @@
 #include "../../Model/ListStoreFixture.h"
 #include "../KeepRender.h"
 #include "TestSupport.h"
+#include "Views/Popovers/LibraryPopover.h"
 #include "Views/Popovers/LibraryRow.h"
 #include "Views/Popovers/LibraryView.h"
 
@@ -247,6 +248,49 @@ TEST_F(LibraryFixture, AnUnreadableListFileLeavesTheOthersAndMiniaturesFillIn)
     // The miniature's picture, fitted inside the 4-point inset of the 34 × 46 box.
     EXPECT_EQ(rowImage.pixelColor(6 + 17, 29), QColor(Qt::darkBlue));
     EXPECT_NE(rowImage.pixelColor(6 + 2, 29), QColor(Qt::darkBlue));
+}
+
+TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
+{
+    const WishList other = saved(QStringLiteral("Autre"), 0, 60, ids[1]);
+    open(saved(QStringLiteral("Ouverte"), 0, 0, ids[0]));
+    bool closedFirst = false;
+    LibraryPopover popover(*store, *storage, images, [&] {
+        closedFirst = !popover.isOpen();
+        store->createList();
+    });
+    const auto popUp = [&] {
+        popover.popUp(QRect(200, 40, 30, 30), Popover::Side::below);
+        view = nullptr;
+        bool shown = false;
+        QObject::connect(popover.view(), &LibraryView::rowsShown, &popover, [&] { shown = true; },
+                         Qt::SingleShotConnection);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return shown; }));
+    };
+    popUp();
+    keepRender(popover.grab().toImage(), "library-popover.png");
+    // The panel grew to hold the rows that came in after it opened.
+    EXPECT_EQ(popover.view()->scrollArea()->height(), 124);
+    EXPECT_LE(popover.view()->scrollArea()->geometry().bottom() + 14, popover.view()->height());
+    hover(popover.view()->rows().back());
+    popover.view()->rows().back()->trashButton()->click();
+    QTest::keyClick(popover.view()->confirmButton(), Qt::Key_Escape);
+    EXPECT_TRUE(popover.isOpen()); // Escape answered the question only
+    EXPECT_FALSE(popover.view()->pendingDelete().has_value());
+
+    popover.view()->rows().back()->trashButton()->click();
+    popover.close();
+    EXPECT_FALSE(popover.view()->pendingDelete().has_value());
+    EXPECT_TRUE(storage->exists(other.id));
+
+    popUp();
+    QTest::keyClick(popover.view(), Qt::Key_Escape);
+    EXPECT_FALSE(popover.isOpen());
+
+    popUp();
+    popover.view()->newListButton()->click();
+    EXPECT_TRUE(closedFirst);
+    EXPECT_EQ(storage->listCount(), 3);
 }
 
 } // namespace
