@@ -159,10 +159,19 @@ TEST(TutorialCardLayout, RightToLeftTextMirrorsTheWholeCard)
     EXPECT_LT(ltr.back.left(), ltr.skip.left());
     EXPECT_GT(rtl.back.left(), rtl.skip.left());
     EXPECT_GT(TutorialCard::dot(rtl, 0).left(), TutorialCard::dot(rtl, 4).left());
+
+    const QImage image = Renders::render(rtl.size + QSizeF(40, 40), 2, [&](QPainter &p) {
+        p.translate(20, 20);
+        TutorialCard::paint(p, rtl);
+    });
+    keepRender(image, "tutorial-rtl.png");
+    EXPECT_LE(Renders::distance(Renders::at(image, 20 + rtl.badge.right() - 3, 20 + rtl.badge.center().y()),
+                                Color::festiveGreen.toQColor()), 2);
 }
 
 TEST_F(OverlayFixture, DrawsTheDimmedSheetAndTheCard)
 {
+    keepRender(rendered(), "tutorial-step0.png");
     tutorial.next();
     settle();
     const QImage image = rendered();
