@@ -280,6 +280,7 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
 
     popover.view()->rows().back()->trashButton()->click();
     popover.close();
+    EXPECT_FALSE(popover.isVisible());
     EXPECT_FALSE(popover.view()->pendingDelete().has_value());
     EXPECT_TRUE(storage->exists(other.id));
 

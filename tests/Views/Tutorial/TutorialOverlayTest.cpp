@@ -134,6 +134,27 @@ TEST_F(OverlayFixture, ReturnGoesOnAndEscapeSkipsExceptOnTheLastStep)
     EXPECT_EQ(tutorial.step(), 4);
 }
 
+TEST_F(OverlayFixture, FadesInAndOutAsAGroup)
+{
+    const auto backdrop = [&] { return Renders::at(rendered(), 3, 3).red(); };
+    EXPECT_NEAR(backdrop(), 199, 2);
+    tutorial.finish();
+    clock.advance(0.1);
+    EXPECT_TRUE(overlay->isVisible());
+    const int leaving = backdrop();
+    EXPECT_GT(leaving, 201);
+    EXPECT_LT(leaving, 253);
+    settle();
+    EXPECT_EQ(backdrop(), 255);
+
+    tutorial.show();
+    EXPECT_EQ(backdrop(), 255); // the spring starts from nothing
+    clock.advance(0.1);
+    EXPECT_LT(backdrop(), 253);
+    settle();
+    EXPECT_NEAR(backdrop(), 199, 2);
+}
+
 TEST(TutorialCardLayout, WidthFollowsTheSheetUpTo340)
 {
     const std::pair<double, double> cases[] = {{300, 280}, {359, 339}, {360, 340}, {600, 340}, {8, 0}};
