@@ -91,7 +91,12 @@ LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images,
     });
 }
 
-LibraryView::~LibraryView() = default;
+LibraryView::~LibraryView()
+{
+    // Reads not begun are dropped; those running read through the storage, which may go next.
+    readers().clear();
+    readers().waitForDone();
+}
 
 QWidget *LibraryView::makeHeader()
 {
