@@ -42,7 +42,7 @@ struct AppDelegateTest : StoreFixture {
         open(sampleList(), false);
         context = std::make_unique<SheetContext>(
             SheetContext{*store, images, *scheduler, clock, nullptr, nullptr, nullptr});
-        scene = std::make_unique<SheetScene>(*store);
+        scene = std::make_unique<SheetScene>(*context);
     }
 
     void TearDown() override

@@ -41,7 +41,7 @@ struct WindowFixture : StoreFixture {
         open(list);
         context = std::make_unique<SheetContext>(SheetContext{
             *store, images, *scheduler, clock, nullptr, {}, [this](const QString &line) { journal.push_back(line); }});
-        scene = std::make_unique<SheetScene>(*store);
+        scene = std::make_unique<SheetScene>(*context);
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);
         windowRef.setWindow(window.get());
