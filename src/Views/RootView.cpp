@@ -6,6 +6,7 @@
 #include "Views/Sheet/CornerFold.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
+#include "Views/Sheet/SheetStacking.h"
 #include "Views/Sheet/WindowDragSurface.h"
 
 #include <QGraphicsWidget>
@@ -74,9 +75,9 @@ RootView::RootView(SheetScene &scene, SheetContext &context, const WindowRef &wi
     scene.page()->setParentItem(m_root);
     m_dragSurface = new WindowDragSurface(window, [&store = context.store] { store.select(std::nullopt); },
                                           context.journal, scene.content());
-    m_dragSurface->setZValue(-1);
+    m_dragSurface->setZValue(SheetStacking::dragSurface);
     m_corner = new CornerFold(window, context.clock, context.journal, scene.page());
-    m_corner->setZValue(2);
+    m_corner->setZValue(SheetStacking::corner);
     m_corner->setStyle(context.store.list().paper);
 
     connect(&context.store, &ListStore::listChanged, this,
