@@ -7,7 +7,10 @@
 #include "Support/Journal.h"
 #include "Support/SoundBoard.h"
 #include "Views/Sheet/SheetContext.h"
+#include "Views/RootView.h"
 #include "Views/Sheet/SheetScene.h"
+#include "Views/Tutorial/Tutorial.h"
+#include "Views/Tutorial/TutorialOverlay.h"
 
 #include <QSettings>
 
@@ -42,6 +45,12 @@ SheetApp::SheetApp(Services &services)
     m_scene = std::make_unique<SheetScene>(*m_context);
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), *m_settings});
     auto *window = new SheetWindow(*m_scene, *m_context, m_delegate->windowRef());
+    RootView *view = window->rootView();
+    Tutorial &tutorial = services.tutorial();
+    view->setTutorialVisible(tutorial.isVisible());
+    view->setTutorialLayer(new TutorialOverlay(tutorial, services.frameClock()));
+    QObject::connect(&tutorial, &Tutorial::visibleChanged, view,
+                     [view](bool visible) { view->setTutorialVisible(visible); });
     m_delegate->makeWindow(window->host());
 }
 

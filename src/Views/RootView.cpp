@@ -8,8 +8,8 @@
 #include "Views/Sheet/SheetScene.h"
 #include "Views/Sheet/SheetStacking.h"
 #include "Views/Sheet/WindowDragSurface.h"
+#include "Views/Tutorial/TutorialOverlay.h"
 
-#include <QGraphicsWidget>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -114,7 +114,12 @@ void RootView::setToolbar(QGraphicsObject *toolbar)
     present();
 }
 
-void RootView::setTutorialLayer(QGraphicsObject *layer)
+TutorialOverlay *RootView::tutorialLayer() const
+{
+    return m_tutorial.data();
+}
+
+void RootView::setTutorialLayer(TutorialOverlay *layer)
 {
     if (layer == m_tutorial)
         return;
@@ -186,12 +191,8 @@ void RootView::layOut()
     const double s = placed.scale;
     m_dragSurface->setSize(QSizeF(Sheet::width * s, Sheet::height * s));
     m_corner->setSheetScale(s);
-    if (m_tutorial) {
-        if (auto *widget = qobject_cast<QGraphicsWidget *>(m_tutorial.data()))
-            widget->setGeometry(placed.rect);
-        else
-            m_tutorial->setPos(placed.rect.topLeft());
-    }
+    if (m_tutorial)
+        m_tutorial->setLayerRect(placed.rect); // not turned or dropped with the sheet
     present();
     emit sheetPlaced(placed);
 }

@@ -2,7 +2,10 @@
 // layer over the sheet, the clear margins.
 #include "WindowFixture.h"
 
-#include <QGraphicsWidget>
+#include "Views/Tutorial/Tutorial.h"
+#include "Views/Tutorial/TutorialOverlay.h"
+
+#include <QSettings>
 
 #include <functional>
 
@@ -59,7 +62,9 @@ struct RootViewTest : WindowFixture {
 TEST_F(RootViewTest, SheetDropsStraightensAndFadesInAfterAShortDelay)
 {
     build(false);
-    auto *tutorial = new QGraphicsWidget;
+    Tutorial tour(std::make_unique<QSettings>(folder.filePath(QStringLiteral("tour.ini")), QSettings::IniFormat),
+                  *scheduler);
+    auto *tutorial = new TutorialOverlay(tour, clock);
     view->setTutorialLayer(tutorial);
     QGraphicsObject *page = scene->page();
     const QPointF centre = page->boundingRect().center();
@@ -72,7 +77,7 @@ TEST_F(RootViewTest, SheetDropsStraightensAndFadesInAfterAShortDelay)
     clock.advance(0.09);
     EXPECT_TRUE(qFuzzyCompare(page->transform(), before)) << "it waits 0.1 s";
     EXPECT_DOUBLE_EQ(page->opacity(), 0);
-    EXPECT_EQ(tutorial->geometry(), QRectF(28, 22, 600, 848));
+    EXPECT_EQ(tutorial->layerSize(), QSizeF(600, 848));
     EXPECT_EQ(tutorial->sceneTransform(), QTransform::fromTranslate(28, 22)) << "no tilt on the tutorial";
     clock.advance(0.3);
     EXPECT_GT(page->opacity(), 0.3);
