@@ -155,3 +155,22 @@ TEST_F(RootViewTest, MarginsStayClear)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RootViewTest, NothingTicksOnceTheSheetRests)
+{
+    build();
+    addToolbar();
+    QTest::mouseMove(handle(), QPoint(613, 855)); // over the corner
+    store->setDropTargeted(true);
+    store->setDropTargeted(false);
+    EXPECT_GT(clock.subscriberCount(), 0);
+    clock.advance(2);
+    after(6000); // the launch hide
+    clock.advance(1);
+    EXPECT_EQ(clock.subscriberCount(), 0);
+    EXPECT_TRUE(scheduler->pending().empty());
+}
+
+} // namespace
