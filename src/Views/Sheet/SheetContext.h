@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <QUuid>
 #include <functional>
 
 class FrameClock;
@@ -8,6 +10,7 @@ class ImageCache;
 class ListStore;
 class Preferences;
 class Scheduler;
+class QUrl;
 
 // The sounds the sheet's pieces make.
 enum class SheetSound { snip, tap, rustle, crumple, pop };
@@ -22,4 +25,8 @@ struct SheetContext {
     Preferences *preferences = nullptr;
     std::function<void(SheetSound)> play;         // may be empty: silent
     std::function<void(const QString &)> journal; // may be empty
+    // Opens the label editor of a gift next to anchorGlobal (the gift's frame on screen); may be empty.
+    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel;
+    // Opens a web address with the desktop's handler; empty: QDesktopServices::openUrl.
+    std::function<void(const QUrl &)> openLink;
 };
