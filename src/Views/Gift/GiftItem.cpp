@@ -53,7 +53,7 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
             return;
         m_picture = m_context.images.image(m_item.imageFile).value_or(QImage());
         m_hasPicture = false;
-        update();
+        refresh();
     });
 }
 
@@ -205,7 +205,7 @@ void GiftItem::updateHits()
     }
 }
 
-void GiftItem::present()
+void GiftItem::present(bool repaint)
 {
     const double t = m_animator.now();
     const double crumple = m_crumple.value(t);
@@ -221,6 +221,13 @@ void GiftItem::present()
     setScale(std::isfinite(scale) ? std::max(scale, 0.0) : 1.0);
     setRotation(m_rotation.value(t) * m_turn.value(t) + m_liveRotation.value(t) + 220 * crumple);
     setOpacity(std::clamp(arrival * (1 - crumple), 0.0, 1.0));
+    if (repaint)
+        refresh();
+}
+
+void GiftItem::refresh()
+{
+    m_cache = QImage();
     update();
 }
 

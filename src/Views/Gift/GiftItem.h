@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QGraphicsObject>
 #include <QImage>
+#include <QTransform>
 
 #include <memory>
 #include <optional>
@@ -79,7 +80,8 @@ private:
     void setCrumpling(bool crumpling, const AnimationSpec &animation);
     void updateHits();
     void updateGeometry();
-    void present();
+    // Places the item; repaint false when only its position changed.
+    void present(bool repaint = true);
     const QImage *picture();
     QColor ink() const;
 
@@ -94,6 +96,9 @@ private:
     void openLink();
     QMenu *buildMenu();
 
+    // The look changed: paint afresh.
+    void refresh();
+    void paintLayers(QPainter &painter);
     void paintOffcut(QPainter &painter, const QImage *picture);
     void paintOutline(QPainter &painter) const;
     void paintHint(QPainter &painter) const;
@@ -143,6 +148,9 @@ private:
     QPainterPath m_shape;
     QImage m_picture;       // as the cache gives it
     QImage m_scaled;        // at the frame's size, smooth
+    QImage m_cache;         // the look at rest in device pixels; null: paint afresh
+    QTransform m_cacheTransform; // the device transform it was painted at, without its move
+    QPointF m_cacheOffset;       // its corner from the item's origin, in device pixels
     bool m_hasPicture = false;
 
     std::unique_ptr<GiftEntrance> m_entrance;

@@ -52,6 +52,8 @@ void GiftItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         m_drag = m_s > 0 ? (now - m_pressPage) / m_s : QPointF();
         m_centreX.jump(m_item.center.x + m_drag.x());
         m_centreY.jump(m_item.center.y + m_drag.y());
+        present(false);
+        return;
     } else {
         return;
     }

@@ -11,6 +11,8 @@
 #include "Support/Theme.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 
 #include <algorithm>
@@ -100,6 +102,7 @@ void GiftItem::updateGeometry()
     if (m_offcutVisible)
         bounds |= fallen(m_frame, m_s, 1).mapRect(frame).adjusted(-margin, -margin, margin, margin);
     m_bounds = bounds;
+    m_cache = QImage();
 }
 
 QRectF GiftItem::boundingRect() const
@@ -136,7 +139,37 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 {
     if (!m_geometry || m_frame.isEmpty())
         return;
-    QPainter &p = *painter;
+    if (m_animator.isRunning()) {
+        m_cache = QImage();
+        paintLayers(*painter);
+        return;
+    }
+    // At rest the look is kept as device pixels, turned and scaled as shown: moves and repaints
+    // around it copy them at whole-pixel places. Qt's device cache would redo a turned item at every move.
+    const QTransform device = painter->deviceTransform();
+    const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+    const QPointF origin = device.map(QPointF(0, 0));
+    if (m_cache.isNull() || linear != m_cacheTransform) {
+        const QRect rect = device.mapRect(m_bounds).toAlignedRect();
+        m_cache = QImage(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_cache.fill(Qt::transparent);
+        QPainter cache(&m_cache);
+        cache.setRenderHints(painter->renderHints() | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        cache.setTransform(device * QTransform::fromTranslate(-rect.left(), -rect.top()));
+        paintLayers(cache);
+        m_cacheTransform = linear;
+        m_cacheOffset = QPointF(rect.topLeft()) - origin;
+    }
+    const QPointF corner = origin + m_cacheOffset;
+    const double density = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    m_cache.setDevicePixelRatio(density);
+    PainterKit::Saved saved(*painter);
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / density, m_cache);
+}
+
+void GiftItem::paintLayers(QPainter &p)
+{
     const double t = m_animator.now();
     const double fall = m_fall.value(t);
     const double lift = m_lift.value(t);

@@ -48,6 +48,7 @@ struct GiftBoard : StoreFixture {
         showList(store->list(), AnimationSpec::none());
         view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         view.setFixedSize(660, 780);
         new PinchRouter(view);
         view.setSceneRect(scene.sceneRect());
