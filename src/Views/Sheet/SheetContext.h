@@ -8,9 +8,11 @@
 class FrameClock;
 class ImageCache;
 class ListStore;
+class MotionPreference;
 class Preferences;
 class Scheduler;
 class QUrl;
+class SheetVisibility;
 
 // The sounds the sheet's pieces make.
 enum class SheetSound { snip, tap, rustle, crumple, pop };
@@ -25,8 +27,10 @@ struct SheetContext {
     Preferences *preferences = nullptr;
     std::function<void(SheetSound)> play;         // may be empty: silent
     std::function<void(const QString &)> journal; // may be empty
+    SheetVisibility *visibility = nullptr; // whether the sheet is in sight; none: always
+    MotionPreference *motion = nullptr;    // the desktop's reduced motion; none: motion allowed
     // Opens the label editor of a gift next to anchorGlobal (the gift's frame on screen); may be empty.
-    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel;
+    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {};
     // Opens a web address with the desktop's handler; empty: QDesktopServices::openUrl.
-    std::function<void(const QUrl &)> openLink;
+    std::function<void(const QUrl &)> openLink = {};
 };
