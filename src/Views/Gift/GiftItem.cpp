@@ -220,7 +220,6 @@ void GiftItem::present(bool repaint)
     setTransformOriginPoint(half);
     setScale(std::isfinite(scale) ? std::max(scale, 0.0) : 1.0);
     setRotation(m_rotation.value(t) * m_turn.value(t) + m_liveRotation.value(t) + 220 * crumple);
-    setOpacity(std::clamp(arrival * (1 - crumple), 0.0, 1.0));
     if (repaint)
         refresh();
 }

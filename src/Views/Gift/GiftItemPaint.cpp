@@ -139,13 +139,15 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 {
     if (!m_geometry || m_frame.isEmpty())
         return;
-    if (m_animator.isRunning()) {
-        m_cache = QImage();
-        paintLayers(*painter);
+    // The look is kept as device pixels, turned and scaled as shown: moves and repaints around it
+    // copy them at whole-pixel places (Qt's device cache would redo a turned item at every move).
+    // Its fading (arrival, crumple) applies to the whole, the item's own opacity being the sheet's.
+    const double t = m_animator.now();
+    const double fade = std::clamp(m_arrival.value(t) * (1 - m_crumple.value(t)), 0.0, 1.0);
+    if (!(fade > 0))
         return;
-    }
-    // At rest the look is kept as device pixels, turned and scaled as shown: moves and repaints
-    // around it copy them at whole-pixel places. Qt's device cache would redo a turned item at every move.
+    if (m_animator.isRunning())
+        m_cache = QImage();
     const QTransform device = painter->deviceTransform();
     const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF origin = device.map(QPointF(0, 0));
@@ -164,6 +166,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const double density = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     m_cache.setDevicePixelRatio(density);
     PainterKit::Saved saved(*painter);
+    painter->setOpacity(painter->opacity() * fade);
     painter->setWorldTransform(QTransform());
     painter->drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / density, m_cache);
 }

@@ -11,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QUrl>
 
 #include <map>
@@ -113,6 +114,17 @@ struct GiftBoard : StoreFixture {
         for (int i = 1; i <= steps; ++i)
             mouse(QEvent::MouseMove, from + (to - from) * i / steps);
         mouse(QEvent::MouseButtonRelease, to);
+    }
+
+    // Paints the scene on a white image the size of the view.
+    QImage grab()
+    {
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        view.render(&painter, QRectF(image.rect()), view.viewport()->rect());
+        return image;
     }
 
     int count(SheetSound sound) const { return int(std::count(played.begin(), played.end(), sound)); }

@@ -54,6 +54,8 @@ TEST_F(FreshGift, IgnoresThePointerUntilTapedThenSettles)
     GiftItem &item = gift(id);
     EXPECT_FALSE(item.takesHits());
     const QPoint at = centreOf(item);
+    clock.advance(0.5);
+    EXPECT_EQ(grab().pixelColor(at), QColor(Qt::white)); // not arrived yet: unseen
     click(at);
     EXPECT_EQ(store->selection(), std::nullopt);
     EXPECT_EQ(scene.mouseGrabberItem(), nullptr);
@@ -74,6 +76,8 @@ TEST_F(FreshGift, IgnoresThePointerUntilTapedThenSettles)
     EXPECT_EQ(count(SheetSound::pop), 1);
     EXPECT_GE(count(SheetSound::snip), 5);
     clock.advance(2);
+    const QColor shown = grab().pixelColor(centreOf(item)); // the dark green picture, under its grain
+    EXPECT_TRUE(shown.green() > 100 && shown.red() < 40 && shown.blue() < 40) << shown.name().toStdString();
     click(centreOf(item));
     EXPECT_EQ(store->selection(), id);
 }

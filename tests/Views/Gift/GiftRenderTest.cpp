@@ -12,17 +12,6 @@
 namespace {
 
 struct GiftRender : GiftBoard {
-    // Paints the scene on a white image the size of the view.
-    QImage grab()
-    {
-        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        view.render(&painter, QRectF(image.rect()), view.viewport()->rect());
-        return image;
-    }
-
     void savePicture(const QString &name)
     {
         QImage picture(120, 120, QImage::Format_ARGB32);
