@@ -102,6 +102,13 @@ struct GiftBoard : StoreFixture {
                           type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &event);
     }
+    // The pointer passing over, no button down.
+    void hover(QPoint at)
+    {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
     void click(QPoint at)
     {
         mouse(QEvent::MouseButtonPress, at);

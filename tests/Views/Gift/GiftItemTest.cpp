@@ -119,11 +119,33 @@ TEST_F(GiftItemTest, DoubleClickOpensTheEditorAndDeleteButtonCrumples)
     click(onView(a, GiftGeometry(a.item(), s).cutBounds.topLeft()));
     EXPECT_TRUE(store->crumplingIDs().contains(giftA()));
     EXPECT_FALSE(a.takesHits());
+    clock.advance(0.3); // crumpling: smaller and turning
+    EXPECT_LT(a.scale(), 0.8);
+    EXPECT_GT(a.rotation(), 60);
     advance(379);
     EXPECT_EQ(undo.count(), 0);
     advance(1);
     EXPECT_EQ(undoNames(), QStringList{"Retirer de la liste"});
     EXPECT_EQ(gifts.count(giftA()), 0u);
+}
+
+TEST_F(GiftItemTest, HoverLiftsASettledGiftAndDragLiftsItMore)
+{
+    start(sampleList());
+    GiftItem &c = gift(giftC());
+    const QPoint at = centreOf(c);
+    hover(at);
+    clock.advance(1);
+    EXPECT_NEAR(c.scale(), 1.015, 1e-6);
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseMove, at + QPoint(10, 0));
+    clock.advance(1);
+    EXPECT_NEAR(c.scale(), 1.06, 1e-6);
+    EXPECT_GT(c.zValue(), gift(giftB()).zValue()); // above the others while lifted
+    mouse(QEvent::MouseButtonRelease, at + QPoint(10, 0));
+    hover(QPoint(5, 5));
+    clock.advance(1);
+    EXPECT_NEAR(c.scale(), 1, 1e-6);
 }
 
 TEST_F(GiftItemTest, ContextMenuEntriesAndActions)
