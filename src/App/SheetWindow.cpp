@@ -4,6 +4,7 @@
 #include "Model/ListStore.h"
 #include "Support/Journal.h"
 #include "Support/SoundBoard.h"
+#include "Views/Gift/LabelEditor.h"
 #include "Views/RootView.h"
 #include "Views/Sheet/SheetScene.h"
 #include "Views/SheetLayout.h"
@@ -41,6 +42,9 @@ SheetWindow::SheetWindow(Services &services, QWidget *parent) : SheetWindow(pare
     m_context = std::make_unique<SheetContext>(SheetContext{
         *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
         play, [](const QString &line) { Journal::note([&line] { return line; }); }});
+    m_context->editLabel = [this](const QUuid &giftId, QRect anchorGlobal) {
+        LabelEditor::open(*m_context, giftId, anchorGlobal, this);
+    };
     m_scene = std::make_unique<SheetScene>(*m_context);
     m_view = new RootView(*m_scene, *m_context, m_windowRef, false, this);
     auto *layout = new QVBoxLayout(this);
