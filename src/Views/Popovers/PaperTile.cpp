@@ -3,7 +3,6 @@
 #include "Drawing/PaperSwatch.h"
 #include "Views/Popovers/PopoverParts.h"
 
-#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -61,18 +60,9 @@ QSize PaperTile::sizeHint() const
 
 void PaperTile::paintEvent(QPaintEvent *)
 {
-    // Drawn on an image of its own first: the swatch's shadow layer measures what it can reach on
-    // its device, which a child widget's painter does not tell in the window's pixels.
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QSizeF stack = PaperSwatch::stackSize(m_style, font(), image);
-        painter.translate((width() - stack.width()) / 2, margin);
-        PaperSwatch::paint(painter, m_style, m_selected, shownScale(), font(), palette().color(QPalette::WindowText));
-    }
-    QPainter(this).drawImage(QPointF(0, 0), image);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF stack = PaperSwatch::stackSize(m_style, font(), *this);
+    painter.translate((width() - stack.width()) / 2, margin);
+    PaperSwatch::paint(painter, m_style, m_selected, shownScale(), font(), palette().color(QPalette::WindowText));
 }
