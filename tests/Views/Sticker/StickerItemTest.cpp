@@ -136,8 +136,13 @@ TEST_F(StickerItemTest, MenuResizesWithinLimitsAndPeelsOff)
     actions[3]->trigger();
     EXPECT_TRUE(store->crumplingIDs().contains(id));
     EXPECT_EQ(item->acceptedMouseButtons(), Qt::NoButton);
+    clock.advance(0.18);
+    const double amount = (1 - item->presentedScale()) / 0.85;
+    EXPECT_GT(amount, 0.05);
+    EXPECT_LT(amount, 0.95);
+    EXPECT_NE(item->graphicsEffect(), nullptr); // blurred while it crumples
     clock.advance(0.5);
-    EXPECT_NEAR(item->opacity(), 0, 1e-9);
+    EXPECT_NEAR(item->presentedScale(), 0.15, 1e-9);
     scheduler->advance(std::chrono::seconds(1));
     EXPECT_EQ(stored(id), nullptr);
 }

@@ -3,11 +3,15 @@
 #include "../Sticker/StickerFixture.h"
 #include "Model/Preferences.h"
 #include "Views/Toolbar/SheetToolbar.h"
+#include "Views/Popovers/Popover.h"
+#include "Views/Sticker/StickerPalette.h"
 #include "Views/Toolbar/ToolItem.h"
+#include "Views/Toolbar/ToolbarPopups.h"
 
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -233,6 +237,35 @@ TEST_F(SheetToolbarTest, NewListClosesItsPopoverFirst)
     bar->setShown(ToolbarPopover::library, true);
     calls[2].close();
     EXPECT_FALSE(bar->isShown(ToolbarPopover::library));
+}
+
+} // namespace
+
+namespace {
+
+// The real popover: the palette hangs from the star tool and stays open across picks; Escape closes
+// it once.
+TEST_F(SheetToolbarTest, StickerPopoverStaysOpenAcrossPicksUntilEscape)
+{
+    ToolbarPopupCalls calls;
+    calls.pick = [this](StickerKind kind) { store->addSticker(kind); };
+    std::vector<int> closings;
+    auto popup = stickerPopup(clock, calls);
+    auto *real = static_cast<PopoverPopup *>(popup.get());
+    popup->closed = [&] { closings.push_back(1); };
+    popup->open(QRect(200, 200, 30, 30));
+    ASSERT_TRUE(real->popover().isVisible());
+    auto *palette = real->popover().findChild<StickerPalette *>();
+    ASSERT_NE(palette, nullptr);
+    for (int i : {0, 1, 2})
+        QTest::mouseClick(palette->tiles()[std::size_t(i)], Qt::LeftButton);
+    EXPECT_EQ(store->list().stickers.size(), 3u);
+    EXPECT_TRUE(real->popover().isVisible());
+    EXPECT_TRUE(closings.empty());
+    QTest::keyClick(&real->popover(), Qt::Key_Escape);
+    EXPECT_FALSE(real->popover().isVisible());
+    EXPECT_EQ(closings.size(), 1u);
+    EXPECT_TRUE(real->popover().testAttribute(Qt::WA_NoMouseReplay));
 }
 
 } // namespace
