@@ -59,12 +59,6 @@ void ToolItem::setActive(bool active)
     }
 }
 
-void ToolItem::setPrimary(const QColor &colour)
-{
-    m_primary = colour;
-    update();
-}
-
 double ToolItem::presentedScale() const
 {
     return 1 + 0.1 * m_animator.value(m_hover);

@@ -36,8 +36,6 @@ public:
     bool isMenu() const { return bool(m_makeMenu); }
     bool isHovering() const { return m_hovering; }
     double presentedScale() const;
-    // The label colour (the palette's window text).
-    void setPrimary(const QColor &colour);
 
     // What a click does: journal then action, or the menu.
     void click();
@@ -67,7 +65,7 @@ private:
     bool m_active = false;
     bool m_hovering = false;
     bool m_pressed = false;
-    QColor m_primary{30, 30, 30};
+    QColor m_primary{30, 30, 30}; // the label colour on the light capsule
     Animator m_animator;
     AnimatedValue m_hover{0};
 };
