@@ -35,6 +35,12 @@ struct StickerItemTest : StickerFixture {
     const QUuid id = ModelSamples::uuid("5A1E0000-0000-4000-8000-000000000001");
     std::unique_ptr<StickerItem> item;
 
+    void TearDown() override
+    {
+        item.reset(); // before the context it works with
+        StickerFixture::TearDown();
+    }
+
     void make(double s, Sticker sticker)
     {
         sticker.id = id;

@@ -43,7 +43,7 @@ struct FakePopup final : ToolbarPopup {
 
 struct SheetToolbarTest : StickerFixture {
     std::vector<QString> log; // journal lines and actions, in order
-    std::unique_ptr<Preferences> prefs;
+    Preferences *prefs = nullptr;
     std::vector<bool> openSignals;
     std::array<FakePopup *, 3> popups{};
     std::array<ToolbarPopupCalls, 3> calls;
@@ -53,8 +53,7 @@ struct SheetToolbarTest : StickerFixture {
     {
         StickerFixture::SetUp();
         openWith({});
-        prefs = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")));
-        context->preferences = prefs.get();
+        prefs = preferences.get();
         context->journal = [this](const QString &line) { log.push_back(line); };
         const auto record = [this](const char *what) { return [this, what] { log.push_back(QString::fromLatin1(what)); }; };
         SheetActions actions;
