@@ -40,8 +40,10 @@ SheetToolbar::SheetToolbar(SheetContext &context, SheetActions actions, PopupMak
     , m_actions(std::move(actions))
     , m_makePopup(std::move(makePopup))
 {
+    setFlag(ItemHasNoContents);
     build();
     layOut();
+    addCapsule();
     followPreferences();
     if (Preferences *prefs = m_context.preferences) {
         connect(prefs, &Preferences::magicClipboardChanged, this, [this] { followPreferences(); });

@@ -4,7 +4,6 @@
 #include "Views/SheetActions.h"
 
 #include <QGraphicsObject>
-#include <QPixmap>
 
 #include <array>
 #include <functional>
@@ -34,7 +33,8 @@ struct ToolbarPopupCalls {
 };
 
 // The floating capsule of the sheet's ten tools: scissors menu, stickers, settings, lists, magic
-// wand, a divider, share, download menu, pin and hide. Its origin is the capsule's top-left corner.
+// wand, a divider, share, download menu, pin and hide. Its bounds are the capsule's (origin at its
+// top-left corner); the capsule and its shadow are drawn by a child beneath the tools.
 // popoverOpenChanged follows the three popovers, after each change of one of them.
 class SheetToolbar : public QGraphicsObject {
     Q_OBJECT
@@ -63,12 +63,12 @@ signals:
 private:
     void build();
     void layOut();
+    void addCapsule();
     void toggleWand();
     void togglePin();
     void followPreferences();
     void popupClosed(ToolbarPopover which);
     ToolbarPopupCalls callsFor(ToolbarPopover which);
-    const QPixmap &capsule(double ratio);
 
     SheetContext &m_context;
     SheetActions m_actions;
@@ -76,5 +76,4 @@ private:
     std::array<ToolItem *, 9> m_tools{};
     std::array<bool, 3> m_shown{};
     std::array<std::unique_ptr<ToolbarPopup>, 3> m_popups;
-    QPixmap m_capsule;
 };

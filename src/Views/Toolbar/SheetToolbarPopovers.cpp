@@ -89,43 +89,73 @@ ToolbarPopupCalls SheetToolbar::callsFor(ToolbarPopover which)
 
 QRectF SheetToolbar::boundingRect() const
 {
-    const QRectF capsule(QPointF(0, 0), size());
-    return capsule.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach + barShadow.offset.y());
+    return QRectF(QPointF(0, 0), size());
 }
 
-// The capsule with its outline and shadow, drawn once per pixel ratio.
-const QPixmap &SheetToolbar::capsule(double ratio)
+void SheetToolbar::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!m_capsule.isNull() && m_capsule.devicePixelRatio() == ratio)
-        return m_capsule;
-    const QRectF bounds = boundingRect();
-    QImage image((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-bounds.topLeft());
-    const QRectF rect(QPointF(0, 0), size());
-    const QPainterPath shape = PainterKit::continuousRoundedRect(rect, rect.height() / 2);
-    Layer::paint(p, rect, 1, barShadow, [&](QPainter &inner) {
-        // No blur behind on this platform: a light translucent fill stands for the material.
-        inner.fillPath(shape, QColor(248, 246, 243, 224));
-    });
-    const QRectF inset = rect.adjusted(0.25, 0.25, -0.25, -0.25);
-    p.strokePath(PainterKit::continuousRoundedRect(inset, inset.height() / 2),
-                 PainterKit::pen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.5));
-    // The divider: 18 high, after the wand.
-    const ToolItem *wand = m_tools[4];
-    const double x = wand->pos().x() + ToolItem::side / 2 + 3 + 3 + 0.5;
-    QColor line = QColor(0, 0, 0, 40);
-    p.fillRect(QRectF(x - 0.5, rect.center().y() - 9, 1, 18), line);
-    p.end();
-    m_capsule = QPixmap::fromImage(image);
-    return m_capsule;
 }
 
-void SheetToolbar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+namespace ToolbarParts {
+
+// The capsule with its outline, shadow and divider, drawn once per pixel ratio.
+class Capsule final : public QGraphicsItem {
+public:
+    Capsule(QSizeF size, double dividerX, QGraphicsItem *parent)
+        : QGraphicsItem(parent), m_size(size), m_dividerX(dividerX)
+    {
+        setZValue(-1);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+
+    QRectF boundingRect() const override
+    {
+        return QRectF(QPointF(0, 0), m_size)
+            .adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach + barShadow.offset.y());
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const double ratio = painter->device() ? std::clamp(painter->device()->devicePixelRatioF(), 1.0, 8.0) : 1.0;
+        if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != ratio)
+            m_pixmap = draw(ratio);
+        painter->drawPixmap(boundingRect().topLeft(), m_pixmap);
+    }
+
+private:
+    QPixmap draw(double ratio) const
+    {
+        const QRectF bounds = boundingRect();
+        QImage image((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-bounds.topLeft());
+        const QRectF rect(QPointF(0, 0), m_size);
+        const QPainterPath shape = PainterKit::continuousRoundedRect(rect, rect.height() / 2);
+        Layer::paint(p, rect, 1, barShadow, [&](QPainter &inner) {
+            // No blur behind on this platform: a light translucent fill stands for the material.
+            inner.fillPath(shape, QColor(248, 246, 243, 224));
+        });
+        const QRectF inset = rect.adjusted(0.25, 0.25, -0.25, -0.25);
+        p.strokePath(PainterKit::continuousRoundedRect(inset, inset.height() / 2),
+                     PainterKit::pen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.5));
+        p.fillRect(QRectF(m_dividerX - 0.5, rect.center().y() - 9, 1, 18), QColor(0, 0, 0, 40));
+        p.end();
+        return QPixmap::fromImage(image);
+    }
+
+    QSizeF m_size;
+    double m_dividerX;
+    QPixmap m_pixmap;
+};
+
+} // namespace ToolbarParts
+
+void SheetToolbar::addCapsule()
 {
-    const double ratio = painter->device() ? std::clamp(painter->device()->devicePixelRatioF(), 1.0, 8.0) : 1.0;
-    painter->drawPixmap(boundingRect().topLeft(), capsule(ratio));
+    // The divider stands 3 points after the wand's slot, 1 wide.
+    const double dividerX = m_tools[4]->pos().x() + ToolItem::side / 2 + 3 + 3 + 0.5;
+    new ToolbarParts::Capsule(size(), dividerX, this);
 }

@@ -125,7 +125,10 @@ TEST_F(SheetToolbarTest, EachToolJournalsItsClickBeforeItsAction)
         tool(c.symbol)->click();
         EXPECT_EQ(log, c.expected) << c.symbol;
     }
-    EXPECT_EQ(bar->tools().size(), 9u);
+    // Ten items 3 apart (nine tools of 30, a divider of 1 with 3 on each side) within 8 and 5.
+    EXPECT_EQ(bar->boundingRect(), QRectF(0, 0, 8 + 9 * 30 + 7 + 9 * 3 + 8, 5 + 30 + 5));
+    EXPECT_EQ(bar->tools().front()->pos(), QPointF(8 + 15, 20));
+    EXPECT_EQ(bar->tools()[5]->pos().x() - bar->tools()[4]->pos().x(), 30 + 3 + 7 + 3);
     EXPECT_EQ(tool("star.fill")->toolTip(), QStringLiteral("Coller des gommettes"));
     EXPECT_EQ(tool("xmark")->toolTip(), QStringLiteral("Ranger la feuille (elle reste dans la barre des menus 🎁)"));
     EXPECT_FALSE(tool("star.fill")->isActive()); // popover tools never show the red disc
