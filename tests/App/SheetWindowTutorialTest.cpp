@@ -1,4 +1,6 @@
+#include "App/AppDelegate.h"
 #include "App/Services.h"
+#include "App/SheetApp.h"
 #include "App/SheetWindow.h"
 #include "Views/RootView.h"
 #include "Views/Tutorial/Tutorial.h"
@@ -16,15 +18,17 @@ TEST(SheetWindowTutorial, TheTourLiesOverTheSheetAndBringsTheToolbar)
     qputenv("HOLLYQUILL_DOSSIER", folder.path().toUtf8());
     {
         Services services;
-        SheetWindow window(services);
-        window.show();
-        auto *overlay = qobject_cast<TutorialOverlay *>(window.rootView()->tutorialLayer());
+        SheetApp sheet(services);
+        auto *window = qobject_cast<SheetWindow *>(sheet.delegate().window());
+        ASSERT_NE(window, nullptr);
+        window->show();
+        auto *overlay = qobject_cast<TutorialOverlay *>(window->rootView()->tutorialLayer());
         ASSERT_NE(overlay, nullptr);
         EXPECT_FALSE(overlay->isVisible());
 
         services.tutorial().show();
         EXPECT_TRUE(overlay->isVisible());
-        EXPECT_TRUE(window.rootView()->isToolbarVisible());
+        EXPECT_TRUE(window->rootView()->isToolbarVisible());
         EXPECT_GT(overlay->size().width(), 0);
         EXPECT_DOUBLE_EQ(overlay->card().size.width(), TutorialCard::width(overlay->size().width()));
 
