@@ -4,6 +4,7 @@
 #include "Views/Popovers/LibraryPopover.h"
 #include "Views/Popovers/LibraryRow.h"
 #include "Views/Popovers/LibraryView.h"
+#include "Views/Toolbar/ToolbarPopups.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -294,6 +295,30 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
     popover.view()->newListButton()->click();
     EXPECT_TRUE(closedFirst);
     EXPECT_EQ(storage->listCount(), 3);
+}
+
+TEST_F(LibraryFixture, TheToolbarsPopupTellsTheBarItClosedWhenAListOpens)
+{
+    const WishList other = saved(QStringLiteral("Autre"), 0, 60, ids[1]);
+    open(saved(QStringLiteral("Ouverte"), 0, 0, ids[0]));
+    int newListCalls = 0;
+    ToolbarPopupCalls calls;
+    calls.newList = [&] { ++newListCalls; };
+    std::unique_ptr<ToolbarPopup> popup = libraryPopup(*store, *storage, images, calls);
+    int closings = 0;
+    popup->closed = [&] { ++closings; };
+    popup->open(QRect(200, 40, 30, 30));
+    auto &popover = static_cast<LibraryPopover &>(static_cast<PopoverPopup *>(popup.get())->popover());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return popover.view()->rows().size() == 2; }));
+    QTest::mouseClick(popover.view()->rows().back(), Qt::LeftButton, {}, QPoint(120, 20));
+    EXPECT_EQ(store->list().id, other.id);
+    EXPECT_FALSE(popover.isOpen());
+    EXPECT_EQ(closings, 1);
+
+    popup->open(QRect(200, 40, 30, 30));
+    popover.view()->newListButton()->click();
+    EXPECT_EQ(closings, 2);
+    EXPECT_EQ(newListCalls, 1);
 }
 
 } // namespace
