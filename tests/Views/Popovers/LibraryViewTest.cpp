@@ -271,10 +271,13 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
         ASSERT_TRUE(TestSupport::waitUntil([&] { return shown; }));
     };
     popUp();
-    keepRender(popover.grab().toImage(), "library-popover.png");
-    // The panel grew to hold the rows that came in after it opened.
+    // The panel grows to hold the rows that came in after it opened (the window system resizes it
+    // in its own time).
     EXPECT_EQ(popover.view()->scrollArea()->height(), 124);
-    EXPECT_LE(popover.view()->scrollArea()->geometry().bottom() + 14, popover.view()->height());
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return popover.view()->scrollArea()->geometry().bottom() + 14 <= popover.view()->height();
+    }));
+    keepRender(popover.grab().toImage(), "library-popover.png");
     hover(popover.view()->rows().back());
     popover.view()->rows().back()->trashButton()->click();
     QTest::keyClick(popover.view()->confirmButton(), Qt::Key_Escape);
