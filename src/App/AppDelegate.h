@@ -1,9 +1,8 @@
 #pragma once
 
+#include "App/MenuRegistry.h"
 #include "Views/WindowRef.h"
 
-#include <QHash>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,12 +13,12 @@
 class DropTarget;
 class FrameClock;
 class ListStore;
-class QAction;
 class QGraphicsView;
 class QMenu;
 class QSettings;
 class QUndoStack;
 class SheetFade;
+class SheetWindow;
 class StatusItem;
 struct SheetContext;
 
@@ -49,6 +48,9 @@ public:
     static constexpr double showFade = 0.3;
     static constexpr double hideFade = 0.25;
 
+    // The host of the application's sheet window.
+    static SheetHost hostOf(SheetWindow &window);
+
     explicit AppDelegate(Parts parts, QObject *parent = nullptr);
     ~AppDelegate() override;
 
@@ -59,8 +61,6 @@ public:
     void makeWindow(SheetHost host);
     // The status item with the given menu; the menu is kept even where there is no tray.
     void makeStatusItem(std::unique_ptr<QMenu> menu);
-    // The status menu as far as the commands exist: show/hide the sheet, quit.
-    std::unique_ptr<QMenu> statusMenu();
 
     // ---- Sheet visibility -------------------------------------------------------------------------
     // Brings the sheet to the front, fading it in when hidden; a hide under way is called off.
@@ -72,13 +72,9 @@ public:
     // clipboard); a hide under way is called off.
     void revealSheet();
 
-    // ---- Menu state ------------------------------------------------------------------------------
-    // Checkable items under a toggle key ("pinned", "snow", "sounds", "magic", "icloud").
-    void registerToggle(QAction *item, const QString &key);
-    // Checks or unchecks every item under key; a key without items changes nothing.
-    void setToggle(const QString &key, bool on);
-    // An item whose title follows the sheet: "Ranger ma liste" while shown, "Sortir ma liste" while hidden.
-    void addShowHideItem(QAction *item);
+    // The menus' check marks and show/hide items: "Ranger ma liste" while the sheet is shown (even
+    // while it fades), "Sortir ma liste" once it is hidden.
+    MenuRegistry &menus() { return m_menus; }
 
     ListStore &store() const { return m_store; }
     WindowRef &windowRef() { return m_windowRef; }
@@ -106,8 +102,7 @@ private:
     QPointer<DropTarget> m_dropTarget;
     std::unique_ptr<SheetFade> m_fade;
     std::unique_ptr<StatusItem> m_statusItem;
-    QHash<QString, QList<QPointer<QAction>>> m_toggleItems;
-    QList<QPointer<QAction>> m_showHideItems;
+    MenuRegistry m_menus;
     bool m_hiding = false;
     bool m_framed = false; // the frame is saved only once the set-up placed the window
 };

@@ -1,12 +1,8 @@
 #include "App/AppDelegate.h"
 
 #include "App/SheetFade.h"
-#include "Support/Langue.h"
 
-#include <QAction>
 #include <QWidget>
-
-#include <utility>
 
 void AppDelegate::showSheet()
 {
@@ -72,10 +68,5 @@ void AppDelegate::bringToFront()
 
 void AppDelegate::updateShowHideTitles()
 {
-    const bool visible = m_window && m_window->isVisible();
-    const QString title = Langue::texte(visible ? QStringLiteral("Ranger ma liste") : QStringLiteral("Sortir ma liste"));
-    for (const QPointer<QAction> &item : std::as_const(m_showHideItems)) {
-        if (item)
-            item->setText(title);
-    }
+    m_menus.updateShowHideTitles(m_window && m_window->isVisible());
 }

@@ -2,14 +2,32 @@
 
 #include "App/SheetFade.h"
 #include "App/SheetFrame.h"
+#include "App/SheetWindow.h"
 #include "Model/ListStore.h"
 #include "Views/ClickJournal.h"
 #include "Views/DropTarget.h"
+#include "Views/RootView.h"
 #include "Views/Sheet/SheetContext.h"
 
 #include <QGraphicsView>
 #include <QUndoStack>
 #include <QWidget>
+
+AppDelegate::SheetHost AppDelegate::hostOf(SheetWindow &window)
+{
+    SheetHost host;
+    host.window = &window;
+    host.view = window.rootView();
+    host.context = window.context();
+    host.undoStack = &window.undoStack();
+    if (window.rootView()) {
+        host.opacity = [root = QPointer<QGraphicsObject>(window.rootView()->root())](double value) {
+            if (root)
+                root->setOpacity(value);
+        };
+    }
+    return host;
+}
 
 void AppDelegate::makeWindow(SheetHost host)
 {

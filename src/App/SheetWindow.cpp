@@ -40,8 +40,10 @@ SheetWindow::SheetWindow(Services &services, QWidget *parent) : SheetWindow(pare
     m_store->setUndoStack(&m_undo);
     m_context = std::make_unique<SheetContext>(SheetContext{
         *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
-        play, [](const QString &line) { Journal::note([&line] { return line; }); }});
-    m_scene = std::make_unique<SheetScene>(*m_store);
+        play, nullptr});
+    if (Journal::isOn()) // off, the views build no journal lines at all
+        m_context->journal = [](const QString &line) { Journal::note([&line] { return line; }); };
+    m_scene = std::make_unique<SheetScene>(*m_context);
     m_view = new RootView(*m_scene, *m_context, m_windowRef, false, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -34,6 +34,7 @@ public:
     ListStore *store() const { return m_store.get(); }
     RootView *rootView() const { return m_view; }
     SheetScene *scene() const { return m_scene.get(); }
+    SheetContext *context() const { return m_context.get(); }
     QUndoStack &undoStack() { return m_undo; }
     const WindowRef &windowRef() const { return m_windowRef; }
 

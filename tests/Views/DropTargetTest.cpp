@@ -58,7 +58,7 @@ struct DropTargetTest : StoreFixture {
         context = std::make_unique<SheetContext>(SheetContext{
             *store, images, *scheduler, clock, nullptr, [this](SheetSound sound) { played.push_back(sound); },
             [this](const QString &line) { lines << line; }});
-        scene = std::make_unique<SheetScene>(*store);
+        scene = std::make_unique<SheetScene>(*context);
         view = std::make_unique<QGraphicsView>(scene.get());
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
