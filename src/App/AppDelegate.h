@@ -68,8 +68,8 @@ public:
     // Fades the sheet out, then hides it; nothing when it is hidden or already fading out.
     void hideSheet();
     void toggleSheet();
-    // Shows the sheet at once at full opacity, without taking the focus (a picture arriving by the
-    // clipboard); a hide under way is called off.
+    // Brings the sheet forward without taking the focus (a picture arriving by the clipboard): a
+    // hidden or fading-out sheet shows at once at full opacity; a shown one is only raised.
     void revealSheet();
 
     // The menus' check marks and show/hide items: "Ranger ma liste" while the sheet is shown (even

@@ -156,6 +156,25 @@ TEST_F(AppDelegateTest, AShowDuringTheHideFadeWins)
     }
 }
 
+TEST_F(AppDelegateTest, ARevealShowsAHiddenSheetAtOnceWithoutFading)
+{
+    launch();
+    advance(0.1);
+    const double fadingIn = opacity;
+    app->revealSheet(); // shown already: only raised, its fade goes on
+    EXPECT_EQ(opacity, fadingIn);
+    EXPECT_TRUE(app->fade()->isRunning());
+    advance(0.3);
+    app->hideSheet();
+    advance(0.3);
+    ASSERT_FALSE(visible());
+    app->revealSheet();
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(opacity, 1);
+    EXPECT_FALSE(app->fade()->isRunning());
+    EXPECT_EQ(showHide.text(), shown);
+}
+
 TEST_F(AppDelegateTest, ASecondHideDuringTheFadeDoesNotStartItAgain)
 {
     launch();
