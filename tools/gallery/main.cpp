@@ -40,7 +40,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<Plate> plates;
-    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates}) {
+    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates, exportPlates}) {
         std::vector<Plate> more = family();
         plates.insert(plates.end(), more.begin(), more.end());
     }
