@@ -59,6 +59,8 @@ std::optional<QByteArray> encodePNG(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // A light zlib level: a third of the default's time for a file about a fifth larger.
+    writer.setQuality(70);
     if (!writer.write(image))
         return std::nullopt;
     return bytes;
