@@ -40,11 +40,45 @@ PaperItem::PaperItem(QGraphicsItem *parent)
 
 void PaperItem::setStyle(PaperStyle style)
 {
+    m_previous.reset();
+    m_previousCache = QPixmap();
+    m_mix = 1;
+    if (style != m_style)
+        m_cache = QPixmap();
+    m_style = style;
+    update();
+}
+
+void PaperItem::fadeTo(PaperStyle style)
+{
     if (style == m_style)
         return;
-    m_style = style;
+    m_previous = m_style;
+    std::swap(m_previousCache, m_cache); // the shown picture stays usable beneath
     m_cache = QPixmap();
+    m_style = style;
+    m_mix = 0;
     update();
+}
+
+void PaperItem::setMix(double mix)
+{
+    mix = std::isfinite(mix) ? std::clamp(mix, 0.0, 1.0) : 1.0;
+    if (mix >= 1) {
+        if (m_previous)
+            setStyle(m_style);
+        return;
+    }
+    if (mix == m_mix)
+        return;
+    m_mix = mix;
+    update();
+}
+
+void PaperItem::forgetPictures()
+{
+    m_cache = QPixmap();
+    m_previousCache = QPixmap();
 }
 
 void PaperItem::setSize(QSizeF size)
@@ -55,7 +89,7 @@ void PaperItem::setSize(QSizeF size)
     prepareGeometryChange();
     m_size = size;
     m_shape = size.isEmpty() ? QPainterPath() : PaperPainter::outlinePath(size, m_fold);
-    m_cache = QPixmap();
+    forgetPictures();
 }
 
 void PaperItem::setFold(double fold)
@@ -66,7 +100,7 @@ void PaperItem::setFold(double fold)
     prepareGeometryChange();
     m_fold = fold;
     m_shape = m_size.isEmpty() ? QPainterPath() : PaperPainter::outlinePath(m_size, m_fold);
-    m_cache = QPixmap();
+    forgetPictures();
 }
 
 QRectF PaperItem::boundingRect() const
@@ -79,24 +113,24 @@ QPainterPath PaperItem::shape() const
     return m_shape;
 }
 
-const QPixmap &PaperItem::picture(double ratio)
+const QPixmap &PaperItem::picture(PaperStyle style, QPixmap &cache, double ratio)
 {
-    if (m_cache.isNull() || m_cache.devicePixelRatio() != ratio) {
+    if (cache.isNull() || cache.devicePixelRatio() != ratio) {
         const QRectF bounds = boundingRect();
         const QSize pixels(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio)));
-        m_cache = QPixmap(pixels);
-        m_cache.setDevicePixelRatio(ratio);
-        m_cache.fill(Qt::transparent);
-        QPainter painter(&m_cache);
+        cache = QPixmap(pixels);
+        cache.setDevicePixelRatio(ratio);
+        cache.fill(Qt::transparent);
+        QPainter painter(&cache);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-bounds.topLeft());
         const QRectF page(QPointF(0, 0), m_size);
         Layer::paint(painter, page.marginsAdded(reach(wideShadow)), 1, closeShadow, [&](QPainter &outer) {
             Layer::paint(outer, page, 1, wideShadow,
-                         [&](QPainter &inner) { PaperPainter::paint(inner, m_style, m_size, m_fold); });
+                         [&](QPainter &inner) { PaperPainter::paint(inner, style, m_size, m_fold); });
         });
     }
-    return m_cache;
+    return cache;
 }
 
 void PaperItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -104,5 +138,24 @@ void PaperItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     if (m_size.isEmpty())
         return;
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(boundingRect().topLeft(), picture(ratio));
+    const QPointF origin = boundingRect().topLeft();
+    if (!m_previous) {
+        painter->drawPixmap(origin, picture(m_style, m_cache, ratio));
+        return;
+    }
+    // Old and new blended by their shares, holes and shadows included: the sum of the two pictures
+    // weighted (1 − mix) and mix.
+    const QPixmap &before = picture(*m_previous, m_previousCache, ratio);
+    const QPixmap &after = picture(m_style, m_cache, ratio);
+    QPixmap blend(after.size());
+    blend.setDevicePixelRatio(ratio);
+    blend.fill(Qt::transparent);
+    QPainter mixer(&blend);
+    mixer.setOpacity(1 - m_mix);
+    mixer.drawPixmap(0, 0, before);
+    mixer.setCompositionMode(QPainter::CompositionMode_Plus);
+    mixer.setOpacity(m_mix);
+    mixer.drawPixmap(0, 0, after);
+    mixer.end();
+    painter->drawPixmap(origin, blend);
 }

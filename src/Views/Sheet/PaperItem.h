@@ -6,6 +6,7 @@
 #include <QMarginsF>
 #include <QPixmap>
 #include <QSizeF>
+#include <optional>
 
 // The sheet of paper under everything else, drawn from (0, 0) over its two shadows, which keep their
 // point sizes at every scale. The drawing is kept as a pixmap per size, style and pixel ratio, so
@@ -16,7 +17,14 @@ public:
     explicit PaperItem(QGraphicsItem *parent = nullptr);
 
     PaperStyle style() const { return m_style; }
+    // The style at once.
     void setStyle(PaperStyle style);
+    // The style drawn over the one shown now, which stays beneath until setMix(1).
+    void fadeTo(PaperStyle style);
+    // How much of the new style covers the previous one, 0…1; 1 lets the previous one go.
+    void setMix(double mix);
+    double mix() const { return m_mix; }
+    std::optional<PaperStyle> previousStyle() const { return m_previous; }
     QSizeF size() const { return m_size; }
     // Sizes that are empty or not finite draw nothing.
     void setSize(QSizeF size);
@@ -31,11 +39,15 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    const QPixmap &picture(double ratio);
+    const QPixmap &picture(PaperStyle style, QPixmap &cache, double ratio);
+    void forgetPictures();
 
     PaperStyle m_style = PaperStyle::seyes;
     QSizeF m_size;
     double m_fold = 0;
     QPainterPath m_shape;
     QPixmap m_cache; // null when the style, size or fold changed since it was drawn
+    std::optional<PaperStyle> m_previous;
+    QPixmap m_previousCache;
+    double m_mix = 1;
 };

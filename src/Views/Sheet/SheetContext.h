@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <QUuid>
 #include <functional>
 
 class FrameClock;
 class ImageCache;
 class ListStore;
+class MotionPreference;
 class Preferences;
 class Scheduler;
+class SheetVisibility;
 
 // The sounds the sheet's pieces make.
 enum class SheetSound { snip, tap, rustle, crumple, pop };
@@ -22,4 +26,7 @@ struct SheetContext {
     Preferences *preferences = nullptr;
     std::function<void(SheetSound)> play;         // may be empty: silent
     std::function<void(const QString &)> journal; // may be empty
+    SheetVisibility *visibility = nullptr; // whether the sheet is in sight; none: always
+    MotionPreference *motion = nullptr;    // the desktop's reduced motion; none: motion allowed
+    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {}; // may be empty
 };

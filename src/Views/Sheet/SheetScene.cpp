@@ -2,39 +2,113 @@
 
 #include "Drawing/PaperLook.h"
 #include "Model/ListStore.h"
+#include "Model/Preferences.h"
 #include "Model/Sheet.h"
+#include "Platform/MotionPreference.h"
+#include "Support/SheetVisibility.h"
+#include "Drawing/SnowPainter.h"
+#include "Views/Sheet/BubbleStack.h"
+#include "Views/Sheet/DropHighlightItem.h"
 #include "Views/Sheet/EmptyHintItem.h"
 #include "Views/Sheet/HeaderItem.h"
+#include "Views/Sheet/ItemPresence.h"
 #include "Views/Sheet/ItemTraits.h"
 #include "Views/Sheet/PageLayer.h"
 #include "Views/Sheet/PaperItem.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Sheet/SheetPieces.h"
+#include "Views/Sheet/SheetStacking.h"
 #include "Views/Sheet/SignatureItem.h"
+#include "Views/Sheet/SnowItem.h"
+
+#include <QEvent>
 
 namespace {
 
 // The leg of the paper's folded corner, in page points.
 constexpr double foldLeg = 30;
 
+QColor blend(const QColor &from, const QColor &to, double t)
+{
+    if (t <= 0)
+        return from;
+    if (t >= 1)
+        return to;
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
 } // namespace
 
-SheetScene::SheetScene(ListStore &store, QObject *parent)
+SheetScene::SheetScene(SheetContext &context, QObject *parent)
     : QGraphicsScene(parent)
-    , m_store(&store)
+    , m_context(context)
+    , m_paperMotion(context.clock, [this] { paperFrame(); })
+{
+    build();
+    const WishList &list = context.store.list();
+    m_paper->setStyle(list.paper);
+    m_previousInk = m_newInk = PaperLook::ink(list.paper).toQColor();
+    layOut();
+    show(list, AnimationSpec::none());
+    m_snow->setSnowing(context.preferences && context.preferences->snow(), false);
+    updateSnowMotion();
+    m_highlight->setTargeted(context.store.isDropTargeted());
+    m_bubbles->setBusy(context.store.busyCount() > 0);
+    m_bubbles->setToast(context.store.toast());
+    connectSources();
+}
+
+SheetScene::~SheetScene()
+{
+    m_pieces.reset(); // its items go before the layer that holds them
+    m_hintPresence.reset();
+}
+
+void SheetScene::build()
 {
     m_page = new PageLayer(false);
     addItem(m_page);
     m_paper = new PaperItem(m_page);
+    m_paper->setZValue(SheetStacking::paper);
     m_content = new PageLayer(true, m_page);
-    m_header = new HeaderItem(m_content);
-    m_hint = new EmptyHintItem(m_content);
-    m_signature = new SignatureItem(m_content);
+    m_content->setZValue(SheetStacking::content);
+    m_highlight = new DropHighlightItem(m_context.clock, m_page);
+    m_highlight->setZValue(SheetStacking::highlight);
+    m_bubbles = new BubbleStack(m_context.clock, m_page);
+    m_bubbles->setZValue(SheetStacking::bubbles);
 
-    connect(&store, &ListStore::listChanged, this, &SheetScene::show);
-    layOut();
-    show(store.list(), AnimationSpec::none());
+    m_header = new HeaderItem(m_content);
+    m_header->setZValue(SheetStacking::header);
+    m_hint = new EmptyHintItem(m_content);
+    m_hint->setZValue(SheetStacking::hint);
+    m_pieces = std::make_unique<SheetPieces>(m_context, *m_content);
+    m_signature = new SignatureItem(m_content);
+    m_signature->setZValue(SheetStacking::signature);
+    m_snow = new SnowItem(m_context.clock, m_content);
+    m_snow->setZValue(SheetStacking::snow);
+    const WishList &list = m_context.store.list();
+    m_hintPresence = std::make_unique<ItemPresence>(*m_hint, m_context.clock, Transition::opacity(),
+                                                    list.items.empty() && list.stickers.empty());
 }
 
-SheetScene::~SheetScene() = default;
+void SheetScene::connectSources()
+{
+    ListStore &store = m_context.store;
+    connect(&store, &ListStore::listChanged, this, &SheetScene::show);
+    connect(&store, &ListStore::isDropTargetedChanged, this, [this](bool on) { m_highlight->setTargeted(on); });
+    connect(&store, &ListStore::busyCountChanged, this, [this](qint64 count) { m_bubbles->setBusy(count > 0); });
+    connect(&store, &ListStore::toastChanged, this,
+            [this](const std::optional<ListStore::Toast> &toast, const AnimationSpec &) { m_bubbles->setToast(toast); });
+    connect(&store, &ListStore::imagesChanged, this, [this] { m_pieces->refresh(m_placement.scale); });
+    if (m_context.preferences)
+        connect(m_context.preferences, &Preferences::snowChanged, this, [this](bool on) { m_snow->setSnowing(on); });
+    if (m_context.visibility)
+        connect(m_context.visibility, &SheetVisibility::allowsMotionChanged, this, &SheetScene::updateSnowMotion);
+    if (m_context.motion)
+        connect(m_context.motion, &MotionPreference::changed, this, &SheetScene::updateSnowMotion);
+}
 
 QGraphicsObject *SheetScene::page() const
 {
@@ -44,6 +118,26 @@ QGraphicsObject *SheetScene::page() const
 QGraphicsObject *SheetScene::content() const
 {
     return m_content;
+}
+
+GiftItem *SheetScene::gift(const QUuid &id) const
+{
+    return m_pieces->gift(id);
+}
+
+StickerItem *SheetScene::sticker(const QUuid &id) const
+{
+    return m_pieces->sticker(id);
+}
+
+const QHash<QUuid, GiftItem *> &SheetScene::gifts() const
+{
+    return m_pieces->gifts();
+}
+
+const QHash<QUuid, StickerItem *> &SheetScene::stickers() const
+{
+    return m_pieces->stickers();
 }
 
 void SheetScene::setContentSize(QSizeF size)
@@ -69,16 +163,63 @@ void SheetScene::layOut()
     m_header->setSheetScale(s);
     m_hint->setSheetScale(s);
     m_signature->setSheetScale(s);
+    m_snow->setSize(pageSize);
+    m_highlight->setPage(pageSize, s);
+    m_bubbles->setPage(pageSize, s);
+    m_pieces->refresh(s);
 }
 
-void SheetScene::show(const WishList &list, const AnimationSpec &)
+void SheetScene::show(const WishList &list, const AnimationSpec &animation)
 {
-    const QColor ink = PaperLook::ink(list.paper).toQColor();
-    m_paper->setStyle(list.paper);
+    const Motion::Transaction transaction{Motion::Animation(animation)};
+    showPaper(list.paper, animation);
     m_header->setTexts(list.title, list.greeting, list.message);
-    m_header->setInk(ink);
-    m_hint->setInk(ink);
-    m_hint->setVisible(list.items.empty() && list.stickers.empty());
     m_signature->setText(list.signature);
-    m_signature->setInk(ink);
+    m_hintPresence->setPresent(list.items.empty() && list.stickers.empty(), Motion::currentAnimation());
+    m_pieces->show(list, m_placement.scale, animation);
+}
+
+void SheetScene::showPaper(PaperStyle paper, const AnimationSpec &animation)
+{
+    if (paper != m_paper->style()) {
+        m_previousInk = ink();
+        m_newInk = PaperLook::ink(paper).toQColor();
+        if (animation.isNone()) {
+            m_paper->setStyle(paper);
+            m_paperMix.jump(1);
+        } else {
+            m_paper->fadeTo(paper);
+            m_paperMix.jump(0);
+            m_paperMotion.set(m_paperMix, 1, Motion::Animation(animation));
+        }
+    }
+    paperFrame();
+}
+
+QColor SheetScene::ink() const
+{
+    return blend(m_previousInk, m_newInk, m_paperMotion.value(m_paperMix));
+}
+
+void SheetScene::paperFrame()
+{
+    m_paper->setMix(m_paperMotion.value(m_paperMix));
+    const QColor shown = ink();
+    m_header->setInk(shown);
+    m_hint->setInk(shown);
+    m_signature->setInk(shown);
+}
+
+void SheetScene::updateSnowMotion()
+{
+    const bool reduce = m_context.motion && m_context.motion->reduceMotion();
+    const bool allows = !m_context.visibility || m_context.visibility->allowsMotion();
+    m_snow->setMotionAllowed(!SnowSchedule::paused(reduce, allows));
+}
+
+bool SheetScene::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        m_snow->setWindowActive(event->type() == QEvent::WindowActivate);
+    return QGraphicsScene::event(event);
 }

@@ -2,26 +2,39 @@
 
 #include "Model/AnimationSpec.h"
 #include "Model/WishList.h"
+#include "Views/Motion/AnimatedValue.h"
+#include "Views/Motion/Animator.h"
 #include "Views/SheetLayout.h"
 
+#include <QColor>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
-#include <QPointer>
+#include <QHash>
 #include <QSizeF>
+#include <QUuid>
+#include <memory>
 
+class BubbleStack;
+class DropHighlightItem;
 class EmptyHintItem;
+class GiftItem;
 class HeaderItem;
-class ListStore;
+class ItemPresence;
 class PageLayer;
 class PaperItem;
+class SheetPieces;
 class SignatureItem;
+class SnowItem;
+class StickerItem;
+struct SheetContext;
 
 // The window content: the sheet placed in it, its paper and, clipped to the page, the header, the
-// empty hint and the signature. It follows the store's open list, updating the same items in place.
+// empty hint, the gifts and stickers, the signature and the snow; above the page the drop highlight
+// and the status cards. It follows the store's open list, updating the same items in place.
 class SheetScene final : public QGraphicsScene {
     Q_OBJECT
 public:
-    explicit SheetScene(ListStore &store, QObject *parent = nullptr);
+    explicit SheetScene(SheetContext &context, QObject *parent = nullptr);
     ~SheetScene() override;
 
     // Places the sheet in a content of that size (the scene's rectangle) and lays out its items at
@@ -38,12 +51,30 @@ public:
     HeaderItem *header() const { return m_header; }
     EmptyHintItem *emptyHint() const { return m_hint; }
     SignatureItem *signature() const { return m_signature; }
+    SnowItem *snow() const { return m_snow; }
+    DropHighlightItem *dropHighlight() const { return m_highlight; }
+    BubbleStack *bubbles() const { return m_bubbles; }
+    // The pieces' items by id, leaving ones included.
+    GiftItem *gift(const QUuid &id) const;
+    StickerItem *sticker(const QUuid &id) const;
+    const QHash<QUuid, GiftItem *> &gifts() const;
+    const QHash<QUuid, StickerItem *> &stickers() const;
+    // The ink the texts are drawn in now (between two papers' while the paper changes).
+    QColor ink() const;
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
+    void build();
+    void connectSources();
     void show(const WishList &list, const AnimationSpec &animation);
+    void showPaper(PaperStyle paper, const AnimationSpec &animation);
+    void paperFrame();
+    void updateSnowMotion();
     void layOut();
 
-    QPointer<ListStore> m_store;
+    SheetContext &m_context;
     QSizeF m_contentSize{0, 0};
     SheetLayout::Placement m_placement;
     PageLayer *m_page = nullptr;
@@ -52,4 +83,14 @@ private:
     HeaderItem *m_header = nullptr;
     EmptyHintItem *m_hint = nullptr;
     SignatureItem *m_signature = nullptr;
+    SnowItem *m_snow = nullptr;
+    DropHighlightItem *m_highlight = nullptr;
+    BubbleStack *m_bubbles = nullptr;
+    std::unique_ptr<SheetPieces> m_pieces;
+    std::unique_ptr<ItemPresence> m_hintPresence;
+    // The paper change: how far the new paper covers the old one, and the two inks.
+    AnimatedValue m_paperMix{1};
+    QColor m_previousInk;
+    QColor m_newInk;
+    Animator m_paperMotion;
 };

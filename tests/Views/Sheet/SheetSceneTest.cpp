@@ -1,67 +1,17 @@
 // The sheet scene on a real store: what it shows of the open list, rendered offscreen, and how it
 // follows the store's changes with the same items.
-#include "../../Drawing/Renders.h"
-#include "../../Model/ListStoreFixture.h"
+#include "SheetSceneFixture.h"
 #include "Drawing/PaperLook.h"
 #include "Views/Sheet/EmptyHintItem.h"
 #include "Views/Sheet/HeaderItem.h"
 #include "Views/Sheet/PaperItem.h"
-#include "Views/Sheet/SheetScene.h"
 #include "Views/Sheet/SignatureItem.h"
-
-#include <QPainter>
 
 #include <limits>
 
 namespace {
 
-constexpr QSizeF window{656, 920}; // the sheet at s = 1, its page at (28, 22)
-
-QImage renderScene(SheetScene &scene)
-{
-    const QSizeF size = scene.sceneRect().size();
-    return Renders::render(size, 1, [&](QPainter &p) { scene.render(&p, QRectF(QPointF(0, 0), size), scene.sceneRect()); });
-}
-
-// How many pixels of rect (in scene points) differ between two renders of the same size.
-int differing(const QImage &a, const QImage &b, const QRectF &rect)
-{
-    int count = 0;
-    const QRect pixels = rect.toAlignedRect().intersected(a.rect());
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    }
-    return count;
-}
-
-// How many pixels of rect lie within tolerance of colour.
-int near(const QImage &image, const QRectF &rect, const QColor &colour, int tolerance)
-{
-    int count = 0;
-    const QRect pixels = rect.toAlignedRect().intersected(image.rect());
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            count += Renders::distance(image.pixelColor(x, y), colour) <= tolerance ? 1 : 0;
-    }
-    return count;
-}
-
-struct SheetSceneTest : StoreFixture {
-    // A bare spot of the page at s = 1: left of the signature, below the hint, above the fold.
-    static constexpr QPointF bare{28 + 80, 22 + 780};
-
-    WishList emptyList(PaperStyle paper)
-    {
-        WishList list = sampleList();
-        list.items.clear();
-        list.stickers.clear();
-        list.paper = paper;
-        return list;
-    }
-
-    QColor seenAtBareSpot(const QImage &image) { return Renders::meanAround(image, bare.x(), bare.y(), 5); }
-};
+using namespace SceneProbe;
 
 TEST_F(SheetSceneTest, ShowsThePaperStyleOfTheList)
 {
@@ -80,7 +30,7 @@ TEST_F(SheetSceneTest, ShowsThePaperStyleOfTheList)
         WishList list = emptyList(c.style);
         list.title = list.greeting = list.message = QString();
         open(list);
-        SheetScene scene(*store);
+        SheetScene scene(sheetContext());
         scene.setContentSize(window);
         EXPECT_EQ(scene.placement().rect, QRectF(28, 22, 600, 848));
         const QImage image = renderScene(scene);
@@ -95,7 +45,7 @@ TEST_F(SheetSceneTest, ShowsThePaperStyleOfTheList)
 TEST_F(SheetSceneTest, WritesTheHeaderAndSignatureInTheInk)
 {
     open(emptyList(PaperStyle::kraft));
-    SheetScene scene(*store);
+    SheetScene scene(sheetContext());
     scene.setContentSize(window);
     EXPECT_EQ(scene.header()->title(), QStringLiteral("Ma liste"));
     EXPECT_EQ(scene.header()->greeting(), QStringLiteral("Cher Père Noël,"));
@@ -115,30 +65,27 @@ TEST_F(SheetSceneTest, EmptyHintOnlyWithoutGiftsAndStickers)
         bool gifts, stickers, hint;
     };
     const Case cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
-    // The same sheet without any hint: what the hint's box looks like bare.
-    WishList bareList = sampleList();
-    bareList.paper = PaperStyle::journal;
-    open(bareList);
-    QImage bareImage;
-    {
-        SheetScene scene(*store);
-        scene.setContentSize(window);
-        ASSERT_FALSE(scene.emptyHint()->isVisible());
-        bareImage = renderScene(scene);
-    }
+    WishList full = sampleList();
+    full.paper = PaperStyle::journal;
     for (const Case &c : cases) {
-        WishList list = bareList;
+        WishList list = full;
         if (!c.gifts)
             list.items.clear();
         if (!c.stickers)
             list.stickers.clear();
         store.reset();
         open(list);
-        SheetScene scene(*store);
+        SheetScene scene(sheetContext());
         scene.setContentSize(window);
         EXPECT_EQ(scene.emptyHint()->isVisible(), c.hint) << c.gifts << c.stickers;
+        const QImage shown = renderScene(scene);
+        // The same sheet with the hint taken away by hand: what the hint's box looks like without it.
+        const bool visible = scene.emptyHint()->isVisible();
+        scene.emptyHint()->setVisible(false);
+        const QImage without = renderScene(scene);
+        scene.emptyHint()->setVisible(visible);
         const QRectF box = scene.emptyHint()->layout().box.translated(scene.placement().rect.topLeft());
-        const int changed = differing(renderScene(scene), bareImage, box);
+        const int changed = differing(shown, without, box);
         if (c.hint)
             EXPECT_GT(changed, 1000);
         else
@@ -146,23 +93,39 @@ TEST_F(SheetSceneTest, EmptyHintOnlyWithoutGiftsAndStickers)
     }
 }
 
-TEST_F(SheetSceneTest, PaperChangeUpdatesTheSameItem)
+TEST_F(SheetSceneTest, PaperChangeFadesOnTheSameItem)
 {
     open(emptyList(PaperStyle::seyes));
-    SheetScene scene(*store);
+    SheetScene scene(sheetContext());
     scene.setContentSize(window);
     PaperItem *paper = scene.paper();
     const QList<QGraphicsItem *> before = scene.items();
-    store->setPaper(PaperStyle::sapin);
+    const QImage start = renderScene(scene);
+    const QColor seyes = seenAtBareSpot(start);
+    const QColor sapin = PaperLook::baseColor(PaperStyle::sapin).toQColor();
+    store->setPaper(PaperStyle::sapin); // ease-in-out over 0.35 s
     EXPECT_EQ(scene.paper(), paper);
     EXPECT_EQ(scene.items(), before);
     EXPECT_EQ(paper->style(), PaperStyle::sapin);
+    EXPECT_EQ(differing(renderScene(scene), start, scene.sceneRect()), 0) << "nothing jumps";
+
+    clock.advance(0.175); // half way along a symmetric curve
+    EXPECT_NEAR(paper->mix(), 0.5, 0.02);
+    const QColor halfway = seenAtBareSpot(renderScene(scene));
+    EXPECT_GT(Renders::distance(halfway, seyes), 20);
+    EXPECT_GT(Renders::distance(halfway, sapin), 20);
+
+    clock.advance(0.2);
+    EXPECT_EQ(paper->mix(), 1.0);
+    EXPECT_FALSE(paper->previousStyle().has_value());
     const QImage image = renderScene(scene);
-    EXPECT_LE(Renders::distance(seenAtBareSpot(image), PaperLook::baseColor(PaperStyle::sapin).toQColor()), 16);
+    EXPECT_LE(Renders::distance(seenAtBareSpot(image), sapin), 16);
+    EXPECT_EQ(scene.ink(), PaperLook::ink(PaperStyle::sapin).toQColor());
     EXPECT_LE(near(image, scene.header()->layout().greetingRect.translated(28, 22),
                    PaperLook::ink(PaperStyle::seyes).toQColor(), 30),
               0)
         << "the header takes the new paper's ink";
+    EXPECT_EQ(clock.subscriberCount(), 0);
 }
 
 TEST_F(SheetSceneTest, ListSwitchUpdatesTextsInPlace)
@@ -175,7 +138,7 @@ TEST_F(SheetSceneTest, ListSwitchUpdatesTextsInPlace)
     other.signature = QStringLiteral("Tom");
     storage->save(other);
     open(sampleList());
-    SheetScene scene(*store);
+    SheetScene scene(sheetContext());
     scene.setContentSize(window);
     HeaderItem *header = scene.header();
     EXPECT_FALSE(scene.emptyHint()->isVisible());
@@ -194,7 +157,7 @@ TEST_F(SheetSceneTest, ListSwitchUpdatesTextsInPlace)
 TEST_F(SheetSceneTest, LaysOutAgainOnResize)
 {
     open(emptyList(PaperStyle::kraft));
-    SheetScene scene(*store);
+    SheetScene scene(sheetContext());
     scene.setContentSize(window);
     scene.setContentSize({500, 1200}); // set by the width: s = 0.74
     EXPECT_EQ(scene.sceneRect(), QRectF(0, 0, 500, 1200));
@@ -214,7 +177,7 @@ TEST_F(SheetSceneTest, DegenerateSizesDoNotBreakIt)
     const double inf = std::numeric_limits<double>::infinity();
     const QSizeF sizes[] = {{0, 0}, {-5, 10}, {1, 1}, {nan, nan}, {inf, 300}, {100000, 3}, {3, 100000}};
     open(sampleList());
-    SheetScene scene(*store);
+    SheetScene scene(sheetContext());
     for (const QSizeF size : sizes) {
         scene.setContentSize(size);
         const SheetLayout::Placement &placement = scene.placement();

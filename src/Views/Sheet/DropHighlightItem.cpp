@@ -1,0 +1,85 @@
+#include "Views/Sheet/DropHighlightItem.h"
+
+#include "Drawing/DropHighlight.h"
+#include "Views/Sheet/ItemTraits.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr AnimationSpec fade = AnimationSpec::easeInOut(0.25);
+constexpr double frameInterval = 1.0 / 30;
+
+} // namespace
+
+// The capsule with its shadow: it changes only with the page, so it is drawn once per size.
+class DropHighlightItem::Label final : public QGraphicsItem {
+public:
+    explicit Label(QGraphicsItem *parent) : QGraphicsItem(parent)
+    {
+        ItemTraits::takeNoHits(this);
+        setCacheMode(DeviceCoordinateCache);
+    }
+
+    void setPage(QSizeF size, double s)
+    {
+        prepareGeometryChange();
+        m_size = size;
+        m_s = s;
+        const QRectF capsule = s > 0 ? DropHighlight::labelRect(size, s) : QRectF();
+        // The shadow reaches three standard deviations (half its radius) around the offset capsule.
+        const double reach = 1.5 * 8 * s + 3 * s + 2;
+        m_bounds = capsule.isEmpty() ? QRectF() : capsule.adjusted(-reach, -reach, reach, reach);
+    }
+
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        DropHighlight::paintLabel(*painter, m_size, m_s);
+    }
+
+private:
+    QSizeF m_size;
+    double m_s = 0;
+    QRectF m_bounds;
+};
+
+DropHighlightItem::DropHighlightItem(FrameClock &clock, QGraphicsItem *parent)
+    : QGraphicsObject(parent)
+    , m_label(new Label(this))
+    , m_timeline(clock, frameInterval, [this] { update(); }, true)
+    , m_presence(*this, clock, Transition::scaled(0.98), false,
+                 [this] { m_timeline.setPaused(!isVisible()); })
+{
+    ItemTraits::takeNoHits(this);
+}
+
+DropHighlightItem::~DropHighlightItem() = default;
+
+void DropHighlightItem::setPage(QSizeF size, double s)
+{
+    size = ItemTraits::drawableSize(size);
+    s = ItemTraits::drawableScale(s);
+    if (size == m_size && s == m_s)
+        return;
+    prepareGeometryChange();
+    m_size = size;
+    m_s = s;
+    m_label->setPage(size, s);
+    setTransformOriginPoint(boundingRect().center());
+}
+
+void DropHighlightItem::setTargeted(bool targeted)
+{
+    m_presence.setPresent(targeted, Motion::Animation(fade));
+}
+
+QRectF DropHighlightItem::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), m_size);
+}
+
+void DropHighlightItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    DropHighlight::paintBorder(*painter, m_size, m_s, m_timeline.time());
+}

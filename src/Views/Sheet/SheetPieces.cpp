@@ -1,0 +1,130 @@
+#include "Views/Sheet/SheetPieces.h"
+
+#include "Views/Gift/GiftItem.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Sheet/SheetStacking.h"
+#include "Views/Sticker/StickerItem.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// The pieces of a list in order, each id once: the first of a kind wins.
+template <class Piece> std::vector<const Piece *> firstOfEachID(const std::vector<Piece> &pieces)
+{
+    std::vector<const Piece *> unique;
+    QSet<QUuid> seen;
+    for (const Piece &piece : pieces) {
+        if (!seen.contains(piece.id)) {
+            seen.insert(piece.id);
+            unique.push_back(&piece);
+        }
+    }
+    return unique;
+}
+
+template <class Piece> std::vector<QUuid> idsOf(const std::vector<const Piece *> &pieces)
+{
+    std::vector<QUuid> ids;
+    for (const Piece *piece : pieces)
+        ids.push_back(piece->id);
+    return ids;
+}
+
+// Creates the items of new ids, shows every piece, and gives the items in stacking order.
+template <class Item, class Piece>
+void reconcile(SheetContext &context, QGraphicsItem &layer, QHash<QUuid, Item *> &items,
+               const std::vector<const Piece *> &pieces, double s, const AnimationSpec &animation,
+               std::vector<QGraphicsItem *> &order)
+{
+    for (const Piece *piece : pieces) {
+        Item *&item = items[piece->id];
+        if (!item) {
+            item = new Item(context, piece->id, &layer);
+            item->setZValue(SheetStacking::pieces);
+        }
+        item->show(*piece, s, animation);
+        order.push_back(item);
+    }
+}
+
+} // namespace
+
+SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
+    : m_context(context), m_layer(layer), m_animator(context.clock, [this] { frame(); })
+{
+}
+
+SheetPieces::~SheetPieces()
+{
+    clear();
+}
+
+void SheetPieces::show(const WishList &list, double s, const AnimationSpec &animation)
+{
+    if (m_listID != list.id)
+        clear(); // another list: nothing carries over, nothing fades
+    m_listID = list.id;
+    const auto gifts = firstOfEachID(list.items);
+    const auto stickers = firstOfEachID(list.stickers);
+    std::vector<QGraphicsItem *> order;
+    reconcile(m_context, m_layer, m_gifts, gifts, s, animation, order);
+    reconcile(m_context, m_layer, m_stickers, stickers, s, animation, order);
+
+    const double now = m_animator.now();
+    const Motion::Transaction transaction{Motion::Animation(animation)};
+    m_giftPresence.update(idsOf(gifts), now);
+    m_stickerPresence.update(idsOf(stickers), now);
+    m_animator.follow(std::max(m_giftPresence.restTime(), m_stickerPresence.restTime()));
+    restack(order);
+    frame();
+}
+
+void SheetPieces::refresh(double s)
+{
+    for (GiftItem *gift : std::as_const(m_gifts))
+        gift->show(gift->item(), s, AnimationSpec::none());
+    for (StickerItem *sticker : std::as_const(m_stickers))
+        sticker->show(sticker->sticker(), s, AnimationSpec::none());
+}
+
+void SheetPieces::clear()
+{
+    qDeleteAll(m_gifts);
+    qDeleteAll(m_stickers);
+    m_gifts.clear();
+    m_stickers.clear();
+    m_giftPresence = {};
+    m_stickerPresence = {};
+    m_order.clear();
+}
+
+void SheetPieces::restack(const std::vector<QGraphicsItem *> &order)
+{
+    if (order == m_order)
+        return;
+    // Each item goes just below the next one, from the top down, so the whole run ends in order.
+    for (std::size_t i = order.size(); i-- > 1;)
+        order[i - 1]->stackBefore(order[i]);
+    m_order = order;
+}
+
+template <class Item>
+void SheetPieces::fade(QHash<QUuid, Item *> &items, PresenceList<QUuid> &presences, double now)
+{
+    for (const QUuid &id : presences.takeEnded(now))
+        delete items.take(id);
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (const Presence *presence = presences.find(it.key()))
+            it.value()->setOpacity(presence->look(Transition::opacity(), now).opacity);
+    }
+}
+
+void SheetPieces::frame()
+{
+    const double now = m_animator.now();
+    fade(m_gifts, m_giftPresence, now);
+    fade(m_stickers, m_stickerPresence, now);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Model/AnimationSpec.h"
+#include "Model/WishList.h"
+#include "Views/Motion/Animator.h"
+#include "Views/Motion/PresenceList.h"
+
+#include <QHash>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+class GiftItem;
+class QGraphicsItem;
+class StickerItem;
+struct SheetContext;
+
+// The gifts and stickers of the open list as items of the content layer, kept by id: a publication
+// updates the same items in place, creates the new ones and lets the removed ones fade out along its
+// animation, deleting them once faded. Gifts are stacked in list order, stickers above them in
+// theirs. Of several pieces with one id, the first counts. Another list replaces every item at once.
+class SheetPieces {
+public:
+    SheetPieces(SheetContext &context, QGraphicsItem &layer);
+    ~SheetPieces();
+    SheetPieces(const SheetPieces &) = delete;
+    SheetPieces &operator=(const SheetPieces &) = delete;
+
+    void show(const WishList &list, double s, const AnimationSpec &animation);
+    // Everything shown again at another scale, or with pictures that changed, without animation.
+    void refresh(double s);
+
+    GiftItem *gift(const QUuid &id) const { return m_gifts.value(id); }
+    StickerItem *sticker(const QUuid &id) const { return m_stickers.value(id); }
+    // Present and leaving items.
+    const QHash<QUuid, GiftItem *> &gifts() const { return m_gifts; }
+    const QHash<QUuid, StickerItem *> &stickers() const { return m_stickers; }
+    bool isMoving() const { return m_animator.isRunning(); }
+
+private:
+    void clear();
+    void restack(const std::vector<QGraphicsItem *> &order);
+    void frame();
+    template <class Item> void fade(QHash<QUuid, Item *> &items, PresenceList<QUuid> &presences, double now);
+
+    SheetContext &m_context;
+    QGraphicsItem &m_layer;
+    std::optional<QUuid> m_listID;
+    QHash<QUuid, GiftItem *> m_gifts;
+    QHash<QUuid, StickerItem *> m_stickers;
+    PresenceList<QUuid> m_giftPresence;
+    PresenceList<QUuid> m_stickerPresence;
+    std::vector<QGraphicsItem *> m_order;
+    Animator m_animator;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Drawing/StatusBubble.h"
+#include "Views/Motion/Timeline.h"
+
+#include <QGraphicsObject>
+#include <QString>
+#include <optional>
+
+class FrameClock;
+
+// One status card with its top-left corner at the item's origin. A card with a spinner takes
+// frames of the clock while it is shown. Takes no hits.
+class StatusBubbleItem final : public QGraphicsObject {
+    Q_OBJECT
+public:
+    StatusBubbleItem(const QString &text, bool showsSpinner, FrameClock &clock, QGraphicsItem *parent = nullptr);
+
+    QString text() const { return m_text; }
+    bool showsSpinner() const { return m_spinner.has_value(); }
+    QSizeF size() const { return m_layout.size; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    QString m_text;
+    StatusBubble::Layout m_layout;
+    QRectF m_bounds;
+    std::optional<Timeline> m_spinner;
+};

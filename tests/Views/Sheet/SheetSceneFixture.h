@@ -1,0 +1,74 @@
+#pragma once
+
+// A sheet scene on a real store with a manual clock: renders and pixel probes.
+#include "../../Drawing/Renders.h"
+#include "../../Model/ListStoreFixture.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Sheet/SheetScene.h"
+
+#include <QPainter>
+
+#include <optional>
+
+namespace SceneProbe {
+
+inline constexpr QSizeF window{656, 920}; // the sheet at s = 1, its page at (28, 22)
+
+inline QImage renderScene(SheetScene &scene)
+{
+    const QSizeF size = scene.sceneRect().size();
+    return Renders::render(size, 1, [&](QPainter &p) { scene.render(&p, QRectF(QPointF(0, 0), size), scene.sceneRect()); });
+}
+
+// How many pixels of rect (in scene points) differ between two renders of the same size.
+inline int differing(const QImage &a, const QImage &b, const QRectF &rect)
+{
+    int count = 0;
+    const QRect pixels = rect.toAlignedRect().intersected(a.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+// How many pixels of rect lie within tolerance of colour.
+inline int near(const QImage &image, const QRectF &rect, const QColor &colour, int tolerance)
+{
+    int count = 0;
+    const QRect pixels = rect.toAlignedRect().intersected(image.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            count += Renders::distance(image.pixelColor(x, y), colour) <= tolerance ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace SceneProbe
+
+struct SheetSceneTest : StoreFixture {
+    // A bare spot of the page at s = 1: left of the signature, below the hint, above the fold.
+    static constexpr QPointF bare{28 + 80, 22 + 780};
+
+    WishList emptyList(PaperStyle paper)
+    {
+        WishList list = sampleList();
+        list.items.clear();
+        list.stickers.clear();
+        list.paper = paper;
+        return list;
+    }
+
+    QColor seenAtBareSpot(const QImage &image) { return Renders::meanAround(image, bare.x(), bare.y(), 5); }
+
+    ManualFrameClock clock{760000000};
+    std::optional<SheetContext> context;
+
+    // The context of a scene on the store made last.
+    SheetContext &sheetContext(Preferences *preferences = nullptr)
+    {
+        context.emplace(SheetContext{*store, images, *scheduler, clock, preferences, {}, {}, nullptr, nullptr});
+        return *context;
+    }
+};
