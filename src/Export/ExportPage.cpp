@@ -66,6 +66,11 @@ QSize pixelSize(double k)
     return QSize(qRound(Sheet::width * k), qRound(Sheet::height * k));
 }
 
+int dotsPerMeter(double k)
+{
+    return qRound(72 * k / 0.0254);
+}
+
 std::optional<QImage> render(const WishList &list, double k, const Pictures &pictures)
 {
     if (!std::isfinite(k) || k <= 0 || k > 16)

@@ -47,12 +47,6 @@ Exporter::Services withDefaults(Exporter::Services services)
     return services;
 }
 
-// Pixels per metre that make an image of scale k describe the 600 × 848 point page.
-int dotsPerMeter(double k)
-{
-    return qRound(72 * k / 0.0254);
-}
-
 std::optional<QByteArray> encodePNG(const QImage &image)
 {
     QByteArray bytes;
@@ -97,8 +91,8 @@ std::optional<QByteArray> Exporter::pngData(double k)
     if (!image)
         return std::nullopt;
     // Set once the painting is over: fonts on the image are sized with its resolution.
-    image->setDotsPerMeterX(dotsPerMeter(k));
-    image->setDotsPerMeterY(dotsPerMeter(k));
+    image->setDotsPerMeterX(ExportPage::dotsPerMeter(k));
+    image->setDotsPerMeterY(ExportPage::dotsPerMeter(k));
     return encodePNG(*image);
 }
 
