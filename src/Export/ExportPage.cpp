@@ -78,7 +78,6 @@ std::optional<QImage> render(const WishList &list, double k, const Pictures &pic
     QImage image(pixelSize(k), QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    image.fill(Color::festiveRed.toQColor());
     QPainter painter(&image);
     if (!painter.isActive())
         return std::nullopt;
