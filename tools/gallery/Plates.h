@@ -23,6 +23,8 @@ std::vector<Plate> piecePlates();
 std::vector<Plate> motionPlates();
 std::vector<Plate> sheetTextPlates();
 std::vector<Plate> stickerPlates();
+std::vector<Plate> popoverPlates();
+std::vector<Plate> toolbarPlates();
 std::vector<Plate> exportPlates();
 
 // A transparent (or filled) image of size points at the given pixel ratio, drawn by draw.
