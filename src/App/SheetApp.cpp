@@ -7,11 +7,13 @@
 #include "Support/Journal.h"
 #include "Support/SoundBoard.h"
 #include "Views/Sheet/SheetContext.h"
+#include "Views/Gift/LabelEditor.h"
 #include "Views/RootView.h"
 #include "Views/Sheet/SheetScene.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 
+#include <QPointer>
 #include <QSettings>
 
 namespace {
@@ -41,10 +43,17 @@ SheetApp::SheetApp(Services &services)
 {
     m_context = std::make_unique<SheetContext>(SheetContext{
         *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
-        play, note, &services.sheetVisibility(), &services.motionPreference()});
+        play, nullptr, &services.sheetVisibility(), &services.motionPreference()});
+    if (Journal::isOn()) // off, the views build no journal lines at all
+        m_context->journal = note;
+
     m_scene = std::make_unique<SheetScene>(*m_context);
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), *m_settings});
     auto *window = new SheetWindow(*m_scene, *m_context, m_delegate->windowRef());
+    m_context->editLabel = [context = m_context.get(), window = QPointer<QWidget>(window)](const QUuid &giftId,
+                                                                                      QRect anchorGlobal) {
+        LabelEditor::open(*context, giftId, anchorGlobal, window);
+    };
     RootView *view = window->rootView();
     Tutorial &tutorial = services.tutorial();
     view->setTutorialVisible(tutorial.isVisible());

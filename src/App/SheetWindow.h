@@ -27,6 +27,7 @@ public:
 
     // None on a bare window.
     RootView *rootView() const { return m_view; }
+    SheetContext *context() const { return m_context; }
     QUndoStack &undoStack() { return m_undo; }
     // What the shell takes over: the window itself, its view, the context, the undo stack and the
     // opacity of the whole content.
