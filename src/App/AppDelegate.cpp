@@ -25,24 +25,18 @@ AppDelegate::~AppDelegate()
 void AppDelegate::registerToggle(QAction *item, const QString &key)
 {
     if (item)
-        m_toggleItems[key].append(item);
+        m_menus.registerToggle(item, key);
 }
 
 void AppDelegate::setToggle(const QString &key, bool on)
 {
-    const auto found = m_toggleItems.constFind(key);
-    if (found == m_toggleItems.constEnd())
-        return;
-    for (const QPointer<QAction> &item : *found) {
-        if (item)
-            item->setChecked(on);
-    }
+    m_menus.setToggle(key, on);
 }
 
 void AppDelegate::addShowHideItem(QAction *item)
 {
     if (item)
-        m_showHideItems.append(item);
+        m_menus.addShowHide(item);
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/MenuRegistry.h"
 #include "Views/WindowRef.h"
 
 #include <QHash>
@@ -43,6 +44,7 @@ public:
         SheetContext *context = nullptr;     // what the drop target works with
         QUndoStack *undoStack = nullptr;     // the window's, handed to the store; may be null
         std::function<void(double)> opacity; // the content's opacity, which the fades move
+        bool pinned = false;                 // kept above other windows from its first show
     };
 
     static constexpr double launchFade = 0.35; // seconds
@@ -79,6 +81,8 @@ public:
     void setToggle(const QString &key, bool on);
     // An item whose title follows the sheet: "Ranger ma liste" while shown, "Sortir ma liste" while hidden.
     void addShowHideItem(QAction *item);
+    // The registry of both menus' check marks and show/hide items.
+    MenuRegistry &menus() { return m_menus; }
 
     ListStore &store() const { return m_store; }
     WindowRef &windowRef() { return m_windowRef; }
@@ -106,8 +110,7 @@ private:
     QPointer<DropTarget> m_dropTarget;
     std::unique_ptr<SheetFade> m_fade;
     std::unique_ptr<StatusItem> m_statusItem;
-    QHash<QString, QList<QPointer<QAction>>> m_toggleItems;
-    QList<QPointer<QAction>> m_showHideItems;
+    MenuRegistry m_menus;
     bool m_hiding = false;
     bool m_framed = false; // the frame is saved only once the set-up placed the window
 };

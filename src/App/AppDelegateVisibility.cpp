@@ -72,10 +72,5 @@ void AppDelegate::bringToFront()
 
 void AppDelegate::updateShowHideTitles()
 {
-    const bool visible = m_window && m_window->isVisible();
-    const QString title = Langue::texte(visible ? QStringLiteral("Ranger ma liste") : QStringLiteral("Sortir ma liste"));
-    for (const QPointer<QAction> &item : std::as_const(m_showHideItems)) {
-        if (item)
-            item->setText(title);
-    }
+    m_menus.updateShowHideTitles(m_window && m_window->isVisible());
 }

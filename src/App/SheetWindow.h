@@ -33,6 +33,7 @@ public:
     // Present only on a window built on services.
     ListStore *store() const { return m_store.get(); }
     RootView *rootView() const { return m_view; }
+    SheetContext *context() const { return m_context.get(); }
     SheetScene *scene() const { return m_scene.get(); }
     QUndoStack &undoStack() { return m_undo; }
     const WindowRef &windowRef() const { return m_windowRef; }
