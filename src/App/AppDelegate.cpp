@@ -1,11 +1,9 @@
 #include "App/AppDelegate.h"
 
 #include "App/SheetFade.h"
-#include "App/SheetFrame.h"
 #include "App/StatusItem.h"
 #include "Views/DropTarget.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QWidget>
@@ -20,23 +18,6 @@ AppDelegate::~AppDelegate()
         m_window->removeEventFilter(this);
     m_fade.reset();
     m_ownedWindow.reset();
-}
-
-void AppDelegate::registerToggle(QAction *item, const QString &key)
-{
-    if (item)
-        m_menus.registerToggle(item, key);
-}
-
-void AppDelegate::setToggle(const QString &key, bool on)
-{
-    m_menus.setToggle(key, on);
-}
-
-void AppDelegate::addShowHideItem(QAction *item)
-{
-    if (item)
-        m_menus.addShowHide(item);
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,7 @@
 #include "Model/Storage.h"
 #include "Support/Journal.h"
 #include "Views/RootView.h"
+#include "Views/Sheet/SheetContext.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 
@@ -35,12 +36,6 @@ namespace {
 constexpr int backupIntervalMs = 3600 * 1000;
 constexpr int viewsDescriptionMs = 3000;
 
-std::unique_ptr<QSettings> userSettings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
-                                       QStringLiteral("Hollyquill"));
-}
-
 void journal(const QString &line)
 {
     Journal::note([&line] { return line; });
@@ -51,13 +46,12 @@ void journal(const QString &line)
 Application::Application(Services &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
-    , m_frameSettings(userSettings())
-    , m_window(new SheetWindow(services))
+    , m_sheet(services)
+    , m_window(m_sheet.window())
+    , m_delegate(&m_sheet.delegate())
+    , m_tutorial(&services.tutorial())
     , m_backups(std::make_unique<QThreadPool>())
 {
-    m_delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Parts{*m_window->store(), services.frameClock(), *m_frameSettings});
-    m_tutorial = std::make_unique<Tutorial>(userSettings(), services.scheduler(), journal);
     const bool scratch = services.storage().isScratch();
     const bool demo = !DemoMode::outputFolder().isEmpty();
     m_updater = std::make_unique<Updater>(
@@ -83,8 +77,7 @@ Application::~Application()
 
 void Application::saveNow()
 {
-    if (ListStore *store = m_window ? m_window->store() : nullptr)
-        store->persist(store->list());
+    store().persist(store().list());
 }
 
 void Application::reopen()
@@ -98,18 +91,17 @@ void Application::didFinishLaunching()
         return;
     m_launched = true;
     Diagnostics::start();
+    if (Journal::isOn()) // off, the views build no journal lines at all
+        m_sheet.context().journal = journal;
     Storage &storage = m_services.storage();
     const MenuActions actions = menuActions();
     SheetWindow *window = m_window.data();
     m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
                                       {m_updater->isConfigured(), storage.isScratch()});
-    RootView *view = window->rootView();
-    m_delegate->makeWindow({window, view, window->context(), &window->undoStack(),
-                            [view](double opacity) { view->root()->setOpacity(opacity); },
-                            m_services.preferences().pinned()});
+    m_sheet.show(m_services.preferences().pinned());
+    addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, m_delegate->menus())));
-    m_keys = new KeyMonitor(window, *window->store(), [this] { m_commands->pasteImage(); });
-    wireSheet();
+    m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });
     bindPreferences();
     QPointer<Application> self(this);
     m_services.clipboardWatcher().onImage = [self](const QMimeData *content) {
@@ -117,7 +109,7 @@ void Application::didFinishLaunching()
             self->magicPaste(content);
     };
     QSet<QString> inUse;
-    for (const WishItem &item : window->store()->list().items)
+    for (const WishItem &item : store().list().items)
         inUse.insert(item.imageFile);
     storage.collectGarbage(inUse);
     startSyncAndBackups();
@@ -128,7 +120,7 @@ void Application::didFinishLaunching()
     m_probe->writeNow();
     startDemo();
     if (DemoMode::outputFolder().isEmpty()) {
-        const WishList &list = window->store()->list();
+        const WishList &list = store().list();
         m_tutorial->startIfFirstLaunch(!list.items.empty() || !list.stickers.empty());
     }
     QTimer::singleShot(viewsDescriptionMs, this, [this] {
@@ -137,32 +129,23 @@ void Application::didFinishLaunching()
     });
 }
 
-void Application::wireSheet()
-{
-    RootView *view = m_window->rootView();
-    auto *overlay = new TutorialOverlay(*m_tutorial, m_services.frameClock());
-    view->setTutorialLayer(overlay);
-    connect(m_tutorial.get(), &Tutorial::visibleChanged, view,
-            [view](bool visible) { view->setTutorialVisible(visible); });
-}
-
 void Application::bindPreferences()
 {
     Preferences &prefs = m_services.preferences();
-    AppDelegate *delegate = m_delegate.get();
+    AppDelegate *delegate = m_delegate;
     QPointer<SheetWindow> window = m_window;
     const auto pinned = [delegate, window](bool on) {
         if (window && window->windowHandle())
             window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, on);
-        delegate->setToggle(QStringLiteral("pinned"), on);
+        delegate->menus().setToggle(QStringLiteral("pinned"), on);
     };
-    const auto snow = [delegate](bool on) { delegate->setToggle(QStringLiteral("snow"), on); };
-    const auto sounds = [delegate](bool on) { delegate->setToggle(QStringLiteral("sounds"), on); };
+    const auto snow = [delegate](bool on) { delegate->menus().setToggle(QStringLiteral("snow"), on); };
+    const auto sounds = [delegate](bool on) { delegate->menus().setToggle(QStringLiteral("sounds"), on); };
     ClipboardWatcher *clipboard = &m_services.clipboardWatcher();
     const auto magic = [delegate, clipboard](bool on) {
         clipboard->wanted = on;
         clipboard->update();
-        delegate->setToggle(QStringLiteral("magic"), on);
+        delegate->menus().setToggle(QStringLiteral("magic"), on);
     };
     connect(&prefs, &Preferences::pinnedChanged, this, pinned);
     connect(&prefs, &Preferences::snowChanged, this, snow);
@@ -176,8 +159,7 @@ void Application::bindPreferences()
 
 void Application::magicPaste(const QMimeData *content)
 {
-    ListStore *store = m_window ? m_window->store() : nullptr;
-    if (!store || !store->importFrom(content, std::nullopt, ImageIntake::Option::imagesOnly))
+    if (!store().importFrom(content, std::nullopt, ImageIntake::Option::imagesOnly))
         return;
     m_delegate->revealSheet();
     if (m_window)
@@ -187,17 +169,17 @@ void Application::magicPaste(const QMimeData *content)
 void Application::startSyncAndBackups()
 {
     Storage &storage = m_services.storage();
-    QPointer<SheetWindow> window = m_window;
-    storage.setOnChange([window] {
-        if (window && window->store())
-            window->store()->syncFromDisk();
+    QPointer<ListStore> shown(&store());
+    storage.setOnChange([shown] {
+        if (shown)
+            shown->syncFromDisk();
     });
     storage.restartWatcher();
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [window](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && window && window->store())
-            window->store()->syncFromDisk();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [shown](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && shown)
+            shown->syncFromDisk();
     });
-    m_delegate->setToggle(QStringLiteral("icloud"), storage.isInICloud());
+    m_delegate->menus().setToggle(QStringLiteral("icloud"), storage.isInICloud());
     Storage *shared = &storage;
     QThreadPool *pool = m_backups.get();
     pool->start([shared] { shared->backUpIfNeeded(); });

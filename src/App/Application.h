@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/MenuBuilder.h"
+#include "App/SheetApp.h"
 #include "App/SheetWindow.h"
 
 #include <QObject>
@@ -40,31 +41,31 @@ public:
     // A later launch asked for the sheet.
     void reopen();
 
-    AppDelegate &delegate() { return *m_delegate; }
-    SheetWindow &window() { return *m_window; }
+    AppDelegate &delegate() { return m_sheet.delegate(); }
+    SheetApp &sheet() { return m_sheet; }
     Commands &commands() { return *m_commands; }
     Exporter &exporter();
-    Tutorial &tutorial() { return *m_tutorial; }
     QMenuBar *menuBar() const { return m_menuBar; }
     DemoMode *demo() const { return m_demo; }
 
 private:
     MenuActions menuActions();
     void buildCommands();
-    void wireSheet();
     void bindPreferences();
     void magicPaste(const class QMimeData *content);
     void startSyncAndBackups();
     void startDemo();
+    void addToolbar();
+    ListStore &store() { return m_sheet.store(); }
     void showAbout();
 
     Services &m_services;
-    std::unique_ptr<QSettings> m_frameSettings;
+    SheetApp m_sheet;
     QPointer<SheetWindow> m_window;
-    std::unique_ptr<AppDelegate> m_delegate;
+    AppDelegate *m_delegate = nullptr;
     std::unique_ptr<Commands> m_commands;
     std::unique_ptr<Exporter> m_exporter;
-    std::unique_ptr<Tutorial> m_tutorial;
+    Tutorial *m_tutorial = nullptr;
     std::unique_ptr<Updater> m_updater;
     EditRouter *m_edit = nullptr;
     KeyMonitor *m_keys = nullptr;

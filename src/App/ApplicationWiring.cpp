@@ -14,6 +14,11 @@
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 #include "Views/RootView.h"
+#include "Views/Popovers/SettingsPopover.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/SheetActions.h"
+#include "Views/Toolbar/SheetToolbar.h"
+#include "Views/Toolbar/ToolbarPopups.h"
 #include "Views/Tutorial/Tutorial.h"
 
 #include "BundleInfo.h"
@@ -62,7 +67,7 @@ Exporter &Application::exporter()
 {
     if (!m_exporter) {
         Exporter::Services services;
-        services.store = m_window->store();
+        services.store = &store();
         services.clipboard = &m_services.clipboardWatcher();
         services.images = &m_services.imageCache();
         QPointer<SheetWindow> window = m_window;
@@ -75,8 +80,8 @@ Exporter &Application::exporter()
 void Application::buildCommands()
 {
     QPointer<SheetWindow> window = m_window;
-    AppDelegate *delegate = m_delegate.get();
-    CommandHost host{*m_window->store(),
+    AppDelegate *delegate = m_delegate;
+    CommandHost host{store(),
                      m_services.storage(),
                      m_services.preferences(),
                      [delegate] {
@@ -87,7 +92,7 @@ void Application::buildCommands()
                      [window] { return chooseImages(window); },
                      [window](const QString &start) { return chooseBackupDay(window, start); },
                      [] { return QGuiApplication::clipboard()->mimeData(); },
-                     [delegate](const QString &key, bool on) { delegate->setToggle(key, on); },
+                     [delegate](const QString &key, bool on) { delegate->menus().setToggle(key, on); },
                      [this] { exporter().savePNG(); },
                      [this] { exporter().savePDF(); },
                      [this] { exporter().copyImage(); },
@@ -107,7 +112,7 @@ void Application::buildCommands()
 MenuActions Application::menuActions()
 {
     Commands *c = m_commands.get();
-    AppDelegate *d = m_delegate.get();
+    AppDelegate *d = m_delegate;
     MenuActions a;
     a.showAbout = [c] { c->showAbout(); };
     a.checkForUpdates = [c] { c->checkForUpdates(); };
@@ -175,6 +180,38 @@ void Application::startDemo()
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
     };
-    m_demo = new DemoMode(*m_window->store(), output, pictures, std::move(hooks), this);
+    m_demo = new DemoMode(store(), output, pictures, std::move(hooks), this);
     m_demo->start();
+}
+
+void Application::addToolbar()
+{
+    Commands *c = m_commands.get();
+    AppDelegate *d = m_delegate;
+    SheetActions actions;
+    actions.paste = [c] { c->pasteImage(); };
+    actions.openImages = [c] { c->openImages(); };
+    actions.share = [c](std::optional<QRect> anchor) { c->share(anchor); };
+    actions.savePNG = [c] { c->savePNG(); };
+    actions.savePDF = [c] { c->savePDF(); };
+    actions.copyImage = [c] { c->copyListImage(); };
+    actions.printList = [c] { c->printList(); };
+    actions.hide = [d] { d->hideSheet(); };
+    actions.newList = [c] { c->newList(); };
+    SheetContext &context = m_sheet.context();
+    auto popups = [&context](ToolbarPopover which, const ToolbarPopupCalls &calls) -> std::unique_ptr<ToolbarPopup> {
+        switch (which) {
+        case ToolbarPopover::stickers:
+            return stickerPopup(context.clock, calls);
+        case ToolbarPopover::settings:
+            return std::make_unique<PopoverPopup>(new SettingsPopover(context, calls.newList));
+        case ToolbarPopover::library:
+            return nullptr;
+        }
+        return nullptr;
+    };
+    auto *bar = new SheetToolbar(context, std::move(actions), std::move(popups));
+    RootView *view = m_window->rootView();
+    view->setToolbar(bar);
+    connect(bar, &SheetToolbar::popoverOpenChanged, view, &RootView::setPopoverOpen);
 }

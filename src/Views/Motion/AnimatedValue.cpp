@@ -95,9 +95,10 @@ AnimatedValue::State AnimatedValue::Segment::at(double t) const
         return spring->at(t - start);
     if (timing.isNone())
         return {to, 0};
-    const double progress = (t - start) / timing.duration;
-    if (progress >= 1)
+    // From the end on the target itself: (t − start) / duration can fall short of 1 at t = end().
+    if (t >= end())
         return {to, 0};
+    const double progress = (t - start) / timing.duration;
     if (!(progress > 0))
         return {from, 0};
     const double span = to - from;

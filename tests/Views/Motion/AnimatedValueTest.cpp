@@ -126,3 +126,21 @@ TEST(AnimatedValue, AChangeAfterADelayedOneBeganStartsFromItsCourse)
     EXPECT_EQ(x.state(0.5), shown);
     EXPECT_EQ(x.value(x.restTime()), 0);
 }
+
+TEST(AnimatedValue, ACurveRestsExactlyOnItsTargetFromItsRestTimeOn)
+{
+    // Starts and durations whose difference rounds below the duration: 2.15 − 2 < 0.15 in doubles.
+    struct Case {
+        AnimationSpec timing;
+        double start;
+    };
+    const Case cases[] = {{AnimationSpec::easeOut(0.15), 2.0},
+                          {AnimationSpec::easeInOut(0.3), 5.0},
+                          {AnimationSpec::easeIn(0.36), 978307200.7}};
+    for (const Case &c : cases) {
+        AnimatedValue value(0);
+        value.set(1, Animation(c.timing), c.start);
+        EXPECT_EQ(value.value(value.restTime()), 1) << c.start;
+        EXPECT_FALSE(value.isMoving(value.restTime()));
+    }
+}
