@@ -97,7 +97,7 @@ void Application::buildCommands()
                      [this] { exporter().savePDF(); },
                      [this] { exporter().copyImage(); },
                      [this] { exporter().printList(); },
-                     [this, window](std::optional<QRect>) { exporter().share(nullptr, window); },
+                     [this, window](std::optional<QRect> anchor) { exporter().share(anchor, window); },
                      [delegate]() -> std::optional<QRect> {
                          if (delegate->statusItem() && delegate->statusItem()->trayIcon())
                              return delegate->statusItem()->trayIcon()->geometry();
@@ -117,7 +117,8 @@ MenuActions Application::menuActions()
     a.showAbout = [c] { c->showAbout(); };
     a.checkForUpdates = [c] { c->checkForUpdates(); };
     a.hideSheet = [d] { d->hideSheet(); };
-    a.quit = [] { QCoreApplication::quit(); };
+    // exit, not quit: quit asks the windows to close, and the sheet window only hides.
+    a.quit = [] { QCoreApplication::exit(0); };
     a.newList = [c] { c->newList(); };
     a.openImages = [c] { c->openImages(); };
     a.pasteImage = [c] { c->pasteImage(); };
@@ -174,7 +175,7 @@ void Application::startDemo()
     hooks.pngData = [this] { return exporter().pngData(2); };
     hooks.writePDF = [this](const QString &path) { return exporter().writePDF(path); };
     hooks.shareText = [](const WishList &list) { return ShareText::make(list); };
-    hooks.quit = [] { QCoreApplication::quit(); };
+    hooks.quit = [] { QCoreApplication::exit(0); };
     hooks.print = [](const QString &line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
