@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QSettings>
 #include <QThreadPool>
 #include <QWindow>
@@ -78,6 +79,12 @@ Application::~Application()
 void Application::saveNow()
 {
     store().persist(store().list());
+}
+
+void Application::saveWhenQuitting(QGuiApplication &app)
+{
+    connect(&app, &QCoreApplication::aboutToQuit, this, &Application::saveNow);
+    connect(&app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveNow(); });
 }
 
 void Application::reopen()
