@@ -227,6 +227,33 @@ TEST_F(Launched, TheWandBringsACopiedPictureOntoAHiddenSheetWithoutTakingTheFocu
     EXPECT_EQ(store().list().items.size(), 1u);
 }
 
+TEST_F(Launched, TheMenusOpenOnARightClickOnTheMarginAndOnF10)
+{
+    launch();
+    QMenu *popup = MenuBuilder::popupOf(app->menuBar());
+    ASSERT_EQ(popup->actions().size(), 5);
+    const QRectF paper = window()->rootView()->placement().rect;
+    ASSERT_GT(paper.left(), 8);
+    QWidget *content = window()->rootView()->viewport();
+    const struct {
+        QPoint at;
+        bool menu;
+    } clicks[] = {
+        {paper.center().toPoint(), false},
+        {QPoint(int(paper.left()) + 4, int(paper.center().y())), false},
+        {QPoint(int(paper.left()) - 6, int(paper.center().y())), true},
+        {QPoint(int(paper.center().x()), int(paper.bottom()) + 6), true},
+    };
+    for (const auto &click : clicks) {
+        QTest::mouseClick(window()->windowHandle(), Qt::RightButton, {}, content->mapTo(window(), click.at));
+        EXPECT_EQ(popup->isVisible(), click.menu) << click.at.x() << "," << click.at.y();
+        popup->close();
+    }
+    QTest::keyClick(window(), Qt::Key_F10);
+    EXPECT_TRUE(popup->isVisible());
+    popup->close();
+}
+
 // The list file of the open list, read from disk.
 QString listOnDisk(const QString &folder)
 {
