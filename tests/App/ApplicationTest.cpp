@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QMenuBar>
@@ -35,6 +36,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include "BundleInfo.h"
 
 namespace {
 
@@ -390,6 +393,31 @@ TEST_F(Launched, TheSheetKeysLeaveTheLabelEditorAlone)
     ASSERT_EQ(store().list().items.size(), 1u);
     EXPECT_EQ(store().selection(), std::optional<QUuid>(id));
     EXPECT_FALSE(store().toast());
+}
+
+TEST_F(Launched, AboutShowsTheNameAndTheVersion)
+{
+    launch();
+    QString title;
+    QString text;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
+                title = box->windowTitle();
+                text = box->text() + QLatin1Char('\n') + box->informativeText();
+                box->accept();
+            }
+        }
+    });
+    closer.start();
+    app->commands().showAbout();
+    closer.stop();
+    EXPECT_EQ(title, QStringLiteral("À propos de Hollyquill"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Hollyquill ") + QString::fromUtf8(BundleInfo::version)))
+        << text.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(BundleInfo::version).isEmpty());
 }
 
 // The list file of the open list, read from disk.
