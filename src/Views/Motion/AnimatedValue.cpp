@@ -91,6 +91,9 @@ AnimatedValue::Segment AnimatedValue::make(const AnimationSpec &timing, double s
 
 AnimatedValue::State AnimatedValue::Segment::at(double t) const
 {
+    // From its end on the value is the target itself, even where start + duration rounds at large times.
+    if (t >= end())
+        return {to, 0};
     if (spring)
         return spring->at(t - start);
     if (timing.isNone())

@@ -126,3 +126,18 @@ TEST(AnimatedValue, AChangeAfterADelayedOneBeganStartsFromItsCourse)
     EXPECT_EQ(x.state(0.5), shown);
     EXPECT_EQ(x.value(x.restTime()), 0);
 }
+
+// On today's clock (seconds since 2001, about 8e8) start + duration rounds; at its rest time a value
+// must still be exactly on its target, or the last frame shows it a hair short.
+TEST(AnimatedValue, RestsExactlyOnItsTargetAtItsRestTimeOnLargeClocks)
+{
+    for (const AnimationSpec timing : {AnimationSpec::easeInOut(0.3), AnimationSpec::easeIn(0.36),
+                                       AnimationSpec::easeInOut(0.25), AnimationSpec::spring(0.35, 0.8)}) {
+        for (double start = 760000000; start < 760000001; start += 0.0137) {
+            AnimatedValue x(0);
+            x.set(1, timing, start);
+            EXPECT_EQ(x.value(x.restTime()), 1) << start;
+            EXPECT_FALSE(x.isMoving(x.restTime()));
+        }
+    }
+}
