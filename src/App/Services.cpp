@@ -15,6 +15,7 @@
 #include "Support/Scheduler.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
+#include "Views/Tutorial/Tutorial.h"
 
 #include <QDir>
 #include <QPointer>
@@ -22,10 +23,18 @@
 #include <QThreadPool>
 #include <QSettings>
 
-Services::Services()
-    : m_preferences(std::make_unique<Preferences>(
-          std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                      QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))))
+namespace {
+
+// The user's "Hollyquill" INI settings file.
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                                       QStringLiteral("Hollyquill"));
+}
+
+} // namespace
+
+Services::Services() : m_preferences(std::make_unique<Preferences>(userSettings()))
 {
     SoundBoard::Board &board = SoundBoard::shared();
     board.setOutput(SoundOutput::audioDevice());
@@ -146,4 +155,11 @@ Scheduler &Services::scheduler()
     if (!m_scheduler)
         m_scheduler = std::make_unique<TimerScheduler>();
     return *m_scheduler;
+}
+
+Tutorial &Services::tutorial()
+{
+    if (!m_tutorial)
+        m_tutorial = std::make_unique<Tutorial>(userSettings(), scheduler());
+    return *m_tutorial;
 }

@@ -16,6 +16,7 @@ class Preferences;
 class SessionEvents;
 class SheetVisibility;
 class SubjectMasker;
+class Tutorial;
 class WebFetcher;
 
 // The composition root: the one place that builds the real implementations (the user's settings file,
@@ -59,6 +60,8 @@ public:
     FrameClock &frameClock();
     // Delays on Qt timers of the GUI thread.
     Scheduler &scheduler();
+    // The first-run tour, its "tutoVu" mark in the user's settings file beside the preferences.
+    Tutorial &tutorial();
 
 private:
     std::unique_ptr<Preferences> m_preferences;
@@ -74,4 +77,5 @@ private:
     std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
     std::unique_ptr<FrameClock> m_frameClock;
     std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<Tutorial> m_tutorial;
 };

@@ -1,9 +1,9 @@
 #include "App/Diagnostics.h"
 #include "App/Services.h"
+#include "App/SheetWindow.h"
 #include "Support/Langue.h"
 
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char **argv)
 {
@@ -12,9 +12,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Langue::installerTraduction();
     Services services;
+    SheetWindow window(services);
+    window.show();
     Diagnostics::start();
-    // The sheet window is not built yet: the services start and the program ends.
-    QTextStream(stderr) << Langue::texte(QStringLiteral("Hollyquill"))
-                        << ": la feuille n'est pas encore là.\n";
-    return 0;
+    return app.exec();
 }

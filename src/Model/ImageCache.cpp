@@ -14,18 +14,23 @@ ImageCache::ImageCache(std::function<QString()> imagesFolder) : imagesFolder_(st
     images_.setMaxCost(costLimit);
 }
 
-std::optional<QString> ImageCache::pathOf(const QString &name) const
+std::optional<QString> ImageCache::pathIn(const QString &folder, const QString &name)
 {
     if (!ListCoding::isSafePictureName(name))
         return std::nullopt;
-    return StorageFiles::pathIn(imagesFolder_(), name);
+    return StorageFiles::pathIn(folder, name);
+}
+
+QString ImageCache::thumbnailKey(const QString &name, int maxPixels)
+{
+    return name + QLatin1Char('#') + QString::number(maxPixels);
 }
 
 // A picture of the images folder, its longer side at most maxPixels when positive
 // (decoded at that size where the format allows it; never enlarged). Null when unreadable.
-QImage ImageCache::decode(const QString &name, int maxPixels) const
+QImage ImageCache::decodeIn(const QString &folder, const QString &name, int maxPixels)
 {
-    const std::optional<QString> path = pathOf(name);
+    const std::optional<QString> path = pathIn(folder, name);
     std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
     if (!bytes)
         return {};
@@ -72,19 +77,39 @@ std::optional<QImage> ImageCache::thumbnail(const QString &name, int maxPixels)
 {
     if (maxPixels <= 0)
         return std::nullopt;
-    const QString key = name + QLatin1Char('#') + QString::number(maxPixels);
-    if (const QImage *cached = images_.object(key))
-        return *cached;
+    if (std::optional<QImage> cached = cachedThumbnail(name, maxPixels))
+        return cached;
     if (missing_.contains(name))
         return std::nullopt;
     QImage image = decode(name, maxPixels);
+    insertThumbnail(name, maxPixels, image);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> ImageCache::cachedThumbnail(const QString &name, int maxPixels)
+{
+    if (const QImage *cached = images_.object(thumbnailKey(name, maxPixels)))
+        return *cached;
+    return std::nullopt;
+}
+
+std::function<QImage()> ImageCache::thumbnailReader(const QString &name, int maxPixels) const
+{
+    return [folder = imagesFolder_(), name, maxPixels] {
+        return maxPixels > 0 ? decodeIn(folder, name, maxPixels) : QImage();
+    };
+}
+
+void ImageCache::insertThumbnail(const QString &name, int maxPixels, QImage image)
+{
     if (image.isNull()) {
         missing_.insert(name);
-        return std::nullopt;
+        return;
     }
     image.setDevicePixelRatio(1);
-    store(key, image, qint64(image.bytesPerLine()) * image.height());
-    return image;
+    store(thumbnailKey(name, maxPixels), image, qint64(image.bytesPerLine()) * image.height());
 }
 
 qint64 ImageCache::cost(const QImage &image)

@@ -20,6 +20,12 @@ public:
     std::optional<QImage> image(const QString &name);
     // A preview whose longer side is at most maxPixels (never enlarged), or none.
     std::optional<QImage> thumbnail(const QString &name, int maxPixels);
+    // Previews made off the GUI thread, in three steps: what the cache holds already, a reader that
+    // runs on any thread (from the pictures folder as it is now), and the hand-back of its result on
+    // the GUI thread (a null image records the name as failed).
+    std::optional<QImage> cachedThumbnail(const QString &name, int maxPixels);
+    std::function<QImage()> thumbnailReader(const QString &name, int maxPixels) const;
+    void insertThumbnail(const QString &name, int maxPixels, QImage image);
     // 4 bytes per pixel of the larger of the pixel and the point area.
     static qint64 cost(const QImage &image);
 
@@ -33,8 +39,10 @@ public:
     bool contains(const QString &key) const { return images_.contains(key); }
 
 private:
-    std::optional<QString> pathOf(const QString &name) const;
-    QImage decode(const QString &name, int maxPixels) const;
+    static std::optional<QString> pathIn(const QString &folder, const QString &name);
+    static QImage decodeIn(const QString &folder, const QString &name, int maxPixels);
+    static QString thumbnailKey(const QString &name, int maxPixels);
+    QImage decode(const QString &name, int maxPixels) const { return decodeIn(imagesFolder_(), name, maxPixels); }
     void store(const QString &key, const QImage &image, qint64 cost);
 
     std::function<QString()> imagesFolder_;

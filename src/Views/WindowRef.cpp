@@ -1,5 +1,7 @@
 #include "Views/WindowRef.h"
 
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QScreen>
 #include <QWindow>
 
@@ -37,4 +39,14 @@ bool WindowRef::startSystemMove() const
 {
     QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
     return handle && handle->startSystemMove();
+}
+
+QPointF WindowRef::windowPoint(const QGraphicsSceneMouseEvent &event)
+{
+    QWidget *viewport = event.widget();
+    auto *view = viewport ? qobject_cast<QGraphicsView *>(viewport->parentWidget()) : nullptr;
+    if (!view)
+        return event.scenePos();
+    const QPointF inViewport = view->viewportTransform().map(event.scenePos());
+    return inViewport + QPointF(viewport->mapTo(viewport->window(), QPoint(0, 0)));
 }

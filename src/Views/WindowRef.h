@@ -1,16 +1,26 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <optional>
 
+class QGraphicsSceneMouseEvent;
+
 // A weak handle on the sheet window, shared by the views that move or resize it. The window is
 // looked up at each use; every operation does nothing when there is none (not made yet, or gone).
 class WindowRef {
 public:
+    // Name of the bool property set on a view that moves its window when dragged.
+    static constexpr const char *movesWindowProperty = "hollyquillDeplaceLaFenetre";
+
+    // Where a mouse event on an item is, in points of the top-level window holding its view (the
+    // scene position when it comes from no view).
+    static QPointF windowPoint(const QGraphicsSceneMouseEvent &event);
+
     void setWindow(QWidget *window) { m_window = window; }
     QWidget *window() const { return m_window.data(); }
 

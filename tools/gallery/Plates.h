@@ -22,6 +22,7 @@ std::vector<Plate> tapePlates();
 std::vector<Plate> piecePlates();
 std::vector<Plate> motionPlates();
 std::vector<Plate> sheetTextPlates();
+std::vector<Plate> stickerPlates();
 
 // A transparent (or filled) image of size points at the given pixel ratio, drawn by draw.
 QImage renderPlate(QSizeF size, double ratio, const QColor &backdrop, const std::function<void(QPainter &)> &draw);

@@ -3,7 +3,7 @@
 #include "Support/Langue.h"
 
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTextStream>
@@ -25,7 +25,7 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // some plates are widgets
     Langue::installerTraduction(); // shown texts as the application shows them
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<Plate> plates;
-    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates}) {
+    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates, stickerPlates}) {
         std::vector<Plate> more = family();
         plates.insert(plates.end(), more.begin(), more.end());
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <QUuid>
 #include <functional>
 
 class FrameClock;
@@ -26,4 +28,5 @@ struct SheetContext {
     std::function<void(const QString &)> journal; // may be empty
     SheetVisibility *visibility = nullptr; // whether the sheet is in sight; none: always
     MotionPreference *motion = nullptr;    // the desktop's reduced motion; none: motion allowed
+    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {}; // may be empty
 };

@@ -1,0 +1,65 @@
+#include "App/AppDelegate.h"
+
+#include "App/SheetFade.h"
+#include "App/SheetFrame.h"
+#include "App/StatusItem.h"
+#include "Views/DropTarget.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QWidget>
+
+AppDelegate::AppDelegate(Parts parts, QObject *parent)
+    : QObject(parent), m_store(parts.store), m_clock(parts.clock), m_settings(parts.settings)
+{}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_fade.reset();
+    m_ownedWindow.reset();
+}
+
+void AppDelegate::registerToggle(QAction *item, const QString &key)
+{
+    if (item)
+        m_toggleItems[key].append(item);
+}
+
+void AppDelegate::setToggle(const QString &key, bool on)
+{
+    const auto found = m_toggleItems.constFind(key);
+    if (found == m_toggleItems.constEnd())
+        return;
+    for (const QPointer<QAction> &item : *found) {
+        if (item)
+            item->setChecked(on);
+    }
+}
+
+void AppDelegate::addShowHideItem(QAction *item)
+{
+    if (item)
+        m_showHideItems.append(item);
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_window || watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Close:
+        // The window lives for the whole run: closing it (Alt+F4) only hides the sheet.
+        event->ignore();
+        hideSheet();
+        return true;
+    case QEvent::Move:
+    case QEvent::Resize:
+        saveFrame();
+        return false;
+    default:
+        return false;
+    }
+}

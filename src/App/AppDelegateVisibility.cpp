@@ -1,0 +1,81 @@
+#include "App/AppDelegate.h"
+
+#include "App/SheetFade.h"
+#include "Support/Langue.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <utility>
+
+void AppDelegate::showSheet()
+{
+    if (!m_window)
+        return;
+    if (m_window->isVisible() && !m_hiding) {
+        bringToFront();
+    } else {
+        // Hidden (at full opacity): fade in from 0. Fading out: turn back from where it is.
+        if (!m_window->isVisible())
+            m_fade->jump(0);
+        m_hiding = false;
+        bringToFront();
+        m_fade->fadeTo(1, showFade);
+    }
+    updateShowHideTitles();
+}
+
+void AppDelegate::hideSheet()
+{
+    if (!m_window || !m_window->isVisible() || m_hiding)
+        return;
+    m_hiding = true;
+    m_fade->fadeTo(0, hideFade, [this] { finishHide(); });
+}
+
+void AppDelegate::finishHide()
+{
+    m_hiding = false;
+    if (m_window)
+        m_window->hide();
+    m_fade->jump(1);
+    updateShowHideTitles();
+}
+
+void AppDelegate::toggleSheet()
+{
+    if (m_window && m_window->isVisible() && !m_hiding)
+        hideSheet();
+    else
+        showSheet();
+}
+
+void AppDelegate::revealSheet()
+{
+    if (!m_window)
+        return;
+    m_hiding = false;
+    m_fade->jump(1);
+    const bool quiet = m_window->testAttribute(Qt::WA_ShowWithoutActivating);
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_window->show();
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    updateShowHideTitles();
+}
+
+void AppDelegate::bringToFront()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void AppDelegate::updateShowHideTitles()
+{
+    const bool visible = m_window && m_window->isVisible();
+    const QString title = Langue::texte(visible ? QStringLiteral("Ranger ma liste") : QStringLiteral("Sortir ma liste"));
+    for (const QPointer<QAction> &item : std::as_const(m_showHideItems)) {
+        if (item)
+            item->setText(title);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QObject>
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// The application's item in the desktop's tray: our gift, the tool tip "Hollyquill", and its menu,
+// which a click opens. Where the desktop has no tray the item and its menu still exist, unseen.
+class StatusItem final : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusItem(std::unique_ptr<QMenu> menu, QObject *parent = nullptr);
+    ~StatusItem() override;
+
+    QMenu *menu() const { return m_menu.get(); }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // Whether the desktop shows it.
+    bool isShown() const;
+
+    // The gift in one colour, at the usual tray sizes.
+    static QIcon giftIcon(const QColor &color);
+
+private:
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon *m_tray = nullptr;
+};

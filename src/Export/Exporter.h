@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Export/ShareChooser.h"
+#include "Model/WishList.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClipboardWatcher;
+class DesktopServices;
+class ImageCache;
+class ListStore;
+class PrintPanel;
+class QPrinter;
+class QWidget;
+class SaveChooser;
+
+// The open list leaving the application: a PNG or PDF file, an image on the clipboard, a print job,
+// or a share of the PNG with the list as text. Each delivery renders the page afresh from the store's
+// current list and reports to the user through the store's toasts. GUI thread only; synchronous,
+// modal panels included.
+class Exporter final : public QObject {
+    Q_OBJECT
+public:
+    // The page of a list at a scale; none when it cannot be rendered.
+    using Render = std::function<std::optional<QImage>(const WishList &, double)>;
+
+    // What the exporter works with. store, clipboard and images are required; every other empty
+    // field takes a default of its own (Qt's dialogs, the desktop's services, the per-user
+    // "Hollyquill-Partage" folder, Journal::note).
+    struct Services {
+        ListStore *store = nullptr;           // not owned
+        ClipboardWatcher *clipboard = nullptr; // not owned
+        ImageCache *images = nullptr;          // not owned
+        Render render;                         // ExportPage::render with images' pictures
+        std::shared_ptr<SaveChooser> saveChooser;
+        std::shared_ptr<PrintPanel> printPanel;
+        std::shared_ptr<ShareChooser> shareChooser;
+        std::shared_ptr<DesktopServices> desktop;
+        std::function<std::optional<QString>()> shareFolder;
+        std::function<void(const QString &)> journal;
+        std::function<QWidget *()> window; // the sheet window, for the dialogs
+    };
+
+    static constexpr double pngScale = 3;
+    static constexpr double pdfScale = 4;
+    static constexpr double copyScale = 2.5;
+    static constexpr double printScale = 3;
+    static constexpr double shareScale = 2.5;
+    static constexpr double printMargin = 24; // points, on each side
+
+    explicit Exporter(Services services, QObject *parent = nullptr);
+    ~Exporter() override;
+
+    // The page as PNG data at scale k, sized 600 × 848 points; none when the render or the encoding fails.
+    std::optional<QByteArray> pngData(double k);
+    // The one-page PDF of the page, written atomically; false when it could not be made or written
+    // (the file that was there is then left as it was).
+    bool writePDF(const QString &path);
+
+    void savePNG();
+    void savePDF();
+    void copyImage();
+    void printList();
+    // Writes the shared PNG and shows the share chooser below anchor, else on window's paper, else at
+    // the cursor.
+    void share(QWidget *anchor, QWidget *window);
+
+    // The export file name of the open list, without extension.
+    QString baseFileName() const;
+    // The delegate of the last share, until the next one.
+    SharePickerDelegate *pickerDelegate() const { return pickerDelegate_.get(); }
+    // The printer kept between print jobs, with the user's last choices.
+    QPrinter &printer();
+
+private:
+    std::optional<QImage> render(double k) const;
+    std::optional<QString> askDestination(const QString &extension);
+    void reveal(const QString &path);
+    std::vector<ShareEntry> desktopEntries(const QString &file, const QString &text);
+    std::vector<ShareEntry> extraEntries();
+    void note(const QString &message) const;
+
+    Services services_;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<SharePickerDelegate> pickerDelegate_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+// What the desktop does with a file we made: show it in the file manager, open it, mail it.
+// Nothing here goes through a shell: D-Bus calls, or a program started with an argument list.
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+    // Shows the file selected in the file manager, else opens its folder; silent when neither works.
+    virtual void reveal(const QString &file) = 0;
+    // Whether a new e-mail can be written here.
+    virtual bool canCompose() = 0;
+    // A new e-mail with that body and the file attached; false when nothing could be started.
+    virtual bool compose(const QString &body, const QString &attachment) = 0;
+    // Opens the file in the desktop's viewer for it.
+    virtual bool open(const QString &file) = 0;
+};
+
+// The freedesktop services of the session bus: FileManager1.ShowItems, the e-mail portal, else
+// xdg-email; opening goes through QDesktopServices.
+class LinuxDesktopServices final : public DesktopServices {
+public:
+    // How programs and addresses are handed to the desktop; tests put spies in.
+    struct Launcher {
+        std::function<bool(const QUrl &)> openUrl;                                 // QDesktopServices
+        std::function<bool(const QString &, const QStringList &)> startDetached; // QProcess
+    };
+
+    // xdgEmail: the xdg-email program, empty when it is not installed.
+    LinuxDesktopServices(const QDBusConnection &bus, const QString &xdgEmail, Launcher launcher = {});
+    // On the session bus, with the installed xdg-email.
+    LinuxDesktopServices();
+
+    void reveal(const QString &file) override;
+    bool canCompose() override;
+    bool compose(const QString &body, const QString &attachment) override;
+    bool open(const QString &file) override;
+
+    // The arguments given to xdg-email.
+    static QStringList xdgEmailArguments(const QString &body, const QString &attachment);
+
+private:
+    bool portalAnswers() const;
+    bool composeThroughPortal(const QString &body, const QString &attachment) const;
+
+    QDBusConnection bus_;
+    QString xdgEmail_;
+    Launcher launcher_;
+};

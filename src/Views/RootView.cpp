@@ -1,0 +1,263 @@
+#include "Views/RootView.h"
+
+#include "Model/ListStore.h"
+#include "Model/Sheet.h"
+#include "Views/Motion/Transaction.h"
+#include "Views/Sheet/CornerFold.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Sheet/SheetScene.h"
+#include "Views/Sheet/WindowDragSurface.h"
+
+#include <QGraphicsWidget>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// What an item of the tool bar took before hits were switched off: its buttons and hover.
+constexpr int savedHitsKey = 0x486f6c79;
+
+// An invisible parent of everything the window shows.
+class ContentRoot final : public QGraphicsObject {
+public:
+    ContentRoot()
+    {
+        setFlag(ItemHasNoContents);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+};
+
+// Switches the hits of a whole subtree off at once, or gives each item back what it took before.
+void setTakesHits(QGraphicsItem *item, bool takes)
+{
+    const QVariant saved = item->data(savedHitsKey);
+    if (takes && saved.isValid()) {
+        const QList<QVariant> was = saved.toList();
+        item->setAcceptedMouseButtons(Qt::MouseButtons(was.value(0).toInt()));
+        item->setAcceptHoverEvents(was.value(1).toBool());
+        item->setData(savedHitsKey, QVariant());
+    } else if (!takes && !saved.isValid()) {
+        item->setData(savedHitsKey, QList<QVariant>{int(item->acceptedMouseButtons()), item->acceptHoverEvents()});
+        item->setAcceptedMouseButtons(Qt::NoButton);
+        item->setAcceptHoverEvents(false);
+    }
+    for (QGraphicsItem *child : item->childItems())
+        setTakesHits(child, takes);
+}
+
+} // namespace
+
+RootView::RootView(SheetScene &scene, SheetContext &context, const WindowRef &window, bool tutorialVisible,
+                   QWidget *parent)
+    : QGraphicsView(&scene, parent)
+    , m_scene(scene)
+    , m_context(context)
+    , m_root(new ContentRoot)
+    , m_visibility(tutorialVisible)
+    , m_animator(context.clock, [this] { present(); })
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    viewport()->setAutoFillBackground(false);
+
+    scene.addItem(m_root);
+    scene.page()->setParentItem(m_root);
+    m_dragSurface = new WindowDragSurface(window, [&store = context.store] { store.select(std::nullopt); },
+                                          context.journal, scene.content());
+    m_dragSurface->setZValue(-1);
+    m_corner = new CornerFold(window, context.clock, context.journal, scene.page());
+    m_corner->setZValue(2);
+    m_corner->setStyle(context.store.list().paper);
+
+    connect(&context.store, &ListStore::listChanged, this,
+            [this](const WishList &list) { m_corner->setStyle(list.paper); });
+    connect(&context.store, &ListStore::isDropTargetedChanged, this, [this](bool targeted) {
+        m_animator.set(m_swell, targeted ? dropSwell : 1, Motion::Animation(AnimationSpec::spring(0.35, 0.6)));
+        present();
+    });
+    layOut();
+    present();
+}
+
+RootView::~RootView()
+{
+    m_context.scheduler.cancel(m_hideTicket);
+}
+
+const SheetLayout::Placement &RootView::placement() const
+{
+    return m_scene.placement();
+}
+
+void RootView::setToolbar(QGraphicsObject *toolbar)
+{
+    if (toolbar == m_toolbar)
+        return;
+    delete m_toolbar;
+    m_toolbar = toolbar;
+    if (!toolbar)
+        return;
+    toolbar->setParentItem(m_root);
+    toolbar->setZValue(1);
+    setTakesHits(toolbar, m_visibility.isVisible());
+    present();
+}
+
+void RootView::setTutorialLayer(QGraphicsObject *layer)
+{
+    if (layer == m_tutorial)
+        return;
+    delete m_tutorial;
+    m_tutorial = layer;
+    if (!layer)
+        return;
+    layer->setParentItem(m_root);
+    layer->setZValue(2);
+    layOut();
+}
+
+void RootView::setPopoverOpen(bool open)
+{
+    m_visibility.setPopoverOpen(open, now());
+    scheduleHide();
+}
+
+void RootView::setTutorialVisible(bool visible)
+{
+    apply(m_visibility.setTutorialVisible(visible, now()));
+    scheduleHide();
+}
+
+void RootView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    layOut();
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (!m_appeared)
+        appear();
+}
+
+void RootView::enterEvent(QEnterEvent *event)
+{
+    QGraphicsView::enterEvent(event);
+    apply(m_visibility.pointerEntered());
+    scheduleHide();
+}
+
+void RootView::leaveEvent(QEvent *event)
+{
+    QGraphicsView::leaveEvent(event);
+    m_visibility.pointerLeft(now());
+    scheduleHide();
+}
+
+void RootView::appear()
+{
+    m_appeared = true;
+    // Everything that depends on having appeared moves along the same delayed spring.
+    const Motion::Animation drop(AnimationSpec::spring(0.7, 0.75), 0.1);
+    m_animator.set(m_appear, 1, drop);
+    m_animator.set(m_toolbarOpacity, m_visibility.isVisible() ? 1 : 0, drop);
+    present();
+    emit appeared();
+    m_visibility.appeared(now());
+    scheduleHide();
+}
+
+void RootView::layOut()
+{
+    m_scene.setContentSize(viewport()->size());
+    const SheetLayout::Placement &placed = m_scene.placement();
+    const double s = placed.scale;
+    m_dragSurface->setSize(QSizeF(Sheet::width * s, Sheet::height * s));
+    m_corner->setSheetScale(s);
+    if (m_tutorial) {
+        if (auto *widget = qobject_cast<QGraphicsWidget *>(m_tutorial.data()))
+            widget->setGeometry(placed.rect);
+        else
+            m_tutorial->setPos(placed.rect.topLeft());
+    }
+    present();
+    emit sheetPlaced(placed);
+}
+
+void RootView::present()
+{
+    QGraphicsObject *page = m_scene.page();
+    const double appear = m_animator.value(m_appear);
+    const double swell = m_animator.value(m_swell);
+    const QPointF centre = page->boundingRect().center();
+    QTransform t;
+    t.translate(0, -appearDrop * (1 - appear));
+    t.translate(centre.x(), centre.y());
+    t.rotate(appearRotation * (1 - appear));
+    t.scale(swell, swell);
+    t.translate(-centre.x(), -centre.y());
+    page->setTransform(t);
+    page->setOpacity(appear);
+    placeToolbar();
+}
+
+void RootView::placeToolbar()
+{
+    if (!m_toolbar)
+        return;
+    const QRectF bounds = m_toolbar->boundingRect();
+    const double shown = m_animator.value(m_toolbarShown);
+    const double rise = toolbarHiddenRise + (toolbarShownRise - toolbarHiddenRise) * shown;
+    const double width = viewport()->width();
+    m_toolbar->setPos((width - bounds.width()) / 2 - bounds.left(),
+                      m_scene.placement().rect.bottom() - rise - bounds.top());
+    m_toolbar->setOpacity(m_animator.value(m_toolbarOpacity));
+}
+
+void RootView::apply(const std::optional<ToolbarVisibility::Change> &change)
+{
+    if (!change)
+        return;
+    const Motion::Animation animation(change->animation);
+    m_animator.set(m_toolbarShown, change->visible ? 1 : 0, animation);
+    m_animator.set(m_toolbarOpacity, change->visible && m_appeared ? 1 : 0, animation);
+    // Hits follow at once, not after the fade.
+    if (m_toolbar)
+        setTakesHits(m_toolbar, change->visible);
+    present();
+}
+
+void RootView::scheduleHide()
+{
+    const std::optional<double> due = m_visibility.pendingHide();
+    if (due == m_hideScheduledAt)
+        return;
+    m_context.scheduler.cancel(m_hideTicket);
+    m_hideTicket = 0;
+    m_hideScheduledAt = due;
+    if (!due)
+        return;
+    const auto delay = std::chrono::milliseconds(std::llround(std::max(0.0, *due - now()) * 1000));
+    m_hideTicket = m_context.scheduler.schedule(delay, [this, at = *due] {
+        m_hideTicket = 0;
+        m_hideScheduledAt.reset();
+        apply(m_visibility.wake(at));
+        scheduleHide();
+    }, Qt::PreciseTimer);
+}
+
+double RootView::now() const
+{
+    return m_context.clock.now();
+}

@@ -1,0 +1,167 @@
+// The sticker's move, pinch, tap and menu.
+#include "Model/ListStore.h"
+#include "Views/Motion/Transaction.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Sticker/StickerItem.h"
+#include "Views/Sticker/StickerRules.h"
+
+#include "Support/Langue.h"
+
+#include <QGestureEvent>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineF>
+#include <QMenu>
+#include <QPinchGesture>
+
+namespace {
+
+constexpr double dragZ = 10; // above the rest of the sheet while it moves
+
+Motion::Animation spring(double response, double damping)
+{
+    return Motion::Animation(AnimationSpec::spring(response, damping));
+}
+
+} // namespace
+
+void StickerItem::commit(const Sticker &changed, const char *actionName)
+{
+    m_context.store.updateSticker(changed, QString::fromUtf8(actionName));
+}
+
+void StickerItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    m_pressScene = event->scenePos();
+    event->accept();
+}
+
+void StickerItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!m_pressed || !(m_s > 0))
+        return;
+    const QPointF translation = event->scenePos() - m_pressScene;
+    if (!m_dragging) {
+        if (QLineF(QPointF(), translation).length() < 1)
+            return;
+        m_dragging = true;
+        m_restZ = zValue();
+        setZValue(m_restZ + dragZ);
+        Motion::with(spring(0.25, 0.7), [&] { m_animator.set(m_lift, 1.12); });
+        m_context.store.select(m_id);
+    }
+    m_drag = translation / m_s; // live, not clamped
+    refresh();
+}
+
+void StickerItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    if (!m_dragging) {
+        m_context.store.select(m_id); // a tap
+        return;
+    }
+    const QPointF translation = (event->scenePos() - m_pressScene) / m_s;
+    Sticker moved = m_sticker;
+    moved.center = StickerRules::clampedCentre({m_sticker.center.x + translation.x(), m_sticker.center.y + translation.y()});
+    Motion::with(spring(0.3, 0.6), [&] {
+        m_dragging = false;
+        setZValue(m_restZ);
+        m_animator.set(m_lift, 1);
+        // The shown centre carries the drag into the new place, so nothing jumps.
+        m_x.jump(m_animator.value(m_x) + m_drag.x());
+        m_y.jump(m_animator.value(m_y) + m_drag.y());
+        m_drag = QPointF();
+        m_animator.set(m_x, m_sticker.center.x);
+        m_animator.set(m_y, m_sticker.center.y);
+        commit(moved, "Déplacer la gommette");
+    });
+    if (m_context.play)
+        m_context.play(SheetSound::tap);
+    refresh();
+}
+
+void StickerItem::pinchChanged(std::optional<double> magnification, std::optional<double> degrees)
+{
+    if (m_crumpling)
+        return;
+    m_liveScale.jump(magnification.value_or(1));
+    m_liveRotation.jump(degrees.value_or(0));
+    refresh();
+}
+
+void StickerItem::pinchEnded(std::optional<double> magnification, std::optional<double> degrees)
+{
+    if (m_crumpling)
+        return;
+    Sticker changed = m_sticker;
+    changed.size = StickerRules::pinchedSize(m_sticker.size, magnification);
+    changed.rotation = StickerRules::pinchedRotation(m_sticker.rotation, degrees);
+    Motion::with(spring(0.3, 0.8), [&] {
+        // The live values fold into the stored ones in one motion.
+        m_side.jump(m_animator.value(m_side) * m_animator.value(m_liveScale));
+        m_rotation.jump(m_animator.value(m_rotation) + m_animator.value(m_liveRotation));
+        m_liveScale.jump(1);
+        m_liveRotation.jump(0);
+        m_animator.set(m_side, m_sticker.size);
+        m_animator.set(m_rotation, m_sticker.rotation);
+        commit(changed, "Ajuster la gommette");
+    });
+    refresh();
+}
+
+bool StickerItem::sceneEvent(QEvent *event)
+{
+    if (event->type() != QEvent::Gesture)
+        return QGraphicsObject::sceneEvent(event);
+    auto *gestures = static_cast<QGestureEvent *>(event);
+    auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture));
+    if (!pinch || m_crumpling)
+        return false;
+    const std::optional<double> scale = pinch->totalScaleFactor();
+    const std::optional<double> turn = pinch->totalRotationAngle();
+    if (pinch->state() == Qt::GestureFinished)
+        pinchEnded(scale, turn);
+    else if (pinch->state() == Qt::GestureCanceled)
+        pinchChanged(1, 0);
+    else
+        pinchChanged(scale, turn);
+    gestures->accept(pinch);
+    return true;
+}
+
+void StickerItem::resize(double factor)
+{
+    Sticker changed = m_sticker;
+    changed.size = StickerRules::resized(m_sticker.size, factor);
+    Motion::with(spring(0.3, 0.6), [&] { commit(changed, "Ajuster la gommette"); });
+}
+
+void StickerItem::fillMenu(QMenu &menu)
+{
+    connect(menu.addAction(Langue::texte(QStringLiteral("Agrandir"))), &QAction::triggered, this,
+            [this] { resize(StickerRules::growFactor); });
+    connect(menu.addAction(Langue::texte(QStringLiteral("Rétrécir"))), &QAction::triggered, this,
+            [this] { resize(StickerRules::shrinkFactor); });
+    menu.addSeparator();
+    connect(menu.addAction(Langue::texte(QStringLiteral("Décoller la gommette"))), &QAction::triggered, this,
+            [this] { m_context.store.crumpleThenRemove({m_id}, QStringLiteral("Retirer de la liste")); });
+}
+
+void StickerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    if (m_crumpling) {
+        event->ignore();
+        return;
+    }
+    QMenu menu;
+    fillMenu(menu);
+    menu.exec(event->screenPos());
+}

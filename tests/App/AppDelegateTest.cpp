@@ -1,0 +1,253 @@
+// The shell's delegate on a real store: the window set-up, showing and hiding the sheet with its
+// fades on a manual frame clock, the menu titles that follow, and the status item without a tray.
+#include "../Model/ListStoreFixture.h"
+#include "App/AppDelegate.h"
+#include "App/SheetFade.h"
+#include "App/SheetFrame.h"
+#include "App/StatusItem.h"
+#include "RectPrinter.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Sheet/SheetScene.h"
+
+#include <QAction>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString shown = QStringLiteral("Ranger ma liste");
+const QString hidden = QStringLiteral("Sortir ma liste");
+
+struct AppDelegateTest : StoreFixture {
+    ManualFrameClock clock;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<SheetContext> context;
+    std::unique_ptr<SheetScene> scene;
+    std::unique_ptr<AppDelegate> app;
+    QUndoStack *windowUndo = nullptr;
+    double opacity = -1; // what the content shows
+    QAction showHide{QStringLiteral("?")};
+
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("shell.ini")), QSettings::IniFormat);
+        open(sampleList(), false);
+        context = std::make_unique<SheetContext>(
+            SheetContext{*store, images, *scheduler, clock, nullptr, nullptr, nullptr});
+        scene = std::make_unique<SheetScene>(*context);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        scene.reset();
+        StoreFixture::TearDown();
+    }
+
+    // A delegate with its window made, as the start-up makes it.
+    void launch()
+    {
+        app = std::make_unique<AppDelegate>(AppDelegate::Parts{*store, clock, *settings});
+        app->addShowHideItem(&showHide);
+        auto *window = new QWidget;
+        auto *view = new QGraphicsView(scene.get(), window);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        windowUndo = new QUndoStack(window);
+        app->makeWindow({window, view, context.get(), windowUndo, [this](double value) { opacity = value; }});
+    }
+
+    void advance(double seconds) { clock.advance(seconds); }
+    QWidget &window() const { return *app->window(); }
+    bool visible() const { return app->window()->isVisible(); }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, MakesAFramelessSeeThroughWindowThatFadesIn)
+{
+    launch();
+    const Qt::WindowFlags flags = window().windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::NoDropShadowWindowHint));
+    EXPECT_TRUE(window().testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Hollyquill"));
+    EXPECT_EQ(store->undoStack(), windowUndo);
+    EXPECT_EQ(windowUndo->undoLimit(), 100);
+    EXPECT_EQ(app->windowRef().window(), &window());
+    EXPECT_EQ(window().geometry(), SheetFrame::computed(SheetFrame::availableArea()));
+
+    // Shown at once, transparent, counted as visible; the content fades in over 0.35 s.
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(showHide.text(), shown);
+    EXPECT_EQ(opacity, 0);
+    advance(0.175);
+    EXPECT_GT(opacity, 0.2);
+    EXPECT_LT(opacity, 0.8);
+    advance(0.18);
+    EXPECT_EQ(opacity, 1);
+    EXPECT_FALSE(app->fade()->isRunning());
+}
+
+TEST_F(AppDelegateTest, HidingFadesOutThenHidesAndShowingFadesBackIn)
+{
+    launch();
+    advance(0.4);
+    app->hideSheet();
+    advance(0.1);
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(showHide.text(), shown); // the titles change once the fade is over
+    EXPECT_GT(opacity, 0);
+    EXPECT_LT(opacity, 1);
+    advance(0.2);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(opacity, 1); // at full opacity while hidden
+    EXPECT_EQ(showHide.text(), hidden);
+
+    // Hiding a hidden sheet does nothing.
+    showHide.setText(QStringLiteral("inchangé"));
+    app->hideSheet();
+    advance(0.3);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(showHide.text(), QStringLiteral("inchangé"));
+
+    app->showSheet();
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(showHide.text(), shown);
+    EXPECT_EQ(opacity, 0);
+    advance(0.31);
+    EXPECT_EQ(opacity, 1);
+}
+
+TEST_F(AppDelegateTest, AShowDuringTheHideFadeWins)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AppDelegate &)> show;
+    };
+    const Case cases[] = {
+        {"show", [](AppDelegate &a) { a.showSheet(); }},
+        {"toggle", [](AppDelegate &a) { a.toggleSheet(); }},
+        {"reveal", [](AppDelegate &a) { a.revealSheet(); }},
+    };
+    for (const Case &c : cases) {
+        launch();
+        advance(0.4);
+        app->hideSheet();
+        advance(0.1);
+        const double halfway = opacity;
+        c.show(*app);
+        EXPECT_GE(opacity, halfway) << c.name; // back from where it was, never from 0
+        advance(0.4);
+        EXPECT_TRUE(visible()) << c.name;
+        EXPECT_EQ(opacity, 1) << c.name;
+        EXPECT_EQ(showHide.text(), shown) << c.name;
+        app.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, ASecondHideDuringTheFadeDoesNotStartItAgain)
+{
+    launch();
+    advance(0.4);
+    app->hideSheet();
+    advance(0.15);
+    app->hideSheet();
+    app->toggleSheet(); // while fading out, a toggle shows
+    app->hideSheet();
+    advance(0.15);
+    EXPECT_TRUE(visible());
+    advance(0.15);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(showHide.text(), hidden);
+}
+
+TEST_F(AppDelegateTest, ClosingTheWindowHidesTheSheet)
+{
+    launch();
+    advance(0.4);
+    EXPECT_FALSE(window().close());
+    advance(0.3);
+    ASSERT_NE(app->window(), nullptr);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(showHide.text(), hidden);
+    app->showSheet();
+    EXPECT_TRUE(visible());
+}
+
+TEST_F(AppDelegateTest, ReopensWhereTheLastRunLeftItWhileThatIsOnAScreen)
+{
+    launch();
+    window().move(100, 50);
+    const QSize size = window().size();
+    app.reset();
+    launch();
+    EXPECT_EQ(window().geometry(), QRect(QPoint(100, 50), size));
+
+    app.reset();
+    SheetFrame::save(*settings, QRect(5000, 5000, 526, 737));
+    launch();
+    EXPECT_EQ(window().geometry(), SheetFrame::computed(SheetFrame::availableArea()));
+}
+
+TEST_F(AppDelegateTest, TheStatusItemHasItsMenuWithoutATray)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    launch();
+    app->makeStatusItem(app->statusMenu());
+    StatusItem *item = app->statusItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->menu(), nullptr);
+    EXPECT_FALSE(item->isShown());
+    EXPECT_EQ(item->trayIcon()->toolTip(), QStringLiteral("Hollyquill"));
+    EXPECT_EQ(item->trayIcon()->contextMenu(), item->menu());
+    EXPECT_FALSE(item->trayIcon()->icon().isNull());
+
+    QStringList titles;
+    for (const QAction *action : item->menu()->actions())
+        titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    EXPECT_EQ(titles, (QStringList{shown, QStringLiteral("—"), QStringLiteral("Quitter")}));
+
+    // Its show/hide item follows the sheet and toggles it.
+    QAction *toggle = item->menu()->actions().first();
+    toggle->trigger();
+    advance(0.3);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(toggle->text(), hidden);
+    toggle->trigger();
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(toggle->text(), shown);
+
+    // A click opens the menu.
+    emit item->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(item->menu()->isVisible());
+    item->menu()->hide();
+}
+
+TEST_F(AppDelegateTest, TogglesCheckEveryItemOfTheirKey)
+{
+    launch();
+    QAction inMenu, inTray, other;
+    for (QAction *a : {&inMenu, &inTray, &other})
+        a->setCheckable(true);
+    app->registerToggle(&inMenu, QStringLiteral("snow"));
+    app->registerToggle(&inTray, QStringLiteral("snow"));
+    app->registerToggle(&other, QStringLiteral("sounds"));
+    app->setToggle(QStringLiteral("snow"), true);
+    EXPECT_TRUE(inMenu.isChecked());
+    EXPECT_TRUE(inTray.isChecked());
+    EXPECT_FALSE(other.isChecked());
+    app->setToggle(QStringLiteral("magic"), true); // no items: nothing
+    app->setToggle(QStringLiteral("snow"), false);
+    EXPECT_FALSE(inMenu.isChecked());
+    EXPECT_FALSE(inTray.isChecked());
+}

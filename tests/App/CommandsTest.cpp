@@ -1,0 +1,239 @@
+#include "App/Commands.h"
+#include "App/KeyMonitor.h"
+#include "App/Updater.h"
+
+#include "../Model/ListStoreFixture.h"
+#include "Model/Preferences.h"
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+using Kind = KeyMonitor::Decision::Kind;
+
+TEST(KeyMonitorRules, DecisionTable)
+{
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool selection;
+        KeyMonitor::Decision expected;
+    } rows[] = {
+        {Qt::Key_V, Qt::ControlModifier, false, {Kind::paste, {0, 0}}},
+        {Qt::Key_V, Qt::ControlModifier | Qt::KeypadModifier, true, {Kind::paste, {0, 0}}},
+        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, true, {}},
+        {Qt::Key_V, none, true, {}},
+        {Qt::Key_Right, Qt::ShiftModifier, true, {Kind::nudge, {12, 0}}},
+        {Qt::Key_Right, none, true, {Kind::nudge, {2, 0}}},
+        {Qt::Key_Left, none, true, {Kind::nudge, {-2, 0}}},
+        {Qt::Key_Up, none, true, {Kind::nudge, {0, -2}}},
+        {Qt::Key_Down, Qt::ShiftModifier, true, {Kind::nudge, {0, 12}}},
+        {Qt::Key_Right, Qt::AltModifier, true, {}},
+        {Qt::Key_Right, Qt::ControlModifier, true, {}},
+        {Qt::Key_Right, Qt::MetaModifier, true, {}},
+        {Qt::Key_Right, none, false, {}},
+        {Qt::Key_Escape, none, true, {Kind::deselect, {0, 0}}},
+        {Qt::Key_Escape, Qt::ControlModifier, true, {Kind::deselect, {0, 0}}},
+        {Qt::Key_Escape, none, false, {}},
+        {Qt::Key_Backspace, none, true, {Kind::remove, {0, 0}}},
+        {Qt::Key_Delete, Qt::ShiftModifier, true, {Kind::remove, {0, 0}}},
+        {Qt::Key_Delete, Qt::ControlModifier, true, {Kind::remove, {0, 0}}},
+        {Qt::Key_Delete, none, false, {}},
+        {Qt::Key_A, none, true, {}},
+    };
+    for (const auto &row : rows) {
+        const auto got = KeyMonitor::decide(row.key, row.modifiers, row.selection);
+        EXPECT_TRUE(got == row.expected) << "key " << row.key << " modifiers " << int(row.modifiers);
+    }
+}
+
+struct Shell : StoreFixture {
+    QWidget window{nullptr, Qt::FramelessWindowHint};
+    QLineEdit *field = nullptr;
+    Preferences preferences{folder.filePath("prefs.ini")};
+    bool visible = false;
+    int shown = 0;
+    int pastes = 0;
+    std::map<QString, bool> toggles;
+    QList<QUrl> chosen;
+    QMimeData clipboardContent;
+
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        WishList list = WishList::makeNew();
+        list.items.push_back(ModelSamples::gift("00000000-0000-0000-0000-000000000001"));
+        list.items.back().center = {300, 400};
+        open(list);
+        store->select(list.items.back().id);
+        auto *layout = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        layout->addWidget(field);
+        window.resize(300, 200);
+    }
+    CommandHost host()
+    {
+        return CommandHost{*store,
+                           *storage,
+                           preferences,
+                           [this] { if (!visible) { visible = true; ++shown; } },
+                           [this] { visible = true; ++shown; },
+                           [this] { return chosen; },
+                           [](const QString &) { return std::optional<QString>(); },
+                           [this] { return &clipboardContent; },
+                           [this](const QString &key, bool on) { toggles[key] = on; },
+                           {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    }
+    Point selectedCentre() const { return store->list().items.front().center; }
+};
+
+TEST_F(Shell, SheetKeysNudgeDeleteAndLeaveTextFieldsAlone)
+{
+    KeyMonitor monitor(&window, *store, [this] { ++pastes; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setFocus();
+    field->clearFocus();
+
+    QTest::keyClick(&window, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(selectedCentre(), (Point{312, 400}));
+    QTest::keyClick(&window, Qt::Key_Up);
+    EXPECT_EQ(selectedCentre(), (Point{312, 398}));
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(selectedCentre(), (Point{312, 398}));
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pastes, 1);
+
+    // A focused text field keeps its keys.
+    field->setFocus();
+    QTest::keyClicks(field, "ab");
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "b");
+    EXPECT_EQ(pastes, 1);
+    EXPECT_EQ(store->list().items.size(), 1u);
+
+    field->clearFocus();
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(store->selection());
+    store->select(store->list().items.front().id);
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { scheduler->advance(std::chrono::milliseconds(1000)); return store->list().items.empty(); }, 2000));
+}
+
+TEST_F(Shell, NewListPasteMagicAndCloudThroughFakes)
+{
+    Commands commands(host());
+    // Only a title: a toast, the same list.
+    const QUuid before = store->list().id;
+    store->deleteSelection();
+    scheduler->advance(std::chrono::milliseconds(1000));
+    store->setText(ListStore::ListText::title, "Ma liste");
+    commands.newList();
+    EXPECT_EQ(store->list().id, before);
+    ASSERT_TRUE(store->toast());
+    EXPECT_EQ(store->toast()->text, Commands::freshSheetToast());
+    // One sticker is enough for a new list.
+    store->addSticker(StickerKind::star);
+    commands.newList();
+    EXPECT_NE(store->list().id, before);
+
+    // Nothing or only text on the clipboard: the toast.
+    clipboardContent.setText("bonjour");
+    commands.pasteImage();
+    EXPECT_EQ(store->toast()->text, Commands::emptyClipboardToast());
+
+    // The wand on a hidden sheet: shown and told; off: neither.
+    visible = false;
+    shown = 0;
+    commands.toggleMagic();
+    EXPECT_TRUE(preferences.magicClipboard());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(store->toast()->text, Commands::magicOnToast());
+    visible = false;
+    commands.toggleMagic();
+    EXPECT_FALSE(preferences.magicClipboard());
+    EXPECT_EQ(shown, 1);
+
+    // No cloud folder here: the switch fails and its check mark stays off.
+    commands.toggleICloud();
+    EXPECT_FALSE(storage->isInICloud());
+    EXPECT_EQ(toggles["icloud"], false);
+
+    // A cancelled panel does nothing at all.
+    visible = false;
+    shown = 0;
+    commands.openImages();
+    EXPECT_EQ(shown, 0);
+}
+
+TEST(UpdaterRules, ConfiguredOnlyWithAnHttpsFeedAndAKey)
+{
+    const auto map = [](QVariant feed, QVariant key) {
+        QVariantMap m;
+        if (feed.isValid())
+            m.insert(Updater::feedKey, feed);
+        if (key.isValid())
+            m.insert(Updater::publicKeyKey, key);
+        return m;
+    };
+    EXPECT_TRUE(Updater::isConfigured(map(QString("https://example.org/feed.json"), QString("k"))));
+    EXPECT_FALSE(Updater::isConfigured(map(QString("HTTPS://example.org/feed.json"), QString("k"))));
+    EXPECT_FALSE(Updater::isConfigured(map(QString("http://example.org/feed.json"), QString("k"))));
+    EXPECT_FALSE(Updater::isConfigured(map(QString("https://example.org/feed.json"), QString(""))));
+    EXPECT_FALSE(Updater::isConfigured(map(QString("https://example.org/feed.json"), 42)));
+    EXPECT_FALSE(Updater::isConfigured(map({}, QString("k"))));
+    EXPECT_FALSE(Updater::isConfigured(Updater::bundleSettings())); // the default build
+
+    struct Fake final : UpdateController {
+        int *checks;
+        explicit Fake(int *c) : checks(c) {}
+        void checkForUpdates() override { ++*checks; }
+    };
+    const QVariantMap configured = map(QString("https://example.org/feed.json"), QString("k"));
+    for (const auto &[scratch, demo, made] : {std::tuple{false, false, 1}, {true, false, 0}, {false, true, 0}}) {
+        int created = 0, checks = 0;
+        std::vector<QString> lines;
+        Updater updater(configured, scratch, demo,
+                        [&] { ++created; return std::make_unique<Fake>(&checks); },
+                        [&](const QString &line) { lines.push_back(line); });
+        updater.start();
+        updater.start();
+        updater.checkNow();
+        EXPECT_EQ(created, made);
+        EXPECT_EQ(int(lines.size()), made);
+        EXPECT_EQ(checks, made);
+    }
+}
+
+} // namespace
+
+#include "App/FeedUpdateController.h"
+
+namespace {
+
+TEST(UpdaterRules, AFeedEntryAnnouncesOnlyANewerVersionWithAnHttpsPage)
+{
+    const QVersionNumber current(0, 1, 0);
+    const auto newer = [&](const char *json) { return FeedUpdateController::newerRelease(json, current); };
+    const auto release = newer(R"({"version": "0.2.0", "page": "https://example.org/releases/0.2.0"})");
+    ASSERT_TRUE(release);
+    EXPECT_EQ(release->version, QVersionNumber(0, 2, 0));
+    EXPECT_FALSE(newer(R"({"version": "0.1.0", "page": "https://example.org/r"})"));
+    EXPECT_FALSE(newer(R"({"version": "0.0.9", "page": "https://example.org/r"})"));
+    EXPECT_FALSE(newer(R"({"version": "0.2.0", "page": "http://example.org/r"})"));
+    EXPECT_FALSE(newer(R"j({"version": "0.2.0", "page": "javascript:alert(1)"})j"));
+    EXPECT_FALSE(newer(R"({"version": "", "page": "https://example.org/r"})"));
+    EXPECT_FALSE(newer("not json"));
+}
+
+} // namespace

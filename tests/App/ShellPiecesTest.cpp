@@ -1,0 +1,183 @@
+#include "App/DemoReport.h"
+#include "App/LayoutProbe.h"
+#include "App/QuitSignals.h"
+#include "App/SingleInstance.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <csignal>
+
+namespace {
+
+struct ProbeCase {
+    QRectF window;
+    QRectF screen;
+    double sheetX, sheetY, scale, barX, barY;
+};
+
+TEST(LayoutProbe, NineValuesFromTheFrames)
+{
+    const ProbeCase cases[] = {
+        // The offscreen screen with the computed frame.
+        {{234, 10, 526, 737}, {0, 0, 800, 800}, 262, 32, 470.0 / 600, 497, 10 + 1.4133333333333333 * 470 + 20},
+        // A window on a screen above the first one: y is negative.
+        {{1500, -900, 526, 737}, {0, 0, 1440, 900}, 1528, -878, 470.0 / 600, 1763,
+         -900 + 1.4133333333333333 * 470 + 20},
+        // Too small: the sheet keeps its 120-point floor.
+        {{0, 0, 100, 100}, {0, 0, 800, 800}, -10, 22, 0.2, 50, 1.4133333333333333 * 120 + 20},
+        // A first screen that does not start at 0.
+        {{100, 150, 656, 920}, {0, 50, 1000, 1000}, 128, 122, 600.0 / 600, 428, 100 + 1.4133333333333333 * 600 + 20},
+    };
+    for (const ProbeCase &c : cases) {
+        const QJsonObject o = LayoutProbe::positions(c.window, c.screen);
+        EXPECT_EQ(o.size(), 9);
+        EXPECT_DOUBLE_EQ(o.value("fenetreX").toDouble(), c.window.x());
+        EXPECT_DOUBLE_EQ(o.value("fenetreY").toDouble(), c.window.y() - c.screen.y());
+        EXPECT_DOUBLE_EQ(o.value("fenetreLargeur").toDouble(), c.window.width());
+        EXPECT_DOUBLE_EQ(o.value("fenetreHauteur").toDouble(), c.window.height());
+        EXPECT_NEAR(o.value("feuilleX").toDouble(), c.sheetX, 1e-9);
+        EXPECT_NEAR(o.value("feuilleY").toDouble(), c.sheetY, 1e-9);
+        EXPECT_NEAR(o.value("echelle").toDouble(), c.scale, 1e-12);
+        EXPECT_NEAR(o.value("barreX").toDouble(), c.barX, 1e-9);
+        EXPECT_NEAR(o.value("barreY").toDouble(), c.barY, 1e-9);
+    }
+}
+
+TEST(LayoutProbe, WritesOnMoveAndResizeWithADotInEveryLocaleAndNothingWithoutAPath)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("positions.json");
+    std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(40, 50, 526, 737);
+    window.show();
+    LayoutProbe probe(path, &window);
+    probe.writeNow();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray first = file.readAll();
+    file.close();
+    EXPECT_TRUE(first.contains("0.78333")) << first.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(first).object().value("fenetreX").toDouble(), 40);
+
+    window.move(300, 60);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("fenetreX").toDouble(), 300);
+    file.close();
+    std::setlocale(LC_NUMERIC, "C");
+
+    QWidget other;
+    LayoutProbe silent(QString(), &other);
+    silent.writeNow();
+    other.move(10, 10);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(LayoutProbe::write(dir.filePath("missing/folder/p.json"), {0, 0, 10, 10}, {0, 0, 10, 10}));
+}
+
+TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowAndOtherWordsAreIgnored)
+{
+    QTemporaryDir folder;
+    const QString name = SingleInstance::serverName(folder.path());
+    EXPECT_NE(name, SingleInstance::serverName(folder.path() + "/other"));
+    EXPECT_EQ(name, SingleInstance::serverName(folder.path() + "/./"));
+    EXPECT_FALSE(SingleInstance::askRunningToShow(name, 200));
+
+    SingleInstance first;
+    ASSERT_TRUE(first.listen(name));
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+
+    QLocalSocket stranger;
+    stranger.connectToServer(name);
+    ASSERT_TRUE(stranger.waitForConnected(1000));
+    stranger.write("/etc/passwd");
+    stranger.flush();
+    TestSupport::waitUntil([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 2000);
+    EXPECT_EQ(shows.count(), 0);
+
+    // The asking side blocks; the listening side answers from the event loop of this thread, so ask
+    // from a socket driven by the loop instead.
+    QLocalSocket asker;
+    asker.connectToServer(name, QIODevice::WriteOnly);
+    ASSERT_TRUE(asker.waitForConnected(1000));
+    asker.write(SingleInstance::showWord);
+    asker.flush();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows.count() == 1; }, 2000));
+
+    // A second listener on the same name is refused while the first answers.
+    SingleInstance second;
+    EXPECT_FALSE(second.listen(name));
+}
+
+TEST(QuitSignals, ATerminationSignalReachesTheLoop)
+{
+    QuitSignals signals_;
+    ASSERT_TRUE(signals_.isInstalled());
+    // Not the quit itself: the test's loop goes on.
+    QObject::disconnect(&signals_, &QuitSignals::received, qApp, nullptr);
+    QSignalSpy received(&signals_, &QuitSignals::received);
+    ASSERT_EQ(::raise(SIGHUP), 0);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return received.count() == 1; }, 2000));
+    EXPECT_EQ(received.value(0).value(0).toInt(), SIGHUP);
+}
+
+TEST(DemoReport, HintsPathsAndNumbers)
+{
+    struct Hint {
+        QString path;
+        std::optional<QString> title, price;
+    };
+    const Hint hints[] = {
+        {"/x/Velo__49 €.png", QString("Velo"), QString("49 €")},
+        {"__12 €.png", std::nullopt, QString("12 €")},
+        {"Robot.png", QString("Robot"), std::nullopt},
+        {"Train__.png", QString("Train"), QString("")},
+        {"a__b__c.jpeg", QString("a"), QString("b")},
+        {"ours.en.peluche.png", QString("ours.en.peluche"), std::nullopt},
+    };
+    for (const Hint &h : hints) {
+        const ImageIntake::Hints got = DemoReport::hintsFrom(h.path);
+        EXPECT_EQ(got.title, h.title) << h.path.toStdString();
+        EXPECT_EQ(got.price, h.price) << h.path.toStdString();
+        EXPECT_FALSE(got.link);
+    }
+    EXPECT_EQ(DemoReport::picturePaths("a.png::b.png:"), QStringList({"a.png", "b.png"}));
+    EXPECT_TRUE(DemoReport::picturePaths("").isEmpty());
+
+    std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    EXPECT_EQ(DemoReport::fixed(1.5, 1), "1.5");
+    EXPECT_EQ(DemoReport::fixed(2.5, 0), "2");
+    EXPECT_EQ(DemoReport::fixed(3.5, 0), "4");
+    EXPECT_EQ(DemoReport::fixed(0.125, 2), "0.12");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(DemoReport, GiftLine)
+{
+    WishItem gift;
+    gift.title = "Vélo %1";
+    gift.price = "49 €";
+    gift.cutPolygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
+    gift.width = 180;
+    gift.imageAspect = 0.8;
+    EXPECT_EQ(DemoReport::giftLine(gift),
+              QString("• Vélo %1 49 € : 3 points de découpe, cadre 0.80×0.75, 180×225 sur la feuille"));
+    WishItem bare;
+    bare.width = 100;
+    bare.imageAspect = 0.01;
+    EXPECT_EQ(DemoReport::giftLine(bare),
+              QString("• (sans nom)  : 0 points de découpe, cadre 0.00×0.00, 100×2000 sur la feuille"));
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "ExporterFixture.h"
+
+#include "Export/ShareText.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+QStringList titles(const std::vector<ShareEntry> &entries)
+{
+    QStringList list;
+    for (const ShareEntry &entry : entries)
+        list << entry.title;
+    return list;
+}
+
+const QStringList extras{QStringLiteral("Copier l'image"), QStringLiteral("Enregistrer en PNG…"),
+                         QStringLiteral("Enregistrer en PDF…")};
+
+} // namespace
+
+using ExportShare = ExporterFixture;
+
+TEST_F(ExportShare, SharesTheFileThenTheText)
+{
+    exporter->share(nullptr, nullptr);
+    ASSERT_EQ(shareChooser->requests.size(), 1u);
+    const ShareRequest &request = shareChooser->requests.front();
+    EXPECT_EQ(request.file, QDir(*shareFolder).filePath(QStringLiteral("Mes cadeaux - 2024.png")));
+    EXPECT_EQ(request.text, ShareText::make(store->list()));
+    EXPECT_EQ(titles(request.entries), QStringList{QStringLiteral("E-mail…")} << QStringLiteral("Ouvrir l'image") << extras);
+    EXPECT_EQ(QImage(request.file).size(), QSize(1500, 2120));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("partage : on fabrique l'image"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^partage : image prête \\(\\d+\\.\\d\\d s\\)$")).match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("partage : menu affiché"));
+
+    // The desktop's entries hand over the items.
+    request.entries[0].action();
+    request.entries[1].action();
+    EXPECT_TRUE(log->contains(QStringLiteral("compose ") + request.file + QLatin1Char(' ') + request.text));
+    EXPECT_TRUE(log->contains(QStringLiteral("open ") + request.file));
+}
+
+TEST_F(ExportShare, WithoutMailTheExtrasStillFollowTheDesktopsEntries)
+{
+    desktop->mail = false;
+    exporter->share(nullptr, nullptr);
+    ASSERT_EQ(shareChooser->requests.size(), 1u);
+    EXPECT_EQ(titles(shareChooser->requests.front().entries), QStringList{QStringLiteral("Ouvrir l'image")} << extras);
+}
+
+TEST_F(ExportShare, ASecondShareReplacesTheFileAndTheDelegate)
+{
+    exporter->share(nullptr, nullptr);
+    const QPointer<SharePickerDelegate> first = exporter->pickerDelegate();
+    const QString file = shareChooser->requests.front().file;
+    QFile::resize(file, 10);
+    store->setPaper(PaperStyle::kraft);
+    exporter->share(nullptr, nullptr);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_NE(exporter->pickerDelegate(), nullptr);
+    ASSERT_EQ(shareChooser->requests.size(), 2u);
+    EXPECT_EQ(shareChooser->requests.back().file, file);
+    EXPECT_EQ(QImage(file).size(), QSize(1500, 2120));
+    EXPECT_EQ(QDir(*shareFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+}
+
+TEST_F(ExportShare, FailuresAreToldAndShowNoChooser)
+{
+    renderFails = true;
+    exporter->share(nullptr, nullptr);
+    EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de fabriquer l'image 😕"));
+    renderFails = false;
+    for (const std::optional<QString> &folder : {std::optional<QString>(), std::optional<QString>(outPath(QStringLiteral("absent")))}) {
+        shareFolder = folder;
+        exporter->share(nullptr, nullptr);
+        EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de préparer l'envoi 😕"));
+    }
+    EXPECT_TRUE(shareChooser->requests.empty());
+    EXPECT_FALSE(lines.contains(QStringLiteral("partage : menu affiché")));
+}
+
+TEST_F(ExportShare, ExtraEntriesCallTheExporterWhileItLives)
+{
+    exporter->share(nullptr, nullptr);
+    const std::vector<ShareEntry> entries = shareChooser->requests.front().entries;
+    const ShareEntry copy = entries[entries.size() - 3];
+    chooser->answer.reset();
+    log->clear();
+    copy.action();
+    entries[entries.size() - 2].action();
+    entries[entries.size() - 1].action();
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("render 2.5"),
+                                 QStringLiteral("toast Image copiée ! Colle-la dans un message ou sur un réseau social 📋"),
+                                 QStringLiteral("ask png"), QStringLiteral("ask pdf")}));
+    exporter.reset();
+    log->clear();
+    copy.action();
+    EXPECT_TRUE(log->isEmpty());
+}
+
+TEST_F(ExportShare, TheMenuJournalsAChoiceOrAClose)
+{
+    auto menuChooser = std::make_shared<MenuShareChooser>();
+    Exporter::Services s = services();
+    s.shareChooser = menuChooser;
+    exporter = std::make_unique<Exporter>(s);
+    desktop->mail = false;
+    QWidget window;
+    window.resize(656, 920);
+    window.show();
+
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        QString line;
+    };
+    const Case cases[] = {
+        {"chosen with the keyboard", Qt::Key_Return, QStringLiteral("partage : choisi « Copier l'image »")},
+        {"closed", Qt::Key_Escape, QStringLiteral("partage : menu refermé")},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        exporter->share(nullptr, &window);
+        QMenu *menu = menuChooser->menu();
+        ASSERT_TRUE(menu) << c.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << c.name;
+        EXPECT_EQ(menu->actions().size(), 4) << c.name;
+        menu->setActiveAction(menu->actions().at(1));
+        QTest::keyClick(menu, c.key);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(lines.size(), 4) << c.name << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines[3], c.line) << c.name;
+    }
+}
+
+TEST(ShareAnchor, FallbackSquareSitsOnThePapersBottomMiddle)
+{
+    struct Case {
+        QSizeF content;
+        QRectF square;
+    };
+    const Case cases[] = {
+        {{656, 920}, {318, 840, 20, 20}},
+        {{300, 200}, {140, 22 + 1.4133333333333333 * 120 - 30, 20, 20}}, // the 120-point floor
+    };
+    for (const Case &c : cases) {
+        const QRectF square = ShareAnchor::fallbackSquare(c.content);
+        EXPECT_NEAR(square.x(), c.square.x(), 1e-9);
+        EXPECT_NEAR(square.y(), c.square.y(), 1e-9);
+        EXPECT_EQ(square.size(), c.square.size());
+    }
+}

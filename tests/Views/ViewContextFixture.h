@@ -1,0 +1,48 @@
+#pragma once
+
+#include "../Model/ListStoreFixture.h"
+#include "Model/Preferences.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sheet/SheetContext.h"
+
+#include <QSettings>
+#include <QTest>
+
+// Types text into widget key by key, as a keyboard would, accents and symbols included.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A store on a temporary folder (StoreFixture) with the sheet's context around it: a manual frame
+// clock, the store's manual scheduler, preferences in a temporary file, recorded sounds and journal.
+struct ViewContextFixture : StoreFixture {
+    ManualFrameClock clock;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<SheetContext> context;
+    std::vector<SheetSound> played;
+    std::vector<QString> viewJournal;
+
+    void openWithContext(const WishList &list)
+    {
+        open(list);
+        preferences = std::make_unique<Preferences>(
+            std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat));
+        context = std::make_unique<SheetContext>(SheetContext{
+            .store = *store,
+            .images = images,
+            .scheduler = *scheduler,
+            .clock = clock,
+            .preferences = preferences.get(),
+            .play = [this](SheetSound sound) { played.push_back(sound); },
+            .journal = [this](const QString &line) { viewJournal.push_back(line); },
+        });
+    }
+
+    void TearDown() override
+    {
+        context.reset();
+        StoreFixture::TearDown();
+    }
+};
