@@ -112,6 +112,22 @@ TEST_F(SheetSceneTest, RemovedPiecesFadeAlongTheirAnimationThenGo)
     EXPECT_EQ(clock.subscriberCount(), 0);
 }
 
+TEST_F(SheetSceneTest, APieceAtRestKeepsItsOwnOpacityThroughPublications)
+{
+    open(sampleList());
+    SheetScene scene(sheetContext());
+    scene.setContentSize(window);
+    StickerItem *heart = scene.sticker(stickerA());
+    store->crumpleThenRemove({stickerA()}, QStringLiteral("Décoller"));
+    clock.advance(0.2);
+    const double crumpling = heart->opacity();
+    ASSERT_LT(crumpling, 0.9);
+    WishItem moved = store->list().items[1];
+    moved.center.x += 10;
+    store->update(moved, QStringLiteral("Déplacer"), ListStore::Stacking::inPlace);
+    EXPECT_EQ(heart->opacity(), crumpling) << "the sheet leaves the sticker's own fade alone";
+}
+
 TEST_F(SheetSceneTest, DuplicateIDsShowTheFirstPieceOnly)
 {
     WishList list = sampleList();
