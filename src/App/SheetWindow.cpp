@@ -40,7 +40,8 @@ SheetWindow::SheetWindow(Services &services, QWidget *parent) : SheetWindow(pare
     m_store->setUndoStack(&m_undo);
     m_context = std::make_unique<SheetContext>(SheetContext{
         *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
-        play, [](const QString &line) { Journal::note([&line] { return line; }); }});
+        play, [](const QString &line) { Journal::note([&line] { return line; }); }, &services.sheetVisibility(),
+        &services.motionPreference()});
     m_scene = std::make_unique<SheetScene>(*m_context);
     m_view = new RootView(*m_scene, *m_context, m_windowRef, false, this);
     auto *layout = new QVBoxLayout(this);

@@ -11,6 +11,9 @@
 #include "Views/Sheet/SnowItem.h"
 #include "Views/Sheet/StatusBubbleItem.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace {
 
 using namespace SceneProbe;
@@ -193,6 +196,30 @@ TEST_F(SheetOverlays, SnowFallsWhileSwitchedOnAndAllowedToMove)
     EXPECT_FALSE(snow->isVisible());
     EXPECT_EQ(clock.subscriberCount(), 0);
     EXPECT_EQ(differing(renderScene(scene), without, scene.sceneRect()), 0);
+}
+
+TEST_F(SheetOverlays, SnowFramesHalveInABackgroundWindow)
+{
+    preferences->setSnow(true);
+    SheetScene scene(sheetContext(preferences.get()));
+    scene.setContentSize(window);
+    const auto framesInASecond = [&] {
+        int frames = 0;
+        double last = scene.snow()->time();
+        for (int i = 0; i < 60; ++i) {
+            clock.advance(1.0 / 60);
+            frames += scene.snow()->time() != last ? 1 : 0;
+            last = scene.snow()->time();
+        }
+        return frames;
+    };
+    EXPECT_NEAR(framesInASecond(), 30, 1);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&scene, &deactivate);
+    EXPECT_NEAR(framesInASecond(), 15, 1);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&scene, &activate);
+    EXPECT_NEAR(framesInASecond(), 30, 1);
 }
 
 TEST_F(SheetOverlays, AtRestNothingRuns)
