@@ -1,7 +1,7 @@
-// The sheet scene at 656 × 920 (s = 1) with 40 gifts cut along 80 points from 1400 px pictures (in
-// the picture cache), 10 stickers, a 40-character title and the snow on: a whole frame painted into
-// an image, and a frame in which one gift moved, where only the region it left and the region it
-// took are painted again.
+// The sheet scene in a view shown offscreen at 656 × 920 (s = 1), with 40 gifts cut along 80 points
+// from 1400 px pictures (in the picture cache), 10 stickers, a 40-character title and the snow on.
+// Each frame is what the view paints when control returns to the event loop: the whole content, the
+// regions one moved gift left and took, or the places of the flakes in a frame of snow.
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
@@ -10,13 +10,17 @@
 #include "Views/Motion/FrameClock.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
+#include "Views/Sticker/StickerItem.h"
 
 #include "BenchLists.h"
 
 #include <QCoreApplication>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -39,6 +43,21 @@ QImage photo(double aspect)
     return picture;
 }
 
+// Counts the view's paint events and the area they cover.
+struct PaintCounter final : QObject {
+    int paints = 0;
+    double area = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                area += double(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
 struct Sheet {
     QTemporaryDir folder;
     std::unique_ptr<Storage> storage;
@@ -49,10 +68,12 @@ struct Sheet {
     ManualFrameClock clock{760000000};
     std::unique_ptr<SheetContext> context;
     std::unique_ptr<SheetScene> scene;
-    QImage image{window.toSize(), QImage::Format_ARGB32_Premultiplied};
+    std::unique_ptr<QGraphicsView> view;
+    PaintCounter counter;
 
     // With `pieces` false the list keeps only its texts: what the scene draws besides the pieces.
-    explicit Sheet(bool pieces = true)
+    // With `cached` every piece keeps its drawing as a device pixmap between frames.
+    explicit Sheet(bool pieces = true, bool cached = false)
     {
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
@@ -78,51 +99,73 @@ struct Sheet {
         context.reset(new SheetContext{*store, *images, *scheduler, clock, preferences.get(), {}, {}, nullptr, nullptr});
         scene = std::make_unique<SheetScene>(*context);
         scene->setContentSize(window);
+        if (cached) {
+            QPixmapCache::setCacheLimit(256 * 1024); // item caches live there: room for every piece
+            for (QGraphicsItem *item : scene->content()->childItems()) {
+                if (dynamic_cast<GiftItem *>(item) || dynamic_cast<StickerItem *>(item))
+                    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+            }
+        }
+        view = std::make_unique<QGraphicsView>(scene.get());
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->resize(window.toSize());
+        view->show();
         clock.advance(1); // the snow's fade in
-        paint(scene->sceneRect());
+        QCoreApplication::processEvents();
+        view->viewport()->installEventFilter(&counter);
     }
 
-    void paint(const QRectF &region)
+    void report(benchmark::State &state) const
     {
-        QPainter p(&image);
-        p.setClipRect(region);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(region, Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        scene->render(&p, region, region);
+        state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+        state.counters["area"] = benchmark::Counter(counter.area, benchmark::Counter::kAvgIterations);
     }
 };
 
-void wholeFrame(benchmark::State &state, bool pieces)
+void wholeFrame(benchmark::State &state, bool pieces, bool cached)
 {
-    Sheet sheet(pieces);
+    Sheet sheet(pieces, cached);
     for (auto _ : state) {
-        sheet.clock.advance(1.0 / 30); // the next frame of snow
-        sheet.paint(sheet.scene->sceneRect());
-        state.PauseTiming();
-        QCoreApplication::processEvents(); // the scene's own bookkeeping of what changed
-        state.ResumeTiming();
+        sheet.clock.advance(1.0 / 30);
+        sheet.view->viewport()->update();
+        QCoreApplication::processEvents();
     }
+    sheet.report(state);
 }
 
-void oneGiftMoved(benchmark::State &state)
+// The snow stands still meanwhile (the clock does not move): only the gift's regions are painted.
+void oneGiftMoved(benchmark::State &state, bool cached)
 {
-    Sheet sheet;
+    Sheet sheet(true, cached);
     GiftItem *gift = sheet.scene->gift(sheet.store->list().items[20].id);
     double dx = 6;
     for (auto _ : state) {
-        const QRectF before = gift->sceneBoundingRect();
         gift->setPos(gift->pos() + QPointF(dx, 4));
         dx = -dx;
-        sheet.paint(before.united(gift->sceneBoundingRect()).toAlignedRect());
-        state.PauseTiming();
         QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
+    sheet.report(state);
+}
+
+void snowFrame(benchmark::State &state, bool cached)
+{
+    Sheet sheet(true, cached);
+    for (auto _ : state) {
+        sheet.clock.advance(1.0 / 30);
+        QCoreApplication::processEvents();
+    }
+    sheet.report(state);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(wholeFrame, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(wholeFrame, withoutPieces, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(oneGiftMoved)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(wholeFrame, sheet, true, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(wholeFrame, withoutPieces, false, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(oneGiftMoved, sheet, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(snowFrame, sheet, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// The same with the pieces' drawings kept between frames.
+BENCHMARK_CAPTURE(wholeFrame, piecesCached, true, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(oneGiftMoved, piecesCached, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(snowFrame, piecesCached, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

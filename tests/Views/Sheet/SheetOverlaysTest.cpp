@@ -198,6 +198,45 @@ TEST_F(SheetOverlays, SnowFallsWhileSwitchedOnAndAllowedToMove)
     EXPECT_EQ(differing(renderScene(scene), without, scene.sceneRect()), 0);
 }
 
+TEST_F(SheetOverlays, ASnowFrameRepaintsOnlyAroundTheFlakes)
+{
+    preferences->setSnow(true);
+    store.reset();
+    open(sampleList());
+    SheetScene scene(sheetContext(preferences.get()));
+    scene.setContentSize(window);
+    QList<QRectF> changed;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&](const QList<QRectF> &rects) { changed += rects; });
+    QCoreApplication::processEvents();
+    QImage patched = renderScene(scene);
+    changed.clear();
+
+    clock.advance(1.0 / 30);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(changed.isEmpty());
+    QRegion dirty;
+    for (const QRectF &rect : changed)
+        dirty += rect.toAlignedRect();
+    double area = 0;
+    for (const QRect &rect : dirty)
+        area += double(rect.width()) * rect.height();
+    EXPECT_LT(area, 0.05 * 600 * 848) << "flakes, not the page";
+    // What a view repaints of the frame: exactly what a whole new picture shows.
+    {
+        QPainter p(&patched);
+        for (const QRect &rect : dirty) {
+            p.save();
+            p.setClipRect(rect);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(rect, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            scene.render(&p, rect, rect);
+            p.restore();
+        }
+    }
+    EXPECT_EQ(differing(patched, renderScene(scene), scene.sceneRect()), 0);
+}
+
 TEST_F(SheetOverlays, SnowFramesHalveInABackgroundWindow)
 {
     preferences->setSnow(true);
