@@ -3,7 +3,9 @@
 #include "Drawing/DropHighlight.h"
 #include "Views/Sheet/ItemTraits.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -12,36 +14,46 @@ constexpr double frameInterval = 1.0 / 30;
 
 } // namespace
 
-// The capsule with its shadow: it changes only with the page, so it is drawn once per size.
+// The capsule with its shadow: it changes only with the page, so it is drawn once per size and pixel
+// ratio and copied after that, also while the highlight grows in or out.
 class DropHighlightItem::Label final : public QGraphicsItem {
 public:
-    explicit Label(QGraphicsItem *parent) : QGraphicsItem(parent)
-    {
-        ItemTraits::takeNoHits(this);
-        setCacheMode(DeviceCoordinateCache);
-    }
+    explicit Label(QGraphicsItem *parent) : QGraphicsItem(parent) { ItemTraits::takeNoHits(this); }
 
     void setPage(QSizeF size, double s)
     {
         prepareGeometryChange();
         m_size = size;
         m_s = s;
+        m_picture = QPixmap();
         const QRectF capsule = s > 0 ? DropHighlight::labelRect(size, s) : QRectF();
         // The shadow reaches three standard deviations (half its radius) around the offset capsule.
         const double reach = 1.5 * 8 * s + 3 * s + 2;
-        m_bounds = capsule.isEmpty() ? QRectF() : capsule.adjusted(-reach, -reach, reach, reach);
+        m_bounds = capsule.isEmpty() ? QRectF() : QRectF(capsule.adjusted(-reach, -reach, reach, reach).toAlignedRect());
     }
 
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        DropHighlight::paintLabel(*painter, m_size, m_s);
+        if (m_bounds.isEmpty())
+            return;
+        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (m_picture.isNull() || m_picture.devicePixelRatio() != ratio) {
+            m_picture = QPixmap((m_bounds.size() * ratio).toSize() + QSize(1, 1));
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QPainter p(&m_picture);
+            p.translate(-m_bounds.topLeft());
+            DropHighlight::paintLabel(p, m_size, m_s);
+        }
+        painter->drawPixmap(m_bounds.topLeft(), m_picture);
     }
 
 private:
     QSizeF m_size;
     double m_s = 0;
     QRectF m_bounds;
+    QPixmap m_picture;
 };
 
 DropHighlightItem::DropHighlightItem(FrameClock &clock, QGraphicsItem *parent)
