@@ -125,6 +125,28 @@ TEST_F(SheetOverlays, BusyCardAboveTheToastAtTheBottomOfThePage)
     }
 }
 
+TEST_F(SheetOverlays, TheBusyCardRisesAlongTheSpringWhenAToastComesBelow)
+{
+    SheetScene scene(sheetContext());
+    scene.setContentSize(window);
+    startImports(1);
+    clock.advance(1.5);
+    StatusBubbleItem *busy = scene.bubbles()->busyBubble();
+    ASSERT_NE(busy, nullptr);
+    const double alone = busy->scenePos().y();
+    EXPECT_NEAR(alone + busy->size().height(), 22 + 848 - 44, 1e-9);
+    store->showToast(QStringLiteral("Collé !"));
+    EXPECT_EQ(busy->scenePos().y(), alone) << "no jump";
+    clock.advance(0.05);
+    const double rising = busy->scenePos().y();
+    EXPECT_LT(rising, alone);
+    clock.advance(1.5);
+    const StatusBubbleItem *toast = scene.bubbles()->toastBubble();
+    EXPECT_LT(busy->scenePos().y(), rising);
+    EXPECT_NEAR(busy->scenePos().y(), alone - toast->size().height() - 8, 1e-9);
+    EXPECT_EQ(scene.bubbles()->busyBubble(), busy) << "the same card";
+}
+
 TEST_F(SheetOverlays, ANewToastReplacesTheCardFromBelow)
 {
     SheetScene scene(sheetContext());
