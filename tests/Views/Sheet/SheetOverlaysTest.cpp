@@ -220,43 +220,27 @@ TEST_F(SheetOverlays, SnowFallsWhileSwitchedOnAndAllowedToMove)
     EXPECT_EQ(differing(renderScene(scene), without, scene.sceneRect()), 0);
 }
 
-TEST_F(SheetOverlays, ASnowFrameRepaintsOnlyAroundTheFlakes)
+TEST_F(SheetOverlays, FramesRepaintOnlyWhatMoves)
 {
+    // A frame of snow repaints around the flakes; one of the marching border, its bands. Either
+    // way, repainting only that gives the whole new picture.
     preferences->setSnow(true);
     store.reset();
     open(sampleList());
     SheetScene scene(sheetContext(preferences.get()));
     scene.setContentSize(window);
-    QList<QRectF> changed;
-    QObject::connect(&scene, &QGraphicsScene::changed, [&](const QList<QRectF> &rects) { changed += rects; });
-    QCoreApplication::processEvents();
-    QImage patched = renderScene(scene);
-    changed.clear();
+    const Repaint snow = repaintAfter(scene, [&] { clock.advance(1.0 / 30); });
+    EXPECT_GT(snow.area, 0);
+    EXPECT_LT(snow.area, 0.05 * 600 * 848) << "flakes, not the page";
+    EXPECT_EQ(snow.wrongPixels, 0);
 
-    clock.advance(1.0 / 30);
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(changed.isEmpty());
-    QRegion dirty;
-    for (const QRectF &rect : changed)
-        dirty += rect.toAlignedRect();
-    double area = 0;
-    for (const QRect &rect : dirty)
-        area += double(rect.width()) * rect.height();
-    EXPECT_LT(area, 0.05 * 600 * 848) << "flakes, not the page";
-    // What a view repaints of the frame: exactly what a whole new picture shows.
-    {
-        QPainter p(&patched);
-        for (const QRect &rect : dirty) {
-            p.save();
-            p.setClipRect(rect);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(rect, Qt::transparent);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            scene.render(&p, rect, rect);
-            p.restore();
-        }
-    }
-    EXPECT_EQ(differing(patched, renderScene(scene), scene.sceneRect()), 0);
+    preferences->setSnow(false);
+    store->setDropTargeted(true);
+    clock.advance(0.5);
+    const Repaint border = repaintAfter(scene, [&] { clock.advance(1.0 / 30); });
+    EXPECT_GT(border.area, 0);
+    EXPECT_LT(border.area, 0.12 * 600 * 848) << "the border's bands, not the page";
+    EXPECT_EQ(border.wrongPixels, 0);
 }
 
 TEST_F(SheetOverlays, SnowFramesHalveInABackgroundWindow)
