@@ -149,9 +149,9 @@ void oneGiftMoved(benchmark::State &state, bool cached)
     sheet.report(state);
 }
 
-void snowFrame(benchmark::State &state, bool cached)
+void snowFrame(benchmark::State &state, bool pieces, bool cached)
 {
-    Sheet sheet(true, cached);
+    Sheet sheet(pieces, cached);
     for (auto _ : state) {
         sheet.clock.advance(1.0 / 30);
         QCoreApplication::processEvents();
@@ -164,8 +164,9 @@ void snowFrame(benchmark::State &state, bool cached)
 BENCHMARK_CAPTURE(wholeFrame, sheet, true, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(wholeFrame, withoutPieces, false, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(oneGiftMoved, sheet, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(snowFrame, sheet, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(snowFrame, sheet, true, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 // The same with the pieces' drawings kept between frames.
 BENCHMARK_CAPTURE(wholeFrame, piecesCached, true, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(oneGiftMoved, piecesCached, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(snowFrame, piecesCached, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(snowFrame, withoutPieces, false, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(snowFrame, piecesCached, true, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
