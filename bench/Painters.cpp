@@ -12,6 +12,7 @@
 #include "Drawing/PaperPainter.h"
 #include "Drawing/PieceGround.h"
 #include "Drawing/SnowPainter.h"
+#include "Drawing/StickerGlyph.h"
 #include "Drawing/TapeView.h"
 
 #include <QImage>
@@ -133,8 +134,21 @@ void scissorsOverlay(benchmark::State &state)
     }
 }
 
+// One sticker drawn afresh, as the export page and a resize draw it.
+void sticker(benchmark::State &state, StickerKind kind)
+{
+    QImage image = canvas({160, 160});
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        StickerGlyph::paint(p, kind, QPointF(80, 80), double(state.range(0)));
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(sticker, teddy, StickerKind::teddy)->Arg(40)->Arg(140)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(sticker, dot, StickerKind::dotRed)->Arg(40)->Arg(140)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(snow)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(scissorsOverlay)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(paper, seyes, PaperStyle::seyes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

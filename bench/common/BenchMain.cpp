@@ -1,5 +1,4 @@
-// Shared main of the benchmarks: an offscreen application object (a widgets one, for the scene
-// benchmarks), then Google Benchmark.
+// Shared main of the benchmarks: an offscreen application object, then Google Benchmark.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -11,7 +10,7 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     benchmark::Initialize(&argc, argv);
-    QApplication app(argc, argv);
+    QApplication app(argc, argv); // widgets too: the sheet's view
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

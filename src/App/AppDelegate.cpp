@@ -1,11 +1,9 @@
 #include "App/AppDelegate.h"
 
 #include "App/SheetFade.h"
-#include "App/SheetFrame.h"
 #include "App/StatusItem.h"
 #include "Views/DropTarget.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QWidget>
@@ -20,29 +18,6 @@ AppDelegate::~AppDelegate()
         m_window->removeEventFilter(this);
     m_fade.reset();
     m_ownedWindow.reset();
-}
-
-void AppDelegate::registerToggle(QAction *item, const QString &key)
-{
-    if (item)
-        m_toggleItems[key].append(item);
-}
-
-void AppDelegate::setToggle(const QString &key, bool on)
-{
-    const auto found = m_toggleItems.constFind(key);
-    if (found == m_toggleItems.constEnd())
-        return;
-    for (const QPointer<QAction> &item : *found) {
-        if (item)
-            item->setChecked(on);
-    }
-}
-
-void AppDelegate::addShowHideItem(QAction *item)
-{
-    if (item)
-        m_showHideItems.append(item);
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

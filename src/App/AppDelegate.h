@@ -1,9 +1,8 @@
 #pragma once
 
+#include "App/MenuRegistry.h"
 #include "Views/WindowRef.h"
 
-#include <QHash>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,12 +13,12 @@
 class DropTarget;
 class FrameClock;
 class ListStore;
-class QAction;
 class QGraphicsView;
 class QMenu;
 class QSettings;
 class QUndoStack;
 class SheetFade;
+class SheetWindow;
 class StatusItem;
 struct SheetContext;
 
@@ -49,6 +48,7 @@ public:
     static constexpr double showFade = 0.3;
     static constexpr double hideFade = 0.25;
 
+
     explicit AppDelegate(Parts parts, QObject *parent = nullptr);
     ~AppDelegate() override;
 
@@ -59,8 +59,6 @@ public:
     void makeWindow(SheetHost host);
     // The status item with the given menu; the menu is kept even where there is no tray.
     void makeStatusItem(std::unique_ptr<QMenu> menu);
-    // The status menu as far as the commands exist: show/hide the sheet, quit.
-    std::unique_ptr<QMenu> statusMenu();
 
     // ---- Sheet visibility -------------------------------------------------------------------------
     // Brings the sheet to the front, fading it in when hidden; a hide under way is called off.
@@ -68,17 +66,13 @@ public:
     // Fades the sheet out, then hides it; nothing when it is hidden or already fading out.
     void hideSheet();
     void toggleSheet();
-    // Shows the sheet at once at full opacity, without taking the focus (a picture arriving by the
-    // clipboard); a hide under way is called off.
+    // Brings the sheet forward without taking the focus (a picture arriving by the clipboard): a
+    // hidden or fading-out sheet shows at once at full opacity; a shown one is only raised.
     void revealSheet();
 
-    // ---- Menu state ------------------------------------------------------------------------------
-    // Checkable items under a toggle key ("pinned", "snow", "sounds", "magic", "icloud").
-    void registerToggle(QAction *item, const QString &key);
-    // Checks or unchecks every item under key; a key without items changes nothing.
-    void setToggle(const QString &key, bool on);
-    // An item whose title follows the sheet: "Ranger ma liste" while shown, "Sortir ma liste" while hidden.
-    void addShowHideItem(QAction *item);
+    // The menus' check marks and show/hide items: "Ranger ma liste" while the sheet is shown (even
+    // while it fades), "Sortir ma liste" once it is hidden.
+    MenuRegistry &menus() { return m_menus; }
 
     ListStore &store() const { return m_store; }
     WindowRef &windowRef() { return m_windowRef; }
@@ -106,8 +100,7 @@ private:
     QPointer<DropTarget> m_dropTarget;
     std::unique_ptr<SheetFade> m_fade;
     std::unique_ptr<StatusItem> m_statusItem;
-    QHash<QString, QList<QPointer<QAction>>> m_toggleItems;
-    QList<QPointer<QAction>> m_showHideItems;
+    MenuRegistry m_menus;
     bool m_hiding = false;
     bool m_framed = false; // the frame is saved only once the set-up placed the window
 };

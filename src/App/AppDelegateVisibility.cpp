@@ -1,12 +1,8 @@
 #include "App/AppDelegate.h"
 
 #include "App/SheetFade.h"
-#include "Support/Langue.h"
 
-#include <QAction>
 #include <QWidget>
-
-#include <utility>
 
 void AppDelegate::showSheet()
 {
@@ -44,6 +40,7 @@ void AppDelegate::finishHide()
 
 void AppDelegate::toggleSheet()
 {
+    // A sheet fading out counts as going: toggling it again brings it back.
     if (m_window && m_window->isVisible() && !m_hiding)
         hideSheet();
     else
@@ -52,14 +49,21 @@ void AppDelegate::toggleSheet()
 
 void AppDelegate::revealSheet()
 {
-    if (!m_window)
+    if (!m_window) {
+        updateShowHideTitles();
         return;
+    }
+    if (m_window->isVisible() && !m_hiding) {
+        m_window->raise();
+        return;
+    }
     m_hiding = false;
     m_fade->jump(1);
     const bool quiet = m_window->testAttribute(Qt::WA_ShowWithoutActivating);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     m_window->show();
     m_window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    m_window->raise();
     updateShowHideTitles();
 }
 
@@ -72,10 +76,5 @@ void AppDelegate::bringToFront()
 
 void AppDelegate::updateShowHideTitles()
 {
-    const bool visible = m_window && m_window->isVisible();
-    const QString title = Langue::texte(visible ? QStringLiteral("Ranger ma liste") : QStringLiteral("Sortir ma liste"));
-    for (const QPointer<QAction> &item : std::as_const(m_showHideItems)) {
-        if (item)
-            item->setText(title);
-    }
+    m_menus.updateShowHideTitles(m_window && m_window->isVisible());
 }

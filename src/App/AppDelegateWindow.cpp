@@ -2,9 +2,11 @@
 
 #include "App/SheetFade.h"
 #include "App/SheetFrame.h"
+#include "App/SheetWindow.h"
 #include "Model/ListStore.h"
 #include "Views/ClickJournal.h"
 #include "Views/DropTarget.h"
+#include "Views/RootView.h"
 #include "Views/Sheet/SheetContext.h"
 
 #include <QGraphicsView>

@@ -1,47 +1,40 @@
 #pragma once
 
-#include "Views/Sheet/SheetContext.h"
+#include "App/AppDelegate.h"
 #include "Views/WindowRef.h"
 
 #include <QUndoStack>
 #include <QWidget>
 
-#include <memory>
-
-class ListStore;
 class RootView;
-class Services;
 class SheetScene;
+struct SheetContext;
 
-// The application's one sheet window: frameless and see-through, the paper draws itself. It holds the
-// open list's store with the window's undo history, and shows the sheet scene in its root view.
+// The application's one sheet window: frameless and see-through, the paper draws itself. Its content
+// is the root view on the sheet scene; it keeps the window's undo history.
 class SheetWindow final : public QWidget {
     Q_OBJECT
 
 public:
     // Name of the bool property of a view that moves its window when dragged.
     static constexpr const char *movesWindowProperty = WindowRef::movesWindowProperty;
-    // The sheet width the window opens with, before the shell places it.
-    static constexpr double openingSheetWidth = 470;
 
-    // A bare window, holding nothing.
+    // A bare window, without content.
     explicit SheetWindow(QWidget *parent = nullptr);
-    // The window on the open list of the services' storage, sized for the opening sheet width.
-    explicit SheetWindow(Services &services, QWidget *parent = nullptr);
-    ~SheetWindow() override;
+    // The window showing scene, whose items move and resize the window that window refers to. The
+    // scene, the context and the reference outlive the window.
+    SheetWindow(SheetScene &scene, SheetContext &context, const WindowRef &window, QWidget *parent = nullptr);
 
-    // Present only on a window built on services.
-    ListStore *store() const { return m_store.get(); }
+    // None on a bare window.
     RootView *rootView() const { return m_view; }
-    SheetScene *scene() const { return m_scene.get(); }
+    SheetContext *context() const { return m_context; }
     QUndoStack &undoStack() { return m_undo; }
-    const WindowRef &windowRef() const { return m_windowRef; }
+    // What the shell takes over: the window itself, its view, the context, the undo stack and the
+    // opacity of the whole content.
+    AppDelegate::SheetHost host();
 
 private:
     QUndoStack m_undo;
-    WindowRef m_windowRef;
-    std::unique_ptr<ListStore> m_store;
-    std::unique_ptr<SheetContext> m_context;
-    std::unique_ptr<SheetScene> m_scene;
+    SheetContext *m_context = nullptr;
     RootView *m_view = nullptr;
 };

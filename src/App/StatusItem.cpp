@@ -36,6 +36,14 @@ bool StatusItem::isShown() const
     return m_tray->isVisible();
 }
 
+std::optional<QRect> StatusItem::anchor() const
+{
+    const QRect where = m_tray->geometry();
+    if (!isShown() || !where.isValid())
+        return std::nullopt;
+    return where;
+}
+
 QIcon StatusItem::giftIcon(const QColor &color)
 {
     QIcon icon;

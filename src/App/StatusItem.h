@@ -4,7 +4,10 @@
 #include <QIcon>
 #include <QObject>
 
+#include <QRect>
+
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -21,6 +24,8 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     // Whether the desktop shows it.
     bool isShown() const;
+    // Where it is on the screen, when the desktop tells.
+    std::optional<QRect> anchor() const;
 
     // The gift in one colour, at the usual tray sizes.
     static QIcon giftIcon(const QColor &color);

@@ -1,6 +1,6 @@
 #include "App/Diagnostics.h"
 #include "App/Services.h"
-#include "App/SheetWindow.h"
+#include "App/SheetApp.h"
 #include "Support/Langue.h"
 
 #include <QApplication>
@@ -12,8 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Langue::installerTraduction();
     Services services;
-    SheetWindow window(services);
-    window.show();
+    SheetApp sheet(services);
     Diagnostics::start();
     return app.exec();
 }

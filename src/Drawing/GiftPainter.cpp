@@ -44,8 +44,6 @@ double rotation(const WishItem &item, const GiftPose &pose)
     return item.rotation * pose.turned + pose.liveRotation;
 }
 
-namespace {
-
 void paintPiece(QPainter &painter, const WishItem &item, const QImage *picture, double s, const GiftGeometry &g,
                 const GiftPose &pose)
 {
@@ -83,8 +81,6 @@ void paintTape(QPainter &painter, const WishItem &item, const GiftGeometry &g, c
     painter.setTransform(grow * g.tape.transform(), true);
     TapeView::paint(painter, item.tape, TapePlacement::seed(item.id), g.tape.size);
 }
-
-} // namespace
 
 void paint(QPainter &painter, const WishItem &item, const QImage *picture, const QColor &ink, double s,
            const GiftPose &pose)

@@ -51,6 +51,14 @@ namespace GiftPainter {
 void paint(QPainter &painter, const WishItem &item, const QImage *picture, const QColor &ink, double s,
            const GiftPose &pose);
 
+// The layers one by one, in the untransformed frame, for a view that puts layers of its own between
+// them; only the pose's shadow, edge, caption and tape values count.
+void paintPiece(QPainter &painter, const WishItem &item, const QImage *picture, double s, const GiftGeometry &g,
+                const GiftPose &pose);
+void paintCaption(QPainter &painter, const WishItem &item, const QColor &ink, double s, const GiftGeometry &g,
+                  const GiftPose &pose);
+void paintTape(QPainter &painter, const WishItem &item, const GiftGeometry &g, const GiftPose &pose);
+
 // The rotation the pose shows, in degrees.
 double rotation(const WishItem &item, const GiftPose &pose);
 

@@ -20,15 +20,18 @@ QRectF visibleDeviceRect(const QPainter &painter)
     const QPaintDevice *device = painter.device();
     if (!device)
         return {};
-    double width = device->width();
-    double height = device->height();
-    // Images and pixmaps measure in pixels; other devices in logical units.
+    QRectF visible(0, 0, device->width(), device->height());
+    // Images and pixmaps measure in pixels; other devices in logical units, and a widget's painter
+    // may be redirected into its window's pixels at the widget's place: the device transform
+    // without the world transform takes its own rectangle there.
     const int type = device->devType();
     if (type != QInternal::Image && type != QInternal::Pixmap) {
-        width *= device->devicePixelRatio();
-        height *= device->devicePixelRatio();
+        bool invertible = false;
+        const QTransform base = painter.worldTransform().inverted(&invertible) * painter.deviceTransform();
+        visible = invertible ? base.mapRect(visible)
+                             : QRectF(0, 0, visible.width() * device->devicePixelRatio(),
+                                      visible.height() * device->devicePixelRatio());
     }
-    QRectF visible(0, 0, width, height);
     if (painter.hasClipping())
         visible &= painter.deviceTransform().mapRect(painter.clipBoundingRect());
     return visible;

@@ -2,13 +2,15 @@
 
 #include "Model/ListStore.h"
 #include "Model/Sheet.h"
+#include "Views/Gift/PinchRouter.h"
 #include "Views/Motion/Transaction.h"
 #include "Views/Sheet/CornerFold.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
+#include "Views/Sheet/SheetStacking.h"
 #include "Views/Sheet/WindowDragSurface.h"
+#include "Views/Tutorial/TutorialOverlay.h"
 
-#include <QGraphicsWidget>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -69,14 +71,15 @@ RootView::RootView(SheetScene &scene, SheetContext &context, const WindowRef &wi
     setBackgroundBrush(Qt::NoBrush);
     setStyleSheet(QStringLiteral("background: transparent"));
     viewport()->setAutoFillBackground(false);
+    new PinchRouter(*this); // pinches and turns reach the gifts
 
     scene.addItem(m_root);
     scene.page()->setParentItem(m_root);
     m_dragSurface = new WindowDragSurface(window, [&store = context.store] { store.select(std::nullopt); },
                                           context.journal, scene.content());
-    m_dragSurface->setZValue(-1);
+    m_dragSurface->setZValue(SheetStacking::dragSurface);
     m_corner = new CornerFold(window, context.clock, context.journal, scene.page());
-    m_corner->setZValue(2);
+    m_corner->setZValue(SheetStacking::corner);
     m_corner->setStyle(context.store.list().paper);
 
     connect(&context.store, &ListStore::listChanged, this,
@@ -113,7 +116,12 @@ void RootView::setToolbar(QGraphicsObject *toolbar)
     present();
 }
 
-void RootView::setTutorialLayer(QGraphicsObject *layer)
+TutorialOverlay *RootView::tutorialLayer() const
+{
+    return m_tutorial.data();
+}
+
+void RootView::setTutorialLayer(TutorialOverlay *layer)
 {
     if (layer == m_tutorial)
         return;
@@ -185,12 +193,8 @@ void RootView::layOut()
     const double s = placed.scale;
     m_dragSurface->setSize(QSizeF(Sheet::width * s, Sheet::height * s));
     m_corner->setSheetScale(s);
-    if (m_tutorial) {
-        if (auto *widget = qobject_cast<QGraphicsWidget *>(m_tutorial.data()))
-            widget->setGeometry(placed.rect);
-        else
-            m_tutorial->setPos(placed.rect.topLeft());
-    }
+    if (m_tutorial)
+        m_tutorial->setLayerRect(placed.rect); // not turned or dropped with the sheet
     present();
     emit sheetPlaced(placed);
 }

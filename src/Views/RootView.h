@@ -12,6 +12,7 @@
 
 class CornerFold;
 class SheetScene;
+class TutorialOverlay;
 class WindowDragSurface;
 class WindowRef;
 struct SheetContext;
@@ -46,9 +47,9 @@ public:
     // The tool bar, centred under the sheet; the view takes it into the scene (none removes it).
     void setToolbar(QGraphicsObject *toolbar);
     QGraphicsObject *toolbar() const { return m_toolbar; }
-    // The tutorial layer, placed over the sheet's rectangle; a QGraphicsWidget is also sized to it.
-    void setTutorialLayer(QGraphicsObject *layer);
-    QGraphicsObject *tutorialLayer() const { return m_tutorial; }
+    // The tutorial layer, framed to the sheet's rectangle; the view takes it into the scene.
+    void setTutorialLayer(TutorialOverlay *layer);
+    TutorialOverlay *tutorialLayer() const;
     WindowDragSurface *dragSurface() const { return m_dragSurface; }
     CornerFold *corner() const { return m_corner; }
 
@@ -86,7 +87,7 @@ private:
     WindowDragSurface *m_dragSurface = nullptr;
     CornerFold *m_corner = nullptr;
     QPointer<QGraphicsObject> m_toolbar;
-    QPointer<QGraphicsObject> m_tutorial;
+    QPointer<TutorialOverlay> m_tutorial;
 
     bool m_appeared = false;
     ToolbarVisibility m_visibility;

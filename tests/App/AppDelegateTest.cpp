@@ -2,6 +2,7 @@
 // fades on a manual frame clock, the menu titles that follow, and the status item without a tray.
 #include "../Model/ListStoreFixture.h"
 #include "App/AppDelegate.h"
+#include "App/MenuBuilder.h"
 #include "App/SheetFade.h"
 #include "App/SheetFrame.h"
 #include "App/StatusItem.h"
@@ -56,7 +57,7 @@ struct AppDelegateTest : StoreFixture {
     void launch()
     {
         app = std::make_unique<AppDelegate>(AppDelegate::Parts{*store, clock, *settings});
-        app->addShowHideItem(&showHide);
+        app->menus().addShowHide(&showHide);
         auto *window = new QWidget;
         auto *view = new QGraphicsView(scene.get(), window);
         auto *layout = new QVBoxLayout(window);
@@ -155,6 +156,25 @@ TEST_F(AppDelegateTest, AShowDuringTheHideFadeWins)
     }
 }
 
+TEST_F(AppDelegateTest, ARevealShowsAHiddenSheetAtOnceWithoutFading)
+{
+    launch();
+    advance(0.1);
+    const double fadingIn = opacity;
+    app->revealSheet(); // shown already: only raised, its fade goes on
+    EXPECT_EQ(opacity, fadingIn);
+    EXPECT_TRUE(app->fade()->isRunning());
+    advance(0.3);
+    app->hideSheet();
+    advance(0.3);
+    ASSERT_FALSE(visible());
+    app->revealSheet();
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(opacity, 1);
+    EXPECT_FALSE(app->fade()->isRunning());
+    EXPECT_EQ(showHide.text(), shown);
+}
+
 TEST_F(AppDelegateTest, ASecondHideDuringTheFadeDoesNotStartItAgain)
 {
     launch();
@@ -203,22 +223,22 @@ TEST_F(AppDelegateTest, TheStatusItemHasItsMenuWithoutATray)
 {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     launch();
-    app->makeStatusItem(app->statusMenu());
+    MenuActions actions;
+    actions.toggleSheet = [this] { app->toggleSheet(); };
+    app->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, app->menus())));
     StatusItem *item = app->statusItem();
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->menu(), nullptr);
     EXPECT_FALSE(item->isShown());
+    EXPECT_FALSE(item->anchor().has_value());
     EXPECT_EQ(item->trayIcon()->toolTip(), QStringLiteral("Hollyquill"));
     EXPECT_EQ(item->trayIcon()->contextMenu(), item->menu());
     EXPECT_FALSE(item->trayIcon()->icon().isNull());
+    EXPECT_EQ(item->menu()->actions().size(), 17);
 
-    QStringList titles;
-    for (const QAction *action : item->menu()->actions())
-        titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
-    EXPECT_EQ(titles, (QStringList{shown, QStringLiteral("—"), QStringLiteral("Quitter")}));
-
-    // Its show/hide item follows the sheet and toggles it.
+    // Its show/hide item reads as the sheet is and toggles it.
     QAction *toggle = item->menu()->actions().first();
+    EXPECT_EQ(toggle->text(), shown);
     toggle->trigger();
     advance(0.3);
     EXPECT_FALSE(visible());
@@ -231,23 +251,4 @@ TEST_F(AppDelegateTest, TheStatusItemHasItsMenuWithoutATray)
     emit item->trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(item->menu()->isVisible());
     item->menu()->hide();
-}
-
-TEST_F(AppDelegateTest, TogglesCheckEveryItemOfTheirKey)
-{
-    launch();
-    QAction inMenu, inTray, other;
-    for (QAction *a : {&inMenu, &inTray, &other})
-        a->setCheckable(true);
-    app->registerToggle(&inMenu, QStringLiteral("snow"));
-    app->registerToggle(&inTray, QStringLiteral("snow"));
-    app->registerToggle(&other, QStringLiteral("sounds"));
-    app->setToggle(QStringLiteral("snow"), true);
-    EXPECT_TRUE(inMenu.isChecked());
-    EXPECT_TRUE(inTray.isChecked());
-    EXPECT_FALSE(other.isChecked());
-    app->setToggle(QStringLiteral("magic"), true); // no items: nothing
-    app->setToggle(QStringLiteral("snow"), false);
-    EXPECT_FALSE(inMenu.isChecked());
-    EXPECT_FALSE(inTray.isChecked());
 }

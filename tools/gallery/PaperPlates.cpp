@@ -1,4 +1,6 @@
 // The four papers as the window shows them (fold 30) at ×2, and the style tiles.
+#include "Drawing/FoldFlapPainter.h"
+#include "Drawing/PaperLook.h"
 #include "Drawing/PainterKit.h"
 #include "Drawing/PaperPainter.h"
 #include "Drawing/PaperSwatch.h"
@@ -31,6 +33,28 @@ std::vector<Plate> paperPlates()
                                                          caption, QColor(0, 0, 0, 216));
                                       x += stack.width() + 16;
                                   }
+                              }
+                          });
+                      }});
+    plates.push_back({QStringLiteral("corner-folds.png"), [] {
+                          // Each paper's bottom-right corner with its flap, at rest above and under the pointer
+                          // below (×1.12 about the square's top-left).
+                          return renderPlate(QSizeF(4 * 90, 2 * 90), 3, QColor(236, 236, 236), [](QPainter &p) {
+                              int column = 0;
+                              for (PaperStyle style : allPaperStyles()) {
+                                  for (int row = 0; row < 2; ++row) {
+                                      PainterKit::Saved saved(p);
+                                      p.translate(column * 90 + 10 - 530, row * 90 + 10 - 778);
+                                      p.setClipRect(QRectF(530, 778, 70, 70));
+                                      PaperPainter::paint(p, style, QSizeF(600, 848), 30);
+                                      p.translate(570, 818);
+                                      p.scale(1 + 0.12 * row, 1 + 0.12 * row);
+                                      p.setClipping(false);
+                                      FoldFlapPainter::paint(p, QRectF(0, 0, 30, 30),
+                                                             PaperLook::backColor(style).toQColor(),
+                                                             FoldFlapPainter::shadow(row));
+                                  }
+                                  ++column;
                               }
                           });
                       }});

@@ -23,6 +23,8 @@ std::vector<Plate> piecePlates();
 std::vector<Plate> motionPlates();
 std::vector<Plate> sheetTextPlates();
 std::vector<Plate> stickerPlates();
+std::vector<Plate> popoverPlates();
+std::vector<Plate> toolbarPlates();
 
 // A transparent (or filled) image of size points at the given pixel ratio, drawn by draw.
 QImage renderPlate(QSizeF size, double ratio, const QColor &backdrop, const std::function<void(QPainter &)> &draw);

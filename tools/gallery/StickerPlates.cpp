@@ -5,6 +5,8 @@
 #include "Views/Motion/FrameClock.h"
 #include "Views/Sticker/StickerPalette.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QPainter>
 
 std::vector<Plate> stickerPlates()
@@ -39,6 +41,9 @@ std::vector<Plate> stickerPlates()
                           palette.setPalette(light);
                           palette.setAutoFillBackground(true);
                           palette.adjustSize();
+                          QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5)); // one tile under the pointer
+                          QCoreApplication::sendEvent(palette.tiles()[3], &enter);
+                          clock.advance(1);
                           QImage image = palette.grab().toImage();
                           return image;
                       }});

@@ -40,7 +40,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<Plate> plates;
-    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates, stickerPlates}) {
+    for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates, stickerPlates, popoverPlates,
+                        toolbarPlates}) {
         std::vector<Plate> more = family();
         plates.insert(plates.end(), more.begin(), more.end());
     }

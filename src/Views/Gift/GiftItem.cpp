@@ -1,48 +1,249 @@
 #include "Views/Gift/GiftItem.h"
 
-#include "Drawing/GiftPainter.h"
+#include "Drawing/PaperLook.h"
+#include "Import/ScissorPath.h"
 #include "Model/ImageCache.h"
+#include "Model/ListStore.h"
 #include "Views/Sheet/SheetContext.h"
 
-#include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+Motion::Animation chosen(const AnimationSpec &animation)
+{
+    return animation.isNone() ? Motion::currentAnimation() : Motion::Animation(animation);
+}
+
+ScissorPath::Polygon polygonOf(const std::vector<Point> &points)
+{
+    ScissorPath::Polygon polygon;
+    polygon.reserve(points.size());
+    for (const Point &p : points)
+        polygon.push_back({p.x, p.y});
+    return polygon;
+}
+
+} // namespace
 
 GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , m_context(context)
     , m_id(id)
+    , m_animator(context.clock, [this] { present(); })
+    , m_arrival(1), m_turn(1), m_tape(1), m_liveScale(1)
 {
+    ListStore &store = m_context.store;
+    connect(&store, &ListStore::selectionChanged, this,
+            [this](const std::optional<QUuid> &selection, const AnimationSpec &animation) {
+                showSelection(selection == m_id, animation);
+            });
+    connect(&store, &ListStore::crumplingIDsChanged, this, [this](const QSet<QUuid> &ids, const AnimationSpec &a) {
+        setCrumpling(ids.contains(m_id), a);
+    });
+    connect(&store, &ListStore::freshIDsChanged, this, [this](const QSet<QUuid> &ids, const AnimationSpec &) {
+        m_fresh = ids.contains(m_id);
+        updateHits();
+    });
+    connect(&store, &ListStore::imagesChanged, this, [this] {
+        if (!m_shown)
+            return;
+        m_picture = m_context.images.image(m_item.imageFile).value_or(QImage());
+        m_hasPicture = false;
+        refresh();
+    });
 }
 
-GiftItem::~GiftItem() = default;
-
-void GiftItem::show(const WishItem &item, double s, const AnimationSpec &)
+GiftItem::~GiftItem()
 {
-    prepareGeometryChange();
+    if (!m_entrance || !m_entrance->isRunning())
+        return;
+    // Gone mid-entrance: nothing more is shown or heard, the id only leaves the fresh ones, later, since
+    // the store may be publishing right now.
+    m_entrance.reset();
+    QPointer<ListStore> store(&m_context.store);
+    const QUuid id = m_id;
+    QMetaObject::invokeMethod(
+        store.data(),
+        [store, id] {
+            if (store && store->freshIDs().contains(id))
+                store->removeFresh(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animation)
+{
+    const bool pictureChanged = !m_shown || item.imageFile != m_item.imageFile;
+    const bool sizeChanged = !m_shown || item.width != m_item.width || item.imageAspect != m_item.imageAspect
+        || s != m_s;
     m_item = item;
-    m_s = s;
-    m_picture = m_context.images.image(item.imageFile).value_or(QImage());
-    const QSizeF frame = GiftGeometry(item, s).frame;
-    setPos(item.center.x * s - frame.width() / 2, item.center.y * s - frame.height() / 2);
-    // Room for the turn, the caption and the tape around the frame.
-    const double margin = std::max(frame.width(), frame.height()) * 0.6 + 60 * s;
-    m_bounds = QRectF(QPointF(0, 0), frame).adjusted(-margin, -margin, margin, margin);
+    m_s = std::isfinite(s) && s > 0 ? s : 0.0;
+    m_ink = PaperLook::ink(m_context.store.list().paper).toQColor();
+    if (pictureChanged) {
+        m_picture = m_context.images.image(item.imageFile).value_or(QImage());
+        m_hasPicture = false;
+    } else if (sizeChanged) {
+        m_hasPicture = false;
+    }
+    if (!m_shown) {
+        firstShow();
+    } else {
+        const Motion::Animation along = chosen(animation);
+        const Point centre{item.center.x + m_drag.x(), item.center.y + m_drag.y()};
+        m_animator.set(m_centreX, centre.x, along);
+        m_animator.set(m_centreY, centre.y, along);
+        m_animator.set(m_width, item.width, along);
+        m_animator.set(m_rotation, item.rotation, along);
+    }
+    updateGeometry();
+    present();
 }
 
-QRectF GiftItem::boundingRect() const
+void GiftItem::firstShow()
 {
-    return m_bounds;
+    m_shown = true;
+    const ListStore &store = m_context.store;
+    m_selected = store.selection() == m_id;
+    m_fresh = store.freshIDs().contains(m_id);
+    m_crumpling = store.crumplingIDs().contains(m_id);
+    m_centreX.jump(m_item.center.x);
+    m_centreY.jump(m_item.center.y);
+    m_width.jump(m_item.width);
+    m_rotation.jump(m_item.rotation);
+    m_crumple.jump(m_crumpling ? 1 : 0);
+    if (m_fresh) {
+        m_arrived = m_rotated = m_taped = false;
+        m_offcutVisible = true;
+        m_arrival.jump(0);
+        m_turn.jump(0);
+        m_tape.jump(0);
+        m_entrance = std::make_unique<GiftEntrance>(
+            m_context.scheduler,
+            GiftEntrance::Hooks{[this](GiftEntrance::Step step) { entranceStep(step); }, m_context.play, {}});
+        const double height = m_item.width / std::max(0.05, m_item.imageAspect);
+        m_entrance->start(ScissorPath::perimeter(polygonOf(m_item.cutPolygon), m_item.width, height));
+    }
+    m_controls.jump(showsControls() ? 1 : 0);
+    updateHits();
 }
 
-QPainterPath GiftItem::shape() const
+void GiftItem::entranceStep(GiftEntrance::Step step)
 {
-    QPainterPath path;
-    path.addRect(m_bounds);
-    return path;
+    using Step = GiftEntrance::Step;
+    switch (step) {
+    case Step::arrive:
+        m_arrived = true;
+        m_animator.set(m_arrival, 1, AnimationSpec::spring(0.38, 0.72));
+        break;
+    case Step::cut:
+        m_cutStart = m_context.clock.now();
+        m_cutting = true;
+        m_animator.follow(m_cutStart + m_entrance->cutDuration());
+        break;
+    case Step::fall:
+        m_offcutFalling = true;
+        m_animator.set(m_fall, 1, AnimationSpec::easeIn(0.6));
+        m_rotated = true;
+        m_animator.set(m_turn, 1, AnimationSpec::spring(0.55, 0.55));
+        break;
+    case Step::cutEnds:
+        m_cutting = false;
+        break;
+    case Step::tape:
+        m_taped = true;
+        m_animator.set(m_tape, 1, AnimationSpec::spring(0.32, 0.5));
+        break;
+    case Step::finish:
+        m_offcutVisible = false;
+        if (m_context.store.freshIDs().contains(m_id))
+            m_context.store.removeFresh(m_id);
+        break;
+    }
+    m_animator.set(m_controls, showsControls() ? 1 : 0, AnimationSpec::easeOut(0.15));
+    updateHits();
+    updateGeometry();
+    present();
 }
 
-void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GiftItem::showSelection(bool selected, const AnimationSpec &animation)
 {
-    paintGift(*painter, m_item, m_picture.isNull() ? nullptr : &m_picture, Qt::black, m_s, GiftPose::resting());
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_animator.set(m_controls, showsControls() ? 1 : 0, chosen(animation));
+    updateGeometry();
+    present();
+}
+
+void GiftItem::setCrumpling(bool crumpling, const AnimationSpec &animation)
+{
+    if (crumpling == m_crumpling)
+        return;
+    m_crumpling = crumpling;
+    m_animator.set(m_crumple, crumpling ? 1 : 0, chosen(animation));
+    updateHits();
+    present();
+}
+
+bool GiftItem::takesHits() const
+{
+    return GiftGestures::takesHits(m_arrived, m_cutting, m_taped, m_fresh, m_crumpling);
+}
+
+void GiftItem::updateHits()
+{
+    const bool on = takesHits();
+    setAcceptedMouseButtons(on ? Qt::LeftButton : Qt::NoButton);
+    setAcceptHoverEvents(on);
+    if (!on && m_hovering) {
+        m_hovering = false;
+        m_animator.set(m_hover, 0, AnimationSpec::easeOut(0.15));
+    }
+}
+
+void GiftItem::present(bool repaint)
+{
+    const double t = m_animator.now();
+    const double crumple = m_crumple.value(t);
+    const double lift = m_lift.value(t);
+    const double arrival = m_arrival.value(t);
+    // The frame is laid out at the stored width; a width on its way there shows as a scale.
+    const double widthShare = m_item.width > 0 ? m_width.value(t) / m_item.width : 1;
+    const double scale = (1 + 0.18 * (1 - arrival)) * (1 + 0.06 * lift + 0.015 * m_hover.value(t) * (1 - lift))
+        * m_liveScale.value(t) * widthShare * (1 - 0.85 * crumple);
+    const QPointF half(m_frame.width() / 2, m_frame.height() / 2);
+    setPos(QPointF(m_centreX.value(t), m_centreY.value(t)) * m_s - half);
+    setTransformOriginPoint(half);
+    setScale(std::isfinite(scale) ? std::max(scale, 0.0) : 1.0);
+    setRotation(m_rotation.value(t) * m_turn.value(t) + m_liveRotation.value(t) + 220 * crumple);
+    if (repaint)
+        refresh();
+}
+
+void GiftItem::refresh()
+{
+    m_cache = QImage();
+    update();
+}
+
+const QImage *GiftItem::picture()
+{
+    if (m_picture.isNull())
+        return nullptr;
+    if (!m_hasPicture) {
+        // Scaled once per size, so that painting is a plain copy.
+        const QSize size = m_frame.toSize().expandedTo(QSize(1, 1));
+        m_scaled = m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_hasPicture = true;
+    }
+    return &m_scaled;
+}
+
+QColor GiftItem::ink() const
+{
+    return m_ink;
 }

@@ -1,14 +1,29 @@
 #pragma once
 
+#include "Drawing/GiftPainter.h"
 #include "Model/AnimationSpec.h"
 #include "Model/WishList.h"
+#include "Views/Gift/GiftEntrance.h"
+#include "Views/Gift/GiftGestures.h"
+#include "Views/Gift/GiftMenu.h"
+#include "Views/Motion/AnimatedValue.h"
+#include "Views/Motion/Animator.h"
 
+#include <QColor>
 #include <QGraphicsObject>
 #include <QImage>
+#include <QTransform>
+
+#include <memory>
+#include <optional>
 
 struct SheetContext;
+class QMenu;
 
 // A gift on the page, kept by the scene under its id and updated in place on every publication.
+// Its origin is the top-left corner of its picture frame; it scales and turns about the frame's
+// centre. Gestures keep live values here and end in one store commit, made inside the animation
+// that takes the live values back, so nothing jumps.
 class GiftItem : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -18,20 +33,125 @@ public:
     const QUuid &id() const { return m_id; }
     const WishItem &item() const { return m_item; }
 
-    // The gift as the store publishes it, at the sheet scale s, changed along that animation.
+    // The gift as the store publishes it, at the sheet scale s, changed along that animation (or the
+    // current transaction's when none). The first call decides whether the entrance runs.
     void show(const WishItem &item, double s, const AnimationSpec &animation);
+
+    // Where it stands in its life on the sheet.
+    bool isSettled() const { return GiftGestures::settled(m_arrived, m_cutting, m_taped); }
+    bool takesHits() const;
+    bool isDragging() const { return m_isDragging; }
+    // The live scale and rotation shown now, on top of the stored values.
+    GiftGestures::Live live() const { return m_live; }
+
+    // A pinch from the view's router: live values while it goes on, one commit at its end.
+    bool isPinchable() const { return takesHits() && isSettled(); }
+    void pinchChanged(const GiftGestures::Live &live);
+    void pinchEnded(std::optional<double> magnification, std::optional<double> degrees);
+
+    // The context menu's model and what its entries do.
+    std::vector<GiftMenu::Entry> menuEntries() const { return GiftMenu::entries(m_item); }
+    void perform(GiftMenu::Action action);
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+
     SheetContext &m_context;
 
 private:
+    // What a press lands on, in order of precedence.
+    enum class Region { none, remove, knob, tape, piece };
+    enum class Press { none, piece, tape, remove, knob, doubleClick };
+
+    void firstShow();
+    void entranceStep(GiftEntrance::Step step);
+    void showSelection(bool selected, const AnimationSpec &animation);
+    void setCrumpling(bool crumpling, const AnimationSpec &animation);
+    void updateHits();
+    void updateGeometry();
+    // Places the item; repaint false when only its position changed.
+    void present(bool repaint = true);
+    const QImage *picture();
+    QColor ink() const;
+
+    Region hitRegion(QPointF local) const;
+    bool showsControls() const { return m_selected && isSettled(); }
+    QPointF pagePoint(QPointF scenePos) const;
+    void beginMove();
+    void endMove(QPointF translation);
+    void endKnob();
+    void cycleTape();
+    void openEditor();
+    void openLink();
+    QMenu *buildMenu();
+
+    // The look changed: paint afresh.
+    void refresh();
+    void paintLayers(QPainter &painter);
+    void paintOffcut(QPainter &painter, const QImage *picture);
+    void paintOutline(QPainter &painter) const;
+    void paintHint(QPainter &painter) const;
+    void paintControls(QPainter &painter) const;
+
     QUuid m_id;
     WishItem m_item;
     double m_s = 1;
-    QImage m_picture;
+    bool m_shown = false;
+    QColor m_ink;
+
+    // Inputs from the store.
+    bool m_selected = false;
+    bool m_fresh = false;
+    bool m_crumpling = false;
+
+    // Entrance states.
+    bool m_arrived = true;
+    bool m_cutting = false;
+    double m_cutStart = 0;
+    bool m_offcutVisible = false;
+    bool m_offcutFalling = false;
+    bool m_rotated = true;
+    bool m_taped = true;
+
+    // Gestures.
+    bool m_isDragging = false;
+    bool m_hovering = false;
+    QPointF m_drag; // sheet points
+    GiftGestures::Live m_live;
+    std::optional<GiftGestures::KnobStart> m_knob;
+    Press m_press = Press::none;
+    QPointF m_pressPage; // view points on the page
+    double m_restingZ = 0;
+
+    // What is shown: stored values followed along their animations, and the states' shares.
+    Animator m_animator;
+    AnimatedValue m_centreX, m_centreY, m_width, m_rotation;
+    AnimatedValue m_arrival, m_turn, m_fall, m_tape, m_lift, m_hover, m_liveScale, m_liveRotation;
+    AnimatedValue m_crumple, m_controls;
+
+    // Geometry of the frame at the stored width.
+    QSizeF m_frame;
+    std::optional<GiftGeometry> m_geometry;
+    QRectF m_hintRect; // null unless the hint shows
     QRectF m_bounds;
+    QPainterPath m_shape;
+    QImage m_picture;       // as the cache gives it
+    QImage m_scaled;        // at the frame's size, smooth
+    QImage m_cache;         // the look at rest in device pixels; null: paint afresh
+    QTransform m_cacheTransform; // the device transform it was painted at, without its move
+    QPointF m_cacheOffset;       // its corner from the item's origin, in device pixels
+    bool m_hasPicture = false;
+
+    std::unique_ptr<GiftEntrance> m_entrance;
 };

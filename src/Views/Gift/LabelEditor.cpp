@@ -64,7 +64,7 @@ LabelEditor *LabelEditor::open(SheetContext &context, const QUuid &giftId, const
 }
 
 LabelEditor::LabelEditor(SheetContext &context, const WishItem &gift, QWidget *parent)
-    : Popover(parent), m_context(context), m_giftId(gift.id),
+    : Popover(parent), m_store(&context.store), m_journal(context.journal), m_giftId(gift.id),
       m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     auto *content = new QWidget;
@@ -99,8 +99,8 @@ LabelEditor::LabelEditor(SheetContext &context, const WishItem &gift, QWidget *p
     connect(m_remove, &QPushButton::clicked, this, &LabelEditor::remove);
     connect(this, &Popover::closed, this, &LabelEditor::finish);
     followLink();
-    if (m_context.journal)
-        m_context.journal(QStringLiteral("étiquette ouverte"));
+    if (m_journal)
+        m_journal(QStringLiteral("étiquette ouverte"));
 }
 
 LabelEditor::~LabelEditor()
@@ -121,7 +121,7 @@ WishItem LabelEditor::draft() const
 
 void LabelEditor::save()
 {
-    const WishItem *current = findGift(m_context.store.list(), m_giftId);
+    const WishItem *current = m_store ? findGift(m_store->list(), m_giftId) : nullptr;
     if (!current)
         return;
     const WishItem typed = draft();
@@ -131,7 +131,7 @@ void LabelEditor::save()
     item.title = typed.title;
     item.price = typed.price;
     item.link = typed.link;
-    m_context.store.update(item, QStringLiteral("Modifier l'étiquette"), ListStore::Stacking::inPlace);
+    m_store->update(item, QStringLiteral("Modifier l'étiquette"), ListStore::Stacking::inPlace);
 }
 
 void LabelEditor::followLink()
@@ -147,15 +147,14 @@ void LabelEditor::openLink()
 
 void LabelEditor::remove()
 {
-    const QUuid id = m_giftId;
-    SheetContext &context = m_context;
     close(); // saves what was typed first
-    context.store.crumpleThenRemove({id}, QStringLiteral("Retirer de la liste"));
+    if (m_store)
+        m_store->crumpleThenRemove({m_giftId}, QStringLiteral("Retirer de la liste"));
 }
 
 void LabelEditor::finish()
 {
     save();
-    if (m_context.journal)
-        m_context.journal(QStringLiteral("étiquette fermée"));
+    if (m_journal)
+        m_journal(QStringLiteral("étiquette fermée"));
 }

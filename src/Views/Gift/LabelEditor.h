@@ -3,10 +3,12 @@
 #include "Model/WishList.h"
 #include "Views/Popovers/Popover.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QUuid>
 #include <functional>
 
+class ListStore;
 class QLineEdit;
 class QPushButton;
 struct SheetContext;
@@ -14,7 +16,7 @@ struct SheetContext;
 // A gift's name, price and shop link, written in a popover beside the gift. Return saves and keeps
 // it open; closing it by any means saves once more. A save changes only those three texts of the
 // gift as the list holds it at that moment, as one undo step, and nothing when they are unchanged
-// or the gift has gone.
+// or the gift (or the store) has gone.
 class LabelEditor final : public Popover {
     Q_OBJECT
 public:
@@ -46,7 +48,9 @@ private:
     void remove();
     void finish();
 
-    SheetContext &m_context;
+    // Taken from the context when made: the editor may outlive the sheet that opened it.
+    QPointer<ListStore> m_store;
+    std::function<void(const QString &)> m_journal;
     QUuid m_giftId;
     QLineEdit *m_title = nullptr;
     QLineEdit *m_price = nullptr;

@@ -91,7 +91,8 @@ AnimatedValue::Segment AnimatedValue::make(const AnimationSpec &timing, double s
 
 AnimatedValue::State AnimatedValue::Segment::at(double t) const
 {
-    // From its end on the value is the target itself, even where start + duration rounds at large times.
+    // From the end on the target itself: t − start can fall short of the duration or the settle time
+    // at t = end(), for curves and springs alike.
     if (t >= end())
         return {to, 0};
     if (spring)
@@ -99,8 +100,6 @@ AnimatedValue::State AnimatedValue::Segment::at(double t) const
     if (timing.isNone())
         return {to, 0};
     const double progress = (t - start) / timing.duration;
-    if (progress >= 1)
-        return {to, 0};
     if (!(progress > 0))
         return {from, 0};
     const double span = to - from;

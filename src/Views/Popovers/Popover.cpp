@@ -136,18 +136,37 @@ QSize Popover::sizeFor(Side side)
 
 void Popover::popUp(const QRect &anchorGlobal, Side preferred)
 {
-    QScreen *screen = QGuiApplication::screenAt(anchorGlobal.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(anchorGlobal.center(), QSize(1, 1));
-    const QSize size = sizeFor(preferred);
-    m_placement = place(anchorGlobal, size, available, preferred);
     m_anchor = anchorGlobal;
-    applyMargins(m_placement.side);
-    setGeometry(QRect(m_placement.topLeft, size));
+    m_preferred = preferred;
+    fit();
     m_open = true;
     show();
     update();
+}
+
+void Popover::fit()
+{
+    QScreen *screen = QGuiApplication::screenAt(m_anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(m_anchor.center(), QSize(1, 1));
+    const QSize size = sizeFor(m_preferred);
+    m_placement = place(m_anchor, size, available, m_preferred);
+    applyMargins(m_placement.side);
+    setGeometry(QRect(m_placement.topLeft, size));
+}
+
+bool Popover::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The content grew or shrank while open: the arrow stays on the anchor.
+    if (event->type() == QEvent::LayoutRequest && m_open && !m_fitting) {
+        m_fitting = true;
+        fit();
+        update();
+        m_fitting = false;
+    }
+    return handled;
 }
 
 void Popover::paintEvent(QPaintEvent *)

@@ -49,6 +49,7 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -56,8 +57,12 @@ protected:
 private:
     QSize sizeFor(Side side);
     void applyMargins(Side side);
+    // Placed again beside the anchor at the size its content asks for now.
+    void fit();
 
+    Side m_preferred = Side::below;
     Placement m_placement;
     QRect m_anchor;
     bool m_open = false;
+    bool m_fitting = false;
 };

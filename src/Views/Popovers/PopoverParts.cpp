@@ -4,6 +4,7 @@
 #include "Views/Popovers/Popover.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -37,6 +38,13 @@ QFont smallFont()
 QFont captionFont()
 {
     return sized(10, QFont::Normal);
+}
+
+QFont withEmoji(QFont font)
+{
+    // The face the font resolves to first: an alias family would hand the spaces to the emoji face.
+    font.setFamilies({QFontInfo(font).family(), QStringLiteral("Noto Color Emoji")});
+    return font;
 }
 
 QIcon symbolIcon(const QString &symbol, const QColor &colour, int px, int weight)

@@ -17,6 +17,9 @@ QFont smallFont();
 // Field captions, over the controls they name.
 QFont captionFont();
 
+// The font with the colour emoji face behind it, for texts that end in an emoji.
+QFont withEmoji(QFont font);
+
 // A system symbol (SymbolBook name) filled in colour on a px × px icon.
 QIcon symbolIcon(const QString &symbol, const QColor &colour, int px, int weight = QFont::DemiBold);
 

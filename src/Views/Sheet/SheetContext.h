@@ -11,6 +11,7 @@ class ListStore;
 class MotionPreference;
 class Preferences;
 class Scheduler;
+class QUrl;
 class SheetVisibility;
 
 // The sounds the sheet's pieces make.
@@ -28,5 +29,8 @@ struct SheetContext {
     std::function<void(const QString &)> journal; // may be empty
     SheetVisibility *visibility = nullptr; // whether the sheet is in sight; none: always
     MotionPreference *motion = nullptr;    // the desktop's reduced motion; none: motion allowed
-    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {}; // may be empty
+    // Opens the label editor of a gift next to anchorGlobal (the gift's frame on screen); may be empty.
+    std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {};
+    // Opens a web address with the desktop's handler; empty: QDesktopServices::openUrl.
+    std::function<void(const QUrl &)> openLink = {};
 };

@@ -5,6 +5,7 @@
 #include "Model/ListStore.h"
 #include "Support/Theme.h"
 #include "Views/Motion/Transaction.h"
+#include "Views/Sheet/CrumpleEffect.h"
 #include "Views/Sheet/SheetContext.h"
 
 #include <QPainter>
@@ -109,14 +110,14 @@ void StickerItem::followCrumpling(const AnimationSpec &animation)
 double StickerItem::presentedScale() const
 {
     const double appear = m_animator.value(m_appear);
-    const double crumple = m_animator.value(m_crumple);
-    return (0.1 + 0.9 * appear) * m_animator.value(m_lift) * m_animator.value(m_liveScale) * (1 - 0.85 * crumple);
+    return (0.1 + 0.9 * appear) * m_animator.value(m_lift) * m_animator.value(m_liveScale) *
+           CrumpleEffect::at(m_animator.value(m_crumple)).scale;
 }
 
 double StickerItem::presentedRotation() const
 {
     return m_animator.value(m_rotation) + m_animator.value(m_liveRotation) - 90 * (1 - m_animator.value(m_appear)) +
-           220 * m_animator.value(m_crumple);
+           CrumpleEffect::at(m_animator.value(m_crumple)).rotation;
 }
 
 double StickerItem::presentedSide() const
@@ -137,7 +138,8 @@ void StickerItem::refresh()
     }
     setPos((m_animator.value(m_x) + m_drag.x()) * m_s, (m_animator.value(m_y) + m_drag.y()) * m_s);
     setTransform(QTransform().rotate(presentedRotation()).scale(presentedScale(), presentedScale()));
-    setOpacity(1 - m_animator.value(m_crumple));
+    // The crumple's fade is painted: the item's own opacity is the sheet's presence fade.
+    CrumpleEffect::applyBlur(*this, m_animator.value(m_crumple));
     update();
 }
 
@@ -185,6 +187,7 @@ void StickerItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     // Per the device's pixel ratio, not the item's own scale, so an entrance does not redraw it.
     const double ratio = painter->device() ? std::clamp(painter->device()->devicePixelRatioF(), 1.0, 8.0) : 1.0;
     const QRectF reach = StickerGlyph::reach(m_sticker.kind, side);
+    painter->setOpacity(painter->opacity() * CrumpleEffect::at(m_animator.value(m_crumple)).opacity);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawPixmap(reach.topLeft(), glyph(side, std::ceil(ratio * 4) / 4));
     if (selected()) {

@@ -15,7 +15,7 @@ StickerTile::StickerTile(StickerKind kind, FrameClock &clock, QWidget *parent)
     , m_kind(kind)
     , m_animator(clock, [this] { update(); })
 {
-    setFixedSize(side, side);
+    setFixedSize(extent, extent);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(toString(kind));
 }
@@ -51,7 +51,7 @@ void StickerTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QPointF centre(side / 2.0, side / 2.0);
+    const QPointF centre(extent / 2.0, extent / 2.0);
     const double scale = presentedScale();
     p.translate(centre);
     p.scale(scale, scale);
@@ -77,9 +77,11 @@ void StickerTile::paintEvent(QPaintEvent *)
 StickerPalette::StickerPalette(FrameClock &clock, std::function<void(StickerKind)> onPick, QWidget *parent)
     : QWidget(parent)
 {
+    // Margin 14 and spacing 10 around the boxes; the tiles' own half-spacing comes off both.
+    constexpr int half = StickerTile::spacing / 2;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(14 - half, 14, 14 - half, 14 - half);
+    column->setSpacing(0);
     auto *headline = new QLabel(Langue::texte(QStringLiteral("Ma planche de gommettes")), this);
     QFont bold = headline->font();
     bold.setBold(true);
@@ -89,11 +91,15 @@ StickerPalette::StickerPalette(FrameClock &clock, std::function<void(StickerKind
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);
     caption->setForegroundRole(QPalette::PlaceholderText);
+    for (QLabel *label : {headline, caption})
+        label->setContentsMargins(half, 0, 0, 0);
     column->addWidget(headline);
+    column->addSpacing(10);
     column->addWidget(caption);
+    column->addSpacing(10 - half);
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    // The tiles' own margins make the spacing between their boxes.
+    grid->setSpacing(0);
     int index = 0;
     for (StickerKind kind : allStickerKinds()) {
         auto *tile = new StickerTile(kind, clock, this);
@@ -105,8 +111,6 @@ StickerPalette::StickerPalette(FrameClock &clock, std::function<void(StickerKind
         m_tiles.push_back(tile);
         ++index;
     }
-    for (int c = 0; c < columns; ++c)
-        grid->setColumnMinimumWidth(c, StickerTile::side);
     // Fixed columns, flush with the leading edge, however wide the caption is.
     auto *row = new QHBoxLayout;
     row->addLayout(grid);

@@ -18,7 +18,9 @@ class FrameClock;
 class StickerTile : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr int side = 46;
+    static constexpr int side = 46;       // the tile's box
+    static constexpr int spacing = 6;     // between boxes, in rows and columns
+    static constexpr int extent = side + spacing; // the widget: room for the box grown to 1.1
     static constexpr double glyphSide = 32;
 
     StickerTile(StickerKind kind, FrameClock &clock, QWidget *parent = nullptr);
@@ -27,7 +29,7 @@ public:
     bool isHovering() const { return m_hovering; }
     double presentedScale() const;
     double backingOpacity() const { return m_hovering ? 0.08 : 0.03; }
-    QSize sizeHint() const override { return {side, side}; }
+    QSize sizeHint() const override { return {extent, extent}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -153,6 +153,17 @@ TEST_F(LabelEditorTest, RemoveSavesTheTypingFirstThenCrumplesTheGiftAway)
                              [](const WishItem &i) { return i.id == giftA(); }));
 }
 
+TEST_F(LabelEditorTest, OutlivingTheStoreItClosesWithoutSaving)
+{
+    auto *window = new QWidget;
+    LabelEditor *editor = LabelEditor::open(*context, giftA(), QRect(200, 200, 120, 90), window);
+    typeText(editor->titleField(), QStringLiteral(" bleu"));
+    context.reset();
+    store.reset();
+    delete window; // the editor goes with it, still open
+    EXPECT_EQ(viewJournal.back(), QStringLiteral("étiquette fermée"));
+}
+
 TEST_F(LabelEditorTest, OpensOnTheLeftInRightToLeftWindows)
 {
     QWidget window;

@@ -127,12 +127,29 @@ TEST(AnimatedValue, AChangeAfterADelayedOneBeganStartsFromItsCourse)
     EXPECT_EQ(x.value(x.restTime()), 0);
 }
 
-// On today's clock (seconds since 2001, about 8e8) start + duration rounds; at its rest time a value
-// must still be exactly on its target, or the last frame shows it a hair short.
-TEST(AnimatedValue, RestsExactlyOnItsTargetAtItsRestTimeOnLargeClocks)
+TEST(AnimatedValue, ACurveRestsExactlyOnItsTargetFromItsRestTimeOn)
 {
-    for (const AnimationSpec timing : {AnimationSpec::easeInOut(0.3), AnimationSpec::easeIn(0.36),
-                                       AnimationSpec::easeInOut(0.25), AnimationSpec::spring(0.35, 0.8)}) {
+    // Starts and durations whose difference rounds below the duration: 2.15 − 2 < 0.15 in doubles.
+    struct Case {
+        AnimationSpec timing;
+        double start;
+    };
+    const Case cases[] = {{AnimationSpec::easeOut(0.15), 2.0},
+                          {AnimationSpec::easeInOut(0.3), 5.0},
+                          {AnimationSpec::easeIn(0.36), 978307200.7}};
+    for (const Case &c : cases) {
+        AnimatedValue value(0);
+        value.set(1, Animation(c.timing), c.start);
+        EXPECT_EQ(value.value(value.restTime()), 1) << c.start;
+        EXPECT_FALSE(value.isMoving(value.restTime()));
+    }
+}
+
+// A spring too: on today's clock (seconds since 2001, about 8e8) start + settle time rounds, and at
+// its rest time the value must still be exactly on its target, or the last frame shows it short.
+TEST(AnimatedValue, ASpringRestsExactlyOnItsTargetAtItsRestTimeOnLargeClocks)
+{
+    for (const AnimationSpec timing : {AnimationSpec::spring(0.35, 0.8), AnimationSpec::spring(0.42, 0.8)}) {
         for (double start = 760000000; start < 760000001; start += 0.0137) {
             AnimatedValue x(0);
             x.set(1, timing, start);

@@ -158,3 +158,31 @@ TEST(Popover, APanelWithItsArrowTowardTheAnchorOverTransparency)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Popover, ContentThatGrowsWhileOpenKeepsTheArrowOnTheAnchor)
+{
+    FieldPopover popover;
+    auto *more = new QLabel;
+    popover.layout()->addWidget(more);
+    const QRect anchor(300, 400, 40, 20);
+    popover.popUp(anchor, Side::above);
+    const int bottom = popover.geometry().bottom();
+    const int height = popover.height();
+
+    more->setText(QStringLiteral("une ligne\nune autre\net une autre"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_GT(popover.height(), height);
+    EXPECT_EQ(popover.geometry().bottom(), bottom); // grown upwards, away from the anchor
+    EXPECT_EQ(popover.side(), Side::above);
+
+    more->setText(QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popover.height(), height);
+    EXPECT_EQ(popover.geometry().bottom(), bottom);
+}
+
+} // namespace

@@ -118,14 +118,15 @@ TEST_F(SheetSceneTest, APieceAtRestKeepsItsOwnOpacityThroughPublications)
     SheetScene scene(sheetContext());
     scene.setContentSize(window);
     StickerItem *heart = scene.sticker(stickerA());
-    store->crumpleThenRemove({stickerA()}, QStringLiteral("Décoller"));
-    clock.advance(0.2);
-    const double crumpling = heart->opacity();
-    ASSERT_LT(crumpling, 0.9);
+    GiftItem *train = scene.gift(giftC());
+    heart->setOpacity(0.4); // whatever the pieces do with their own opacity
+    train->setOpacity(0.7);
     WishItem moved = store->list().items[1];
     moved.center.x += 10;
     store->update(moved, QStringLiteral("Déplacer"), ListStore::Stacking::inPlace);
-    EXPECT_EQ(heart->opacity(), crumpling) << "the sheet leaves the sticker's own fade alone";
+    scene.setContentSize({500, 1200});
+    EXPECT_EQ(heart->opacity(), 0.4) << "the sheet leaves a piece's opacity alone";
+    EXPECT_EQ(train->opacity(), 0.7);
 }
 
 TEST_F(SheetSceneTest, DuplicateIDsShowTheFirstPieceOnly)

@@ -35,6 +35,12 @@ struct StickerItemTest : StickerFixture {
     const QUuid id = ModelSamples::uuid("5A1E0000-0000-4000-8000-000000000001");
     std::unique_ptr<StickerItem> item;
 
+    void TearDown() override
+    {
+        item.reset(); // before the context it works with
+        StickerFixture::TearDown();
+    }
+
     void make(double s, Sticker sticker)
     {
         sticker.id = id;
@@ -136,8 +142,13 @@ TEST_F(StickerItemTest, MenuResizesWithinLimitsAndPeelsOff)
     actions[3]->trigger();
     EXPECT_TRUE(store->crumplingIDs().contains(id));
     EXPECT_EQ(item->acceptedMouseButtons(), Qt::NoButton);
+    clock.advance(0.18);
+    const double amount = (1 - item->presentedScale()) / 0.85;
+    EXPECT_GT(amount, 0.05);
+    EXPECT_LT(amount, 0.95);
+    EXPECT_NE(item->graphicsEffect(), nullptr); // blurred while it crumples
     clock.advance(0.5);
-    EXPECT_NEAR(item->opacity(), 0, 1e-9);
+    EXPECT_NEAR(item->presentedScale(), 0.15, 1e-9);
     scheduler->advance(std::chrono::seconds(1));
     EXPECT_EQ(stored(id), nullptr);
 }

@@ -20,7 +20,7 @@ TEST_F(StickerPaletteTest, TwelveKindsInTwoRowsOfSix)
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(tiles[i]->kind(), allStickerKinds()[i]);
-        EXPECT_EQ(tiles[i]->size(), QSize(46, 46));
+        EXPECT_EQ(tiles[i]->size(), QSize(46 + 6, 46 + 6)); // the 46 box with room to grow
         const QRect first = tiles[i % 6]->geometry();
         EXPECT_EQ(tiles[i]->geometry().x(), first.x()); // columns line up
         if (i % 6 > 0) {

@@ -1,0 +1,106 @@
+// Dragging one gift over a sheet of 40: the work of one pointer move, from the event to the
+// repainted viewport (the live offset, then the old and new places painted again).
+#include "Model/ImageCache.h"
+#include "Model/ListStore.h"
+#include "Model/Storage.h"
+#include "Views/Gift/GiftItem.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sheet/SheetContext.h"
+
+#include "BenchLists.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct Sheet40 {
+    QTemporaryDir folder;
+    std::unique_ptr<Storage> storage;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::unique_ptr<ImageCache> images;
+    std::unique_ptr<ListStore> store;
+    ManualFrameClock clock{0};
+    std::unique_ptr<SheetContext> context;
+    QGraphicsScene scene{0, 0, 600, 848};
+    QGraphicsView view{&scene};
+    std::vector<std::unique_ptr<GiftItem>> gifts;
+
+    Sheet40()
+    {
+        Storage::Configuration configuration;
+        configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        configuration.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration);
+        images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+        const WishList list = benchList(40, 0);
+        QDir().mkpath(storage->imagesFolder());
+        for (const WishItem &item : list.items) {
+            QImage picture(400, int(400 / item.imageAspect), QImage::Format_ARGB32);
+            picture.fill(QColor(80, 140, 200));
+            picture.save(QDir(storage->imagesFolder()).filePath(item.imageFile));
+        }
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        ListStore::Services services;
+        services.storage = storage.get();
+        services.scheduler = scheduler;
+        services.images = images.get();
+        store = std::make_unique<ListStore>(services);
+        context = std::make_unique<SheetContext>(
+            SheetContext{*store, *images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});
+        for (const WishItem &item : list.items) {
+            auto gift = std::make_unique<GiftItem>(*context, item.id);
+            scene.addItem(gift.get());
+            gift->show(item, 1, AnimationSpec::none());
+            gifts.push_back(std::move(gift));
+        }
+        view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        view.setFixedSize(600, 848);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.show();
+        view.viewport()->repaint();
+    }
+
+    void mouse(QEvent::Type type, QPointF at)
+    {
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+};
+
+void BM_DragMove(benchmark::State &state)
+{
+    Sheet40 sheet;
+    GiftItem &top = *sheet.gifts.back();
+    const QPointF frameCentre(top.item().width / 2, top.item().width / top.item().imageAspect / 2);
+    const QPointF start = sheet.view.mapFromScene(top.mapToScene(frameCentre));
+    sheet.mouse(QEvent::MouseButtonPress, start);
+    int step = 0;
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        // Back and forth over the others, 3 points a move.
+        const double dx = 3.0 * ((step / 40) % 2 == 0 ? step % 40 : 40 - step % 40);
+        sheet.mouse(QEvent::MouseMove, start + QPointF(dx + 2, dx / 2));
+        // The scene's dirty items, then the viewport's paint.
+        QCoreApplication::processEvents();
+        ++step;
+    }
+    state.counters["dragging"] = top.isDragging() ? 1 : 0;
+    sheet.mouse(QEvent::MouseButtonRelease, start);
+}
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "App/SheetApp.h"
+
+#include "App/AppDelegate.h"
+#include "App/Services.h"
+#include "App/SheetWindow.h"
+#include "Model/ListStore.h"
+#include "Support/Journal.h"
+#include "Support/SoundBoard.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Gift/LabelEditor.h"
+#include "Views/RootView.h"
+#include "Views/Sheet/SheetScene.h"
+#include "Views/Tutorial/Tutorial.h"
+#include "Views/Tutorial/TutorialOverlay.h"
+
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+void play(SheetSound sound)
+{
+    switch (sound) {
+    case SheetSound::snip: SoundBoard::snip(); break;
+    case SheetSound::tap: SoundBoard::tap(); break;
+    case SheetSound::rustle: SoundBoard::rustle(); break;
+    case SheetSound::crumple: SoundBoard::crumple(); break;
+    case SheetSound::pop: SoundBoard::system(QStringLiteral("Pop"), 0.45f); break;
+    }
+}
+
+void note(const QString &line)
+{
+    Journal::note([&line] { return line; });
+}
+
+} // namespace
+
+SheetApp::SheetApp(Services &services)
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill")))
+    , m_store(std::make_unique<ListStore>(services.storeServices()))
+{
+    m_context = std::make_unique<SheetContext>(SheetContext{
+        *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
+        play, nullptr, &services.sheetVisibility(), &services.motionPreference()});
+    if (Journal::isOn()) // off, the views build no journal lines at all
+        m_context->journal = note;
+
+    m_scene = std::make_unique<SheetScene>(*m_context);
+    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), *m_settings});
+    auto *window = new SheetWindow(*m_scene, *m_context, m_delegate->windowRef());
+    m_context->editLabel = [context = m_context.get(), window = QPointer<QWidget>(window)](const QUuid &giftId,
+                                                                                      QRect anchorGlobal) {
+        LabelEditor::open(*context, giftId, anchorGlobal, window);
+    };
+    RootView *view = window->rootView();
+    Tutorial &tutorial = services.tutorial();
+    view->setTutorialVisible(tutorial.isVisible());
+    view->setTutorialLayer(new TutorialOverlay(tutorial, services.frameClock()));
+    QObject::connect(&tutorial, &Tutorial::visibleChanged, view,
+                     [view](bool visible) { view->setTutorialVisible(visible); });
+    m_delegate->makeWindow(window->host());
+}
+
+SheetApp::~SheetApp()
+{
+    m_delegate.reset();
+}

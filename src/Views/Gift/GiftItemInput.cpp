@@ -1,0 +1,293 @@
+// The gift's gestures, clicks and context menu.
+#include "Views/Gift/GiftItem.h"
+
+#include "Model/ListStore.h"
+#include "Support/Langue.h"
+#include "Views/Sheet/SheetContext.h"
+
+#include <QDesktopServices>
+#include <QGraphicsScene>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QPointer>
+#include <QUrl>
+
+using GiftGestures::Live;
+
+QPointF GiftItem::pagePoint(QPointF scenePos) const
+{
+    return parentItem() ? parentItem()->mapFromScene(scenePos) : scenePos;
+}
+
+void GiftItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    const Region region = event->button() == Qt::LeftButton && takesHits() ? hitRegion(event->pos()) : Region::none;
+    if (region == Region::none) {
+        event->ignore();
+        return;
+    }
+    m_pressPage = pagePoint(event->scenePos());
+    static constexpr Press presses[] = {Press::none, Press::remove, Press::knob, Press::tape, Press::piece};
+    m_press = presses[int(region)];
+    event->accept();
+}
+
+void GiftItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    const QPointF now = pagePoint(event->scenePos());
+    if (m_press == Press::knob && isSettled()) {
+        const QPointF centre = QPointF(m_item.center.x, m_item.center.y) * m_s;
+        if (!m_knob)
+            m_knob = GiftGestures::knobStart(m_pressPage, centre);
+        m_live = GiftGestures::knobLive(*m_knob, now, centre);
+    } else if (m_press == Press::piece || m_press == Press::tape) {
+        if (!m_isDragging) {
+            if (!isSettled() || !GiftGestures::startsMove(m_pressPage, now))
+                return;
+            beginMove();
+        }
+        m_drag = m_s > 0 ? (now - m_pressPage) / m_s : QPointF();
+        m_centreX.jump(m_item.center.x + m_drag.x());
+        m_centreY.jump(m_item.center.y + m_drag.y());
+        present(false);
+        return;
+    } else {
+        return;
+    }
+    m_liveScale.jump(m_live.scale);
+    m_liveRotation.jump(m_live.rotation);
+    present();
+}
+
+void GiftItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    const Press press = std::exchange(m_press, Press::none);
+    const QPointF now = pagePoint(event->scenePos());
+    if (m_isDragging) {
+        endMove(now - m_pressPage);
+        return;
+    }
+    if (!isSettled())
+        return;
+    switch (press) {
+    case Press::piece:
+        m_context.store.select(m_id);
+        break;
+    case Press::tape:
+        cycleTape();
+        break;
+    case Press::remove:
+        if (hitRegion(event->pos()) == Region::remove)
+            perform(GiftMenu::Action::remove);
+        break;
+    case Press::knob:
+        endKnob();
+        break;
+    case Press::none:
+    case Press::doubleClick:
+        break;
+    }
+}
+
+void GiftItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !takesHits() || hitRegion(event->pos()) == Region::none) {
+        event->ignore();
+        return;
+    }
+    m_press = Press::doubleClick;
+    if (isSettled())
+        openEditor();
+}
+
+void GiftItem::hoverEnterEvent(QGraphicsSceneHoverEvent *)
+{
+    m_hovering = true;
+    m_animator.set(m_hover, isSettled() ? 1 : 0, AnimationSpec::easeOut(0.15));
+}
+
+void GiftItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    switch (hitRegion(event->pos())) {
+    case Region::remove:
+        setToolTip(Langue::texte(QStringLiteral("Retirer de la liste")));
+        break;
+    case Region::knob:
+        setToolTip(Langue::texte(QStringLiteral("Glisse pour tourner et agrandir")));
+        break;
+    case Region::tape:
+        setToolTip(Langue::texte(QStringLiteral("Clique pour changer de scotch")));
+        break;
+    default:
+        setToolTip(QString());
+    }
+}
+
+void GiftItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
+{
+    m_hovering = false;
+    m_animator.set(m_hover, 0, AnimationSpec::easeOut(0.15));
+}
+
+void GiftItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    if (!takesHits() || !isSettled() || hitRegion(event->pos()) == Region::none) {
+        event->ignore();
+        return;
+    }
+    QMenu *menu = buildMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->screenPos());
+    event->accept();
+}
+
+QMenu *GiftItem::buildMenu()
+{
+    auto *menu = new QMenu;
+    const QPointer<GiftItem> self(this);
+    for (const GiftMenu::Entry &entry : menuEntries()) {
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(entry.text, menu, [self, what = entry.action] {
+            if (self)
+                self->perform(what);
+        });
+        action->setProperty("destructive", entry.destructive);
+    }
+    return menu;
+}
+
+void GiftItem::perform(GiftMenu::Action action)
+{
+    switch (action) {
+    case GiftMenu::Action::editLabel:
+        openEditor();
+        break;
+    case GiftMenu::Action::openLink:
+        openLink();
+        break;
+    case GiftMenu::Action::bringToFront:
+        m_context.store.bringToFront(m_id);
+        break;
+    case GiftMenu::Action::cycleTape:
+        cycleTape();
+        break;
+    case GiftMenu::Action::remove:
+        m_context.store.crumpleThenRemove({m_id}, QStringLiteral("Retirer de la liste"));
+        break;
+    }
+}
+
+void GiftItem::beginMove()
+{
+    Motion::with(AnimationSpec::spring(0.25, 0.7), [&] {
+        m_isDragging = true;
+        m_animator.set(m_lift, 1);
+    });
+    m_restingZ = zValue();
+    setZValue(m_restingZ + 10);
+    m_context.store.select(m_id);
+}
+
+void GiftItem::endMove(QPointF translation)
+{
+    WishItem moved = m_item;
+    moved.center = GiftGestures::moveEnd(m_item.center, translation, m_s);
+    setZValue(m_restingZ);
+    Motion::with(AnimationSpec::spring(0.32, 0.68), [&] {
+        m_isDragging = false;
+        m_drag = QPointF();
+        m_animator.set(m_lift, 0);
+        // Back towards the stored centre; the publication below takes it on to the new one.
+        m_animator.set(m_centreX, m_item.center.x);
+        m_animator.set(m_centreY, m_item.center.y);
+        m_context.store.update(moved, QStringLiteral("Déplacer le cadeau"), ListStore::Stacking::toFront);
+    });
+    if (m_context.play)
+        m_context.play(SheetSound::tap);
+}
+
+void GiftItem::pinchChanged(const Live &live)
+{
+    if (!isSettled())
+        return;
+    m_live = live;
+    m_liveScale.jump(live.scale);
+    m_liveRotation.jump(live.rotation);
+    present();
+}
+
+void GiftItem::pinchEnded(std::optional<double> magnification, std::optional<double> degrees)
+{
+    if (!isSettled())
+        return;
+    const GiftGestures::Fit fit = GiftGestures::pinchEnd(m_item.width, m_item.rotation, magnification, degrees);
+    WishItem fitted = m_item;
+    fitted.width = fit.width;
+    fitted.rotation = fit.rotation;
+    Motion::with(AnimationSpec::spring(0.3, 0.8), [&] {
+        m_live = {};
+        m_animator.set(m_liveScale, 1);
+        m_animator.set(m_liveRotation, 0);
+        m_context.store.update(fitted, QStringLiteral("Ajuster le cadeau"), ListStore::Stacking::inPlace);
+    });
+}
+
+void GiftItem::endKnob()
+{
+    if (!std::exchange(m_knob, std::nullopt))
+        return;
+    const GiftGestures::Fit fit = GiftGestures::knobEnd(m_item.width, m_item.rotation, m_live);
+    WishItem fitted = m_item;
+    fitted.width = fit.width;
+    fitted.rotation = fit.rotation;
+    Motion::with(AnimationSpec::spring(0.3, 0.8), [&] {
+        m_live = {};
+        m_animator.set(m_liveScale, 1);
+        m_animator.set(m_liveRotation, 0);
+        m_context.store.update(fitted, QStringLiteral("Tourner et agrandir"), ListStore::Stacking::inPlace);
+    });
+}
+
+void GiftItem::cycleTape()
+{
+    if (!isSettled())
+        return;
+    m_context.store.cycleTape(m_id);
+    if (m_context.play)
+        m_context.play(SheetSound::pop);
+}
+
+void GiftItem::openEditor()
+{
+    if (!m_context.editLabel)
+        return;
+    const QRectF frame = mapToScene(QRectF(QPointF(), m_frame)).boundingRect();
+    QRect anchor = frame.toAlignedRect();
+    if (scene() && !scene()->views().isEmpty()) {
+        const QGraphicsView *view = scene()->views().constFirst();
+        const QRect inView = view->mapFromScene(frame).boundingRect();
+        anchor = QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    }
+    m_context.editLabel(m_id, anchor);
+}
+
+void GiftItem::openLink()
+{
+    const std::optional<QString> address = m_item.linkAddress();
+    if (!address)
+        return;
+    const QUrl url(*address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return;
+    if (m_context.openLink)
+        m_context.openLink(url);
+    else
+        QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,265 @@
+// The gift's geometry, hit regions and layers.
+#include "Views/Gift/GiftItem.h"
+
+#include "Drawing/CutGeometry.h"
+#include "Drawing/CutOverlay.h"
+#include "Drawing/OffcutPiece.h"
+#include "Drawing/PainterKit.h"
+#include "Platform/FontBook.h"
+#include "Platform/SymbolBook.h"
+#include "Support/Langue.h"
+#include "Support/Theme.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double deleteRadius = 9;
+constexpr double knobRadius = 10;
+
+QString hintText()
+{
+    return Langue::texte(QStringLiteral("double-clique pour écrire son nom"));
+}
+
+QFont hintFont(double s)
+{
+    return FontBook::font(QStringLiteral("BradleyHandITCTT-Bold"), std::max(0.01, 12.5 * s));
+}
+
+// Where the offcut has fallen to at share f of its fall: turned about the middle of its top edge,
+// dropped by 70 s + 0.8 h.
+QTransform fallen(QSizeF frame, double s, double f)
+{
+    QTransform t;
+    t.translate(0, (70 * s + 0.8 * frame.height()) * f);
+    t.translate(frame.width() / 2, 0);
+    t.rotate(16 * f);
+    t.translate(-frame.width() / 2, 0);
+    return t;
+}
+
+void disc(QPainter &painter, QPointF centre, double radius, const QColor &fill)
+{
+    painter.setPen(Qt::NoPen);
+    // The soft shadow below, then the disc.
+    for (int i = 2; i >= 1; --i) {
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.25f / float(i + 1)));
+        painter.drawEllipse(centre + QPointF(0, 1), radius + i, radius + i);
+    }
+    painter.setBrush(fill);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+void symbol(QPainter &painter, const QString &name, QPointF centre, int weight, const QColor &colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(SymbolBook::shared().path(name, 11, weight).translated(centre));
+}
+
+} // namespace
+
+void GiftItem::updateGeometry()
+{
+    prepareGeometryChange();
+    m_frame = QSizeF(m_item.width * m_s, m_item.width / std::max(0.05, m_item.imageAspect) * m_s);
+    if (!std::isfinite(m_frame.width()) || !std::isfinite(m_frame.height()))
+        m_frame = QSizeF(0, 0);
+    m_geometry.emplace(m_item, m_s);
+    const GiftGeometry &g = *m_geometry;
+    const QRectF frame(QPointF(), m_frame);
+
+    m_hintRect = QRectF();
+    if (g.captionRect.isNull() && showsControls()) {
+        const QFontMetricsF metrics(hintFont(m_s));
+        const double width = metrics.horizontalAdvance(hintText());
+        m_hintRect = QRectF(g.cutBounds.center().x() - width / 2, g.cutBounds.bottom() + 6 * m_s, width,
+                            metrics.height());
+    }
+
+    m_shape = CutoutShape::path(m_item.cutPolygon, frame);
+    if (!g.captionRect.isNull())
+        m_shape.addRect(g.captionRect);
+    m_shape.addPath(g.tape.outline());
+    if (showsControls()) {
+        m_shape.addEllipse(g.cutBounds.topLeft(), deleteRadius, deleteRadius);
+        m_shape.addEllipse(g.cutBounds.bottomRight(), knobRadius, knobRadius);
+    }
+    m_shape.setFillRule(Qt::WindingFill);
+
+    // Everything painted: shadows, the outline's growth, the scissors, the controls and their shadows.
+    const double margin = 12 * m_s + 0.03 * std::max(m_frame.width(), m_frame.height()) + 24;
+    QRectF bounds = frame.united(g.tape.outline().boundingRect()).adjusted(-margin, -margin, margin, margin);
+    bounds |= g.captionRect.adjusted(-4, -4, 4, 4);
+    bounds |= m_hintRect.adjusted(-4, -4, 4, 4);
+    if (m_offcutVisible)
+        bounds |= fallen(m_frame, m_s, 1).mapRect(frame).adjusted(-margin, -margin, margin, margin);
+    m_bounds = bounds;
+    m_cache = QImage();
+}
+
+QRectF GiftItem::boundingRect() const
+{
+    return m_bounds;
+}
+
+QPainterPath GiftItem::shape() const
+{
+    return m_shape;
+}
+
+GiftItem::Region GiftItem::hitRegion(QPointF local) const
+{
+    if (!m_geometry)
+        return Region::none;
+    const GiftGeometry &g = *m_geometry;
+    auto within = [&](QPointF centre, double radius) {
+        return std::hypot(local.x() - centre.x(), local.y() - centre.y()) <= radius;
+    };
+    if (showsControls() && within(g.cutBounds.topLeft(), deleteRadius))
+        return Region::remove;
+    if (showsControls() && within(g.cutBounds.bottomRight(), knobRadius))
+        return Region::knob;
+    if (g.tape.outline().contains(local))
+        return Region::tape;
+    if (CutoutShape::path(m_item.cutPolygon, QRectF(QPointF(), m_frame)).contains(local)
+        || g.captionRect.contains(local))
+        return Region::piece;
+    return Region::none;
+}
+
+void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_geometry || m_frame.isEmpty())
+        return;
+    // The look is kept as device pixels, turned and scaled as shown: moves and repaints around it
+    // copy them at whole-pixel places (Qt's device cache would redo a turned item at every move).
+    // Its fading (arrival, crumple) applies to the whole, the item's own opacity being the sheet's.
+    const double t = m_animator.now();
+    const double fade = std::clamp(m_arrival.value(t) * (1 - m_crumple.value(t)), 0.0, 1.0);
+    if (!(fade > 0))
+        return;
+    if (m_animator.isRunning())
+        m_cache = QImage();
+    const QTransform device = painter->deviceTransform();
+    const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+    const QPointF origin = device.map(QPointF(0, 0));
+    if (m_cache.isNull() || linear != m_cacheTransform) {
+        const QRect rect = device.mapRect(m_bounds).toAlignedRect();
+        m_cache = QImage(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_cache.fill(Qt::transparent);
+        QPainter cache(&m_cache);
+        cache.setRenderHints(painter->renderHints() | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        cache.setTransform(device * QTransform::fromTranslate(-rect.left(), -rect.top()));
+        paintLayers(cache);
+        m_cacheTransform = linear;
+        m_cacheOffset = QPointF(rect.topLeft()) - origin;
+    }
+    const QPointF corner = origin + m_cacheOffset;
+    const double density = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    m_cache.setDevicePixelRatio(density);
+    PainterKit::Saved saved(*painter);
+    painter->setOpacity(painter->opacity() * fade);
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / density, m_cache);
+}
+
+void GiftItem::paintLayers(QPainter &p)
+{
+    const double t = m_animator.now();
+    const double fall = m_fall.value(t);
+    const double lift = m_lift.value(t);
+    const double taped = m_tape.value(t);
+    const QImage *pic = picture();
+    if (m_offcutVisible)
+        paintOffcut(p, pic);
+
+    GiftPose pose;
+    const double uncovered = m_offcutVisible ? fall : 1; // the piece shows its edge once the offcut goes
+    pose.edge = uncovered;
+    pose.shadowOpacity = uncovered * (0.24 + 0.08 * lift);
+    pose.shadowRadius = 2.2 + 6.8 * lift;
+    pose.shadowDrop = 2 + 6 * lift;
+    pose.captionOpacity = taped;
+    pose.tapeOpacity = taped;
+    pose.tapeScale = 1.9 - 0.9 * taped;
+    GiftPainter::paintPiece(p, m_item, pic, m_s, *m_geometry, pose);
+    if (m_cutting && m_entrance) {
+        const double progress = CutOverlay::progress(t, m_cutStart, m_entrance->cutDuration());
+        CutOverlay::paint(p, m_item.cutPolygon, m_frame, progress);
+    }
+    paintOutline(p);
+    GiftPainter::paintCaption(p, m_item, ink(), m_s, *m_geometry, pose);
+    paintHint(p);
+    GiftPainter::paintTape(p, m_item, *m_geometry, pose);
+    paintControls(p);
+}
+
+void GiftItem::paintOffcut(QPainter &painter, const QImage *picture)
+{
+    const double fall = m_fall.value(m_animator.now());
+    if (!(fall < 1))
+        return;
+    PainterKit::Saved saved(painter);
+    painter.setOpacity(painter.opacity() * (1 - fall));
+    painter.setTransform(fallen(m_frame, m_s, fall), true);
+    OffcutPiece::paint(painter, picture, m_item.cutPolygon, m_frame);
+}
+
+void GiftItem::paintOutline(QPainter &painter) const
+{
+    const double shown = m_controls.value(m_animator.now());
+    if (!showsControls() || !(shown > 0))
+        return;
+    PainterKit::Saved saved(painter);
+    const QPointF centre(m_frame.width() / 2, m_frame.height() / 2);
+    painter.translate(centre);
+    painter.scale(1.04, 1.04);
+    painter.translate(-centre);
+    QPen pen(Color::festiveRed.toQColor(0.85 * shown), 1.4, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    pen.setDashPattern({5 / 1.4, 4 / 1.4}); // in pen widths
+    pen.setDashOffset(0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(CutoutShape::path(m_item.cutPolygon, QRectF(QPointF(), m_frame)));
+}
+
+void GiftItem::paintHint(QPainter &painter) const
+{
+    if (m_hintRect.isNull())
+        return;
+    PainterKit::Saved saved(painter);
+    QColor colour = ink();
+    colour.setAlphaF(colour.alphaF() * 0.5f * float(m_controls.value(m_animator.now())));
+    painter.setPen(colour);
+    painter.setFont(hintFont(m_s));
+    painter.drawText(m_hintRect, Qt::AlignCenter | Qt::TextSingleLine, hintText());
+}
+
+void GiftItem::paintControls(QPainter &painter) const
+{
+    const double shown = m_controls.value(m_animator.now());
+    if (!showsControls() || !(shown > 0))
+        return;
+    PainterKit::Saved saved(painter);
+    painter.setOpacity(painter.opacity() * shown);
+    const QColor red = Color::festiveRed.toQColor();
+    const QPointF remove = m_geometry->cutBounds.topLeft();
+    disc(painter, remove, deleteRadius, red);
+    symbol(painter, QStringLiteral("xmark"), remove, QFont::Black, Qt::white);
+
+    const QPointF knob = m_geometry->cutBounds.bottomRight();
+    disc(painter, knob, knobRadius, Qt::white);
+    painter.setPen(QPen(red, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(knob, knobRadius - 0.75, knobRadius - 0.75);
+    symbol(painter, QStringLiteral("arrow.triangle.2.circlepath"), knob, QFont::Bold, red);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// A wrapping text field as high as its lines, between a least and a most; it scrolls beyond.
+class GrowingTextEdit final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    GrowingTextEdit(int minimumLines, int maximumLines, QWidget *parent = nullptr);
+
+    // The lines its text takes at the present width, wrapped lines counted.
+    int shownLines() const;
+    // The height for that many lines.
+    int heightFor(int lines) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fit();
+
+    int m_minimumLines;
+    int m_maximumLines;
+};

@@ -1,0 +1,73 @@
+// A selected gift as the view paints it: dashed outline, delete button and knob, turned with it.
+#include "GiftBoard.h"
+
+#include "../../Drawing/Renders.h"
+#include "Drawing/GiftPainter.h"
+#include "Support/Theme.h"
+
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+struct GiftRender : GiftBoard {
+    void savePicture(const QString &name)
+    {
+        QImage picture(120, 120, QImage::Format_ARGB32);
+        QPainter p(&picture);
+        QLinearGradient gradient(0, 0, 120, 120);
+        gradient.setColorAt(0, QColor(40, 120, 220));
+        gradient.setColorAt(1, QColor(250, 200, 40));
+        p.fillRect(picture.rect(), gradient);
+        p.end();
+        QDir().mkpath(storage->imagesFolder());
+        ASSERT_TRUE(picture.save(QDir(storage->imagesFolder()).filePath(name)));
+    }
+};
+
+bool reddish(const QColor &c)
+{
+    return c.red() > 150 && c.green() < 110 && c.blue() < 120;
+}
+
+TEST_F(GiftRender, SelectedGiftShowsItsOutlineAndControls)
+{
+    WishList list = sampleList();
+    list.items = {list.items[1]};
+    list.items[0].rotation = 12;
+    list.items[0].cutPolygon = {{0.1, 0.05}, {0.95, 0.1}, {0.9, 0.95}, {0.05, 0.9}};
+    list.items[0].title.clear();
+    open(list);
+    savePicture(list.items[0].imageFile);
+    store.reset();
+    start(list);
+    store->select(giftB());
+    clock.advance(1);
+    const QImage image = grab();
+    if (qEnvironmentVariableIsSet("HOLLYQUILL_GIFT_PNG"))
+        image.save(qEnvironmentVariable("HOLLYQUILL_GIFT_PNG"));
+
+    GiftItem &b = gift(giftB());
+    const GiftGeometry g(b.item(), s);
+    const QPoint remove = onView(b, g.cutBounds.topLeft());
+    const QPoint knob = onView(b, g.cutBounds.bottomRight());
+    EXPECT_TRUE(reddish(Renders::meanAround(image, remove.x() + 3, remove.y() + 5, 1))) << Renders::meanAround(image, remove.x() + 3, remove.y() + 5, 1).name().toStdString();
+    // The knob: white inside its red ring.
+    const QColor inner = Renders::meanAround(image, knob.x() - 5, knob.y() + 4, 1);
+    EXPECT_GT(inner.lightness(), 200) << inner.name().toStdString();
+    EXPECT_TRUE(reddish(image.pixelColor(knob.x() + 9, knob.y())));
+    // The picture shows inside the cut, paper white outside it.
+    const QColor inside = Renders::meanAround(image, centreOf(b).x(), centreOf(b).y());
+    EXPECT_LT(inside.lightness(), 220);
+    const QPoint outside = onView(b, {b.item().width * s * 0.02, b.item().width * s * 0.5});
+    EXPECT_GT(Renders::meanAround(image, outside.x() - 8, outside.y()).lightness(), 240);
+
+    // Once deselected, no red is left around the corners.
+    store->select(std::nullopt);
+    clock.advance(1);
+    const QImage plain = grab();
+    EXPECT_FALSE(reddish(Renders::meanAround(plain, remove.x() + 3, remove.y() + 5, 1)));
+}
+
+} // namespace

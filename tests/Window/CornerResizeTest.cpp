@@ -1,0 +1,74 @@
+// Dragging the folded corner resizes the window in place, keeping the sheet's proportions.
+#include "WindowFixture.h"
+
+#include "Views/Sheet/CornerFold.h"
+
+#include <QGraphicsView>
+
+namespace {
+
+struct CornerResizeTest : WindowFixture {
+    // The middle of the corner square, global.
+    QPoint corner() const
+    {
+        const SheetLayout::Placement &placed = view->placement();
+        const double s = placed.scale;
+        const QPointF middle = placed.fromPage(QPointF(585, 833));
+        EXPECT_DOUBLE_EQ(view->corner()->side(), 30 * s);
+        return origin() + middle.toPoint();
+    }
+};
+
+TEST_F(CornerResizeTest, CornerDragKeepsTheAspectAndTheTopLeftWithinTheScreen)
+{
+    struct Case {
+        const char *name;
+        QPoint drag;
+        QSize size; // the window after the drag
+    };
+    const Case cases[] = {
+        // d = (42 · 1.41333 + 30) / 2.99751 = 29.81: sheet 629.81 wide.
+        {"along the diagonal", {30, 42}, {686, 963}},
+        {"across only", {30, 0}, {666, 935}},
+        // At most what the 1200-point screen holds: (1200 − 72) / 1.41333 = 798.11.
+        {"far beyond the screen", {500, 700}, {854, 1200}},
+        // Never below 300 points of sheet.
+        {"up and left", {-500, -700}, {356, 496}},
+    };
+    build();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setGeometry(opening);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->geometry(), opening);
+        const QPoint start = corner();
+        press(start);
+        moveTo(start + c.drag / 2);
+        moveTo(start + c.drag);
+        EXPECT_EQ(window->geometry(), QRect(opening.topLeft(), c.size));
+        release(start + c.drag);
+        EXPECT_EQ(window->geometry(), QRect(opening.topLeft(), c.size));
+        const SheetLayout::Placement placed = view->placement();
+        EXPECT_NEAR(placed.rect.width(), c.size.width() - 56, 0.5) << "the sheet fills the new window";
+    }
+    EXPECT_EQ(journalOf(QStringLiteral("coin corné attrapé")).size(), std::size(cases));
+}
+
+TEST_F(CornerResizeTest, CornerShowsAPointingHandAndGrowsUnderThePointer)
+{
+    build();
+    CornerFold *fold = view->corner();
+    EXPECT_EQ(fold->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(fold->toolTip().isEmpty());
+    QTest::mouseMove(handle(), corner() - origin());
+    EXPECT_TRUE(fold->isHovering());
+    clock.advance(0.2);
+    EXPECT_DOUBLE_EQ(fold->scale(), CornerFold::hoverScale);
+    EXPECT_EQ(fold->transformOriginPoint(), QPointF(0, 0)) << "it grows from its top-left corner";
+    QTest::mouseMove(handle(), QPoint(300, 300));
+    EXPECT_FALSE(fold->isHovering());
+    clock.advance(0.2);
+    EXPECT_DOUBLE_EQ(fold->scale(), 1);
+}
+
+} // namespace

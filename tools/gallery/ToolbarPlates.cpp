@@ -1,0 +1,65 @@
+// The tool bar at rest, with the wand and pin on and a tool hovered, over the school paper.
+#include "Drawing/PaperPainter.h"
+#include "Model/ImageCache.h"
+#include "Model/ListStore.h"
+#include "Model/Preferences.h"
+#include "Model/Storage.h"
+#include "Plates.h"
+#include "Support/Scheduler.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Toolbar/SheetToolbar.h"
+#include "Views/Toolbar/ToolItem.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+QImage toolbar(bool switchesOn)
+{
+    QTemporaryDir folder;
+    Storage::Configuration configuration;
+    configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+    configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+    configuration.journal = [](const QString &) {};
+    Storage storage(configuration);
+    ImageCache images([&] { return storage.imagesFolder(); });
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ListStore::Services services;
+    services.storage = &storage;
+    services.scheduler = scheduler;
+    services.random = std::make_shared<SystemRandom>();
+    services.images = &images;
+    services.journal = [](const QString &) {};
+    ListStore store(services);
+    Preferences prefs(folder.filePath(QStringLiteral("prefs.ini")));
+    prefs.setMagicClipboard(switchesOn);
+    prefs.setPinned(switchesOn);
+    ManualFrameClock clock;
+    SheetContext context{store, images, *scheduler, clock, &prefs, {}, {}};
+    QGraphicsScene scene;
+    auto *bar = new SheetToolbar(context, SheetActions{}, {});
+    scene.addItem(bar);
+    if (switchesOn) {
+        QGraphicsSceneHoverEvent enter(QEvent::GraphicsSceneHoverEnter);
+        scene.sendEvent(bar->tools()[2], &enter);
+        clock.advance(1);
+    }
+    const QSizeF size = bar->size() + QSizeF(40, 50);
+    bar->setPos(20, 16);
+    return renderPlate(size, 3, Qt::transparent, [&](QPainter &p) {
+        PaperPainter::paint(p, PaperStyle::seyes, QSizeF(600, 848), 0);
+        scene.render(&p, QRectF(QPointF(), size), QRectF(QPointF(), size));
+    });
+}
+
+} // namespace
+
+std::vector<Plate> toolbarPlates()
+{
+    return {{QStringLiteral("toolbar.png"), [] { return toolbar(false); }},
+            {QStringLiteral("toolbar-on.png"), [] { return toolbar(true); }}};
+}
