@@ -1,7 +1,8 @@
 // The sheet scene in a view shown offscreen at 656 × 920 (s = 1), with 40 gifts cut along 80 points
 // from 1400 px pictures (in the picture cache), 10 stickers, a 40-character title and the snow on.
 // Each frame is what the view paints when control returns to the event loop: the whole content, the
-// regions one moved gift left and took, or the places of the flakes in a frame of snow.
+// regions one moved gift left and took, or the places of the flakes in a frame of snow. The variants
+// with cached pieces keep each piece's drawing in Qt's item cache.
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
@@ -135,15 +136,17 @@ void wholeFrame(benchmark::State &state, bool pieces, bool cached)
     sheet.report(state);
 }
 
-// The snow stands still meanwhile (the clock does not move): only the gift's regions are painted.
+// One gift moved by the store (a nudge: one commit, published without animation); the snow stands
+// still meanwhile (the clock does not move), so only the regions the gift left and took are painted.
 void oneGiftMoved(benchmark::State &state, bool cached)
 {
     Sheet sheet(true, cached);
-    GiftItem *gift = sheet.scene->gift(sheet.store->list().items[20].id);
+    WishItem gift = sheet.store->list().items[20];
     double dx = 6;
     for (auto _ : state) {
-        gift->setPos(gift->pos() + QPointF(dx, 4));
+        gift.center.x += dx;
         dx = -dx;
+        sheet.store->update(gift, QStringLiteral("Déplacer"), ListStore::Stacking::inPlace);
         QCoreApplication::processEvents();
     }
     sheet.report(state);
