@@ -5,6 +5,7 @@
 #include "Drawing/PaperPainter.h"
 #include "Drawing/SheetHeader.h"
 #include "Drawing/Signature.h"
+#include "Drawing/StickerGlyph.h"
 #include "Model/Sheet.h"
 #include "Support/Theme.h"
 
@@ -14,16 +15,6 @@
 #include <cmath>
 
 namespace {
-
-// The one place a sticker of the page is drawn, in its own square (0, 0, size, size).
-void paintStickerGlyph(QPainter &painter, const Sticker &sticker)
-{
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Color::festiveGreen.toQColor());
-    painter.drawEllipse(QRectF(0, 0, sticker.size, sticker.size));
-    painter.restore();
-}
 
 void paintGifts(QPainter &painter, const WishList &list, const ExportPage::Pictures &pictures, const QColor &ink)
 {
@@ -41,10 +32,10 @@ void paintStickers(QPainter &painter, const WishList &list)
 {
     for (const Sticker &sticker : list.stickers) {
         painter.save();
+        // Turned about its own centre, which stays on the stored one.
         painter.translate(sticker.center.x, sticker.center.y);
         painter.rotate(sticker.rotation);
-        painter.translate(-sticker.size / 2, -sticker.size / 2);
-        paintStickerGlyph(painter, sticker);
+        StickerGlyph::paint(painter, sticker.kind, QPointF(0, 0), sticker.size);
         painter.restore();
     }
 }
@@ -75,6 +66,11 @@ QSize pixelSize(double k)
     return QSize(qRound(Sheet::width * k), qRound(Sheet::height * k));
 }
 
+int dotsPerMeter(double k)
+{
+    return qRound(72 * k / 0.0254);
+}
+
 std::optional<QImage> render(const WishList &list, double k, const Pictures &pictures)
 {
     if (!std::isfinite(k) || k <= 0 || k > 16)
@@ -82,7 +78,6 @@ std::optional<QImage> render(const WishList &list, double k, const Pictures &pic
     QImage image(pixelSize(k), QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    image.fill(Color::festiveRed.toQColor());
     QPainter painter(&image);
     if (!painter.isActive())
         return std::nullopt;

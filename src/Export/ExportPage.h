@@ -26,6 +26,9 @@ void paint(QPainter &painter, const WishList &list, const Pictures &pictures);
 // The pixel size of the page rendered at scale k.
 QSize pixelSize(double k);
 
+// Pixels per metre that make an image rendered at scale k describe the 600 × 848 point page.
+int dotsPerMeter(double k);
+
 // The page as an opaque image at scale k; none when k or the image is unusable.
 std::optional<QImage> render(const WishList &list, double k, const Pictures &pictures);
 

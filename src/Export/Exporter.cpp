@@ -47,18 +47,14 @@ Exporter::Services withDefaults(Exporter::Services services)
     return services;
 }
 
-// Pixels per metre that make an image of scale k describe the 600 × 848 point page.
-int dotsPerMeter(double k)
-{
-    return qRound(72 * k / 0.0254);
-}
-
 std::optional<QByteArray> encodePNG(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // A light zlib level: a third of the default's time for a file about a fifth larger.
+    writer.setQuality(70);
     if (!writer.write(image))
         return std::nullopt;
     return bytes;
@@ -95,8 +91,8 @@ std::optional<QByteArray> Exporter::pngData(double k)
     if (!image)
         return std::nullopt;
     // Set once the painting is over: fonts on the image are sized with its resolution.
-    image->setDotsPerMeterX(dotsPerMeter(k));
-    image->setDotsPerMeterY(dotsPerMeter(k));
+    image->setDotsPerMeterX(ExportPage::dotsPerMeter(k));
+    image->setDotsPerMeterY(ExportPage::dotsPerMeter(k));
     return encodePNG(*image);
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -68,9 +69,9 @@ public:
     void savePDF();
     void copyImage();
     void printList();
-    // Writes the shared PNG and shows the share chooser below anchor, else on window's paper, else at
-    // the cursor.
-    void share(QWidget *anchor, QWidget *window);
+    // Writes the shared PNG and shows the share chooser below anchor (global coordinates), else on
+    // window's paper, else at the cursor.
+    void share(const std::optional<QRect> &anchor, QWidget *window);
 
     // The export file name of the open list, without extension.
     QString baseFileName() const;

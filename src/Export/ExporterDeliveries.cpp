@@ -1,6 +1,7 @@
 // The clipboard image and the print job.
 #include "Export/Exporter.h"
 
+#include "Export/ExportPage.h"
 #include "Export/PrintPanel.h"
 #include "Import/ClipboardWatcher.h"
 #include "Model/ListStore.h"
@@ -35,15 +36,18 @@ void Exporter::copyImage()
     std::optional<QImage> image = render(copyScale);
     if (!image)
         return;
-    // One pixel per point: no claim of a size the page does not have.
-    image->setDotsPerMeterX(qRound(72 / 0.0254));
-    image->setDotsPerMeterY(qRound(72 / 0.0254));
+    // The PNG claims no page size (one pixel per point); the TIFF describes the 600 × 848 point page.
+    image->setDotsPerMeterX(ExportPage::dotsPerMeter(1));
+    image->setDotsPerMeterY(ExportPage::dotsPerMeter(1));
     const std::optional<QByteArray> png = encode(*image, "png");
     if (!png)
         return;
     auto *data = new QMimeData;
     data->setData(QStringLiteral("image/png"), *png);
-    if (const std::optional<QByteArray> tiff = encode(*image, "tiff"))
+    QImage page = *image;
+    page.setDotsPerMeterX(ExportPage::dotsPerMeter(copyScale));
+    page.setDotsPerMeterY(ExportPage::dotsPerMeter(copyScale));
+    if (const std::optional<QByteArray> tiff = encode(page, "tiff"))
         data->setData(QStringLiteral("image/tiff"), *tiff);
     data->setImageData(*image);
     // The clipboard takes the data over and replaces what it held; its counter moves at once, so

@@ -42,7 +42,7 @@ std::vector<ShareEntry> Exporter::extraEntries()
     };
 }
 
-void Exporter::share(QWidget *anchor, QWidget *window)
+void Exporter::share(const std::optional<QRect> &anchor, QWidget *window)
 {
     note(QStringLiteral("partage : on fabrique l'image"));
     QElapsedTimer clock;
@@ -67,7 +67,7 @@ void Exporter::share(QWidget *anchor, QWidget *window)
     request.text = text;
     request.entries = pickerDelegate_->entries(desktopEntries(file, text));
     request.at = ShareAnchor::position(anchor, window);
-    request.parent = window ? window : (anchor ? anchor->window() : nullptr);
+    request.parent = window;
     request.delegate = pickerDelegate_.get();
     if (services_.shareChooser->show(request))
         note(QStringLiteral("partage : menu affiché"));

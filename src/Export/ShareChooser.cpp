@@ -75,10 +75,10 @@ QRectF fallbackSquare(QSizeF content)
     return QRectF(paper.center().x() - 10, paper.bottom() - 30, 20, 20);
 }
 
-QPoint position(const QWidget *anchor, const QWidget *window)
+QPoint position(const std::optional<QRect> &anchor, const QWidget *window)
 {
-    if (anchor && anchor->isVisible())
-        return anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (anchor)
+        return anchor->bottomLeft() + QPoint(0, 1);
     if (window)
         return window->mapToGlobal(fallbackSquare(window->size()).bottomLeft().toPoint());
     return QCursor::pos();

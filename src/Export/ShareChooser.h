@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -77,8 +78,8 @@ namespace ShareAnchor {
 // that size (y down).
 QRectF fallbackSquare(QSizeF content);
 
-// Where the chooser shows: below the anchor when it is shown, else at the fallback square of the
-// window, else at the cursor.
-QPoint position(const QWidget *anchor, const QWidget *window);
+// Where the chooser shows: below the anchor (global coordinates), else below the fallback square of
+// the window, else at the cursor.
+QPoint position(const std::optional<QRect> &anchor, const QWidget *window);
 
 } // namespace ShareAnchor

@@ -1,6 +1,8 @@
 #include "Platform/DesktopServices.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusMetaType>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
@@ -16,7 +18,7 @@ namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString emailInterface = QStringLiteral("org.freedesktop.portal.Email");
-constexpr int callTimeoutMs = 2000;
+constexpr int callTimeoutMs = 10000;
 
 LinuxDesktopServices::Launcher withDefaults(LinuxDesktopServices::Launcher launcher)
 {
@@ -29,9 +31,15 @@ LinuxDesktopServices::Launcher withDefaults(LinuxDesktopServices::Launcher launc
     return launcher;
 }
 
-bool answered(const QDBusMessage &reply)
+// Runs failed once the call has ended in an error (no such service, a timeout…).
+template <typename F> void whenFailed(const QDBusPendingCall &call, F failed)
 {
-    return reply.type() == QDBusMessage::ReplyMessage;
+    auto *watcher = new QDBusPendingCallWatcher(call);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [failed](QDBusPendingCallWatcher *done) {
+        if (done->isError())
+            failed();
+        done->deleteLater();
+    });
 }
 
 } // namespace
@@ -51,55 +59,52 @@ LinuxDesktopServices::LinuxDesktopServices()
 
 void LinuxDesktopServices::reveal(const QString &file)
 {
-    const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
-    if (bus_.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{uri} << QString();
-        if (answered(bus_.call(call, QDBus::Block, callTimeoutMs)))
-            return;
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
+    if (!bus_.isConnected()) {
+        launcher_.openUrl(folder);
+        return;
     }
-    launcher_.openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
+    // Without waiting: a file manager started on demand may take a while to answer.
+    whenFailed(bus_.asyncCall(call, callTimeoutMs), [openUrl = launcher_.openUrl, folder] { openUrl(folder); });
 }
 
-bool LinuxDesktopServices::portalAnswers() const
+bool LinuxDesktopServices::portalPresent() const
 {
     if (!bus_.isConnected() || !(bus_.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing))
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << emailInterface << QStringLiteral("version");
-    return answered(bus_.call(get, QDBus::Block, callTimeoutMs));
+    const QDBusConnectionInterface *daemon = bus_.interface();
+    if (!daemon)
+        return false;
+    return daemon->isServiceRegistered(portalService).value() ||
+           daemon->activatableServiceNames().value().contains(portalService);
 }
 
 bool LinuxDesktopServices::canCompose()
 {
-    return portalAnswers() || !xdgEmail_.isEmpty();
+    return portalPresent() || !xdgEmail_.isEmpty();
 }
 
-bool LinuxDesktopServices::composeThroughPortal(const QString &body, const QString &attachment) const
+bool LinuxDesktopServices::compose(const QString &body, const QString &attachment)
 {
+    const QStringList arguments = xdgEmailArguments(body, attachment);
+    auto fallBack = [program = xdgEmail_, arguments, start = launcher_.startDetached] {
+        return !program.isEmpty() && start(program, arguments);
+    };
     QFile file(attachment);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!portalPresent() || !file.open(QIODevice::ReadOnly))
+        return fallBack();
     QVariantMap options{{QStringLiteral("body"), body}};
     options.insert(QStringLiteral("attachment_fds"),
                    QVariant::fromValue(QList<QDBusUnixFileDescriptor>{QDBusUnixFileDescriptor(file.handle())}));
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, emailInterface,
                                                        QStringLiteral("ComposeEmail"));
     call << QString() << options;
-    return answered(bus_.call(call, QDBus::Block, callTimeoutMs));
-}
-
-bool LinuxDesktopServices::compose(const QString &body, const QString &attachment)
-{
-    if (portalAnswers() && composeThroughPortal(body, attachment))
-        return true;
-    if (xdgEmail_.isEmpty())
-        return false;
-    return launcher_.startDetached(xdgEmail_, xdgEmailArguments(body, attachment));
+    whenFailed(bus_.asyncCall(call, callTimeoutMs), fallBack);
+    return true;
 }
 
 bool LinuxDesktopServices::open(const QString &file)

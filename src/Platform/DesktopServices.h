@@ -16,14 +16,15 @@ public:
     virtual void reveal(const QString &file) = 0;
     // Whether a new e-mail can be written here.
     virtual bool canCompose() = 0;
-    // A new e-mail with that body and the file attached; false when nothing could be started.
+    // A new e-mail with that body and the file attached; false when no way to write one is there.
     virtual bool compose(const QString &body, const QString &attachment) = 0;
     // Opens the file in the desktop's viewer for it.
     virtual bool open(const QString &file) = 0;
 };
 
 // The freedesktop services of the session bus: FileManager1.ShowItems, the e-mail portal, else
-// xdg-email; opening goes through QDesktopServices.
+// xdg-email; opening goes through QDesktopServices. Calls over the bus do not wait for their answer:
+// a failure leads to the next way (the folder opened, xdg-email started) once it is known.
 class LinuxDesktopServices final : public DesktopServices {
 public:
     // How programs and addresses are handed to the desktop; tests put spies in.
@@ -46,8 +47,8 @@ public:
     static QStringList xdgEmailArguments(const QString &body, const QString &attachment);
 
 private:
-    bool portalAnswers() const;
-    bool composeThroughPortal(const QString &body, const QString &attachment) const;
+    // The desktop portal is on the bus (or starts on demand) and files can be handed over to it.
+    bool portalPresent() const;
 
     QDBusConnection bus_;
     QString xdgEmail_;

@@ -92,3 +92,27 @@ TEST(ExportPage, GiftsLieAtTheirCentresWithTheirPictures)
     // Nothing else moved.
     EXPECT_EQ(Renders::meanAround(*image, 300, 300), Renders::meanAround(*bare, 300, 300));
 }
+
+TEST(ExportPage, StickersTurnAboutTheirOwnCentres)
+{
+    const WishList bare = listOn(PaperStyle::kraft);
+    const std::optional<QImage> ground = ExportPage::render(bare, 1, {});
+    ASSERT_TRUE(ground);
+    for (const double rotation : {0.0, 90.0, 200.0}) {
+        WishList list = bare;
+        list.stickers = {Sticker{QUuid(), StickerKind::heart, {400, 500}, 60, rotation}};
+        const std::optional<QImage> image = ExportPage::render(list, 1, {});
+        ASSERT_TRUE(image);
+        // The centre of the pixels the sticker clearly changed.
+        double sx = 0, sy = 0, n = 0;
+        for (int y = 440; y < 560; ++y) {
+            for (int x = 340; x < 460; ++x) {
+                if (Renders::distance(image->pixelColor(x, y), ground->pixelColor(x, y)) > 60)
+                    sx += x + 0.5, sy += y + 0.5, ++n;
+            }
+        }
+        ASSERT_GT(n, 600) << rotation;
+        EXPECT_NEAR(sx / n, 400, 4) << rotation;
+        EXPECT_NEAR(sy / n, 500, 4) << rotation;
+    }
+}

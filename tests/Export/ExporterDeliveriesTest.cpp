@@ -7,6 +7,50 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPageLayout>
+#include <QRegularExpression>
+#include <QtEndian>
+
+namespace {
+
+// The page's drawing operators: the small Flate streams of a PDF, inflated.
+QByteArray pageContents(const QByteArray &pdf)
+{
+    QByteArray contents;
+    static const QRegularExpression start(QStringLiteral("stream\\r?\\n"));
+    for (auto it = start.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype end = pdf.indexOf("endstream", m.capturedEnd());
+        const QByteArray raw = pdf.mid(m.capturedEnd(), end - m.capturedEnd());
+        if (raw.size() > 100000)
+            continue;
+        QByteArray sized(4, '\0');
+        qToBigEndian(quint32(1 << 20), sized.data());
+        contents += qUncompress(sized + raw);
+    }
+    return contents;
+}
+
+// Where the print job put the page picture of that pixel size, in points from the paper's top-left
+// corner: Qt's PDF engine writes the device's scale and origin, then the picture's own matrix.
+std::optional<QRectF> placedPicture(const QByteArray &pdf, QSize pixels, double paperHeight)
+{
+    const QString text = QString::fromLatin1(pageContents(pdf));
+    const QRegularExpression device(QStringLiteral("([\\d.]+) 0 0 -([\\d.]+) ([\\d.]+) ([\\d.]+) cm"));
+    const QRegularExpression picture(QStringLiteral("([\\d.]+) 0 0 ([\\d.]+) ([\\d.]+) ([\\d.]+) cm\\s*%1 0 0 -%2 0 %2 cm /Im")
+                                         .arg(pixels.width())
+                                         .arg(pixels.height()));
+    const QRegularExpressionMatch d = device.match(text);
+    const QRegularExpressionMatch p = picture.match(text);
+    if (!d.hasMatch() || !p.hasMatch())
+        return std::nullopt;
+    const double unit = d.captured(1).toDouble();
+    const double left = d.captured(3).toDouble();
+    const double top = paperHeight - d.captured(4).toDouble();
+    return QRectF(left + p.captured(3).toDouble() * unit, top + p.captured(4).toDouble() * unit,
+                  pixels.width() * p.captured(1).toDouble() * unit, pixels.height() * p.captured(2).toDouble() * unit);
+}
+
+} // namespace
 
 using ExportDeliveries = ExporterFixture;
 
@@ -26,6 +70,7 @@ TEST_F(ExportDeliveries, CopiedImageIsIgnoredByTheWand)
     QImage tiff;
     ASSERT_TRUE(tiff.loadFromData(copied->data(QStringLiteral("image/tiff")), "TIFF"));
     EXPECT_EQ(tiff.size(), QSize(1500, 2120));
+    EXPECT_NEAR(tiff.width() / (tiff.dotsPerMeterX() * 0.0254) * 72, 600, 0.5);
     EXPECT_TRUE(copied->hasImage());
     EXPECT_TRUE(watcher.ignored.contains(counter.changeCount()));
     watcher.tick();
@@ -65,6 +110,26 @@ TEST_F(ExportDeliveries, PrintRendersBeforeThePanelAndNamesTheJob)
     exporter->printList();
     EXPECT_EQ(*log, QStringList{QStringLiteral("render 3")});
     EXPECT_FALSE(QFile::exists(panel->output));
+}
+
+TEST_F(ExportDeliveries, PrintedPageIsFittedAndCentredOnTheChosenPaper)
+{
+    for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::Letter}) {
+        panel->paper = QPageSize(paper);
+        panel->output = outPath(QStringLiteral("impression-%1.pdf").arg(int(paper)));
+        exporter->printList();
+        QFile job(panel->output);
+        ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+        const QSizeF sheet = panel->paper.size(QPageSize::Point);
+        const std::optional<QRectF> placed = placedPicture(job.readAll(), QSize(1800, 2544), sheet.height());
+        ASSERT_TRUE(placed) << int(paper);
+        const QRectF expected = PrintLayout::fitCentered(
+            QSizeF(600, 848), QRectF(24, 24, sheet.width() - 48, sheet.height() - 48));
+        EXPECT_NEAR(placed->left(), expected.left(), 0.3) << int(paper);
+        EXPECT_NEAR(placed->top(), expected.top(), 0.3) << int(paper);
+        EXPECT_NEAR(placed->right(), expected.right(), 0.3) << int(paper);
+        EXPECT_NEAR(placed->bottom(), expected.bottom(), 0.3) << int(paper);
+    }
 }
 
 TEST(PrintLayout, PageFittedAndCentredInsideTheMargins)

@@ -2,6 +2,7 @@
 
 #include "Export/ShareText.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
@@ -27,7 +28,7 @@ using ExportShare = ExporterFixture;
 
 TEST_F(ExportShare, SharesTheFileThenTheText)
 {
-    exporter->share(nullptr, nullptr);
+    exporter->share(std::nullopt, nullptr);
     ASSERT_EQ(shareChooser->requests.size(), 1u);
     const ShareRequest &request = shareChooser->requests.front();
     EXPECT_EQ(request.file, QDir(*shareFolder).filePath(QStringLiteral("Mes cadeaux - 2024.png")));
@@ -50,19 +51,19 @@ TEST_F(ExportShare, SharesTheFileThenTheText)
 TEST_F(ExportShare, WithoutMailTheExtrasStillFollowTheDesktopsEntries)
 {
     desktop->mail = false;
-    exporter->share(nullptr, nullptr);
+    exporter->share(std::nullopt, nullptr);
     ASSERT_EQ(shareChooser->requests.size(), 1u);
     EXPECT_EQ(titles(shareChooser->requests.front().entries), QStringList{QStringLiteral("Ouvrir l'image")} << extras);
 }
 
 TEST_F(ExportShare, ASecondShareReplacesTheFileAndTheDelegate)
 {
-    exporter->share(nullptr, nullptr);
+    exporter->share(std::nullopt, nullptr);
     const QPointer<SharePickerDelegate> first = exporter->pickerDelegate();
     const QString file = shareChooser->requests.front().file;
     QFile::resize(file, 10);
     store->setPaper(PaperStyle::kraft);
-    exporter->share(nullptr, nullptr);
+    exporter->share(std::nullopt, nullptr);
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(exporter->pickerDelegate(), nullptr);
     ASSERT_EQ(shareChooser->requests.size(), 2u);
@@ -74,12 +75,12 @@ TEST_F(ExportShare, ASecondShareReplacesTheFileAndTheDelegate)
 TEST_F(ExportShare, FailuresAreToldAndShowNoChooser)
 {
     renderFails = true;
-    exporter->share(nullptr, nullptr);
+    exporter->share(std::nullopt, nullptr);
     EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de fabriquer l'image 😕"));
     renderFails = false;
     for (const std::optional<QString> &folder : {std::optional<QString>(), std::optional<QString>(outPath(QStringLiteral("absent")))}) {
         shareFolder = folder;
-        exporter->share(nullptr, nullptr);
+        exporter->share(std::nullopt, nullptr);
         EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de préparer l'envoi 😕"));
     }
     EXPECT_TRUE(shareChooser->requests.empty());
@@ -88,7 +89,7 @@ TEST_F(ExportShare, FailuresAreToldAndShowNoChooser)
 
 TEST_F(ExportShare, ExtraEntriesCallTheExporterWhileItLives)
 {
-    exporter->share(nullptr, nullptr);
+    exporter->share(std::nullopt, nullptr);
     const std::vector<ShareEntry> entries = shareChooser->requests.front().entries;
     const ShareEntry copy = entries[entries.size() - 3];
     chooser->answer.reset();
@@ -127,7 +128,7 @@ TEST_F(ExportShare, TheMenuJournalsAChoiceOrAClose)
     };
     for (const Case &c : cases) {
         lines.clear();
-        exporter->share(nullptr, &window);
+        exporter->share(std::nullopt, &window);
         QMenu *menu = menuChooser->menu();
         ASSERT_TRUE(menu) << c.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << c.name;
@@ -157,4 +158,18 @@ TEST(ShareAnchor, FallbackSquareSitsOnThePapersBottomMiddle)
         EXPECT_NEAR(square.y(), c.square.y(), 1e-9);
         EXPECT_EQ(square.size(), c.square.size());
     }
+}
+
+TEST(ShareAnchor, ChooserOpensBelowTheAnchorElseOnThePaperElseAtTheCursor)
+{
+    QWidget window;
+    window.resize(656, 920);
+    window.move(40, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect anchor(500, 10, 30, 24);
+    EXPECT_EQ(ShareAnchor::position(anchor, &window), QPoint(500, 34));
+    EXPECT_EQ(ShareAnchor::position(std::nullopt, &window), window.mapToGlobal(QPoint(318, 860)));
+    QCursor::setPos(123, 456);
+    EXPECT_EQ(ShareAnchor::position(std::nullopt, nullptr), QCursor::pos());
 }

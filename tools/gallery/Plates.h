@@ -25,6 +25,7 @@ std::vector<Plate> sheetTextPlates();
 std::vector<Plate> stickerPlates();
 std::vector<Plate> popoverPlates();
 std::vector<Plate> toolbarPlates();
+std::vector<Plate> exportPlates();
 
 // A transparent (or filled) image of size points at the given pixel ratio, drawn by draw.
 QImage renderPlate(QSizeF size, double ratio, const QColor &backdrop, const std::function<void(QPainter &)> &draw);
