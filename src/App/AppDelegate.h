@@ -42,6 +42,7 @@ public:
         SheetContext *context = nullptr;     // what the drop target works with
         QUndoStack *undoStack = nullptr;     // the window's, handed to the store; may be null
         std::function<void(double)> opacity; // the content's opacity, which the fades move
+        bool pinned = false;                 // kept above other windows from its first show
     };
 
     static constexpr double launchFade = 0.35; // seconds

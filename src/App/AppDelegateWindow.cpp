@@ -22,7 +22,8 @@ void AppDelegate::makeWindow(SheetHost host)
     m_window = window;
 
     // Set before the first show: frameless and see-through, the paper draws itself.
-    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+                           (host.pinned ? Qt::WindowStaysOnTopHint : Qt::Widget));
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setMouseTracking(true);
     window->setWindowTitle(QStringLiteral("Hollyquill"));

@@ -35,7 +35,8 @@ QuitSignals::QuitSignals(QObject *parent)
         while (::read(pipeEnds[0], &byte, 1) == 1)
             emit received(byte);
     });
-    connect(this, &QuitSignals::received, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: quit asks the windows to close, and the sheet window only hides.
+    connect(this, &QuitSignals::received, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

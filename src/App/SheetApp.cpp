@@ -60,10 +60,22 @@ SheetApp::SheetApp(Services &services)
     view->setTutorialLayer(new TutorialOverlay(tutorial, services.frameClock()));
     QObject::connect(&tutorial, &Tutorial::visibleChanged, view,
                      [view](bool visible) { view->setTutorialVisible(visible); });
-    m_delegate->makeWindow(window->host());
+    m_window = window;
 }
 
 SheetApp::~SheetApp()
 {
+    if (!m_shown)
+        delete m_window.data();
     m_delegate.reset();
+}
+
+void SheetApp::show(bool pinned)
+{
+    if (m_shown || !m_window)
+        return;
+    m_shown = true;
+    AppDelegate::SheetHost host = m_window->host();
+    host.pinned = pinned;
+    m_delegate->makeWindow(std::move(host));
 }

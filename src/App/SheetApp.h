@@ -1,5 +1,9 @@
 #pragma once
 
+#include "App/SheetWindow.h"
+
+#include <QPointer>
+
 #include <memory>
 
 class AppDelegate;
@@ -19,8 +23,14 @@ public:
     SheetApp(const SheetApp &) = delete;
     SheetApp &operator=(const SheetApp &) = delete;
 
+    // Hands the window to the delegate, which frames it and fades it in; once.
+    void show(bool pinned);
+
     ListStore &store() const { return *m_store; }
     AppDelegate &delegate() const { return *m_delegate; }
+    SheetContext &context() const { return *m_context; }
+    SheetScene &scene() const { return *m_scene; }
+    SheetWindow *window() const { return m_window.data(); }
 
 private:
     std::unique_ptr<QSettings> m_settings;
@@ -28,4 +38,6 @@ private:
     std::unique_ptr<SheetContext> m_context;
     std::unique_ptr<SheetScene> m_scene;
     std::unique_ptr<AppDelegate> m_delegate; // goes first: the window works on the scene and context
+    QPointer<SheetWindow> m_window;          // the delegate's once shown
+    bool m_shown = false;
 };

@@ -1,18 +1,61 @@
-#include "App/Diagnostics.h"
+#include "App/Application.h"
+#include "App/DemoMode.h"
+#include "App/QuitSignals.h"
 #include "App/Services.h"
-#include "App/SheetApp.h"
+#include "App/SingleInstance.h"
 #include "Support/Langue.h"
 
+#include "BundleInfo.h"
+
 #include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A demonstration never touches the user's lists: without a folder of its own it gets a fresh one.
+void giveTheDemoItsOwnFolder(std::optional<QTemporaryDir> &scratch)
+{
+    if (DemoMode::outputFolder().isEmpty() || !qEnvironmentVariableIsEmpty("HOLLYQUILL_DOSSIER"))
+        return;
+    scratch.emplace();
+    if (scratch->isValid())
+        qputenv("HOLLYQUILL_DOSSIER", QFile::encodeName(scratch->path()));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Hollyquill"));
-    QCoreApplication::setApplicationName(QStringLiteral("Hollyquill"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(BundleInfo::name));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(BundleInfo::version));
+    QGuiApplication::setDesktopFileName(QStringLiteral("hollyquill"));
     QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/hollyquill.svg")));
     Langue::installerTraduction();
+
+    std::optional<QTemporaryDir> demoFolder;
+    giveTheDemoItsOwnFolder(demoFolder);
+
+    // One copy per folder: a second launch shows the first one's sheet.
+    const QString instanceName = SingleInstance::serverName(Services::storageConfiguration().localFolder);
+    if (SingleInstance::askRunningToShow(instanceName))
+        return 0;
+    SingleInstance instance;
+    instance.listen(instanceName);
+
     Services services;
-    SheetApp sheet(services);
-    Diagnostics::start();
-    return app.exec();
+    Application application(services);
+    QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
+    QuitSignals quitSignals;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Application::saveNow);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &application,
+                     [&application](QSessionManager &) { application.saveNow(); });
+    QTimer::singleShot(0, &application, &Application::didFinishLaunching);
+    app.exec();
+    return 0;
 }

@@ -1,6 +1,7 @@
 #include "Platform/FontBook.h"
 
 #include <QGuiApplication>
+#include <QFontInfo>
 #include <QPaintDevice>
 #include <QScreen>
 #include <array>
@@ -79,11 +80,19 @@ QStringList names()
     return all;
 }
 
+QString emojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
+}
+
 QFont font(const QString &postScriptName, qreal px, const QPaintDevice *device)
 {
     QFont result;
+    // Qt 6.4 does not fall back to a colour emoji face by itself: it comes second in every font.
+    static const QString defaultFamily = QFontInfo(QFont()).family();
+    result.setFamilies({defaultFamily, emojiFamily()});
     if (const std::optional<Face> found = face(postScriptName)) {
-        result.setFamilies({found->family});
+        result.setFamilies({found->family, emojiFamily()});
         result.setWeight(found->weight);
         result.setItalic(found->italic);
         result.setCapitalization(found->capitalization);

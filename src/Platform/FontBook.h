@@ -26,6 +26,9 @@ std::optional<Face> face(const QString &postScriptName);
 // Every PostScript name of the table, in a fixed order.
 QStringList names();
 
+// The colour emoji face every font falls back to for the characters its own face lacks.
+QString emojiFamily();
+
 // The font for a PostScript name at px logical pixels of device (without one, of the default DPI that
 // Qt's own metrics use), unhinted so that measures scale exactly; an unknown name gives the default
 // family at the same size.

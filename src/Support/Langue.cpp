@@ -67,7 +67,8 @@ void relancer()
         QStringLiteral("/bin/sh"),
         argumentsDeRelance(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid()));
     // Quit the usual way, saving as at every quit, whether or not the new run could be started.
-    QCoreApplication::quit();
+    // exit, not quit: quit asks the windows to close, and the sheet window only hides.
+    QCoreApplication::exit(0);
 }
 
 } // namespace

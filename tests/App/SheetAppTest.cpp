@@ -22,6 +22,7 @@ TEST(SheetApp, OpensTheSheetWindowOnTheOpenList)
     qputenv("HOLLYQUILL_DOSSIER", scratch.path().toUtf8());
     Services services;
     SheetApp sheet(services);
+    sheet.show(false);
     qunsetenv("HOLLYQUILL_DOSSIER");
 
     auto *window = qobject_cast<SheetWindow *>(sheet.delegate().window());

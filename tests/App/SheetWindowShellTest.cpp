@@ -24,6 +24,7 @@ TEST(SheetWindowShell, DrivesTheApplicationsOwnWindow)
     QTemporaryDir dir;
     Services services;
     SheetApp sheet(services);
+    sheet.show(false);
     auto *window = qobject_cast<SheetWindow *>(sheet.delegate().window());
     ASSERT_TRUE(window);
     ListStore &store = sheet.store();

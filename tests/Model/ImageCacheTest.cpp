@@ -2,6 +2,9 @@
 
 #include "StorageFixture.h"
 
+#include <functional>
+#include <thread>
+
 namespace {
 
 class ImageCache_ : public StorageFixture {
@@ -167,4 +170,27 @@ TEST_F(ImageCache_, NothingIsShownThroughALinkedPicturesFolder)
     EXPECT_FALSE(cache->image("A.png"));
     cache->forgetMissing();
     EXPECT_FALSE(cache->thumbnail("A.png", 160));
+}
+
+TEST_F(ImageCache_, APreviewReadOnAnotherThreadIsHandedBackIntoTheCache)
+{
+    write(folder + "/E.png", png(400, 100, Qt::red));
+    std::function<QImage()> readE = cache->thumbnailReader("E.png", 160);
+    std::function<QImage()> readEscape = cache->thumbnailReader("../E.png", 160);
+    folder = root.path() + "/ailleurs"; // the reader keeps the folder it was made with
+    QImage e, escaped;
+    std::thread worker([&] {
+        e = readE();
+        escaped = readEscape();
+    });
+    worker.join();
+    EXPECT_EQ(e.size(), QSize(160, 40));
+    EXPECT_TRUE(escaped.isNull());
+
+    EXPECT_FALSE(cache->cachedThumbnail("E.png", 160));
+    cache->insertThumbnail("E.png", 160, e);
+    ASSERT_TRUE(cache->cachedThumbnail("E.png", 160));
+    EXPECT_EQ(cache->thumbnail("E.png", 160)->size(), QSize(160, 40));
+    cache->insertThumbnail("F.png", 160, QImage());
+    EXPECT_TRUE(cache->missing().contains("F.png"));
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRawFont>
 #include <QScreen>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,4 +131,22 @@ TEST(FontBook, SizesAreLogicalPixelsOfTheDevice)
     EXPECT_NEAR(
         QFontMetricsF(FontBook::font(QStringLiteral("Noteworthy-Light"), 15.5)).horizontalAdvance(word),
         QFontMetricsF(onScreen, &screenLike).horizontalAdvance(word), width * 1e-6);
+}
+
+TEST(FontBook, EmojiComeFromTheColourEmojiFace)
+{
+    for (const QString &name : {QStringLiteral("Noteworthy-Bold"), QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        QTextLayout layout(QStringLiteral("Noël 🎅"), FontBook::font(name, 26));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList faces;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            faces << run.rawFont().familyName();
+        EXPECT_TRUE(faces.contains(FontBook::emojiFamily())) << faces.join(", ").toStdString();
+        EXPECT_EQ(QFontInfo(FontBook::font(name, 26)).family(), faces.contains(QStringLiteral("Comic Neue"))
+                                                                    ? QStringLiteral("Comic Neue")
+                                                                    : QFontInfo(QFont()).family());
+    }
 }

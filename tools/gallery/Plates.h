@@ -22,6 +22,7 @@ std::vector<Plate> tapePlates();
 std::vector<Plate> piecePlates();
 std::vector<Plate> motionPlates();
 std::vector<Plate> sheetTextPlates();
+std::vector<Plate> tutorialPlates();
 std::vector<Plate> stickerPlates();
 std::vector<Plate> popoverPlates();
 std::vector<Plate> toolbarPlates();

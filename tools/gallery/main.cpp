@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     }
     std::vector<Plate> plates;
     for (auto family : {paperPlates, tapePlates, piecePlates, motionPlates, sheetTextPlates, stickerPlates, popoverPlates,
-                        toolbarPlates, exportPlates}) {
+                        toolbarPlates, exportPlates, tutorialPlates}) {
         std::vector<Plate> more = family();
         plates.insert(plates.end(), more.begin(), more.end());
     }

@@ -56,6 +56,24 @@ Offset largestUnit(const QDateTime &from, const QDateTime &to)
     return {int(seconds), UDAT_REL_UNIT_SECOND};
 }
 
+// Making a formatter loads the locale's data: one is kept per thread for the last locale asked.
+icu::RelativeDateTimeFormatter *formatterFor(const QLocale &locale)
+{
+    thread_local QString name;
+    thread_local std::unique_ptr<icu::RelativeDateTimeFormatter> formatter;
+    if (formatter && name == locale.name())
+        return formatter.get();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale, nullptr, UDAT_STYLE_LONG,
+                                                                 UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    name = locale.name();
+    formatter = std::move(made);
+    return formatter.get();
+}
+
 } // namespace
 
 QString relativeDate(const QDateTime &modified, const QDateTime &now, const QLocale &locale)
@@ -64,15 +82,13 @@ QString relativeDate(const QDateTime &modified, const QDateTime &now, const QLoc
         return {};
     const bool past = modified <= now;
     const Offset offset = past ? largestUnit(modified, now) : largestUnit(now, modified);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
-    icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
-                                             status);
-    if (U_FAILURE(status))
+    icu::RelativeDateTimeFormatter *formatter = formatterFor(locale);
+    if (!formatter)
         return {};
+    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text;
     const double signedAmount = past ? -double(offset.amount) : double(offset.amount);
-    formatter.format(signedAmount, offset.unit, text, status);
+    formatter->format(signedAmount, offset.unit, text, status);
     if (U_FAILURE(status))
         return {};
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());

@@ -1,16 +1,21 @@
 #include "Views/Toolbar/ToolbarPopups.h"
 
+#include "Views/Popovers/LibraryPopover.h"
 #include "Views/Popovers/Popover.h"
 #include "Views/Sticker/StickerPalette.h"
 
 #include <QVBoxLayout>
 
-PopoverPopup::PopoverPopup(QWidget *content) : m_popover(std::make_unique<Popover>())
+PopoverPopup::PopoverPopup(QWidget *content) : PopoverPopup(std::make_unique<Popover>())
 {
     auto *layout = new QVBoxLayout(m_popover.get());
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(m_popover.get());
     layout->addWidget(content);
+}
+
+PopoverPopup::PopoverPopup(std::unique_ptr<Popover> popover) : m_popover(std::move(popover))
+{
     QObject::connect(m_popover.get(), &Popover::closed, m_popover.get(), [this] {
         if (closed)
             closed();
@@ -35,4 +40,11 @@ void PopoverPopup::close()
 std::unique_ptr<ToolbarPopup> stickerPopup(FrameClock &clock, const ToolbarPopupCalls &calls)
 {
     return std::make_unique<PopoverPopup>(new StickerPalette(clock, calls.pick));
+}
+
+std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, Storage &storage, ImageCache &images,
+                                           const ToolbarPopupCalls &calls)
+{
+    // Its own closing reaches the bar through the popover's closed(), as calls.close would.
+    return std::make_unique<PopoverPopup>(std::make_unique<LibraryPopover>(store, storage, images, calls.newList));
 }

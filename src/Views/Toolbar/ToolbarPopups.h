@@ -5,7 +5,10 @@
 #include <memory>
 
 class FrameClock;
+class ImageCache;
+class ListStore;
 class Popover;
+class Storage;
 class QWidget;
 
 // A tool bar popup over a Popover that holds content, hanging below its tool. The popover is a
@@ -14,6 +17,8 @@ class QWidget;
 class PopoverPopup final : public ToolbarPopup {
 public:
     explicit PopoverPopup(QWidget *content);
+    // A popover with content of its own.
+    explicit PopoverPopup(std::unique_ptr<Popover> popover);
     ~PopoverPopup() override;
 
     void open(const QRect &anchorGlobal) override;
@@ -26,3 +31,7 @@ private:
 
 // The sticker palette in a popover; each pick goes to calls.pick and leaves it open.
 std::unique_ptr<ToolbarPopup> stickerPopup(FrameClock &clock, const ToolbarPopupCalls &calls);
+// "Mes listes" in its popover, which places itself again as its rows come in; opening a list closes
+// it, "Nouvelle liste" closes it and runs calls.newList.
+std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, Storage &storage, ImageCache &images,
+                                           const ToolbarPopupCalls &calls);

@@ -4,6 +4,7 @@
 #include "Views/Tutorial/Tutorial.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneResizeEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -17,7 +18,7 @@ constexpr double shadowMargin = 24; // the card's shadows reach past the layer o
 } // namespace
 
 TutorialOverlay::TutorialOverlay(Tutorial &tutorial, FrameClock &clock, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_tutorial(&tutorial), m_animator(clock, [this] { frame(); })
+    : QGraphicsWidget(parent), m_tutorial(&tutorial), m_animator(clock, [this] { frame(); })
 {
     setFlag(ItemIsFocusable);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -48,13 +49,11 @@ TutorialCard::Content TutorialOverlay::contentOf(const Tutorial &tutorial)
     return content;
 }
 
-void TutorialOverlay::setLayerRect(const QRectF &rect)
+void TutorialOverlay::resizeEvent(QGraphicsSceneResizeEvent *event)
 {
-    setPos(rect.topLeft());
-    if (rect.size() == m_size)
-        return;
+    QGraphicsWidget::resizeEvent(event);
     prepareGeometryChange();
-    m_size = rect.size();
+    m_size = size();
     relayout();
 }
 

@@ -5,7 +5,7 @@
 #include "Views/Motion/AnimatedValue.h"
 #include "Views/Motion/Animator.h"
 
-#include <QGraphicsObject>
+#include <QGraphicsWidget>
 #include <QPointer>
 #include <optional>
 
@@ -13,10 +13,10 @@ class FrameClock;
 class Tutorial;
 
 // The tour over the sheet: a dimmed backdrop that closes it on a click, and the card centred on it.
-// The window content frames it to the sheet rectangle with setLayerRect(). It fades in and out as a
+// The window content frames it to the sheet rectangle (its geometry). It fades in and out as a
 // group; the card comes up from the bottom edge and leaves shrinking to 0.9 about its centre; a step
 // change cross-fades the text. Return presses the main button, Escape the "Passer le tuto" link.
-class TutorialOverlay final : public QGraphicsObject {
+class TutorialOverlay final : public QGraphicsWidget {
     Q_OBJECT
 
 public:
@@ -25,7 +25,7 @@ public:
     TutorialOverlay(Tutorial &tutorial, FrameClock &clock, QGraphicsItem *parent = nullptr);
 
     // The sheet rectangle, in the parent's coordinates.
-    void setLayerRect(const QRectF &rect);
+    void setLayerRect(const QRectF &rect) { setGeometry(rect); }
     QSizeF layerSize() const { return m_size; }
 
     // The card's content and boxes for the step shown.
@@ -45,6 +45,7 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QGraphicsSceneResizeEvent *event) override;
 
 private:
     static TutorialCard::Content contentOf(const Tutorial &tutorial);

@@ -1,4 +1,5 @@
 #include "../../Drawing/Renders.h"
+#include "../KeepRender.h"
 #include "Drawing/TutorialCard.h"
 #include "Support/Scheduler.h"
 #include "Support/Theme.h"
@@ -15,14 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Saves a render for a person to look at when HOLLYQUILL_RENDERS names a folder.
-void keep(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("HOLLYQUILL_RENDERS");
-    if (!folder.isEmpty())
-        image.save(folder + QLatin1Char('/') + name);
-}
 
 // The overlay over a 400 × 560 sheet in a shown view, with the tour open and at rest.
 struct OverlayFixture : ::testing::Test {
@@ -141,6 +134,27 @@ TEST_F(OverlayFixture, ReturnGoesOnAndEscapeSkipsExceptOnTheLastStep)
     EXPECT_EQ(tutorial.step(), 4);
 }
 
+TEST_F(OverlayFixture, FadesInAndOutAsAGroup)
+{
+    const auto backdrop = [&] { return Renders::at(rendered(), 3, 3).red(); };
+    EXPECT_NEAR(backdrop(), 199, 2);
+    tutorial.finish();
+    clock.advance(0.1);
+    EXPECT_TRUE(overlay->isVisible());
+    const int leaving = backdrop();
+    EXPECT_GT(leaving, 201);
+    EXPECT_LT(leaving, 253);
+    settle();
+    EXPECT_EQ(backdrop(), 255);
+
+    tutorial.show();
+    EXPECT_EQ(backdrop(), 255); // the spring starts from nothing
+    clock.advance(0.1);
+    EXPECT_LT(backdrop(), 253);
+    settle();
+    EXPECT_NEAR(backdrop(), 199, 2);
+}
+
 TEST(TutorialCardLayout, WidthFollowsTheSheetUpTo340)
 {
     const std::pair<double, double> cases[] = {{300, 280}, {359, 339}, {360, 340}, {600, 340}, {8, 0}};
@@ -166,14 +180,23 @@ TEST(TutorialCardLayout, RightToLeftTextMirrorsTheWholeCard)
     EXPECT_LT(ltr.back.left(), ltr.skip.left());
     EXPECT_GT(rtl.back.left(), rtl.skip.left());
     EXPECT_GT(TutorialCard::dot(rtl, 0).left(), TutorialCard::dot(rtl, 4).left());
+
+    const QImage image = Renders::render(rtl.size + QSizeF(40, 40), 2, [&](QPainter &p) {
+        p.translate(20, 20);
+        TutorialCard::paint(p, rtl);
+    });
+    keepRender(image, "tutorial-rtl.png");
+    EXPECT_LE(Renders::distance(Renders::at(image, 20 + rtl.badge.right() - 3, 20 + rtl.badge.center().y()),
+                                Color::festiveGreen.toQColor()), 2);
 }
 
 TEST_F(OverlayFixture, DrawsTheDimmedSheetAndTheCard)
 {
+    keepRender(rendered(), "tutorial-step0.png");
     tutorial.next();
     settle();
     const QImage image = rendered();
-    keep(image, "tutorial-step1.png");
+    keepRender(image, "tutorial-step1.png");
     const QRectF card = overlay->cardRect();
     const TutorialCard::Layout &l = overlay->card();
     // Backdrop: white under black at 0.22.

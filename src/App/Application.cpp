@@ -1,0 +1,190 @@
+#include "App/Application.h"
+
+#include "App/AppDelegate.h"
+#include "App/Commands.h"
+#include "App/DemoMode.h"
+#include "App/Diagnostics.h"
+#include "App/EditRouter.h"
+#include "App/FeedUpdateController.h"
+#include "App/KeyMonitor.h"
+#include "App/LayoutProbe.h"
+#include "App/Services.h"
+#include "App/SheetWindow.h"
+#include "App/Updater.h"
+#include "Export/Exporter.h"
+#include "Import/ClipboardWatcher.h"
+#include "Model/ListStore.h"
+#include "Model/Preferences.h"
+#include "Model/Storage.h"
+#include "Support/Journal.h"
+#include "Views/RootView.h"
+#include "Views/Sheet/SheetContext.h"
+#include "Views/Tutorial/Tutorial.h"
+#include "Views/Tutorial/TutorialOverlay.h"
+
+#include "BundleInfo.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QThreadPool>
+#include <QWindow>
+
+namespace {
+
+constexpr int backupIntervalMs = 3600 * 1000;
+constexpr int viewsDescriptionMs = 3000;
+
+void journal(const QString &line)
+{
+    Journal::note([&line] { return line; });
+}
+
+} // namespace
+
+Application::Application(Services &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_sheet(services)
+    , m_window(m_sheet.window())
+    , m_delegate(&m_sheet.delegate())
+    , m_tutorial(&services.tutorial())
+    , m_backups(std::make_unique<QThreadPool>())
+{
+    const bool scratch = services.storage().isScratch();
+    const bool demo = !DemoMode::outputFolder().isEmpty();
+    m_updater = std::make_unique<Updater>(
+        Updater::bundleSettings(), scratch, demo,
+        [this] {
+            return std::make_unique<FeedUpdateController>(QUrl(QString::fromUtf8(BundleInfo::updateFeed)),
+                                                          m_window.data());
+        },
+        journal);
+    m_backups->setMaxThreadCount(1);
+    m_backups->setThreadPriority(QThread::LowPriority);
+    m_edit = new EditRouter(&m_window->undoStack(), [this] { m_commands->paste(); }, this);
+    buildCommands();
+}
+
+Application::~Application()
+{
+    m_backupTimer.stop();
+    m_backups->waitForDone();
+    delete m_keys;
+    m_demo = nullptr;
+}
+
+void Application::saveNow()
+{
+    store().persist(store().list());
+}
+
+void Application::reopen()
+{
+    m_delegate->showSheet();
+}
+
+void Application::didFinishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    Diagnostics::start();
+    if (Journal::isOn()) // off, the views build no journal lines at all
+        m_sheet.context().journal = journal;
+    Storage &storage = m_services.storage();
+    const MenuActions actions = menuActions();
+    SheetWindow *window = m_window.data();
+    m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
+                                      {m_updater->isConfigured(), storage.isScratch()});
+    m_sheet.show(m_services.preferences().pinned());
+    addToolbar();
+    m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, m_delegate->menus())));
+    m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });
+    bindPreferences();
+    QPointer<Application> self(this);
+    m_services.clipboardWatcher().onImage = [self](const QMimeData *content) {
+        if (self)
+            self->magicPaste(content);
+    };
+    QSet<QString> inUse;
+    for (const WishItem &item : store().list().items)
+        inUse.insert(item.imageFile);
+    storage.collectGarbage(inUse);
+    startSyncAndBackups();
+    m_updater->start();
+    window->raise();
+    window->activateWindow();
+    m_probe = new LayoutProbe(LayoutProbe::pathFromEnvironment(), window, this);
+    m_probe->writeNow();
+    startDemo();
+    if (DemoMode::outputFolder().isEmpty()) {
+        const WishList &list = store().list();
+        m_tutorial->startIfFirstLaunch(!list.items.empty() || !list.stickers.empty());
+    }
+    QTimer::singleShot(viewsDescriptionMs, this, [this] {
+        if (m_window)
+            Diagnostics::describeViews(m_window, QStringLiteral("au lancement"));
+    });
+}
+
+void Application::bindPreferences()
+{
+    Preferences &prefs = m_services.preferences();
+    AppDelegate *delegate = m_delegate;
+    QPointer<SheetWindow> window = m_window;
+    const auto pinned = [delegate, window](bool on) {
+        if (window && window->windowHandle())
+            window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, on);
+        delegate->menus().setToggle(QStringLiteral("pinned"), on);
+    };
+    const auto snow = [delegate](bool on) { delegate->menus().setToggle(QStringLiteral("snow"), on); };
+    const auto sounds = [delegate](bool on) { delegate->menus().setToggle(QStringLiteral("sounds"), on); };
+    ClipboardWatcher *clipboard = &m_services.clipboardWatcher();
+    const auto magic = [delegate, clipboard](bool on) {
+        clipboard->wanted = on;
+        clipboard->update();
+        delegate->menus().setToggle(QStringLiteral("magic"), on);
+    };
+    connect(&prefs, &Preferences::pinnedChanged, this, pinned);
+    connect(&prefs, &Preferences::snowChanged, this, snow);
+    connect(&prefs, &Preferences::soundsChanged, this, sounds);
+    connect(&prefs, &Preferences::magicClipboardChanged, this, magic);
+    pinned(prefs.pinned());
+    snow(prefs.snow());
+    sounds(prefs.sounds());
+    magic(prefs.magicClipboard());
+}
+
+void Application::magicPaste(const QMimeData *content)
+{
+    if (!store().importFrom(content, std::nullopt, ImageIntake::Option::imagesOnly))
+        return;
+    m_delegate->revealSheet();
+    if (m_window)
+        m_window->raise();
+}
+
+void Application::startSyncAndBackups()
+{
+    Storage &storage = m_services.storage();
+    QPointer<ListStore> shown(&store());
+    storage.setOnChange([shown] {
+        if (shown)
+            shown->syncFromDisk();
+    });
+    storage.restartWatcher();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [shown](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && shown)
+            shown->syncFromDisk();
+    });
+    m_delegate->menus().setToggle(QStringLiteral("icloud"), storage.isInICloud());
+    Storage *shared = &storage;
+    QThreadPool *pool = m_backups.get();
+    pool->start([shared] { shared->backUpIfNeeded(); });
+    m_backupTimer.setInterval(backupIntervalMs);
+    m_backupTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_backupTimer, &QTimer::timeout, pool, [shared, pool] { pool->start([shared] { shared->backUpIfNeeded(); }); });
+    m_backupTimer.start();
+}

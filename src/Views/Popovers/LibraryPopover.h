@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Views/Popovers/Popover.h"
+
+#include <functional>
+
+class ImageCache;
+class LibraryView;
+class ListStore;
+class Storage;
+
+// The popover of the tool bar's library button: "Mes listes". Opening a list closes it; "Nouvelle
+// liste" closes it before the new list is made. Closing drops a pending deletion question.
+class LibraryPopover final : public Popover {
+    Q_OBJECT
+
+public:
+    LibraryPopover(ListStore &store, Storage &storage, ImageCache &images, std::function<void()> newList,
+                   QWidget *parent = nullptr);
+
+    LibraryView *view() const { return m_view; }
+
+private:
+    LibraryView *m_view;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Model/Storage.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+class QToolButton;
+
+// One saved list in the library: its miniature, title, gift count and relative date, and at the end
+// "Ouverte" on the open list or, while the pointer is over another row, a trash button. A click
+// anywhere else opens the list.
+class LibraryRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double rowHeight = 58;
+    static constexpr QSizeF miniatureSize{34, 46};
+    static constexpr int thumbnailPixels = 160;
+
+    LibraryRow(const Storage::Summary &summary, bool isCurrent, const QDateTime &now, QWidget *parent = nullptr);
+
+    const Storage::Summary &summary() const { return m_summary; }
+    bool isCurrent() const { return m_current; }
+    bool isHovering() const { return m_hovering; }
+    QString titleText() const;
+    QString countText() const;
+    QString dateText() const { return m_date; }
+    // The trash button, shown only while hovering a row that is not the open list.
+    QToolButton *trashButton() const { return m_trash; }
+
+    // The preview of the list's top-most gift; none shows the scissors.
+    void setMiniature(const std::optional<QImage> &image);
+    const std::optional<QImage> &miniature() const { return m_miniature; }
+
+    QSize sizeHint() const override;
+
+    // The conversion of a file date for the relative date; none for the distant past.
+    static QDateTime toDateTime(Storage::FileTime time);
+
+signals:
+    void openRequested(const QUuid &id);
+    void deleteRequested(const QUuid &id);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setHovering(bool hovering);
+    void paintMiniature(QPainter &painter, const QRectF &box) const;
+    void paintTexts(QPainter &painter, double left, double right) const;
+
+    Storage::Summary m_summary;
+    bool m_current;
+    bool m_hovering = false;
+    bool m_pressed = false;
+    QString m_date;
+    std::optional<QImage> m_miniature;
+    QToolButton *m_trash = nullptr;
+};

@@ -1,0 +1,280 @@
+#include "Views/Popovers/LibraryView.h"
+
+#include "Model/ImageCache.h"
+#include "Model/ListStore.h"
+#include "Platform/FontBook.h"
+#include "Support/FutureHandOff.h"
+#include "Support/Langue.h"
+#include "Support/Theme.h"
+#include "Views/Popovers/LibraryFormat.h"
+#include "Views/Popovers/LibraryRow.h"
+#include "Views/Popovers/PopoverParts.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int margin = 14, spacing = 10;
+
+QFont systemFont(double px, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = FontBook::font(QString(), px);
+    font.setWeight(weight);
+    return font;
+}
+
+// The library's reads run on a pool of their own: Qt's raster engine hands parts of wide strokes
+// and fills to the global pool and waits for them, so a global pool full of picture reads would
+// stall every repaint.
+QThreadPool &readers()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+QLabel *label(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    return l;
+}
+
+} // namespace
+
+LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images, Actions actions, QWidget *parent)
+    : QWidget(parent), m_store(store), m_storage(storage), m_images(images), m_actions(std::move(actions))
+{
+    setFixedWidth(int(LibraryFormat::width));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    column->addWidget(makeHeader());
+    QLabel *footnote =
+        label(Langue::texteEntier(QStringLiteral("Tout est enregistré tout seul sur ce Mac, sans compte.")),
+              PopoverParts::captionFont(), this);
+    footnote->setWordWrap(true);
+    footnote->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(footnote);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsBox = new QWidget(m_scroll);
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(int(LibraryFormat::rowSpacing));
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(m_rowsBox);
+    m_scroll->setFixedHeight(int(LibraryFormat::scrollHeight(0)));
+    column->addWidget(m_scroll);
+    column->addWidget(makeConfirmation());
+
+    connect(&store, &ListStore::libraryVersionChanged, this, [this] {
+        if (isVisible())
+            reload();
+    });
+}
+
+LibraryView::~LibraryView()
+{
+    // Reads not begun are dropped; those running read through the storage, which may go next.
+    readers().clear();
+    readers().waitForDone();
+}
+
+QWidget *LibraryView::makeHeader()
+{
+    QWidget *header = PopoverParts::header(Langue::texteEntier(QStringLiteral("Mes listes")),
+                                           QStringLiteral("square.stack.fill"), Color::festiveRed.toQColor());
+    header->setParent(this);
+    m_newList = new QPushButton(Langue::texteEntier(QStringLiteral("Nouvelle liste")), header);
+    m_newList->setIcon(PopoverParts::symbolIcon(QStringLiteral("plus"), palette().color(QPalette::ButtonText), 11));
+    m_newList->setFont(PopoverParts::smallFont());
+    connect(m_newList, &QPushButton::clicked, this, [this] {
+        if (m_actions.newList)
+            m_actions.newList();
+    });
+    header->layout()->addWidget(m_newList);
+    return header;
+}
+
+QWidget *LibraryView::makeConfirmation()
+{
+    m_confirmation = new QFrame(this);
+    auto *column = new QVBoxLayout(m_confirmation);
+    column->setContentsMargins(0, 4, 0, 0);
+    m_question = label(QString(), systemFont(13, QFont::Bold), m_confirmation);
+    m_question->setWordWrap(true);
+    QLabel *message = label(Langue::texteEntier(QStringLiteral("Elle disparaît pour de bon, avec ses découpages.")),
+                            systemFont(11), m_confirmation);
+    message->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(Langue::texte(QStringLiteral("Annuler")), m_confirmation);
+    m_confirm = new QPushButton(Langue::texte(QStringLiteral("Jeter la liste")), m_confirmation);
+    QPalette destructive = m_confirm->palette();
+    destructive.setColor(QPalette::ButtonText, Color::festiveRed.toQColor());
+    m_confirm->setPalette(destructive);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_confirm);
+    column->addWidget(m_question);
+    column->addWidget(message);
+    column->addLayout(buttons);
+    connect(m_confirm, &QPushButton::clicked, this, &LibraryView::confirmDelete);
+    connect(m_cancel, &QPushButton::clicked, this, &LibraryView::cancelDelete);
+    m_confirmation->hide();
+    return m_confirmation;
+}
+
+std::vector<LibraryRow *> LibraryView::rows() const
+{
+    std::vector<LibraryRow *> result;
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        if (auto *row = qobject_cast<LibraryRow *>(m_rowsLayout->itemAt(i)->widget()))
+            result.push_back(row);
+    }
+    return result;
+}
+
+void LibraryView::reload()
+{
+    m_store.persist(m_store.list());
+    const quint64 generation = ++m_generation;
+    Storage *storage = &m_storage;
+    FutureHandOff::whenFinished(QtConcurrent::run(&readers(), [storage] { return storage->summaries(); }), this,
+                                [this, generation](std::vector<Storage::Summary> summaries) {
+                                    if (generation == m_generation)
+                                        showSummaries(std::move(summaries));
+                                });
+}
+
+void LibraryView::showSummaries(std::vector<Storage::Summary> summaries)
+{
+    m_summaries = std::move(summaries);
+    for (LibraryRow *row : rows())
+        delete row;
+    m_miniaturesPending = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QUuid current = m_store.list().id;
+    int index = 0;
+    for (const Storage::Summary &summary : m_summaries) {
+        auto *row = new LibraryRow(summary, summary.id == current, now, m_rowsBox);
+        connect(row, &LibraryRow::openRequested, this, &LibraryView::open);
+        connect(row, &LibraryRow::deleteRequested, this, &LibraryView::askDelete);
+        m_rowsLayout->insertWidget(index++, row);
+        fetchMiniature(row);
+    }
+    m_scroll->setFixedHeight(int(LibraryFormat::scrollHeight(int(m_summaries.size()))));
+    emit rowsShown();
+    if (m_miniaturesPending == 0)
+        emit miniaturesShown();
+}
+
+void LibraryView::fetchMiniature(LibraryRow *row)
+{
+    const std::optional<QString> name = row->summary().previewImage;
+    if (!name)
+        return;
+    const int pixels = LibraryRow::thumbnailPixels;
+    if (std::optional<QImage> cached = m_images.cachedThumbnail(*name, pixels)) {
+        row->setMiniature(cached);
+        return;
+    }
+    if (m_images.missing().contains(*name))
+        return;
+    ++m_miniaturesPending;
+    const quint64 generation = m_generation;
+    FutureHandOff::whenFinished(QtConcurrent::run(&readers(), m_images.thumbnailReader(*name, pixels)), this,
+                                [this, row = QPointer<LibraryRow>(row), name = *name, pixels,
+                                 generation](const QImage &image) {
+                                    m_images.insertThumbnail(name, pixels, image);
+                                    if (generation != m_generation)
+                                        return;
+                                    if (row && !image.isNull())
+                                        row->setMiniature(image);
+                                    miniatureDone();
+                                });
+}
+
+void LibraryView::miniatureDone()
+{
+    if (--m_miniaturesPending == 0)
+        emit miniaturesShown();
+}
+
+void LibraryView::open(const QUuid &id)
+{
+    m_store.openList(id);
+    if (m_actions.close)
+        m_actions.close();
+}
+
+void LibraryView::askDelete(const QUuid &id)
+{
+    const auto found = std::find_if(m_summaries.begin(), m_summaries.end(),
+                                    [&](const Storage::Summary &s) { return s.id == id; });
+    if (found == m_summaries.end())
+        return;
+    m_pending = *found;
+    m_question->setText(LibraryFormat::deleteQuestion(found->title));
+    m_confirmation->show();
+    m_confirm->setFocus();
+    emit questionChanged();
+}
+
+void LibraryView::confirmDelete()
+{
+    if (!m_pending)
+        return;
+    const QUuid id = m_pending->id;
+    cancelDelete();
+    m_store.deleteList(id);
+}
+
+void LibraryView::cancelDelete()
+{
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    m_confirmation->hide();
+    m_question->clear();
+    emit questionChanged();
+}
+
+void LibraryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    reload();
+}
+
+void LibraryView::hideEvent(QHideEvent *event)
+{
+    cancelDelete();
+    QWidget::hideEvent(event);
+}
+
+void LibraryView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_pending) {
+        cancelDelete();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

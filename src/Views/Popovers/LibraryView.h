@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Model/Storage.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ImageCache;
+class ListStore;
+class LibraryRow;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// "Mes listes": the saved lists, newest first, each opened with a click or thrown away after a question
+// asked inline. It shows at once and fills in: the summaries and the miniatures are read on a worker
+// thread and handed back. It reloads when shown and at every change of the store's library version
+// while shown, saving the open list first.
+class LibraryView final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> newList; // closes the popover, then makes a new list
+        std::function<void()> close;   // closes the popover
+    };
+
+    LibraryView(ListStore &store, Storage &storage, ImageCache &images, Actions actions, QWidget *parent = nullptr);
+    ~LibraryView() override;
+
+    // The rows in the order shown.
+    std::vector<LibraryRow *> rows() const;
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QPushButton *newListButton() const { return m_newList; }
+    // The deletion question, shown while a list waits for it.
+    const std::optional<Storage::Summary> &pendingDelete() const { return m_pending; }
+    QWidget *confirmation() const { return m_confirmation; }
+    QLabel *confirmationTitle() const { return m_question; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // Miniatures still being read.
+    int miniaturesPending() const { return m_miniaturesPending; }
+
+    // Saves the open list, then reads the summaries again.
+    void reload();
+
+signals:
+    // The rows of the latest reload are in place.
+    void rowsShown();
+    // The deletion question was asked or answered.
+    void questionChanged();
+    // Every miniature of the rows shown is in place (or fell back to the scissors).
+    void miniaturesShown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeConfirmation();
+    void showSummaries(std::vector<Storage::Summary> summaries);
+    void fetchMiniature(LibraryRow *row);
+    void miniatureDone();
+    void open(const QUuid &id);
+    void askDelete(const QUuid &id);
+    void confirmDelete();
+    void cancelDelete();
+
+    ListStore &m_store;
+    Storage &m_storage;
+    ImageCache &m_images;
+    Actions m_actions;
+    quint64 m_generation = 0;
+    int m_miniaturesPending = 0;
+    std::vector<Storage::Summary> m_summaries;
+    std::optional<Storage::Summary> m_pending;
+    QPushButton *m_newList = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_rowsBox = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    QWidget *m_confirmation = nullptr;
+    QLabel *m_question = nullptr;
+    QPushButton *m_confirm = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
