@@ -200,14 +200,15 @@ void Application::addToolbar()
     actions.hide = [d] { d->hideSheet(); };
     actions.newList = [c] { c->newList(); };
     SheetContext &context = m_sheet.context();
-    auto popups = [&context](ToolbarPopover which, const ToolbarPopupCalls &calls) -> std::unique_ptr<ToolbarPopup> {
+    Services &services = m_services;
+    auto popups = [&context, &services](ToolbarPopover which, const ToolbarPopupCalls &calls) -> std::unique_ptr<ToolbarPopup> {
         switch (which) {
         case ToolbarPopover::stickers:
             return stickerPopup(context.clock, calls);
         case ToolbarPopover::settings:
             return std::make_unique<PopoverPopup>(new SettingsPopover(context, calls.newList));
         case ToolbarPopover::library:
-            return nullptr;
+            return libraryPopup(context.store, services.storage(), services.imageCache(), calls);
         }
         return nullptr;
     };

@@ -19,6 +19,7 @@ TEST(SheetWindowTutorial, TheTourLiesOverTheSheetAndBringsTheToolbar)
     {
         Services services;
         SheetApp sheet(services);
+        sheet.show(false);
         auto *window = qobject_cast<SheetWindow *>(sheet.delegate().window());
         ASSERT_NE(window, nullptr);
         window->show();
