@@ -1,17 +1,14 @@
 // The sheet scene in a view shown offscreen at 656 × 920 (s = 1), with 40 gifts cut along 80 points
 // from 1400 px pictures (in the picture cache), 10 stickers, a 40-character title and the snow on.
 // Each frame is what the view paints when control returns to the event loop: the whole content, the
-// regions one moved gift left and took, or the places of the flakes in a frame of snow. The variants
-// with cached pieces keep each piece's drawing in Qt's item cache.
+// regions one moved gift left and took, or the places of the flakes in a frame of snow.
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
-#include "Views/Gift/GiftItem.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
-#include "Views/Sticker/StickerItem.h"
 
 #include "BenchLists.h"
 
@@ -21,7 +18,6 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -73,8 +69,7 @@ struct Sheet {
     PaintCounter counter;
 
     // With `pieces` false the list keeps only its texts: what the scene draws besides the pieces.
-    // With `cached` every piece keeps its drawing as a device pixmap between frames.
-    explicit Sheet(bool pieces = true, bool cached = false)
+    explicit Sheet(bool pieces = true)
     {
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
@@ -100,13 +95,6 @@ struct Sheet {
         context.reset(new SheetContext{*store, *images, *scheduler, clock, preferences.get(), {}, {}, nullptr, nullptr});
         scene = std::make_unique<SheetScene>(*context);
         scene->setContentSize(window);
-        if (cached) {
-            QPixmapCache::setCacheLimit(256 * 1024); // item caches live there: room for every piece
-            for (QGraphicsItem *item : scene->content()->childItems()) {
-                if (dynamic_cast<GiftItem *>(item) || dynamic_cast<StickerItem *>(item))
-                    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-            }
-        }
         view = std::make_unique<QGraphicsView>(scene.get());
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -125,9 +113,9 @@ struct Sheet {
     }
 };
 
-void wholeFrame(benchmark::State &state, bool pieces, bool cached)
+void wholeFrame(benchmark::State &state, bool pieces)
 {
-    Sheet sheet(pieces, cached);
+    Sheet sheet(pieces);
     for (auto _ : state) {
         sheet.clock.advance(1.0 / 30);
         sheet.view->viewport()->update();
@@ -138,9 +126,9 @@ void wholeFrame(benchmark::State &state, bool pieces, bool cached)
 
 // One gift moved by the store (a nudge: one commit, published without animation); the snow stands
 // still meanwhile (the clock does not move), so only the regions the gift left and took are painted.
-void oneGiftMoved(benchmark::State &state, bool cached)
+void oneGiftMoved(benchmark::State &state)
 {
-    Sheet sheet(true, cached);
+    Sheet sheet;
     WishItem gift = sheet.store->list().items[20];
     double dx = 6;
     for (auto _ : state) {
@@ -152,9 +140,9 @@ void oneGiftMoved(benchmark::State &state, bool cached)
     sheet.report(state);
 }
 
-void snowFrame(benchmark::State &state, bool pieces, bool cached)
+void snowFrame(benchmark::State &state, bool pieces)
 {
-    Sheet sheet(pieces, cached);
+    Sheet sheet(pieces);
     for (auto _ : state) {
         sheet.clock.advance(1.0 / 30);
         QCoreApplication::processEvents();
@@ -164,12 +152,8 @@ void snowFrame(benchmark::State &state, bool pieces, bool cached)
 
 } // namespace
 
-BENCHMARK_CAPTURE(wholeFrame, sheet, true, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(wholeFrame, withoutPieces, false, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(oneGiftMoved, sheet, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(snowFrame, sheet, true, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-// The same with the pieces' drawings kept between frames.
-BENCHMARK_CAPTURE(wholeFrame, piecesCached, true, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(oneGiftMoved, piecesCached, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(snowFrame, withoutPieces, false, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(snowFrame, piecesCached, true, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(wholeFrame, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(wholeFrame, withoutPieces, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(oneGiftMoved)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(snowFrame, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(snowFrame, withoutPieces, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
