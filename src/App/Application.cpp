@@ -17,6 +17,7 @@
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Support/Journal.h"
+#include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Tutorial/Tutorial.h"
@@ -107,6 +108,7 @@ void Application::didFinishLaunching()
                                       {m_updater->isConfigured(), storage.isScratch()});
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
+    m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, m_delegate->menus())));
     m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });
