@@ -395,6 +395,22 @@ TEST_F(Launched, TheSheetKeysLeaveTheLabelEditorAlone)
     EXPECT_FALSE(store().toast());
 }
 
+TEST_F(Launched, AListChangedByAnotherProgramComesOntoTheSheet)
+{
+    launch();
+    // Already active: only the folder watcher can tell.
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return qGuiApp->applicationState() == Qt::ApplicationActive; }));
+    QTest::qWait(100);
+    WishList changed = store().list();
+    changed.title = QStringLiteral("Écrite ailleurs");
+    Storage elsewhere(Services::storageConfiguration());
+    elsewhere.save(changed);
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return store().list().title == QStringLiteral("Écrite ailleurs"); },
+                                       10000));
+}
+
 TEST_F(Launched, AboutShowsTheNameAndTheVersion)
 {
     launch();
