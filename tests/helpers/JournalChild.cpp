@@ -213,21 +213,19 @@ int views()
     return 0;
 }
 
-// The application's start-up on HOLLYQUILL_DOSSIER, run for 3.5 s; prints whether the tour was
-// marked seen and was shown 1.5 s in.
+// The application's start-up on HOLLYQUILL_DOSSIER, run for 3.5 s (less when a demonstration ends
+// it); prints whether the tour was marked seen and is shown at the end.
 int launching()
 {
     Services services;
     Application application(services);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
-    QString tour = QStringLiteral("tutoriel inconnu");
-    QTimer::singleShot(1500, [&services, &tour] {
-        const Tutorial &tutorial = services.tutorial();
-        tour = QStringLiteral("tutoriel vu %1 montré %2").arg(int(tutorial.seen())).arg(int(tutorial.isVisible()));
-    });
     QTimer::singleShot(3500, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    QTextStream(stdout) << tour << '\n';
+    const Tutorial &tutorial = services.tutorial();
+    QTextStream(stdout) << QStringLiteral("tutoriel vu %1 montré %2\n")
+                               .arg(int(tutorial.seen()))
+                               .arg(int(tutorial.isVisible()));
     Journal::flush();
     return 0;
 }
