@@ -60,7 +60,7 @@ Application::Application(Services &services, QObject *parent)
         Updater::bundleSettings(), scratch, demo,
         [this] {
             return std::make_unique<FeedUpdateController>(QUrl(QString::fromUtf8(BundleInfo::updateFeed)),
-                                                          m_window.data());
+                                                          QByteArray(BundleInfo::updatePublicKey), m_window.data());
         },
         journal);
     m_backups->setMaxThreadCount(1);
