@@ -82,6 +82,7 @@ void Application::saveNow()
 
 void Application::reopen()
 {
+    journal(QStringLiteral("feuille demandée par un autre lancement"));
     m_delegate->showSheet();
 }
 

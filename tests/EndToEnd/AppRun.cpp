@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 AppRun::AppRun()
 {
@@ -72,4 +74,19 @@ bool AppRun::waitForText(const QString &path, const QString &text, int timeoutMs
 {
     return TestSupport::waitUntil(
         [&] { return QString::fromUtf8(read(path).value_or(QByteArray())).contains(text); }, timeoutMs);
+}
+
+QString AppRun::makePicture(const QString &folder)
+{
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 30, 40));
+    painter.drawEllipse(QRectF(100, 60, 200, 180));
+    painter.end();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("Velo__49 €.png"));
+    return image.save(path) ? path : QString();
 }

@@ -31,6 +31,9 @@ public:
     QStringList stdoutLines();
     QProcess &process() { return m_process; }
 
+    // A picture of a plain red subject on a transparent background named "Velo__49 €.png" (a title and
+    // a price) in folder; its path, empty on failure.
+    static QString makePicture(const QString &folder);
     // The whole content of a file, none when it cannot be read.
     static std::optional<QByteArray> read(const QString &path);
     // Runs the event loop until the file holds text, or the time is up.

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -25,22 +24,6 @@ struct DemoCase {
 };
 
 void PrintTo(const DemoCase &c, std::ostream *os) { *os << c.name; }
-
-// A plain red subject on a transparent background, named with a title and a price.
-QString makePicture(const QString &folder)
-{
-    QImage image(400, 300, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(200, 30, 40));
-    painter.drawEllipse(QRectF(100, 60, 200, 180));
-    painter.end();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("Velo__49 €.png"));
-    return image.save(path) ? path : QString();
-}
 
 bool hasLocale(const QString &name)
 {
@@ -71,7 +54,7 @@ TEST_P(DemoRun, PlaysItsScriptAndLeavesItsFiles)
     run.env.insert("LANG", c.locale);
     run.env.insert("HOLLYQUILL_DEMO", run.output());
     if (c.picture) {
-        const QString picture = makePicture(run.path("images"));
+        const QString picture = AppRun::makePicture(run.path("images"));
         ASSERT_FALSE(picture.isEmpty());
         run.env.insert("HOLLYQUILL_DEMO_IMAGES", picture);
         run.env.insert("HOLLYQUILL_POSITIONS", out("positions.json"));
