@@ -99,6 +99,7 @@ void Application::didFinishLaunching()
     SheetWindow *window = m_window.data();
     m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
                                       {m_updater->isConfigured(), storage.isScratch()});
+    Diagnostics::noteFirstPaint(window->rootView()->viewport());
     m_sheet.show(m_services.preferences().pinned());
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, m_delegate->menus())));

@@ -51,7 +51,10 @@ TEST(Lifecycle, SecondLaunchOnTheSameFolderShowsTheFirstOnesSheetAndEnds)
     const QString journal = first.path("journal.txt");
     first.env.insert("HOLLYQUILL_JOURNAL", journal);
     first.start();
-    ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("lancement de l'app"), 30000));
+    // The journal opens with the launch, then the sheet's first painted frame.
+    ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("première image affichée"), 30000));
+    const QStringList lines = QString::fromUtf8(AppRun::read(journal).value_or("")).split('\n');
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" lancement de l'app"))) << lines[0].toStdString();
 
     AppRun second;
     second.env = first.env;
