@@ -17,6 +17,7 @@
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Support/Journal.h"
+#include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Tutorial/Tutorial.h"
@@ -24,6 +25,7 @@
 
 #include "BundleInfo.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,6 +65,9 @@ Application::Application(Services &services, QObject *parent)
         journal);
     m_backups->setMaxThreadCount(1);
     m_backups->setThreadPriority(QThread::LowPriority);
+    // The session manager ends the application with a Quit event, which Qt turns into closing every
+    // window; the sheet window only hides when closed, so the loop is ended here instead.
+    qApp->installEventFilter(this);
     m_edit = new EditRouter(&m_window->undoStack(), [this] { m_commands->paste(); }, this);
     buildCommands();
 }
@@ -77,7 +82,21 @@ Application::~Application()
 
 void Application::saveNow()
 {
+    // An open popover (the label editor) writes what it holds as it closes.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
     store().persist(store().list());
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        QCoreApplication::exit(0);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Application::reopen()
@@ -101,6 +120,7 @@ void Application::didFinishLaunching()
                                       {m_updater->isConfigured(), storage.isScratch()});
     Diagnostics::noteFirstPaint(window->rootView()->viewport());
     m_sheet.show(m_services.preferences().pinned());
+    m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, m_delegate->menus())));
     m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });

@@ -125,6 +125,11 @@ void DemoMode::waitForFirstGift()
         return;
     }
     log(QStringLiteral("première image prête en %1 s").arg(DemoReport::fixed(seconds, 1)));
+    if (!arrived) {
+        // The run goes on for its report, and ends as a failure.
+        m_failed = true;
+        log(QStringLiteral("⚠️ la première image n'est pas arrivée sur la feuille"));
+    }
     after(m_timing.beforePagePlaced, [this] {
         captureWindow(QStringLiteral("2-page-posee.png"));
         after(m_timing.beforeCutting, [this] {

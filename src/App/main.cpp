@@ -56,6 +56,5 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &application,
                      [&application](QSessionManager &) { application.saveNow(); });
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
-    app.exec();
-    return 0;
+    return app.exec();
 }

@@ -22,6 +22,13 @@ void disc(QPainter &painter, QPointF centre, double radius, QColor colour, doubl
     painter.drawEllipse(centre, radius, radius);
 }
 
+// The halo, slightly lower, then the flake.
+void discs(QPainter &painter, const Flake &f, QPointF at, double visible)
+{
+    disc(painter, at + QPointF(0, 0.6), f.radius + 0.9, haloColour, 0.22 * visible);
+    disc(painter, at, f.radius, flakeColour, 0.95 * visible);
+}
+
 } // namespace
 
 Flake flake(int i, QSizeF size)
@@ -66,9 +73,24 @@ void paint(QPainter &painter, QSizeF size, double t)
         const double visible = fade(at.y(), size.height());
         if (!(visible > 0))
             continue; // fully transparent: nothing to blend
-        disc(painter, at + QPointF(0, 0.6), f.radius + 0.9, haloColour, 0.22 * visible);
-        disc(painter, at, f.radius, flakeColour, 0.95 * visible);
+        discs(painter, f, at, visible);
     }
+}
+
+void paintFlake(QPainter &painter, const Flake &flake, QPointF at, double visible)
+{
+    if (!(visible > 0) || !std::isfinite(at.x()) || !std::isfinite(at.y()))
+        return;
+    PainterKit::Saved saved(painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    discs(painter, flake, at, visible);
+}
+
+QRectF flakeBounds(const Flake &flake, QPointF at)
+{
+    const double reach = flake.radius + 0.9 + 1; // the halo and a pixel of antialiasing
+    return QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach + 0.6);
 }
 
 } // namespace SnowPainter

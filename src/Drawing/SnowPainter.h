@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -19,6 +20,8 @@ struct Flake {
     double phase = 0;
     double sway = 0;      // points
     double swaySpeed = 0; // radians per second
+
+    bool operator==(const Flake &) const = default;
 };
 
 // Flake i's six draws from seed i · 7919 + 1.
@@ -33,6 +36,12 @@ double fade(double y, double height);
 // The 34 flakes at time t over (0, 0, size), halo first then flake, later flakes on top. Nothing for
 // a size that is not drawable or a time that is not finite.
 void paint(QPainter &painter, QSizeF size, double t);
+
+// One flake of that paint at `at` with its fade factor: halo, then flake. Hosts that move each flake
+// on its own draw them in flake order.
+void paintFlake(QPainter &painter, const Flake &flake, QPointF at, double visible);
+// What that flake covers, its soft edge included.
+QRectF flakeBounds(const Flake &flake, QPointF at);
 
 } // namespace SnowPainter
 

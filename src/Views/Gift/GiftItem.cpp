@@ -77,6 +77,10 @@ GiftItem::~GiftItem()
 
 void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animation)
 {
+    // A publication that leaves this gift as it is repaints nothing (another gift moved).
+    if (m_shown && item == m_item && s == m_s && !m_picture.isNull() &&
+        PaperLook::ink(m_context.store.list().paper).toQColor() == m_ink)
+        return;
     const bool pictureChanged = !m_shown || item.imageFile != m_item.imageFile;
     const bool sizeChanged = !m_shown || item.width != m_item.width || item.imageAspect != m_item.imageAspect
         || s != m_s;

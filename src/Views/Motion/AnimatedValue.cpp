@@ -91,12 +91,13 @@ AnimatedValue::Segment AnimatedValue::make(const AnimationSpec &timing, double s
 
 AnimatedValue::State AnimatedValue::Segment::at(double t) const
 {
+    // From the end on the target itself: t − start can fall short of the duration or the settle time
+    // at t = end(), for curves and springs alike.
+    if (t >= end())
+        return {to, 0};
     if (spring)
         return spring->at(t - start);
     if (timing.isNone())
-        return {to, 0};
-    // From the end on the target itself: (t − start) / duration can fall short of 1 at t = end().
-    if (t >= end())
         return {to, 0};
     const double progress = (t - start) / timing.duration;
     if (!(progress > 0))

@@ -18,6 +18,7 @@ struct BubbleStack::Card {
     std::unique_ptr<StatusBubbleItem> item;
     Presence presence;
     AnimatedValue top; // the card's top in the page, without its transition's offset
+    bool placed = false; // whether it has had a place yet
 };
 
 BubbleStack::BubbleStack(FrameClock &clock, QGraphicsItem *parent)
@@ -109,11 +110,11 @@ void BubbleStack::arrange(bool animated)
         Card &card = **it;
         if (card.presence.isPresent()) {
             const double top = bottom - card.item->size().height();
-            const bool entering = !card.item->isVisible();
-            if (animated && !entering)
+            if (animated && card.placed)
                 card.top.set(top, Motion::Animation(spring), now);
             else
                 card.top.jump(top);
+            card.placed = true;
             bottom = top - spacing;
         }
         rest = std::max({rest, card.presence.restTime(), card.top.restTime()});

@@ -50,6 +50,18 @@ void reconcile(SheetContext &context, QGraphicsItem &layer, QHash<QUuid, Item *>
     }
 }
 
+// The ids that entered or left along an animation: their opacity is the scene's until they rest.
+void noteFading(const PresenceList<QUuid>::Change &change, const PresenceList<QUuid> &presences,
+                QSet<QUuid> &fading, double now)
+{
+    for (const auto *ids : {&change.entered, &change.left}) {
+        for (const QUuid &id : *ids) {
+            if (const Presence *presence = presences.find(id); presence && presence->restTime() > now)
+                fading.insert(id);
+        }
+    }
+}
+
 } // namespace
 
 SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
@@ -75,8 +87,8 @@ void SheetPieces::show(const WishList &list, double s, const AnimationSpec &anim
 
     const double now = m_animator.now();
     const Motion::Transaction transaction{Motion::Animation(animation)};
-    m_giftPresence.update(idsOf(gifts), now);
-    m_stickerPresence.update(idsOf(stickers), now);
+    noteFading(m_giftPresence.update(idsOf(gifts), now), m_giftPresence, m_fadingGifts, now);
+    noteFading(m_stickerPresence.update(idsOf(stickers), now), m_stickerPresence, m_fadingStickers, now);
     m_animator.follow(std::max(m_giftPresence.restTime(), m_stickerPresence.restTime()));
     restack(order);
     frame();
@@ -98,6 +110,8 @@ void SheetPieces::clear()
     m_stickers.clear();
     m_giftPresence = {};
     m_stickerPresence = {};
+    m_fadingGifts.clear();
+    m_fadingStickers.clear();
     m_order.clear();
 }
 
@@ -112,19 +126,28 @@ void SheetPieces::restack(const std::vector<QGraphicsItem *> &order)
 }
 
 template <class Item>
-void SheetPieces::fade(QHash<QUuid, Item *> &items, PresenceList<QUuid> &presences, double now)
+void SheetPieces::fade(QHash<QUuid, Item *> &items, PresenceList<QUuid> &presences, QSet<QUuid> &fading, double now)
 {
-    for (const QUuid &id : presences.takeEnded(now))
+    for (const QUuid &id : presences.takeEnded(now)) {
         delete items.take(id);
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        if (const Presence *presence = presences.find(it.key()))
-            it.value()->setOpacity(presence->look(Transition::opacity(), now).opacity);
+        fading.remove(id);
+        m_order.clear(); // its address may come back with a new item
+    }
+    for (auto it = fading.begin(); it != fading.end();) {
+        const Presence *presence = presences.find(*it);
+        Item *item = items.value(*it);
+        if (presence && item)
+            item->setOpacity(presence->look(Transition::opacity(), now).opacity);
+        if (!presence || !item || now >= presence->restTime())
+            it = fading.erase(it); // at rest: the opacity is the piece's again
+        else
+            ++it;
     }
 }
 
 void SheetPieces::frame()
 {
     const double now = m_animator.now();
-    fade(m_gifts, m_giftPresence, now);
-    fade(m_stickers, m_stickerPresence, now);
+    fade(m_gifts, m_giftPresence, m_fadingGifts, now);
+    fade(m_stickers, m_stickerPresence, m_fadingStickers, now);
 }

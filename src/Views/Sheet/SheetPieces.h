@@ -6,6 +6,7 @@
 #include "Views/Motion/PresenceList.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@ struct SheetContext;
 // updates the same items in place, creates the new ones and lets the removed ones fade out along its
 // animation, deleting them once faded. Gifts are stacked in list order, stickers above them in
 // theirs. Of several pieces with one id, the first counts. Another list replaces every item at once.
+// A piece's opacity is the scene's only while it enters or leaves; at rest it is the piece's own.
 class SheetPieces {
 public:
     SheetPieces(SheetContext &context, QGraphicsItem &layer);
@@ -41,7 +43,8 @@ private:
     void clear();
     void restack(const std::vector<QGraphicsItem *> &order);
     void frame();
-    template <class Item> void fade(QHash<QUuid, Item *> &items, PresenceList<QUuid> &presences, double now);
+    template <class Item>
+    void fade(QHash<QUuid, Item *> &items, PresenceList<QUuid> &presences, QSet<QUuid> &fading, double now);
 
     SheetContext &m_context;
     QGraphicsItem &m_layer;
@@ -50,6 +53,8 @@ private:
     QHash<QUuid, StickerItem *> m_stickers;
     PresenceList<QUuid> m_giftPresence;
     PresenceList<QUuid> m_stickerPresence;
+    QSet<QUuid> m_fadingGifts; // entering or leaving along an animation
+    QSet<QUuid> m_fadingStickers;
     std::vector<QGraphicsItem *> m_order;
     Animator m_animator;
 };

@@ -1,12 +1,12 @@
 #include "Views/Sheet/SheetScene.h"
 
 #include "Drawing/PaperLook.h"
+#include "Drawing/SnowPainter.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Sheet.h"
 #include "Platform/MotionPreference.h"
 #include "Support/SheetVisibility.h"
-#include "Drawing/SnowPainter.h"
 #include "Views/Sheet/BubbleStack.h"
 #include "Views/Sheet/DropHighlightItem.h"
 #include "Views/Sheet/EmptyHintItem.h"

@@ -3,7 +3,6 @@
 #include "Drawing/SnowPainter.h"
 #include "Views/Sheet/ItemTraits.h"
 
-#include <QPainter>
 
 namespace {
 
@@ -11,12 +10,58 @@ constexpr AnimationSpec fade = AnimationSpec::easeInOut(0.3);
 
 } // namespace
 
+// One flake, its centre at the item's origin.
+class SnowItem::Flake final : public QGraphicsItem {
+public:
+    Flake(int index, QGraphicsItem *parent) : QGraphicsItem(parent), m_index(index)
+    {
+        ItemTraits::takeNoHits(this);
+    }
+
+    // Where the flake is at time t over a page of that size.
+    void place(QSizeF size, double t)
+    {
+        const SnowPainter::Flake flake = SnowPainter::flake(m_index, size);
+        if (!(flake == m_flake)) {
+            prepareGeometryChange();
+            m_flake = flake;
+        }
+        const QPointF at = SnowPainter::position(flake, size, t);
+        const double visible = SnowPainter::fade(at.y(), size.height());
+        if (visible != m_visible) {
+            m_visible = visible;
+            update();
+        }
+        setPos(at);
+    }
+
+    QRectF boundingRect() const override { return SnowPainter::flakeBounds(m_flake, QPointF(0, 0)); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        SnowPainter::paintFlake(*painter, m_flake, QPointF(0, 0), m_visible);
+    }
+
+private:
+    int m_index;
+    SnowPainter::Flake m_flake;
+    double m_visible = 0;
+};
+
 SnowItem::SnowItem(FrameClock &clock, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_timeline(clock, SnowSchedule::interval(true), [this] { update(); }, true)
+    , m_timeline(clock, SnowSchedule::interval(true), [this] { placeFlakes(); }, true)
     , m_presence(*this, clock, Transition::opacity(), false, [this] { updateTimeline(); })
 {
     ItemTraits::takeNoHits(this);
+    setFlag(ItemHasNoContents);
+    for (int i = 0; i < SnowPainter::flakeCount; ++i)
+        m_flakes.push_back(new Flake(i, this));
+}
+
+void SnowItem::placeFlakes()
+{
+    for (Flake *flake : m_flakes)
+        flake->place(m_size, m_timeline.time());
 }
 
 void SnowItem::setSize(QSizeF size)
@@ -26,6 +71,7 @@ void SnowItem::setSize(QSizeF size)
         return;
     prepareGeometryChange();
     m_size = size;
+    placeFlakes();
 }
 
 void SnowItem::setSnowing(bool on, bool animated)
@@ -54,7 +100,4 @@ QRectF SnowItem::boundingRect() const
     return QRectF(QPointF(0, 0), m_size);
 }
 
-void SnowItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    SnowPainter::paint(*painter, m_size, m_timeline.time());
-}
+void SnowItem::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) {}

@@ -5,12 +5,14 @@
 
 #include <QGraphicsObject>
 #include <QSizeF>
+#include <vector>
 
 class FrameClock;
 
 // The falling snow over the page. It fades in and out with the snow switch, and takes frames of the
 // clock only while it is shown and allowed to move: 30 a second, 15 in a window in the background.
-// While paused, the flakes stand where they were. Takes no hits.
+// While paused, the flakes stand where they were. Each flake is an item of its own, so a frame
+// repaints only where flakes were and are. Takes no hits.
 class SnowItem final : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -32,9 +34,13 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    class Flake;
+
     void updateTimeline();
+    void placeFlakes();
 
     QSizeF m_size{0, 0};
+    std::vector<Flake *> m_flakes; // children, in drawing order
     bool m_motionAllowed = true;
     Timeline m_timeline;
     ItemPresence m_presence;

@@ -144,3 +144,17 @@ TEST(AnimatedValue, ACurveRestsExactlyOnItsTargetFromItsRestTimeOn)
         EXPECT_FALSE(value.isMoving(value.restTime()));
     }
 }
+
+// A spring too: on today's clock (seconds since 2001, about 8e8) start + settle time rounds, and at
+// its rest time the value must still be exactly on its target, or the last frame shows it short.
+TEST(AnimatedValue, ASpringRestsExactlyOnItsTargetAtItsRestTimeOnLargeClocks)
+{
+    for (const AnimationSpec timing : {AnimationSpec::spring(0.35, 0.8), AnimationSpec::spring(0.42, 0.8)}) {
+        for (double start = 760000000; start < 760000001; start += 0.0137) {
+            AnimatedValue x(0);
+            x.set(1, timing, start);
+            EXPECT_EQ(x.value(x.restTime()), 1) << start;
+            EXPECT_FALSE(x.isMoving(x.restTime()));
+        }
+    }
+}

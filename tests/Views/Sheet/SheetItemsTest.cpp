@@ -1,11 +1,15 @@
 // The sheet's items on their own: each one's bounding rectangle holds every pixel it paints, so a
 // repaint of that rectangle leaves nothing behind.
 #include "../../Drawing/Renders.h"
+#include "Drawing/DropHighlight.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sheet/DropHighlightItem.h"
 #include "Views/Sheet/EmptyHintItem.h"
 #include "Views/Sheet/HeaderItem.h"
 #include "Views/Sheet/PaperItem.h"
 #include "Views/Sheet/SignatureItem.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -143,3 +147,28 @@ TEST(SheetItems, PaperShadowsKeepTheirPointSizes)
 }
 
 } // namespace
+
+// The drop highlight drawn by its parts (the border in four bands, the label from its kept picture)
+// is the highlight its painters draw whole, at several scales, including a page too small for bands.
+TEST(SheetItems, DropHighlightPartsMakeTheWholeHighlight)
+{
+    for (double s : {1.0, 0.5, 0.2}) {
+        const QSizeF page(600 * s, 848 * s);
+        ManualFrameClock clock(760000000.25);
+        QGraphicsScene scene(QRectF(QPointF(0, 0), page));
+        auto *highlight = new DropHighlightItem(clock);
+        scene.addItem(highlight);
+        highlight->setPage(page, s);
+        highlight->setTargeted(true);
+        clock.advance(0.3);
+        ASSERT_EQ(highlight->opacity(), 1.0);
+        const QImage parts = Renders::render(page, 1, [&](QPainter &p) { scene.render(&p, scene.sceneRect(), scene.sceneRect()); });
+        const QImage whole = Renders::render(page, 1, [&](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            DropHighlight::paintBorder(p, page, s, highlight->time());
+            DropHighlight::paintLabel(p, page, s);
+        });
+        EXPECT_GT(inkedPixels(whole), 1000) << s;
+        EXPECT_LE(Renders::worstAlphaDifference(parts, whole), 2) << "at s = " << s;
+    }
+}

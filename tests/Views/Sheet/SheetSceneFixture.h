@@ -7,7 +7,10 @@
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QRegion>
+#include <functional>
 
 #include <optional>
 
@@ -43,6 +46,44 @@ inline int near(const QImage &image, const QRectF &rect, const QColor &colour, i
             count += Renders::distance(image.pixelColor(x, y), colour) <= tolerance ? 1 : 0;
     }
     return count;
+}
+
+// What one step of the scene asks a view to repaint, and whether repainting only that over the
+// picture from before gives the picture after.
+struct Repaint {
+    double area = 0;   // square points asked for
+    int wrongPixels = 0;
+};
+
+inline Repaint repaintAfter(SheetScene &scene, const std::function<void()> &step)
+{
+    QList<QRectF> changed;
+    const QMetaObject::Connection connection = QObject::connect(
+        &scene, &QGraphicsScene::changed, [&](const QList<QRectF> &rects) { changed += rects; });
+    QCoreApplication::processEvents();
+    QImage patched = renderScene(scene);
+    changed.clear();
+    step();
+    QCoreApplication::processEvents();
+    QObject::disconnect(connection);
+    QRegion dirty;
+    for (const QRectF &rect : std::as_const(changed))
+        dirty += rect.toAlignedRect();
+    Repaint result;
+    QPainter p(&patched);
+    for (const QRect &rect : dirty) {
+        result.area += double(rect.width()) * rect.height();
+        p.save();
+        p.setClipRect(rect);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        scene.render(&p, rect, rect);
+        p.restore();
+    }
+    p.end();
+    result.wrongPixels = differing(patched, renderScene(scene), scene.sceneRect());
+    return result;
 }
 
 } // namespace SceneProbe
