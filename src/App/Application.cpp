@@ -101,6 +101,7 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
 
 void Application::reopen()
 {
+    journal(QStringLiteral("feuille demandée par un autre lancement"));
     m_delegate->showSheet();
 }
 
@@ -117,6 +118,7 @@ void Application::didFinishLaunching()
     SheetWindow *window = m_window.data();
     m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
                                       {m_updater->isConfigured(), storage.isScratch()});
+    Diagnostics::noteFirstPaint(window->rootView()->viewport());
     m_sheet.show(m_services.preferences().pinned());
     m_services.sheetVisibility().watch(window);
     addToolbar();
