@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QSettings>
 #include <QThreadPool>
 #include <QWindow>
@@ -99,6 +100,12 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void Application::saveWhenQuitting(QGuiApplication &app)
+{
+    connect(&app, &QCoreApplication::aboutToQuit, this, &Application::saveNow);
+    connect(&app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveNow(); });
+}
+
 void Application::reopen()
 {
     journal(QStringLiteral("feuille demandée par un autre lancement"));
@@ -119,6 +126,7 @@ void Application::didFinishLaunching()
     m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
                                       {m_updater->isConfigured(), storage.isScratch()});
     Diagnostics::noteFirstPaint(window->rootView()->viewport());
+    window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
     m_services.sheetVisibility().watch(window);
     addToolbar();

@@ -15,6 +15,7 @@ class AppDelegate;
 class Commands;
 class DemoMode;
 class EditRouter;
+class QGuiApplication;
 class Exporter;
 class KeyMonitor;
 class LayoutProbe;
@@ -38,6 +39,8 @@ public:
     void didFinishLaunching();
     // Saves the open list at once (quitting, the session ending).
     void saveNow();
+    // saveNow() when app is about to quit and when the desktop session asks for the data.
+    void saveWhenQuitting(QGuiApplication &app);
     // A later launch asked for the sheet.
     void reopen();
 

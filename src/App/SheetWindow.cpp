@@ -2,6 +2,7 @@
 
 #include "Views/RootView.h"
 
+#include <QContextMenuEvent>
 #include <QVBoxLayout>
 
 SheetWindow::SheetWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -33,4 +34,21 @@ AppDelegate::SheetHost SheetWindow::host()
         };
     }
     return host;
+}
+
+void SheetWindow::setMarginMenu(QMenu *menu)
+{
+    m_marginMenu = menu;
+}
+
+void SheetWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The paper's own right-clicks are its items'; only the margin around it opens the menus.
+    const bool onPaper = m_view && m_view->placement().rect.contains(m_view->viewport()->mapFrom(this, event->pos()));
+    if (!m_marginMenu || !m_view || onPaper) {
+        event->ignore();
+        return;
+    }
+    m_marginMenu->popup(event->globalPos());
+    event->accept();
 }

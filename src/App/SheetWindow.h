@@ -3,8 +3,11 @@
 #include "App/AppDelegate.h"
 #include "Views/WindowRef.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QUndoStack>
 #include <QWidget>
+
 
 class RootView;
 class SheetScene;
@@ -33,8 +36,15 @@ public:
     // opacity of the whole content.
     AppDelegate::SheetHost host();
 
+    // The menu a right-click on the see-through margin around the paper opens; not owned.
+    void setMarginMenu(QMenu *menu);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
     QUndoStack m_undo;
     SheetContext *m_context = nullptr;
     RootView *m_view = nullptr;
+    QPointer<QMenu> m_marginMenu;
 };

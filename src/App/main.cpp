@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QSessionManager>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -52,9 +51,7 @@ int main(int argc, char **argv)
     Application application(services);
     QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
     QuitSignals quitSignals;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Application::saveNow);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &application,
-                     [&application](QSessionManager &) { application.saveNow(); });
+    application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     return app.exec();
 }

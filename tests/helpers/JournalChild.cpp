@@ -1,9 +1,12 @@
 // Runs one journal scenario in a process of its own: the journal is on or off for a whole run.
 // Usage: journal_child <scenario>; HOLLYQUILL_JOURNAL names the file. Exit code 0 when the scenario's
 // own checks hold.
+#include "App/Application.h"
 #include "App/Diagnostics.h"
+#include "App/Services.h"
 #include "App/SheetWindow.h"
 #include "Support/Journal.h"
+#include "Views/Tutorial/Tutorial.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -210,6 +213,25 @@ int views()
     return 0;
 }
 
+// The application's start-up on HOLLYQUILL_DOSSIER, run for 3.5 s; prints whether the tour was
+// marked seen and was shown 1.5 s in.
+int launching()
+{
+    Services services;
+    Application application(services);
+    QTimer::singleShot(0, &application, &Application::didFinishLaunching);
+    QString tour = QStringLiteral("tutoriel inconnu");
+    QTimer::singleShot(1500, [&services, &tour] {
+        const Tutorial &tutorial = services.tutorial();
+        tour = QStringLiteral("tutoriel vu %1 montré %2").arg(int(tutorial.seen())).arg(int(tutorial.isVisible()));
+    });
+    QTimer::singleShot(3500, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QTextStream(stdout) << tour << '\n';
+    Journal::flush();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,7 +245,7 @@ int main(int argc, char **argv)
         {QStringLiteral("lignes"), lines},      {QStringLiteral("eteint"), off},
         {QStringLiteral("quitter"), quitting},  {QStringLiteral("sortie"), exiting},
         {QStringLiteral("clics"), clicks},      {QStringLiteral("vues"), views},
-        {QStringLiteral("heure"), slowMessage},
+        {QStringLiteral("heure"), slowMessage}, {QStringLiteral("lancement"), launching},
     };
     const auto found = argc > 1 ? scenarios.find(QString::fromLocal8Bit(argv[1])) : scenarios.end();
     if (found == scenarios.end())
