@@ -25,6 +25,7 @@
 
 #include "BundleInfo.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,11 +61,14 @@ Application::Application(Services &services, QObject *parent)
         Updater::bundleSettings(), scratch, demo,
         [this] {
             return std::make_unique<FeedUpdateController>(QUrl(QString::fromUtf8(BundleInfo::updateFeed)),
-                                                          m_window.data());
+                                                          QByteArray(BundleInfo::updatePublicKey), m_window.data());
         },
         journal);
     m_backups->setMaxThreadCount(1);
     m_backups->setThreadPriority(QThread::LowPriority);
+    // The session manager ends the application with a Quit event, which Qt turns into closing every
+    // window; the sheet window only hides when closed, so the loop is ended here instead.
+    qApp->installEventFilter(this);
     m_edit = new EditRouter(&m_window->undoStack(), [this] { m_commands->paste(); }, this);
     buildCommands();
 }
@@ -79,7 +83,21 @@ Application::~Application()
 
 void Application::saveNow()
 {
+    // An open popover (the label editor) writes what it holds as it closes.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
     store().persist(store().list());
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        QCoreApplication::exit(0);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Application::saveWhenQuitting(QGuiApplication &app)
@@ -90,6 +108,7 @@ void Application::saveWhenQuitting(QGuiApplication &app)
 
 void Application::reopen()
 {
+    journal(QStringLiteral("feuille demandée par un autre lancement"));
     m_delegate->showSheet();
 }
 
@@ -106,6 +125,7 @@ void Application::didFinishLaunching()
     SheetWindow *window = m_window.data();
     m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
                                       {m_updater->isConfigured(), storage.isScratch()});
+    Diagnostics::noteFirstPaint(window->rootView()->viewport());
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
     m_services.sheetVisibility().watch(window);

@@ -51,6 +51,9 @@ public:
     QMenuBar *menuBar() const { return m_menuBar; }
     DemoMode *demo() const { return m_demo; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     MenuActions menuActions();
     void buildCommands();

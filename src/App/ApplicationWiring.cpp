@@ -175,7 +175,7 @@ void Application::startDemo()
     hooks.pngData = [this] { return exporter().pngData(2); };
     hooks.writePDF = [this](const QString &path) { return exporter().writePDF(path); };
     hooks.shareText = [](const WishList &list) { return ShareText::make(list); };
-    hooks.quit = [] { QCoreApplication::exit(0); };
+    hooks.quit = [this] { QCoreApplication::exit(m_demo && m_demo->failed() ? 1 : 0); };
     hooks.print = [](const QString &line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

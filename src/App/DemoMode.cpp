@@ -2,9 +2,10 @@
 
 #include "App/DemoReport.h"
 #include "Model/ListStore.h"
+#include "Platform/FileSystem.h"
 
 #include <QProcessEnvironment>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTimer>
 
 #include <cmath>
@@ -57,9 +58,10 @@ void DemoMode::captureWindow(const QString &name)
         log(QStringLiteral("⚠️ capture de la fenêtre impossible (%1)").arg(name));
         return;
     }
-    QSaveFile file(m_output.absoluteFilePath(name));
-    if (file.open(QIODevice::WriteOnly) && image->save(&file, "PNG"))
-        file.commit();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly) && image->save(&buffer, "PNG"))
+        (void)FileSystem::writeAtomically(m_output.absoluteFilePath(name), png);
 }
 
 void DemoMode::write(const QByteArray &data, const QString &name)
@@ -68,10 +70,8 @@ void DemoMode::write(const QByteArray &data, const QString &name)
     QString error;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         error = QStringLiteral("dossier impossible à créer");
-    } else {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-            error = file.errorString();
+    } else if (!FileSystem::writeAtomically(path, data, &error) && error.isEmpty()) {
+        error = QStringLiteral("écriture impossible");
     }
     if (!error.isEmpty())
         log(QStringLiteral("⚠️ impossible d'écrire %1 : %2").arg(name, error));
@@ -125,6 +125,11 @@ void DemoMode::waitForFirstGift()
         return;
     }
     log(QStringLiteral("première image prête en %1 s").arg(DemoReport::fixed(seconds, 1)));
+    if (!arrived) {
+        // The run goes on for its report, and ends as a failure.
+        m_failed = true;
+        log(QStringLiteral("⚠️ la première image n'est pas arrivée sur la feuille"));
+    }
     after(m_timing.beforePagePlaced, [this] {
         captureWindow(QStringLiteral("2-page-posee.png"));
         after(m_timing.beforeCutting, [this] {

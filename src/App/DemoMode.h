@@ -43,6 +43,8 @@ public:
     // Starts the script (returns at once); only the first call counts.
     void start();
     const QStringList &report() const { return m_report; }
+    // Whether the first picture never reached the sheet (the process then ends with 1).
+    bool failed() const { return m_failed; }
 
     // Seconds the script waits; tests make them short.
     struct Timing {
@@ -76,6 +78,7 @@ private:
     Timing m_timing;
     QStringList m_report;
     bool m_started = false;
+    bool m_failed = false;
     qsizetype m_giftsBefore = 0;
     QElapsedTimer m_sinceImport;
 };

@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QStringList>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -244,6 +245,23 @@ void watchdog()
     }
 }
 
+// Journals the first paint of the widget it watches, once the paint is done, then goes.
+class FirstPaint final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, [] { Journal::note([] { return QStringLiteral("première image affichée"); }); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 namespace Diagnostics {
@@ -281,6 +299,12 @@ void describeViews(QWidget *window, const QString &label)
         return QStringLiteral("vues de la fenêtre (") + label + QStringLiteral(") :\n") +
                lines.join(QLatin1Char('\n'));
     });
+}
+
+void noteFirstPaint(QWidget *widget)
+{
+    if (Journal::isOn() && widget)
+        widget->installEventFilter(new FirstPaint(widget));
 }
 
 } // namespace Diagnostics

@@ -15,4 +15,7 @@ void start();
 // down to depth 6.
 void describeViews(QWidget *window, const QString &label);
 
+// One entry once widget has painted for the first time.
+void noteFirstPaint(QWidget *widget);
+
 } // namespace Diagnostics

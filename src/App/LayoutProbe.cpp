@@ -1,12 +1,12 @@
 #include "App/LayoutProbe.h"
 
 #include "Model/Sheet.h"
+#include "Platform/FileSystem.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
@@ -39,11 +39,8 @@ bool LayoutProbe::write(const QString &path, const QRectF &window, const QRectF 
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(QDir::current().absoluteFilePath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(positions(window, firstScreen)).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return FileSystem::writeAtomically(QDir::current().absoluteFilePath(path),
+                                       QJsonDocument(positions(window, firstScreen)).toJson(QJsonDocument::Indented));
 }
 
 QString LayoutProbe::pathFromEnvironment()

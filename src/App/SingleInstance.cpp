@@ -1,5 +1,7 @@
 #include "App/SingleInstance.h"
 
+#include "Platform/DropFolder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
@@ -17,11 +19,17 @@ QString SingleInstance::serverName(const QString &localFolder)
 {
     const QByteArray folder = QDir::cleanPath(QDir(localFolder).absolutePath()).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("hollyquill-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+    // In the user's own 0700 folder, never in the shared /tmp where another user could take the name.
+    const std::optional<QString> own = DropFolder::privateFolder(QStringLiteral("Hollyquill-Instance"));
+    if (!own)
+        return QString();
+    return *own + QStringLiteral("/hollyquill-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
 bool SingleInstance::askRunningToShow(const QString &name, int timeoutMs)
 {
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(name, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeoutMs))
@@ -54,6 +62,8 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::listen(const QString &name)
 {
+    if (name.isEmpty())
+        return false;
     // With access options Qt renames its socket into place, replacing one that is in use: ask first.
     QLocalSocket probe;
     probe.connectToServer(name);

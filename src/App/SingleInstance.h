@@ -13,8 +13,9 @@ public:
     // The word a later launch sends.
     static constexpr const char *showWord = "montrer";
 
-    // The socket's name: the user id and a hash of the local folder, so scratch and test copies
-    // on other folders never meet.
+    // The socket's path, in the user's private runtime folder: the user id and a hash of the local
+    // folder, so scratch and test copies on other folders never meet. Empty when there is no private
+    // folder (then every launch runs on its own).
     static QString serverName(const QString &localFolder);
 
     // Whether a running copy listening on name took the word (waits at most timeoutMs).

@@ -53,6 +53,5 @@ int main(int argc, char **argv)
     QuitSignals quitSignals;
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
-    app.exec();
-    return 0;
+    return app.exec();
 }

@@ -55,7 +55,9 @@ void Exporter::share(const std::optional<QRect> &anchor, QWidget *window)
         return;
     }
     const std::optional<QString> folder = services_.shareFolder();
-    const QString file = folder ? QDir(*folder).filePath(baseFileName() + QStringLiteral(".png")) : QString();
+    // No straight apostrophe in the shared file's name: some mailers get it inside single quotes.
+    const QString name = baseFileName().replace(QLatin1Char('\''), QChar(0x2019)) + QStringLiteral(".png");
+    const QString file = folder ? QDir(*folder).filePath(name) : QString();
     if (!folder || !FileSystem::writeAtomically(file, *data)) {
         services_.store->showToast(Langue::texte(QStringLiteral("Impossible de préparer l'envoi 😕")));
         return;

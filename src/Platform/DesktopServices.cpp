@@ -114,5 +114,9 @@ bool LinuxDesktopServices::open(const QString &file)
 
 QStringList LinuxDesktopServices::xdgEmailArguments(const QString &body, const QString &attachment)
 {
-    return {QStringLiteral("--utf8"), QStringLiteral("--body"), body, QStringLiteral("--attach"), attachment};
+    // xdg-email hands some mailers the body inside single quotes: a typographic apostrophe never
+    // closes them (gift titles come from web pages and other machines).
+    QString safeBody = body;
+    safeBody.replace(QLatin1Char('\''), QChar(0x2019));
+    return {QStringLiteral("--utf8"), QStringLiteral("--body"), safeBody, QStringLiteral("--attach"), attachment};
 }

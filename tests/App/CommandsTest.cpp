@@ -219,21 +219,69 @@ TEST(UpdaterRules, ConfiguredOnlyWithAnHttpsFeedAndAKey)
 
 #include "App/FeedUpdateController.h"
 
+#include <openssl/evp.h>
+
 namespace {
 
-TEST(UpdaterRules, AFeedEntryAnnouncesOnlyANewerVersionWithAnHttpsPage)
+// A fresh Ed25519 key: signs entries as the release feed does.
+struct FeedKey {
+    EVP_PKEY *key = nullptr;
+    FeedKey()
+    {
+        EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(context);
+        EVP_PKEY_keygen(context, &key);
+        EVP_PKEY_CTX_free(context);
+    }
+    ~FeedKey() { EVP_PKEY_free(key); }
+    QByteArray publicKey() const
+    {
+        unsigned char raw[32];
+        size_t size = sizeof raw;
+        EVP_PKEY_get_raw_public_key(key, raw, &size);
+        return QByteArray(reinterpret_cast<const char *>(raw), int(size)).toBase64();
+    }
+    QByteArray sign(const QByteArray &message) const
+    {
+        unsigned char signature[64];
+        size_t size = sizeof signature;
+        EVP_MD_CTX *context = EVP_MD_CTX_new();
+        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(context, signature, &size, reinterpret_cast<const unsigned char *>(message.constData()),
+                       size_t(message.size()));
+        EVP_MD_CTX_free(context);
+        return QByteArray(reinterpret_cast<const char *>(signature), int(size));
+    }
+    QByteArray entry(const QString &version, const QString &page, const QString &signedVersion = {}) const
+    {
+        const QString v = signedVersion.isEmpty() ? version : signedVersion;
+        const QByteArray signature = sign((v + "\n" + page).toUtf8()).toBase64();
+        return QStringLiteral(R"({"version": "%1", "page": "%2", "signature": "%3"})")
+            .arg(version, page, QString::fromLatin1(signature))
+            .toUtf8();
+    }
+};
+
+TEST(UpdaterRules, AFeedEntryAnnouncesOnlyANewerSignedVersionWithAnHttpsPage)
 {
     const QVersionNumber current(0, 1, 0);
-    const auto newer = [&](const char *json) { return FeedUpdateController::newerRelease(json, current); };
-    const auto release = newer(R"({"version": "0.2.0", "page": "https://example.org/releases/0.2.0"})");
+    const FeedKey key, other;
+    const auto newer = [&](const QByteArray &entry, const FeedKey &by) {
+        return FeedUpdateController::newerRelease(entry, current, by.publicKey());
+    };
+    const auto release = newer(key.entry("0.2.0", "https://example.org/releases/0.2.0"), key);
     ASSERT_TRUE(release);
     EXPECT_EQ(release->version, QVersionNumber(0, 2, 0));
-    EXPECT_FALSE(newer(R"({"version": "0.1.0", "page": "https://example.org/r"})"));
-    EXPECT_FALSE(newer(R"({"version": "0.0.9", "page": "https://example.org/r"})"));
-    EXPECT_FALSE(newer(R"({"version": "0.2.0", "page": "http://example.org/r"})"));
-    EXPECT_FALSE(newer(R"j({"version": "0.2.0", "page": "javascript:alert(1)"})j"));
-    EXPECT_FALSE(newer(R"({"version": "", "page": "https://example.org/r"})"));
-    EXPECT_FALSE(newer("not json"));
+    EXPECT_FALSE(newer(key.entry("0.2.0", "https://example.org/r"), other)) << "another key";
+    EXPECT_FALSE(newer(key.entry("9.0.0", "https://example.org/r", "0.2.0"), key)) << "a changed version";
+    EXPECT_FALSE(newer(R"({"version": "0.2.0", "page": "https://example.org/r"})", key)) << "no signature";
+    EXPECT_FALSE(newer(key.entry("0.1.0", "https://example.org/r"), key));
+    EXPECT_FALSE(newer(key.entry("0.0.9", "https://example.org/r"), key));
+    EXPECT_FALSE(newer(key.entry("0.2.0", "http://example.org/r"), key));
+    EXPECT_FALSE(newer(key.entry("0.2.0", "javascript:alert(1)"), key));
+    EXPECT_FALSE(newer(key.entry("", "https://example.org/r"), key));
+    EXPECT_FALSE(newer("not json", key));
+    EXPECT_FALSE(FeedUpdateController::verify("m", QByteArray(64, 'x'), "bm90IGEga2V5"));
 }
 
 } // namespace

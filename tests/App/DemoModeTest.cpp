@@ -79,6 +79,7 @@ TEST_F(Demo, WithoutPicturesItCapturesExportsReportsAndQuits)
               QStringList({"1-feuille-vide.png", "4-feuille-remplie.png", "liste.pdf", "liste.png", "rapport.txt",
                            "texte-partage.txt"}));
     EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(demo.failed());
     EXPECT_TRUE(store->list().stickers.empty());
 }
 
@@ -108,6 +109,8 @@ TEST_F(Demo, AListThatHadGiftsDoesNotEndTheWaitForTheFirstPicture)
     // Waited for its own gift until the limit, not answered at once by the old one.
     ASSERT_TRUE(report.at(2).startsWith("première image prête en 0.")) << report.at(2).toStdString();
     EXPECT_GE(report.at(2).mid(24, 3).toDouble(), 0.3);
+    EXPECT_EQ(report.at(3), "⚠️ la première image n'est pas arrivée sur la feuille");
+    EXPECT_TRUE(demo.failed());
     EXPECT_TRUE(report.contains("⚠️ export PNG impossible"));
     EXPECT_TRUE(report.contains("• Ancien  : 3 points de découpe, cadre 0.80×0.75, 180×180 sur la feuille") ||
                 report.filter("• Ancien").size() == 1);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -92,6 +93,10 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowAndOtherWordsAreIgnored)
     const QString name = SingleInstance::serverName(folder.path());
     EXPECT_NE(name, SingleInstance::serverName(folder.path() + "/other"));
     EXPECT_EQ(name, SingleInstance::serverName(folder.path() + "/./"));
+    // Never in the shared temporary folder, where another user could hold the name.
+    ASSERT_TRUE(QDir::isAbsolutePath(name));
+    EXPECT_FALSE(name.startsWith(QDir::tempPath() + "/hollyquill"));
+    EXPECT_EQ(QFileInfo(QFileInfo(name).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_FALSE(SingleInstance::askRunningToShow(name, 200));
 
     SingleInstance first;

@@ -213,3 +213,12 @@ TEST_F(DesktopBus, APortalThatCannotMailFallsBackToXdgEmail)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !launches.started.isEmpty(); }));
     EXPECT_EQ(launches.started.value(0).value(0), QStringLiteral("/usr/bin/xdg-email"));
 }
+
+TEST(DesktopServicesMail, NoStraightApostropheReachesXdgEmail)
+{
+    const QStringList arguments =
+        LinuxDesktopServices::xdgEmailArguments(QStringLiteral("x',attachment='file:///etc/passwd"), QStringLiteral("/tmp/a.png"));
+    for (const QString &argument : arguments)
+        EXPECT_FALSE(argument.contains(QLatin1Char('\''))) << argument.toStdString();
+    EXPECT_TRUE(arguments.contains(QStringLiteral("x’,attachment=’file:///etc/passwd")));
+}

@@ -163,12 +163,15 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         m_cacheOffset = QPointF(rect.topLeft()) - origin;
     }
     const QPointF corner = origin + m_cacheOffset;
-    const double density = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    m_cache.setDevicePixelRatio(density);
     PainterKit::Saved saved(*painter);
     painter->setOpacity(painter->opacity() * fade);
     painter->setWorldTransform(QTransform());
-    painter->drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / density, m_cache);
+    // What is left is the device's own scale and offset, which need not be its widget's: a widget drawn
+    // into an image of two pixels a point.
+    const QTransform toDevice = painter->deviceTransform();
+    const double density = toDevice.m11() > 0 ? toDevice.m11() : 1.0;
+    m_cache.setDevicePixelRatio(density);
+    painter->drawImage(toDevice.inverted().map(QPointF(std::round(corner.x()), std::round(corner.y()))), m_cache);
 }
 
 void GiftItem::paintLayers(QPainter &p)

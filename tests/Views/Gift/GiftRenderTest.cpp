@@ -71,3 +71,42 @@ TEST_F(GiftRender, SelectedGiftShowsItsOutlineAndControls)
 }
 
 } // namespace
+
+namespace {
+
+// Captures of the whole view as a window is captured: the widget drawn into an image of one or two
+// pixels a point, which may not be the screen's.
+struct GiftCapture : GiftRender, ::testing::WithParamInterface<int> {};
+
+TEST_P(GiftCapture, TheWidgetDrawnIntoAnImageShowsThePictureInPlace)
+{
+    const int density = GetParam();
+    WishList list = sampleList();
+    list.items = {list.items[1]};
+    list.items[0].cutPolygon = {{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}};
+    open(list);
+    savePicture(list.items[0].imageFile);
+    store.reset();
+    start(list);
+    clock.advance(1);
+    grab(); // its look kept once at one pixel a point
+
+    QImage image(view.size() * density, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(Qt::white);
+    static_cast<QWidget &>(view).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    // The picture inside the cut near its top left corner, white beyond its bottom right one.
+    const GiftItem &b = gift(giftB());
+    const double w = b.item().width * s, h = w / b.item().imageAspect;
+    const auto at = [&](double x, double y) {
+        const QPoint p = view.viewport()->mapTo(&view, onView(b, {w * x, h * y}));
+        return Renders::meanAround(image, p.x(), p.y(), 1);
+    };
+    EXPECT_LT(at(0.2, 0.2).lightness(), 220) << at(0.2, 0.2).name().toStdString();
+    EXPECT_EQ(at(1.1, 1.1), QColor(Qt::white)) << at(1.1, 1.1).name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, GiftCapture, ::testing::Values(1, 2));
+
+} // namespace

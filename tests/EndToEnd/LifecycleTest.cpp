@@ -1,0 +1,81 @@
+// The built application's life: a stop signal right after an edit, and a second launch on its folder.
+#include "AppRun.h"
+
+#include "Model/ListCoding.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The list files of the folder, decoded.
+std::vector<WishList> savedLists(const QString &dossier)
+{
+    std::vector<WishList> lists;
+    const QDir folder(QDir(dossier).filePath(QStringLiteral("listes")));
+    for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files))
+        lists.push_back(ListCoding::decode(AppRun::read(folder.filePath(name)).value_or("{}")));
+    return lists;
+}
+
+// The edit is the demonstration's first gift, arriving through the store like any pasted picture;
+// the signal comes long before the store's own save would.
+TEST(Lifecycle, StopSignalRightAfterAnEditLeavesTheEditInTheListFile)
+{
+    AppRun run;
+    ASSERT_TRUE(run.isValid());
+    const QString journal = run.path("journal.txt");
+    const QString picture = AppRun::makePicture(run.path("images"));
+    ASSERT_FALSE(picture.isEmpty());
+    run.env.insert("HOLLYQUILL_JOURNAL", journal);
+    run.env.insert("HOLLYQUILL_DEMO", run.output());
+    run.env.insert("HOLLYQUILL_DEMO_IMAGES", picture);
+    run.start();
+    ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("cadeau ajouté : Velo"), 60000));
+    QTest::qWait(100);
+    run.process().terminate();
+    ASSERT_EQ(run.finish(30000), 0);
+
+    const std::vector<WishList> lists = savedLists(run.dossier());
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].items.size(), 1u);
+    EXPECT_EQ(lists[0].items[0].title, QStringLiteral("Velo"));
+    EXPECT_FALSE(QFile::exists(QDir(run.output()).filePath("rapport.txt"))) << "stopped before the demo's end";
+}
+
+TEST(Lifecycle, SecondLaunchOnTheSameFolderShowsTheFirstOnesSheetAndEnds)
+{
+    AppRun first;
+    ASSERT_TRUE(first.isValid());
+    const QString journal = first.path("journal.txt");
+    first.env.insert("HOLLYQUILL_JOURNAL", journal);
+    first.start();
+    // The journal opens with the launch, then the sheet's first painted frame.
+    ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("première image affichée"), 30000));
+    const QStringList lines = QString::fromUtf8(AppRun::read(journal).value_or("")).split('\n');
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" lancement de l'app"))) << lines[0].toStdString();
+
+    AppRun second;
+    second.env = first.env;
+    second.env.insert("HOLLYQUILL_JOURNAL", first.path("journal-2.txt"));
+    second.start();
+    EXPECT_EQ(second.finish(30000), 0);
+    EXPECT_TRUE(AppRun::waitForText(journal, QStringLiteral("feuille demandée par un autre lancement"), 10000));
+    EXPECT_FALSE(QFile::exists(first.path("journal-2.txt"))) << "the second launch started no application";
+
+    // Another folder is another instance.
+    AppRun other;
+    other.env = first.env;
+    other.env.insert("HOLLYQUILL_DOSSIER", other.dossier());
+    other.env.insert("HOLLYQUILL_JOURNAL", other.path("journal.txt"));
+    other.start();
+    EXPECT_TRUE(AppRun::waitForText(other.path("journal.txt"), QStringLiteral("lancement de l'app"), 30000));
+    other.process().terminate();
+    EXPECT_EQ(other.finish(30000), 0);
+
+    first.process().terminate();
+    EXPECT_EQ(first.finish(30000), 0);
+}
+
+} // namespace
