@@ -21,6 +21,8 @@ AppRun::AppRun()
     env.insert("XDG_DATA_HOME", path("data"));
     env.insert("XDG_CACHE_HOME", path("cache"));
     env.insert("TMPDIR", path("tmp"));
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", m_runtime.path());
     env.insert("HOLLYQUILL_DOSSIER", dossier());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     // Nothing leaves the machine: any proxy the session may name is a closed local port.

@@ -41,6 +41,8 @@ public:
 
 private:
     QTemporaryDir m_root;
+    // The session's runtime folder, kept short: local socket paths are limited to 107 bytes.
+    QTemporaryDir m_runtime{QStringLiteral("/tmp/hq-XXXXXX")};
     QProcess m_process;
     QByteArray m_stdout;
 };
