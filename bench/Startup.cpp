@@ -54,14 +54,16 @@ void BM_StartToFirstFrame40Gifts(benchmark::State &state)
 {
     QTemporaryDir root;
     const QDir dir(root.path());
-    for (const char *folder : {"home", "config", "data", "cache", "tmp", "dossier"})
+    for (const char *folder : {"home", "config", "data", "cache", "run", "tmp", "dossier"})
         dir.mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     fillFolder(dir.filePath("dossier"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", dir.filePath("home"));
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     env.insert("XDG_DATA_HOME", dir.filePath("data"));
     env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
     env.insert("TMPDIR", dir.filePath("tmp"));
     env.insert("HOLLYQUILL_DOSSIER", dir.filePath("dossier"));
     env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -7,20 +7,25 @@
 #include <QPainter>
 
 AppRun::AppRun()
+    : m_root(QStringLiteral("/tmp/hq-e2e-XXXXXX"))
 {
     env = QProcessEnvironment::systemEnvironment();
     for (const QString &name : env.keys()) {
         if (name.startsWith(QLatin1String("HOLLYQUILL_")) || name.startsWith(QLatin1String("XDG_")))
             env.remove(name);
     }
-    const QStringList folders{"home", "config", "data", "cache", "tmp", "dossier", "sortie"};
+    const QStringList folders{"home", "config", "data", "cache", "run", "tmp", "dossier", "sortie"};
     for (const QString &folder : folders)
         QDir().mkpath(path(folder));
+    QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert("HOME", path("home"));
     env.insert("XDG_CONFIG_HOME", path("config"));
     env.insert("XDG_DATA_HOME", path("data"));
     env.insert("XDG_CACHE_HOME", path("cache"));
+    env.insert("XDG_RUNTIME_DIR", path("run"));
     env.insert("TMPDIR", path("tmp"));
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", m_runtime.path());
     env.insert("HOLLYQUILL_DOSSIER", dossier());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     // Nothing leaves the machine: any proxy the session may name is a closed local port.

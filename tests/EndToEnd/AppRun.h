@@ -10,8 +10,9 @@
 
 #include <optional>
 
-// One run of the built application in folders of its own: home, settings, list folder, temporary
-// files and an output folder, all under one temporary root, on the offscreen platform.
+// One run of the built application in folders of its own: home, settings, list folder, runtime and
+// temporary files and an output folder, all under one temporary root, on the offscreen platform. The
+// root is short: the instance socket in the runtime folder must fit a socket address.
 class AppRun {
 public:
     AppRun();
@@ -41,6 +42,8 @@ public:
 
 private:
     QTemporaryDir m_root;
+    // The session's runtime folder, kept short: local socket paths are limited to 107 bytes.
+    QTemporaryDir m_runtime{QStringLiteral("/tmp/hq-XXXXXX")};
     QProcess m_process;
     QByteArray m_stdout;
 };

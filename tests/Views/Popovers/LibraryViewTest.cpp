@@ -312,7 +312,13 @@ TEST_F(LibraryFixture, TheToolbarsPopupTellsTheBarItClosedWhenAListOpens)
     popup->closed = [&] { ++closings; };
     popup->open(QRect(200, 40, 30, 30));
     auto &popover = static_cast<LibraryPopover &>(static_cast<PopoverPopup *>(popup.get())->popover());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return popover.view()->rows().size() == 2; }));
+    // The rows come in off the GUI thread; the popover then lays itself out again: click once the
+    // row stands at its size.
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const auto &rows = popover.view()->rows();
+        return rows.size() == 2 && rows.back()->isVisible() && rows.back()->width() > 120 &&
+               rows.back()->height() > 20;
+    }));
     QTest::mouseClick(popover.view()->rows().back(), Qt::LeftButton, {}, QPoint(120, 20));
     EXPECT_EQ(store->list().id, other.id);
     EXPECT_FALSE(popover.isOpen());
