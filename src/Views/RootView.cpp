@@ -5,6 +5,7 @@
 #include "Views/Gift/PinchRouter.h"
 #include "Views/Motion/Transaction.h"
 #include "Views/Sheet/CornerFold.h"
+#include "Views/Sheet/HeaderItem.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 #include "Views/Sheet/SheetStacking.h"
@@ -81,6 +82,7 @@ RootView::RootView(SheetScene &scene, SheetContext &context, const WindowRef &wi
     m_corner = new CornerFold(window, context.clock, context.journal, scene.page());
     m_corner->setZValue(SheetStacking::corner);
     m_corner->setStyle(context.store.list().paper);
+    scene.header()->setAppeared(false, false); // until the sheet appears
 
     connect(&context.store, &ListStore::listChanged, this,
             [this](const WishList &list) { m_corner->setStyle(list.paper); });
@@ -180,6 +182,7 @@ void RootView::appear()
     const Motion::Animation drop(AnimationSpec::spring(0.7, 0.75), 0.1);
     m_animator.set(m_appear, 1, drop);
     m_animator.set(m_toolbarOpacity, m_visibility.isVisible() ? 1 : 0, drop);
+    m_scene.header()->setAppeared(true);
     present();
     emit appeared();
     m_visibility.appeared(now());

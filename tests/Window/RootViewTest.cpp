@@ -2,6 +2,7 @@
 // layer over the sheet, the clear margins.
 #include "WindowFixture.h"
 
+#include "Views/Sheet/HeaderItem.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 
@@ -77,6 +78,7 @@ TEST_F(RootViewTest, SheetDropsStraightensAndFadesInAfterAShortDelay)
     clock.advance(0.09);
     EXPECT_TRUE(qFuzzyCompare(page->transform(), before)) << "it waits 0.1 s";
     EXPECT_DOUBLE_EQ(page->opacity(), 0);
+    EXPECT_EQ(scene->header()->letterPose(0), TitlePainter::shown(false)) << "the title waits to pop in";
     EXPECT_EQ(tutorial->layerSize(), QSizeF(600, 848));
     EXPECT_EQ(tutorial->sceneTransform(), QTransform::fromTranslate(28, 22)) << "no tilt on the tutorial";
     clock.advance(0.3);
@@ -86,6 +88,8 @@ TEST_F(RootViewTest, SheetDropsStraightensAndFadesInAfterAShortDelay)
     EXPECT_TRUE(page->transform().isIdentity());
     EXPECT_DOUBLE_EQ(page->opacity(), 1);
     EXPECT_EQ(page->scenePos(), QPointF(28, 22));
+    EXPECT_EQ(scene->header()->letterPose(0), TitlePainter::LetterPose{});
+    EXPECT_DOUBLE_EQ(scene->header()->blockOpacity(), 1);
 }
 
 TEST_F(RootViewTest, SheetSwellsUnderAHoveringDrag)

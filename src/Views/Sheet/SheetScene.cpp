@@ -79,7 +79,7 @@ void SheetScene::build()
     m_bubbles = new BubbleStack(m_context.clock, m_page);
     m_bubbles->setZValue(SheetStacking::bubbles);
 
-    m_header = new HeaderItem(m_content);
+    m_header = new HeaderItem(m_context.clock, m_content);
     m_header->setZValue(SheetStacking::header);
     m_hint = new EmptyHintItem(m_content);
     m_hint->setZValue(SheetStacking::hint);

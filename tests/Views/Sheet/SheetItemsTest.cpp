@@ -53,12 +53,19 @@ TEST(SheetItems, BoundsHoldEverythingPainted)
 {
     const QColor ink(31, 58, 147);
     for (double s : {1.0, 0.5, 0.2}) {
-        HeaderItem header;
-        header.setSheetScale(s);
-        header.setTexts(QStringLiteral("Ma très très longue liste de Noël"), QStringLiteral("Cher Père Noël,"),
-                        QStringLiteral("Je voudrais beaucoup de choses, et encore plus de choses, "
-                                       "et même des choses que je ne connais pas encore du tout."));
-        header.setInk(ink);
+        ManualFrameClock clock;
+        HeaderItem header(clock);
+        HeaderItem popping(clock); // its letters swell past their size as they pop in
+        for (HeaderItem *item : {&header, &popping}) {
+            item->setSheetScale(s);
+            item->setTexts(QStringLiteral("Ma très très longue liste de Noël"), QStringLiteral("Cher Père Noël,"),
+                           QStringLiteral("Je voudrais beaucoup de choses, et encore plus de choses, "
+                                          "et même des choses que je ne connais pas encore du tout."));
+            item->setInk(ink);
+        }
+        popping.setAppeared(false, false);
+        popping.setAppeared(true);
+        clock.advance(0.3 + 0.25 + 0.035 * 4); // letters 0 to 8 near their widest
         SignatureItem signature;
         signature.setText(QStringLiteral("Léa-Joséphine"));
         signature.setSheetScale(s);
@@ -67,7 +74,7 @@ TEST(SheetItems, BoundsHoldEverythingPainted)
         hint.setSheetScale(s);
         hint.setInk(ink);
         const std::pair<const char *, QGraphicsItem *> items[] = {
-            {"header", &header}, {"signature", &signature}, {"hint", &hint}};
+            {"header", &header}, {"popping header", &popping}, {"signature", &signature}, {"hint", &hint}};
         for (const auto &[name, item] : items) {
             const QImage whole = paintItem(*item, s);
             const QRect extent = paintedExtent(whole);
@@ -83,7 +90,8 @@ TEST(SheetItems, BoundsHoldEverythingPainted)
 
 TEST(SheetItems, EmptyTextsPaintNothing)
 {
-    HeaderItem header;
+    ManualFrameClock clock;
+    HeaderItem header(clock);
     header.setSheetScale(1);
     header.setInk(Qt::black);
     SignatureItem signature;
