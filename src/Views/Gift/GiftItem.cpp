@@ -4,6 +4,7 @@
 #include "Import/ScissorPath.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Views/Sheet/CrumpleEffect.h"
 #include "Views/Sheet/SheetContext.h"
 
 #include <QPointer>
@@ -213,17 +214,20 @@ void GiftItem::present(bool repaint)
 {
     const double t = m_animator.now();
     const double crumple = m_crumple.value(t);
+    const CrumpleEffect::Amounts crumpled = CrumpleEffect::at(crumple);
     const double lift = m_lift.value(t);
     const double arrival = m_arrival.value(t);
     // The frame is laid out at the stored width; a width on its way there shows as a scale.
     const double widthShare = m_item.width > 0 ? m_width.value(t) / m_item.width : 1;
     const double scale = (1 + 0.18 * (1 - arrival)) * (1 + 0.06 * lift + 0.015 * m_hover.value(t) * (1 - lift))
-        * m_liveScale.value(t) * widthShare * (1 - 0.85 * crumple);
+        * m_liveScale.value(t) * widthShare * crumpled.scale;
     const QPointF half(m_frame.width() / 2, m_frame.height() / 2);
     setPos(QPointF(m_centreX.value(t), m_centreY.value(t)) * m_s - half);
     setTransformOriginPoint(half);
     setScale(std::isfinite(scale) ? std::max(scale, 0.0) : 1.0);
-    setRotation(m_rotation.value(t) * m_turn.value(t) + m_liveRotation.value(t) + 220 * crumple);
+    setRotation(m_rotation.value(t) * m_turn.value(t) + m_liveRotation.value(t) + crumpled.rotation);
+    // The crumple's fade is painted; its blur is an effect on the whole item, there only while it crumples.
+    CrumpleEffect::applyBlur(*this, crumple);
     if (repaint)
         refresh();
 }

@@ -9,6 +9,7 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
+#include "Views/Sheet/CrumpleEffect.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -143,7 +144,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     // copy them at whole-pixel places (Qt's device cache would redo a turned item at every move).
     // Its fading (arrival, crumple) applies to the whole, the item's own opacity being the sheet's.
     const double t = m_animator.now();
-    const double fade = std::clamp(m_arrival.value(t) * (1 - m_crumple.value(t)), 0.0, 1.0);
+    const double fade = std::clamp(m_arrival.value(t) * CrumpleEffect::at(m_crumple.value(t)).opacity, 0.0, 1.0);
     if (!(fade > 0))
         return;
     if (m_animator.isRunning())
