@@ -150,10 +150,26 @@ void snowFrame(benchmark::State &state, bool pieces)
     sheet.report(state);
 }
 
+// A corner resize: the content grows and shrinks by a point a step, the whole sheet repainted.
+void cornerResize(benchmark::State &state, bool pieces)
+{
+    Sheet sheet(pieces);
+    int step = 0;
+    for (auto _ : state) {
+        const double grow = (step / 40) % 2 == 0 ? step % 40 : 40 - step % 40;
+        sheet.scene->setContentSize(window - QSizeF(grow, grow * window.height() / window.width()));
+        QCoreApplication::processEvents();
+        ++step;
+    }
+    sheet.report(state);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(wholeFrame, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(wholeFrame, withoutPieces, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(cornerResize, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(cornerResize, withoutPieces, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(oneGiftMoved)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(snowFrame, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(snowFrame, withoutPieces, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -16,6 +16,7 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
+#include "Platform/DesktopServices.h"
 #include "Support/Journal.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
@@ -143,6 +144,7 @@ void Application::didFinishLaunching()
         inUse.insert(item.imageFile);
     storage.collectGarbage(inUse);
     startSyncAndBackups();
+    m_desktop = std::make_shared<LinuxDesktopServices>();
     m_updater->start();
     window->raise();
     window->activateWindow();

@@ -70,6 +70,7 @@ Exporter &Application::exporter()
         services.store = &store();
         services.clipboard = &m_services.clipboardWatcher();
         services.images = &m_services.imageCache();
+        services.desktop = m_desktop; // none before launch: the exporter makes its own
         QPointer<SheetWindow> window = m_window;
         services.window = [window]() -> QWidget * { return window.data(); };
         m_exporter = std::make_unique<Exporter>(std::move(services));

@@ -1,6 +1,5 @@
 #include "Platform/DesktopServices.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusMetaType>
@@ -44,12 +43,19 @@ template <typename F> void whenFailed(const QDBusPendingCall &call, F failed)
 
 } // namespace
 
+// What the bus said about the portal: two questions, present when either says so.
+struct LinuxDesktopServices::PortalAnswer {
+    int pending = 0;
+    bool present = false;
+};
+
 LinuxDesktopServices::LinuxDesktopServices(const QDBusConnection &bus, const QString &xdgEmail, Launcher launcher)
     : bus_(bus)
     , xdgEmail_(xdgEmail)
     , launcher_(withDefaults(std::move(launcher)))
 {
     qDBusRegisterMetaType<QList<QDBusUnixFileDescriptor>>();
+    askForPortal();
 }
 
 LinuxDesktopServices::LinuxDesktopServices()
@@ -72,15 +78,41 @@ void LinuxDesktopServices::reveal(const QString &file)
     whenFailed(bus_.asyncCall(call, callTimeoutMs), [openUrl = launcher_.openUrl, folder] { openUrl(folder); });
 }
 
+void LinuxDesktopServices::askForPortal()
+{
+    portal_ = std::make_shared<PortalAnswer>();
+    if (!bus_.isConnected() || !(bus_.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing))
+        return;
+    auto ask = [&](const QString &method, QList<QVariant> arguments, std::function<bool(const QVariant &)> says) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"), method);
+        call.setArguments(arguments);
+        auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, callTimeoutMs));
+        ++portal_->pending;
+        std::weak_ptr<PortalAnswer> answer = portal_;
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [answer, says](QDBusPendingCallWatcher *done) {
+            if (const std::shared_ptr<PortalAnswer> kept = answer.lock()) {
+                --kept->pending;
+                if (!done->isError() && says(done->reply().arguments().value(0)))
+                    kept->present = true;
+            }
+            done->deleteLater();
+        });
+    };
+    ask(QStringLiteral("NameHasOwner"), {portalService}, [](const QVariant &v) { return v.toBool(); });
+    ask(QStringLiteral("ListActivatableNames"), {},
+        [](const QVariant &v) { return v.toStringList().contains(portalService); });
+}
+
+bool LinuxDesktopServices::portalKnown() const
+{
+    return portal_->present || portal_->pending == 0;
+}
+
 bool LinuxDesktopServices::portalPresent() const
 {
-    if (!bus_.isConnected() || !(bus_.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing))
-        return false;
-    const QDBusConnectionInterface *daemon = bus_.interface();
-    if (!daemon)
-        return false;
-    return daemon->isServiceRegistered(portalService).value() ||
-           daemon->activatableServiceNames().value().contains(portalService);
+    return portal_->present;
 }
 
 bool LinuxDesktopServices::canCompose()

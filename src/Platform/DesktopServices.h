@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 // What the desktop does with a file we made: show it in the file manager, open it, mail it.
 // Nothing here goes through a shell: D-Bus calls, or a program started with an argument list.
@@ -43,14 +44,22 @@ public:
     bool compose(const QString &body, const QString &attachment) override;
     bool open(const QString &file) override;
 
+    // Whether the bus has answered whether the portal is there; until then it counts as absent.
+    bool portalKnown() const;
+
     // The arguments given to xdg-email.
     static QStringList xdgEmailArguments(const QString &body, const QString &attachment);
 
 private:
-    // The desktop portal is on the bus (or starts on demand) and files can be handed over to it.
+    struct PortalAnswer;
+
+    // Asks the bus, without waiting, whether the desktop portal is on it or starts on demand.
+    void askForPortal();
+    // The portal answered present and files can be handed over to it.
     bool portalPresent() const;
 
     QDBusConnection bus_;
     QString xdgEmail_;
     Launcher launcher_;
+    std::shared_ptr<PortalAnswer> portal_; // shared with the pending questions
 };

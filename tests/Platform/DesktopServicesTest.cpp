@@ -162,6 +162,7 @@ TEST_F(DesktopBus, MailGoesThroughThePortalWithTheFileHandedOver)
 {
     publishPortal();
     LinuxDesktopServices desktop(client(), QStringLiteral("/usr/bin/xdg-email"), launches.launcher());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return desktop.portalKnown(); }));
     EXPECT_TRUE(desktop.canCompose());
     const QString body = QStringLiteral("🎅 Ma liste\n\n1. Robot — 20 €");
     EXPECT_TRUE(desktop.compose(body, file));
@@ -197,6 +198,30 @@ TEST_F(DesktopBus, WithoutThePortalMailStartsXdgEmailWithAnArgumentList)
     }
 }
 
+TEST_F(DesktopBus, ThePortalIsAskedForOnceWithoutWaitingAndAbsentUntilItAnswers)
+{
+    publishPortal();
+    LinuxDesktopServices desktop(client(), QString(), launches.launcher());
+    // No answer yet: no portal, and with no xdg-email no way to mail.
+    EXPECT_FALSE(desktop.portalKnown());
+    EXPECT_FALSE(desktop.canCompose());
+    EXPECT_FALSE(desktop.compose(QStringLiteral("texte"), file));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return desktop.portalKnown(); }));
+    EXPECT_TRUE(desktop.canCompose());
+
+    // The answer is kept: a portal gone since is only found out by the mail that fails, then xdg-email.
+    ASSERT_TRUE(desktopSide().unregisterService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    LinuxDesktopServices withXdgEmail(client(), QStringLiteral("/usr/bin/xdg-email"), launches.launcher());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return withXdgEmail.portalKnown(); }));
+    EXPECT_TRUE(desktop.canCompose());
+    EXPECT_TRUE(desktop.compose(QStringLiteral("texte"), file));
+    QTest::qWait(100);
+    EXPECT_TRUE(portal.attachments.isEmpty());
+    EXPECT_TRUE(launches.started.isEmpty()); // this one has no xdg-email to fall back on
+    EXPECT_TRUE(withXdgEmail.compose(QStringLiteral("texte"), file));
+    EXPECT_EQ(launches.started.value(0).value(0), QStringLiteral("/usr/bin/xdg-email"));
+}
+
 TEST_F(DesktopBus, OpeningAFileHandsItsAddressToTheDesktop)
 {
     LinuxDesktopServices desktop(client(), QString(), launches.launcher());
@@ -209,6 +234,7 @@ TEST_F(DesktopBus, APortalThatCannotMailFallsBackToXdgEmail)
     // The portal is there, but without the e-mail interface.
     ASSERT_TRUE(desktopSide().registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     LinuxDesktopServices desktop(client(), QStringLiteral("/usr/bin/xdg-email"), launches.launcher());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return desktop.portalKnown(); }));
     EXPECT_TRUE(desktop.compose(QStringLiteral("texte"), file));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !launches.started.isEmpty(); }));
     EXPECT_EQ(launches.started.value(0).value(0), QStringLiteral("/usr/bin/xdg-email"));

@@ -4,6 +4,7 @@
 #include "Import/ScissorPath.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Views/Sheet/CrumpleEffect.h"
 #include "Views/Sheet/SheetContext.h"
 
 #include <QPointer>
@@ -59,6 +60,7 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
 
 GiftItem::~GiftItem()
 {
+    m_context.scheduler.cancel(m_rescale);
     if (!m_entrance || !m_entrance->isRunning())
         return;
     // Gone mid-entrance: nothing more is shown or heard, the id only leaves the fresh ones, later, since
@@ -77,16 +79,19 @@ GiftItem::~GiftItem()
 
 void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animation)
 {
+    const QColor ink = PaperLook::ink(m_context.store.list().paper).toQColor();
     // A publication that leaves this gift as it is repaints nothing (another gift moved).
-    if (m_shown && item == m_item && s == m_s && !m_picture.isNull() &&
-        PaperLook::ink(m_context.store.list().paper).toQColor() == m_ink)
+    if (m_shown && item == m_item && s == m_s && !m_picture.isNull() && ink == m_ink)
         return;
     const bool pictureChanged = !m_shown || item.imageFile != m_item.imageFile;
-    const bool sizeChanged = !m_shown || item.width != m_item.width || item.imageAspect != m_item.imageAspect
-        || s != m_s;
+    const bool sizeChanged = !m_shown || item.width != m_item.width || item.imageAspect != m_item.imageAspect;
+    // Only the sheet scale moved (a corner resize): the look kept is stretched until the scale is still.
+    const bool scaleChanged = m_shown && s != m_s;
+    const bool scaleOnly = scaleChanged && item == m_item && ink == m_ink;
+    const KeptLook kept{m_cache, m_cacheTransform, m_cacheOffset, m_cacheScale};
     m_item = item;
     m_s = std::isfinite(s) && s > 0 ? s : 0.0;
-    m_ink = PaperLook::ink(m_context.store.list().paper).toQColor();
+    m_ink = ink;
     if (pictureChanged) {
         m_picture = m_context.images.image(item.imageFile).value_or(QImage());
         m_hasPicture = false;
@@ -105,6 +110,8 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
     }
     updateGeometry();
     present();
+    if (scaleChanged && !pictureChanged && !sizeChanged)
+        deferRescale(scaleOnly ? kept : KeptLook{});
 }
 
 void GiftItem::firstShow()
@@ -213,17 +220,20 @@ void GiftItem::present(bool repaint)
 {
     const double t = m_animator.now();
     const double crumple = m_crumple.value(t);
+    const CrumpleEffect::Amounts crumpled = CrumpleEffect::at(crumple);
     const double lift = m_lift.value(t);
     const double arrival = m_arrival.value(t);
     // The frame is laid out at the stored width; a width on its way there shows as a scale.
     const double widthShare = m_item.width > 0 ? m_width.value(t) / m_item.width : 1;
     const double scale = (1 + 0.18 * (1 - arrival)) * (1 + 0.06 * lift + 0.015 * m_hover.value(t) * (1 - lift))
-        * m_liveScale.value(t) * widthShare * (1 - 0.85 * crumple);
+        * m_liveScale.value(t) * widthShare * crumpled.scale;
     const QPointF half(m_frame.width() / 2, m_frame.height() / 2);
     setPos(QPointF(m_centreX.value(t), m_centreY.value(t)) * m_s - half);
     setTransformOriginPoint(half);
     setScale(std::isfinite(scale) ? std::max(scale, 0.0) : 1.0);
-    setRotation(m_rotation.value(t) * m_turn.value(t) + m_liveRotation.value(t) + 220 * crumple);
+    setRotation(m_rotation.value(t) * m_turn.value(t) + m_liveRotation.value(t) + crumpled.rotation);
+    // The crumple's fade is painted; its blur is an effect on the whole item, there only while it crumples.
+    CrumpleEffect::applyBlur(*this, crumple);
     if (repaint)
         refresh();
 }
@@ -232,6 +242,20 @@ void GiftItem::refresh()
 {
     m_cache = QImage();
     update();
+}
+
+void GiftItem::deferRescale(const KeptLook &kept)
+{
+    m_cache = kept.image;
+    m_cacheTransform = kept.transform;
+    m_cacheOffset = kept.offset;
+    m_cacheScale = kept.scale;
+    m_context.scheduler.cancel(m_rescale);
+    m_rescale = m_context.scheduler.schedule(rescaleDelay, [this] {
+        m_rescale = 0;
+        m_hasPicture = false;
+        refresh();
+    });
 }
 
 const QImage *GiftItem::picture()

@@ -3,6 +3,7 @@
 #include "Drawing/GiftPainter.h"
 #include "Model/AnimationSpec.h"
 #include "Model/WishList.h"
+#include "Support/Scheduler.h"
 #include "Views/Gift/GiftEntrance.h"
 #include "Views/Gift/GiftGestures.h"
 #include "Views/Gift/GiftMenu.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QTransform>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,9 @@ class QMenu;
 class GiftItem : public QGraphicsObject {
     Q_OBJECT
 public:
+    // How long the sheet scale stands still before the picture is scaled to it afresh.
+    static constexpr std::chrono::milliseconds rescaleDelay{150};
+
     GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent = nullptr);
     ~GiftItem() override;
 
@@ -83,6 +88,16 @@ private:
     // Places the item; repaint false when only its position changed.
     void present(bool repaint = true);
     const QImage *picture();
+    // The look painted last, in device pixels, with the sheet scale it was painted at.
+    struct KeptLook {
+        QImage image;
+        QTransform transform;
+        QPointF offset;
+        double scale = 0;
+    };
+    // Keeps that look, stretched, and the picture as scaled, until the sheet scale has been still.
+    void deferRescale(const KeptLook &kept);
+    void paintStretched(QPainter &painter, QPointF origin);
     QColor ink() const;
 
     Region hitRegion(QPointF local) const;
@@ -151,7 +166,9 @@ private:
     QImage m_cache;         // the look at rest in device pixels; null: paint afresh
     QTransform m_cacheTransform; // the device transform it was painted at, without its move
     QPointF m_cacheOffset;       // its corner from the item's origin, in device pixels
+    double m_cacheScale = 0;     // the sheet scale it was painted at
     bool m_hasPicture = false;
+    Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
 
     std::unique_ptr<GiftEntrance> m_entrance;
 };

@@ -9,6 +9,7 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
+#include "Views/Sheet/CrumpleEffect.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -143,7 +144,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     // copy them at whole-pixel places (Qt's device cache would redo a turned item at every move).
     // Its fading (arrival, crumple) applies to the whole, the item's own opacity being the sheet's.
     const double t = m_animator.now();
-    const double fade = std::clamp(m_arrival.value(t) * (1 - m_crumple.value(t)), 0.0, 1.0);
+    const double fade = std::clamp(m_arrival.value(t) * CrumpleEffect::at(m_crumple.value(t)).opacity, 0.0, 1.0);
     if (!(fade > 0))
         return;
     if (m_animator.isRunning())
@@ -151,7 +152,13 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const QTransform device = painter->deviceTransform();
     const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF origin = device.map(QPointF(0, 0));
-    if (m_cache.isNull() || linear != m_cacheTransform) {
+    if (m_rescale && !m_cache.isNull() && linear == m_cacheTransform && m_cacheScale > 0 && m_cacheScale != m_s) {
+        PainterKit::Saved saved(*painter);
+        painter->setOpacity(painter->opacity() * fade);
+        paintStretched(*painter, origin);
+        return;
+    }
+    if (m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) {
         const QRect rect = device.mapRect(m_bounds).toAlignedRect();
         m_cache = QImage(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         m_cache.fill(Qt::transparent);
@@ -161,6 +168,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         paintLayers(cache);
         m_cacheTransform = linear;
         m_cacheOffset = QPointF(rect.topLeft()) - origin;
+        m_cacheScale = m_s;
     }
     const QPointF corner = origin + m_cacheOffset;
     PainterKit::Saved saved(*painter);
@@ -172,6 +180,17 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const double density = toDevice.m11() > 0 ? toDevice.m11() : 1.0;
     m_cache.setDevicePixelRatio(density);
     painter->drawImage(toDevice.inverted().map(QPointF(std::round(corner.x()), std::round(corner.y()))), m_cache);
+}
+
+void GiftItem::paintStretched(QPainter &painter, QPointF origin)
+{
+    // Everything of the gift is laid out in proportion to the sheet scale, about the item's origin: the
+    // look kept at the old scale lands on the new one stretched by their ratio from that origin.
+    const double ratio = m_s / m_cacheScale;
+    const QRectF target(origin + m_cacheOffset * ratio, QSizeF(m_cache.size()) * ratio);
+    painter.setWorldTransform(QTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(painter.deviceTransform().inverted().mapRect(target), m_cache);
 }
 
 void GiftItem::paintLayers(QPainter &p)

@@ -2,7 +2,9 @@
 #include "GiftBoard.h"
 
 #include "Drawing/GiftPainter.h"
+#include "Views/Sheet/CrumpleEffect.h"
 
+#include <QGraphicsBlurEffect>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QMenu>
 #include <QNativeGestureEvent>
@@ -127,6 +129,25 @@ TEST_F(GiftItemTest, DoubleClickOpensTheEditorAndDeleteButtonCrumples)
     advance(1);
     EXPECT_EQ(undoNames(), QStringList{"Retirer de la liste"});
     EXPECT_EQ(gifts.count(giftA()), 0u);
+}
+
+TEST_F(GiftItemTest, ACrumplingGiftIsBlurredByTwiceItsAmountAndSharpAtRest)
+{
+    start(sampleList());
+    GiftItem &a = gift(giftA());
+    EXPECT_EQ(a.graphicsEffect(), nullptr);
+    const double resting = a.rotation();
+    store->crumpleThenRemove({giftA()}, QStringLiteral("Retirer de la liste"));
+    for (double step : {0.1, 0.1, 0.1}) {
+        clock.advance(step);
+        const double amount = (a.rotation() - resting) / 220;
+        ASSERT_GT(amount, 0.01);
+        ASSERT_LT(amount, 0.99);
+        EXPECT_NEAR(a.scale(), CrumpleEffect::at(amount).scale, 1e-6);
+        const auto *blur = dynamic_cast<const QGraphicsBlurEffect *>(a.graphicsEffect());
+        ASSERT_NE(blur, nullptr);
+        EXPECT_NEAR(blur->blurRadius(), CrumpleEffect::at(amount).blur, 1e-6);
+    }
 }
 
 TEST_F(GiftItemTest, HoverLiftsASettledGiftAndDragLiftsItMore)

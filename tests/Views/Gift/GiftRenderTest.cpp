@@ -70,6 +70,47 @@ TEST_F(GiftRender, SelectedGiftShowsItsOutlineAndControls)
     EXPECT_FALSE(reddish(Renders::meanAround(plain, remove.x() + 3, remove.y() + 5, 1)));
 }
 
+// A corner resize: while the sheet scale keeps changing the gift's look is stretched to the new scale,
+// and painted afresh once the scale has been still for a moment, as a gift first shown at it.
+TEST_F(GiftRender, WhileTheSheetScaleChangesTheLookIsStretchedThenPaintedAfresh)
+{
+    WishList list = sampleList();
+    list.items = {list.items[1]};
+    list.items[0].cutPolygon = {{0.02, 0.02}, {0.98, 0.02}, {0.98, 0.98}, {0.02, 0.98}};
+    open(list);
+    savePicture(list.items[0].imageFile);
+    store.reset();
+    start(list);
+    clock.advance(1);
+    grab();
+
+    GiftItem &b = gift(giftB());
+    const double s2 = 1.0;
+    const auto rescaleDue = [&] { return !scheduler->pending().empty(); };
+    b.show(b.item(), 0.9, AnimationSpec::none());
+    advance(100);
+    b.show(b.item(), s2, AnimationSpec::none()); // the wait starts again
+    advance(int(GiftItem::rescaleDelay.count()) - 1);
+    ASSERT_TRUE(rescaleDue());
+    const QImage stretched = grab();
+    // The stretched look covers the frame at the new scale, beyond the old one.
+    const double w = b.item().width * s2, h = w / b.item().imageAspect;
+    for (const QPointF share : {QPointF(0.1, 0.1), QPointF(0.92, 0.5), QPointF(0.5, 0.92), QPointF(0.92, 0.92)}) {
+        const QPoint p = onView(b, {w * share.x(), h * share.y()});
+        const QColor c = Renders::meanAround(stretched, p.x(), p.y(), 1);
+        EXPECT_GT(c.saturation(), 80) << share.x() << "," << share.y() << " " << c.name().toStdString();
+    }
+
+    advance(1);
+    EXPECT_FALSE(rescaleDue());
+    const QImage afresh = grab();
+    gifts[giftB()] = std::make_unique<GiftItem>(*context, giftB(), page);
+    gifts[giftB()]->show(stored(giftB()), s2, AnimationSpec::none());
+    const QImage firstShown = grab();
+    EXPECT_EQ(afresh, firstShown);
+    EXPECT_NE(stretched, firstShown);
+}
+
 } // namespace
 
 namespace {
