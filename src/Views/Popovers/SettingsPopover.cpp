@@ -185,7 +185,7 @@ QWidget *SettingsPopover::switches()
         if (preferences) {
             button->setChecked(preferences->value(which));
             // clicked comes from the user only, so showing a preference never writes it back.
-            connect(button, &QCheckBox::clicked, preferences, [preferences, which](bool on) { preferences->set(which, on); });
+            connect(button, &QCheckBox::clicked, preferences, [preferences, which = which](bool on) { preferences->set(which, on); });
         }
         m_switches.insert(int(which), button);
         stack->addWidget(button);
