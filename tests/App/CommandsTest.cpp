@@ -64,6 +64,14 @@ struct Shell : StoreFixture {
     std::map<QString, bool> toggles;
     QList<QUrl> chosen;
     QMimeData clipboardContent;
+    std::vector<int> cutWidths; // the pictures handed to the cut-out, in order
+
+    void addServices(ListStore::Services &services) override
+    {
+        services.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {
+            cutWidths.push_back(picture.width());
+        };
+    }
 
     void SetUp() override
     {
@@ -174,6 +182,20 @@ TEST_F(Shell, NewListPasteMagicAndCloudThroughFakes)
     shown = 0;
     commands.openImages();
     EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(cutWidths.empty());
+
+    // Chosen files are cut out in the panel's order, on a shown sheet.
+    for (const int width : {30, 10, 20}) {
+        QImage picture(width, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = folder.filePath(QStringLiteral("choisie-%1.png").arg(width));
+        ASSERT_TRUE(picture.save(path));
+        chosen << QUrl::fromLocalFile(path);
+    }
+    commands.openImages();
+    EXPECT_EQ(shown, 1);
+    scheduler->advance(std::chrono::milliseconds(5000));
+    EXPECT_EQ(cutWidths, (std::vector<int>{30, 10, 20}));
 }
 
 TEST(UpdaterRules, ConfiguredOnlyWithAnHttpsFeedAndAKey)
