@@ -34,7 +34,7 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
     : QGraphicsObject(parent)
     , m_context(context)
     , m_id(id)
-    , m_animator(context.clock, [this] { present(); })
+    , m_animator(context.clock, [this] { presentFrame(); })
     , m_arrival(1), m_turn(1), m_tape(1), m_liveScale(1)
 {
     ListStore &store = m_context.store;
@@ -89,6 +89,10 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
     const bool scaleChanged = m_shown && s != m_s;
     const bool scaleOnly = scaleChanged && item == m_item && ink == m_ink;
     const KeptLook kept{m_cache, m_cacheTransform, m_cacheOffset, m_cacheScale};
+    // Only moved (a nudge, a move from elsewhere): the painted look is kept and placed anew.
+    WishItem moved = m_item;
+    moved.center = item.center;
+    const bool onlyMoved = m_shown && !scaleChanged && moved == item && ink == m_ink && !m_picture.isNull();
     m_item = item;
     m_s = std::isfinite(s) && s > 0 ? s : 0.0;
     m_ink = ink;
@@ -108,8 +112,9 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
         m_animator.set(m_width, item.width, along);
         m_animator.set(m_rotation, item.rotation, along);
     }
-    updateGeometry();
-    present();
+    if (!onlyMoved)
+        updateGeometry();
+    present(!onlyMoved);
     if (scaleChanged && !pictureChanged && !sizeChanged)
         deferRescale(scaleOnly ? kept : KeptLook{});
 }
@@ -236,6 +241,18 @@ void GiftItem::present(bool repaint)
     CrumpleEffect::applyBlur(*this, crumple);
     if (repaint)
         refresh();
+}
+
+void GiftItem::presentFrame()
+{
+    // A frame that only moves, turns or scales the gift keeps its painted look (the paint compares
+    // the transform); the look is painted afresh when what it shows changes, and during the cut.
+    const double t = m_animator.now();
+    const std::array<double, 6> look{m_arrival.value(t), m_controls.value(t), m_crumple.value(t),
+                                     m_fall.value(t),    m_lift.value(t),     m_tape.value(t)};
+    const bool changed = m_cutting || look != m_framedLook;
+    m_framedLook = look;
+    present(changed);
 }
 
 void GiftItem::refresh()

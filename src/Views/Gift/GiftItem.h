@@ -12,6 +12,8 @@
 
 #include <QColor>
 #include <QGraphicsObject>
+
+#include <array>
 #include <QImage>
 #include <QTransform>
 
@@ -87,6 +89,8 @@ private:
     void updateGeometry();
     // Places the item; repaint false when only its position changed.
     void present(bool repaint = true);
+    // The animator's frame: repaints the look only when what it shows changed.
+    void presentFrame();
     const QImage *picture();
     // The look painted last, in device pixels, with the sheet scale it was painted at.
     struct KeptLook {
@@ -169,6 +173,7 @@ private:
     double m_cacheScale = 0;     // the sheet scale it was painted at
     bool m_hasPicture = false;
     Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
+    std::array<double, 6> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;
 };

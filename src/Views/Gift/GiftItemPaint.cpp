@@ -147,8 +147,6 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const double fade = std::clamp(m_arrival.value(t) * CrumpleEffect::at(m_crumple.value(t)).opacity, 0.0, 1.0);
     if (!(fade > 0))
         return;
-    if (m_animator.isRunning())
-        m_cache = QImage();
     const QTransform device = painter->deviceTransform();
     const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF origin = device.map(QPointF(0, 0));
