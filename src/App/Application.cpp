@@ -40,11 +40,6 @@ namespace {
 constexpr int backupIntervalMs = 3600 * 1000;
 constexpr int viewsDescriptionMs = 3000;
 
-void journal(const QString &line)
-{
-    Journal::note([&line] { return line; });
-}
-
 } // namespace
 
 Application::Application(Services &services, QObject *parent)
@@ -64,7 +59,7 @@ Application::Application(Services &services, QObject *parent)
             return std::make_unique<FeedUpdateController>(QUrl(QString::fromUtf8(BundleInfo::updateFeed)),
                                                           QByteArray(BundleInfo::updatePublicKey), m_window.data());
         },
-        journal);
+        &Journal::line);
     m_backups->setMaxThreadCount(1);
     m_backups->setThreadPriority(QThread::LowPriority);
     // The session manager ends the application with a Quit event, which Qt turns into closing every
@@ -109,7 +104,7 @@ void Application::saveWhenQuitting(QGuiApplication &app)
 
 void Application::reopen()
 {
-    journal(QStringLiteral("feuille demandée par un autre lancement"));
+    Journal::line(QStringLiteral("feuille demandée par un autre lancement"));
     m_delegate->showSheet();
 }
 
@@ -120,7 +115,7 @@ void Application::didFinishLaunching()
     m_launched = true;
     Diagnostics::start();
     if (Journal::isOn()) // off, the views build no journal lines at all
-        m_sheet.context().journal = journal;
+        m_sheet.context().journal = &Journal::line;
     Storage &storage = m_services.storage();
     const MenuActions actions = menuActions();
     SheetWindow *window = m_window.data();
@@ -202,11 +197,11 @@ void Application::startSyncAndBackups()
 {
     Storage &storage = m_services.storage();
     QPointer<ListStore> shown(&store());
+    // Setting the handler (re)starts the folder watcher.
     storage.setOnChange([shown] {
         if (shown)
             shown->syncFromDisk();
     });
-    storage.restartWatcher();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [shown](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && shown)
             shown->syncFromDisk();

@@ -29,11 +29,6 @@ void play(SheetSound sound)
     }
 }
 
-void note(const QString &line)
-{
-    Journal::note([&line] { return line; });
-}
-
 } // namespace
 
 SheetApp::SheetApp(Services &services)
@@ -45,7 +40,7 @@ SheetApp::SheetApp(Services &services)
         *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
         play, nullptr, &services.sheetVisibility(), &services.motionPreference()});
     if (Journal::isOn()) // off, the views build no journal lines at all
-        m_context->journal = note;
+        m_context->journal = &Journal::line;
 
     m_scene = std::make_unique<SheetScene>(*m_context);
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), *m_settings});

@@ -18,6 +18,12 @@ public:
         write(now, QString(std::forward<F>(message)()));
     }
 
+    // Journals a line already built (a callback's argument).
+    static void line(const QString &text)
+    {
+        note([&text] { return text; });
+    }
+
     // Runs step and journals "label (x.xx s)" when it took at least threshold seconds.
     template <typename F> static decltype(auto) timed(const QString &label, double threshold, F &&step)
     {

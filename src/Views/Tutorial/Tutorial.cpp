@@ -13,7 +13,7 @@ Tutorial::Tutorial(std::unique_ptr<QSettings> settings, Scheduler &scheduler,
     : QObject(parent), m_settings(std::move(settings)), m_scheduler(scheduler), m_journal(std::move(journal))
 {
     if (!m_journal)
-        m_journal = [](const QString &line) { Journal::note([&] { return line; }); };
+        m_journal = &Journal::line;
 }
 
 Tutorial::~Tutorial()
