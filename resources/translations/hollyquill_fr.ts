@@ -17,5 +17,33 @@ Je m&apos;occupe du découpage !</translation>
         <source>Le presse-papiers ne contient pas d&apos;image… Sur un site, fais clic droit → « Copier l&apos;image », puis ⌘V ici.</source>
         <translation>Le presse-papiers ne contient pas d&apos;image… Sur un site, fais clic droit → « Copier l&apos;image », puis Ctrl+V ici.</translation>
     </message>
+    <message>
+        <source>Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.</source>
+        <translation>Il faut le dossier de ton service de synchronisation (par exemple ~/Nextcloud) : installe-le, puis réessaie.</translation>
+    </message>
+    <message>
+        <source>Cette liste a été jetée sur un autre Mac.</source>
+        <translation>Cette liste a été jetée sur un autre ordinateur.</translation>
+    </message>
+    <message>
+        <source>Langue du Mac</source>
+        <translation>Langue de l&apos;ordinateur</translation>
+    </message>
+    <message>
+        <source>Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.</source>
+        <translation>Synchro activée : tes listes sont dans le dossier du nuage, sur tous tes ordinateurs.</translation>
+    </message>
+    <message>
+        <source>Synchro iCloud désactivée : tes listes restent sur ce Mac.</source>
+        <translation>Synchro désactivée : tes listes restent sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Ta liste vient d&apos;être mise à jour sur un autre Mac.</source>
+        <translation>Ta liste vient d&apos;être mise à jour sur un autre ordinateur.</translation>
+    </message>
+    <message>
+        <source>Tout est enregistré tout seul sur ce Mac, sans compte.</source>
+        <translation>Tout est enregistré tout seul sur cet ordinateur, sans compte.</translation>
+    </message>
 </context>
 </TS>

@@ -220,3 +220,23 @@ TEST(Menus, EditItemsGoToAFocusedTextField)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrenchTable, TextsNamingTheMacSayTheirLinuxForm)
+{
+    ASSERT_TRUE(Langue::installerTraduction());
+    for (const char *key : {"Tout est enregistré tout seul sur ce Mac, sans compte.",
+                            "Synchro iCloud désactivée : tes listes restent sur ce Mac.",
+                            "Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.",
+                            "Ta liste vient d'être mise à jour sur un autre Mac.",
+                            "Cette liste a été jetée sur un autre Mac.",
+                            "Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.",
+                            "Synchroniser avec iCloud Drive"}) {
+        const QString shown = Langue::texte(QString::fromUtf8(key));
+        EXPECT_FALSE(shown.contains("Mac") || shown.contains("iCloud") || shown.contains("Réglages Système"))
+            << shown.toStdString();
+    }
+}
+
+} // namespace
