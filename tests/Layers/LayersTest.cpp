@@ -128,6 +128,65 @@ Report check(const QString &root)
     return report;
 }
 
+// Inside Views the rooms are layered too: a room includes only rooms below it; the files at the root
+// of Views stand above every room.
+const QMap<QString, int> &rooms()
+{
+    static const QMap<QString, int> rank{
+        {QStringLiteral("Motion"), 0},   {QStringLiteral("Items"), 1},    {QStringLiteral("Gift"), 2},
+        {QStringLiteral("Sticker"), 2},  {QStringLiteral("Popovers"), 2}, {QStringLiteral("Tutorial"), 2},
+        {QStringLiteral("Sheet"), 3},    {QStringLiteral("Toolbar"), 3},  {QString(), 4},
+    };
+    return rank;
+}
+
+bool roomMayInclude(const QString &from, const QString &to)
+{
+    return from == to || rooms().value(to, 99) < rooms().value(from, -1);
+}
+
+// The room of a path under Views ("Views/Sheet/X.h" is Sheet, "Views/X.h" the root).
+QString roomOf(const QString &pathInViews)
+{
+    return pathInViews.count(QLatin1Char('/')) > 0 ? pathInViews.section(QLatin1Char('/'), 0, 0) : QString();
+}
+
+QString roomName(const QString &room)
+{
+    return room.isEmpty() ? QStringLiteral("Views") : room;
+}
+
+// Every include of Views/… written in a file under Views, read against the rooms.
+QStringList roomFaults(const QString &root)
+{
+    static const QRegularExpression directive(QStringLiteral(R"(^\s*#\s*include\s*["<]Views/([^">]+)[">])"));
+    QStringList faults;
+    for (const QString &relative : sourcesUnder(root)) {
+        if (!relative.startsWith(QStringLiteral("Views/")))
+            continue;
+        const QString from = roomOf(relative.mid(6));
+        if (!rooms().contains(from)) {
+            faults << relative + QStringLiteral(": not in a room of Views");
+            continue;
+        }
+        QFile file(QDir(root).filePath(relative));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        int number = 0;
+        while (!file.atEnd()) {
+            ++number;
+            const QRegularExpressionMatch match = directive.match(QString::fromUtf8(file.readLine()));
+            if (!match.hasMatch())
+                continue;
+            const QString to = roomOf(match.captured(1));
+            if (!roomMayInclude(from, to))
+                faults << relative + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") +
+                              roomName(from) + QStringLiteral(" includes ") + roomName(to);
+        }
+    }
+    return faults;
+}
+
 void write(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -240,4 +299,63 @@ TEST(LayerCheck, SourcesFollowTheTable)
     const Report report = check(root);
     EXPECT_GT(report.includes, 50); // the sources were read
     EXPECT_TRUE(report.faults.isEmpty()) << lines(report.faults);
+}
+
+TEST(RoomTable, RunsOneWay)
+{
+    struct Case {
+        const char *from;
+        const char *to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"Items", "Motion", true},   {"Motion", "Items", false},   {"Gift", "Items", true},
+        {"Items", "Gift", false},    {"Gift", "Popovers", false},  {"Popovers", "Gift", false},
+        {"Sticker", "Gift", false},  {"Sheet", "Gift", true},      {"Sheet", "Sticker", true},
+        {"Gift", "Sheet", false},    {"Sticker", "Sheet", false},  {"Sheet", "Toolbar", false},
+        {"Toolbar", "Popovers", true}, {"", "Sheet", true},        {"Sheet", "", false},
+        {"Items", "", false},        {"Sheet", "Sheet", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(roomMayInclude(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.allowed)
+            << c.from << " -> " << c.to;
+    }
+    for (auto a = rooms().begin(); a != rooms().end(); ++a) {
+        for (auto b = rooms().begin(); b != rooms().end(); ++b) {
+            if (a.key() != b.key()) {
+                EXPECT_FALSE(roomMayInclude(a.key(), b.key()) && roomMayInclude(b.key(), a.key()))
+                    << roomName(a.key()).toStdString() << " <-> " << roomName(b.key()).toStdString();
+            }
+        }
+    }
+}
+
+TEST(RoomCheck, SourcesFollowTheRoomsAndABackIncludeFails)
+{
+    QTemporaryDir copy;
+    copyTree(QStringLiteral(HOLLYQUILL_SOURCE_DIR), copy.path());
+    EXPECT_TRUE(roomFaults(copy.path()).isEmpty()) << lines(roomFaults(copy.path()));
+
+    // The items' shared context reaching back up into the sheet.
+    const QString context = copy.filePath(QStringLiteral("Views/Items/SheetContext.h"));
+    ASSERT_TRUE(QFileInfo(context).isFile());
+    QFile file(context);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int backLine = int(file.readAll().count('\n')) + 2;
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\n#include \"Views/Sheet/SheetScene.h\"\n");
+    file.close();
+    write(copy.filePath(QStringLiteral("Views/Gift/Back.cpp")), "#include \"Views/Sticker/StickerItem.h\"\n"
+                                                               "#include \"Views/RootView.h\"\n"
+                                                               "#include \"Views/Items/SheetContext.h\"\n");
+    write(copy.filePath(QStringLiteral("Views/Attic/Loose.h")), "\n");
+    const QStringList faults = roomFaults(copy.path());
+    EXPECT_EQ(faults, (QStringList{
+                          QStringLiteral("Views/Attic/Loose.h: not in a room of Views"),
+                          QStringLiteral("Views/Gift/Back.cpp:1: Gift includes Sticker"),
+                          QStringLiteral("Views/Gift/Back.cpp:2: Gift includes Views"),
+                          QStringLiteral("Views/Items/SheetContext.h:%1: Items includes Sheet").arg(backLine),
+                      }))
+        << lines(faults);
 }
