@@ -30,8 +30,8 @@ TEST_F(CornerResizeTest, CornerDragKeepsTheAspectAndTheTopLeftWithinTheScreen)
         // d = (42 · 1.41333 + 30) / 2.99751 = 29.81: sheet 629.81 wide.
         {"along the diagonal", {30, 42}, {686, 963}},
         {"across only", {30, 0}, {666, 935}},
-        // At most what the 1200-point screen holds: (1200 − 72) / 1.41333 = 798.11.
-        {"far beyond the screen", {500, 700}, {854, 1200}},
+        // At most what the 1200-point screen holds below the window's top at 80: (1120 − 72) / 1.41333.
+        {"far beyond the screen", {500, 700}, {798, 1120}},
         // Never below 300 points of sheet.
         {"up and left", {-500, -700}, {356, 496}},
     };
@@ -52,6 +52,45 @@ TEST_F(CornerResizeTest, CornerDragKeepsTheAspectAndTheTopLeftWithinTheScreen)
         EXPECT_NEAR(placed.rect.width(), c.size.width() - 56, 0.5) << "the sheet fills the new window";
     }
     EXPECT_EQ(journalOf(QStringLiteral("coin corné attrapé")).size(), std::size(cases));
+}
+
+// A window near the screen's right or bottom edge grows until its frame meets that edge, so its
+// corner stays on the screen and can make the sheet smaller again.
+TEST_F(CornerResizeTest, GrowingToTheBottomRightKeepsTheWholeWindowOnTheScreen)
+{
+    struct Case {
+        const char *name;
+        QRect frame; // before the drag, sheet 300 wide
+        QSize size;  // after a drag far past the screen's bottom right
+    };
+    const Case cases[] = {
+        // 1600 − 1034 = 566 points of room: a sheet of 510.
+        {"near the right edge", {1034, 80, 356, 496}, {566, 793}},
+        // 1200 − 600 = 600 points of room: a sheet of (600 − 72) / 1.41333 = 373.58.
+        {"near the bottom edge", {200, 600, 356, 496}, {430, 600}},
+    };
+    build();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setGeometry(c.frame);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->geometry(), c.frame);
+        const QPoint start = corner();
+        press(start);
+        for (int step = 1; step <= 4; ++step)
+            moveTo(start + QPoint(1000, 1000) * step / 4);
+        release(start + QPoint(1000, 1000));
+        EXPECT_EQ(window->geometry(), QRect(c.frame.topLeft(), c.size));
+        EXPECT_TRUE(screen.contains(window->geometry()));
+        EXPECT_TRUE(screen.contains(corner())) << "the corner can still be grabbed";
+
+        // And it makes the sheet smaller again.
+        const QPoint again = corner();
+        press(again);
+        moveTo(again - QPoint(1000, 1000));
+        release(again - QPoint(1000, 1000));
+        EXPECT_EQ(window->geometry(), c.frame);
+    }
 }
 
 TEST_F(CornerResizeTest, CornerShowsAPointingHandAndGrowsUnderThePointer)
