@@ -2,6 +2,8 @@
 #include "WindowFixture.h"
 
 #include "Views/Sheet/CornerFold.h"
+#include "Views/Toolbar/SheetToolbar.h"
+#include "Views/Toolbar/ToolItem.h"
 
 #include <QGraphicsView>
 
@@ -90,6 +92,51 @@ TEST_F(CornerResizeTest, GrowingToTheBottomRightKeepsTheWholeWindowOnTheScreen)
         moveTo(again - QPoint(1000, 1000));
         release(again - QPoint(1000, 1000));
         EXPECT_EQ(window->geometry(), c.frame);
+    }
+}
+
+// The tool bar keeps its size while the sheet shrinks to half: a press on the folded corner still
+// grabs the corner at every size, and the bar's "Ranger la feuille" stays a click of its own.
+TEST_F(CornerResizeTest, TheToolbarLeavesTheCornerReachableAtEverySize)
+{
+    build();
+    int hides = 0;
+    SheetActions actions;
+    actions.hide = [&hides] { ++hides; };
+    auto *bar = new SheetToolbar(*context, actions, [](ToolbarPopover, const ToolbarPopupCalls &) { return nullptr; });
+    view->setToolbar(bar);
+    ToolItem *hide = bar->tool(QStringLiteral("xmark"));
+    ASSERT_TRUE(hide);
+    const auto global = [this](QPointF page) {
+        return origin() + view->mapFromScene(view->placement().fromPage(page));
+    };
+    for (const double sheet : {300.0, 320.0, 356.0, 400.0, 600.0}) {
+        SCOPED_TRACE(sheet);
+        const QRect frame(100, 80, int(sheet) + 56, int(std::ceil(SheetLayout::aspect * sheet + 72)));
+        window->setGeometry(frame);
+        QCoreApplication::processEvents();
+        ASSERT_NEAR(view->placement().scale, sheet / 600, 1e-9);
+        // The flap's middle and the square's: where a person takes the corner.
+        for (const QPointF page : {QPointF(580, 828), QPointF(585, 833)}) {
+            moveTo(global(page));
+            clock.advance(1);
+            ASSERT_TRUE(view->isToolbarVisible());
+            ASSERT_DOUBLE_EQ(bar->opacity(), 1);
+            const std::size_t grabs = journalOf(QStringLiteral("coin corné attrapé")).size();
+            press(global(page));
+            moveTo(global(page) + QPoint(30, 42));
+            release(global(page) + QPoint(30, 42));
+            EXPECT_EQ(journalOf(QStringLiteral("coin corné attrapé")).size(), grabs + 1) << "a resize starts";
+            EXPECT_GT(window->width(), frame.width());
+            EXPECT_EQ(hides, 0) << "the press did not reach the tool bar";
+            window->setGeometry(frame);
+            QCoreApplication::processEvents();
+        }
+        const QPoint tool = origin() + view->mapFromScene(hide->mapToScene(QPointF(0, 0)));
+        press(tool);
+        release(tool);
+        EXPECT_EQ(hides, 1) << "the hide tool still takes its own click";
+        hides = 0;
     }
 }
 
