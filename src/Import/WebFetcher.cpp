@@ -320,7 +320,11 @@ private:
         QNetworkReply *reply = m_reply.data();
         m_reply.clear();
         disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
+        // Qt ends a reply with an error status by itself, from a queued call: aborting it first
+        // would end it twice. Deleting it stops whatever it still downloads.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->isRunning() && reply->error() == QNetworkReply::NoError && status < 400)
+            reply->abort();
         reply->deleteLater();
     }
 

@@ -225,11 +225,22 @@ void RootView::placeToolbar()
         return;
     const QRectF bounds = m_toolbar->boundingRect();
     const double shown = m_animator.value(m_toolbarShown);
-    const double rise = toolbarHiddenRise + (toolbarShownRise - toolbarHiddenRise) * shown;
-    const double width = viewport()->width();
-    m_toolbar->setPos((width - bounds.width()) / 2 - bounds.left(),
-                      m_scene.placement().rect.bottom() - rise - bounds.top());
+    const double left = (viewport()->width() - bounds.width()) / 2;
+    const double top = toolbarShownTop(left, bounds.width()) + (toolbarShownRise - toolbarHiddenRise) * (1 - shown);
+    m_toolbar->setPos(left - bounds.left(), top - bounds.top());
     m_toolbar->setOpacity(m_animator.value(m_toolbarOpacity));
+}
+
+// The bar's top overlaps the sheet's bottom edge, unless it would then lie over the folded corner
+// (a small sheet under the wide bar): it then hangs below the corner, grown as under the pointer.
+double RootView::toolbarShownTop(double left, double width) const
+{
+    const SheetLayout::Placement &placed = m_scene.placement();
+    const double top = placed.rect.bottom() - toolbarShownRise;
+    const double side = CornerFold::leg * placed.scale * CornerFold::hoverScale;
+    const QPointF corner = placed.fromPage(QPointF(Sheet::width - CornerFold::leg, Sheet::height - CornerFold::leg));
+    const bool across = left < corner.x() + side && left + width > corner.x();
+    return across ? std::max(top, corner.y() + side) : top;
 }
 
 void RootView::apply(const std::optional<ToolbarVisibility::Change> &change)

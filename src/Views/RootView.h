@@ -28,7 +28,8 @@ public:
     static constexpr double appearRotation = -2.5; // degrees
     static constexpr double appearDrop = 26;       // points above its place
     static constexpr double dropSwell = 1.015;
-    // Tops of the tool bar above the sheet's bottom edge, shown and hidden.
+    // Tops of the tool bar above the sheet's bottom edge, shown and hidden (lower under a small sheet,
+    // where the bar would cover the folded corner).
     static constexpr double toolbarShownRise = 22;
     static constexpr double toolbarHiddenRise = 12;
 
@@ -77,6 +78,7 @@ private:
     void layOut();
     void present();
     void placeToolbar();
+    double toolbarShownTop(double left, double width) const;
     void apply(const std::optional<ToolbarVisibility::Change> &change);
     void scheduleHide();
     double now() const;

@@ -38,6 +38,22 @@ QByteArray productPage(const QList<QByteArray> &pictures)
     return page + "</head><body>Un train.</body></html>";
 }
 
+// Qt's warnings while it lives.
+class WarningCapture {
+public:
+    WarningCapture() { previous = qInstallMessageHandler(keep); }
+    ~WarningCapture() { qInstallMessageHandler(previous); }
+    static inline QStringList seen;
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            seen.push_back(message);
+    }
+    QtMessageHandler previous = nullptr;
+};
+
 class WebFetcherTest : public ::testing::Test {
 protected:
     // Runs one fetch to its end and returns what it delivered.
@@ -161,11 +177,18 @@ TEST_F(WebFetcherTest, AnErrorPageIsNoProduct)
     server.route("/missing-picture", missingPicture);
     server.route("/p.png", LocalHttpServer::ok("image/png", png));
 
-    EXPECT_EQ(fetch(at("/gone")), std::nullopt);
-    EXPECT_EQ(fetch(at("/broken")), std::nullopt);
-    EXPECT_EQ(server.count("/p.png"), 0);
-    // A picture is a picture whatever its status.
-    EXPECT_EQ(fetch(at("/missing-picture")), (PageScraper::Fetched{png, {}, {}, {}}));
+    WarningCapture::seen.clear();
+    {
+        WarningCapture capture;
+        EXPECT_EQ(fetch(at("/gone")), std::nullopt);
+        EXPECT_EQ(fetch(at("/broken")), std::nullopt);
+        EXPECT_EQ(server.count("/p.png"), 0);
+        // A picture is a picture whatever its status.
+        EXPECT_EQ(fetch(at("/missing-picture")), (PageScraper::Fetched{png, {}, {}, {}}));
+        // The replies given up on have had their time to end.
+        TestSupport::waitUntil([] { return false; }, 200);
+    }
+    EXPECT_EQ(WarningCapture::seen, QStringList()) << "each reply ends once";
 }
 
 const std::pair<QByteArray, QByteArray> deflateHeader{"Content-Encoding", "deflate"};

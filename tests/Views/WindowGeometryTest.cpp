@@ -16,24 +16,30 @@ TEST(CornerResize, FollowsThePointerAlongThePageDiagonal)
         const char *name;
         QRect frame0;
         QPointF move;
-        std::optional<double> available;
+        std::optional<QRect> available;
         double sheetWidth;
         QSize size;
     };
+    // Screens whose available area starts at the standard frame's top, so all of its height counts.
+    const auto tall = [](int height) { return QRect(0, standard.y(), 4000, height); };
     const Case cases[] = {
-        {"diagonal", standard, {30, 42.4}, 1440, 630, {686, 963}},
-        {"right only", standard, {30, 0}, 1440, 610.0083031848645, {666, 935}},
-        {"down only", standard, {0, 42.4}, 1440, 619.9916968151355, {676, 949}},
-        {"no move", standard, {0, 0}, 1440, 600, {656, 920}},
-        {"shrink to the floor", standard, {-500, -700}, 1440, 300, {356, 496}},
-        {"screen limit 800", standard, {400, 560}, 800, 515.0943396226415, {571, 800}},
-        {"floor over a 400 screen", standard, {400, 560}, 400, 300, {356, 496}},
-        {"cap 1100", standard, {2000, 3000}, 4000, 1100, {1156, 1627}},
+        {"diagonal", standard, {30, 42.4}, tall(1440), 630, {686, 963}},
+        {"right only", standard, {30, 0}, tall(1440), 610.0083031848645, {666, 935}},
+        {"down only", standard, {0, 42.4}, tall(1440), 619.9916968151355, {676, 949}},
+        {"no move", standard, {0, 0}, tall(1440), 600, {656, 920}},
+        {"shrink to the floor", standard, {-500, -700}, tall(1440), 300, {356, 496}},
+        {"screen limit 800", standard, {400, 560}, tall(800), 515.0943396226415, {571, 800}},
+        {"floor over a 400 screen", standard, {400, 560}, tall(400), 300, {356, 496}},
+        {"cap 1100", standard, {2000, 3000}, tall(4000), 1100, {1156, 1627}},
         {"no screen", standard, {2000, 3000}, std::nullopt, 1100, {1156, 1627}},
         {"no screen, small pointer move", standard, {30, 42.4}, std::nullopt, 630, {686, 963}},
+        // The window grows no further than the area's right and bottom edges from its top-left corner.
+        {"room below the frame's top", standard, {400, 560}, QRect(0, 0, 4000, 900), 550.4716981132075, {606, 850}},
+        {"room right of the frame's left", standard, {400, 560}, QRect(0, 0, 800, 4000), 644, {700, 983}},
+        {"area with an offset", QRect(1100, 80, 356, 496), {900, 1200}, QRect(40, 30, 1600, 1000), 484, {540, 757}},
         // The width at the grab comes from the frame by the placement rule, floor included.
-        {"grab from a wide frame", QRect(0, 0, 1000, 920), {0, 0}, 1440, 600, {656, 920}},
-        {"grab below the floor", QRect(0, 0, 150, 150), {0, 0}, 1440, 300, {356, 496}},
+        {"grab from a wide frame", QRect(0, 0, 1000, 920), {0, 0}, QRect(0, 0, 4000, 1440), 600, {656, 920}},
+        {"grab below the floor", QRect(0, 0, 150, 150), {0, 0}, QRect(0, 0, 4000, 1440), 300, {356, 496}},
     };
     for (const Case &c : cases) {
         const WindowGeometry::Resize r =
@@ -43,13 +49,16 @@ TEST(CornerResize, FollowsThePointerAlongThePageDiagonal)
         EXPECT_NEAR(r.height, 1.4133333333333333 * c.sheetWidth + 72, 1e-9) << c.name;
         EXPECT_EQ(r.geometry.size(), c.size) << c.name;
         EXPECT_EQ(r.geometry.topLeft(), c.frame0.topLeft()) << c.name;
+        if (c.available && c.sheetWidth > 300) {
+            EXPECT_TRUE(c.available->contains(r.geometry)) << c.name;
+        }
     }
 }
 
 TEST(CornerResize, RoundedFrameGivesBackTheSheetWidth)
 {
     for (const QPointF move : {QPointF(55, 12), QPointF(-13.3, 7.7), QPointF(1, 1), QPointF(250, 0)}) {
-        const auto r = WindowGeometry::cornerResize(standard, grab, grab + move, 1440);
+        const auto r = WindowGeometry::cornerResize(standard, grab, grab + move, QRect(0, 0, 4000, 1490));
         // The window content recomputes about the same sheet from the integer frame.
         const double w = std::max(120.0, std::min((r.geometry.height() - 72) / 1.4133333333333333,
                                                    r.geometry.width() - 56.0));

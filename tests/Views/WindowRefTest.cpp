@@ -19,7 +19,7 @@ TEST(WindowRef, MovesAndResizesTheWindowWhileItLives)
     EXPECT_FALSE(ref.moveTo({10, 10}));
     EXPECT_FALSE(ref.setGeometry({0, 0, 100, 100}));
     EXPECT_FALSE(ref.startSystemMove());
-    EXPECT_EQ(ref.availableHeight(), std::nullopt);
+    EXPECT_EQ(ref.availableGeometry(), std::nullopt);
 
     auto window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
     window->setGeometry(40, 30, 656, 920);
@@ -28,8 +28,7 @@ TEST(WindowRef, MovesAndResizesTheWindowWhileItLives)
     EXPECT_EQ(ref.geometry(), QRect(80, 60, 656, 920));
     EXPECT_TRUE(ref.setGeometry({80, 60, 686, 963}));
     EXPECT_EQ(window->geometry(), QRect(80, 60, 686, 963));
-    ASSERT_TRUE(ref.availableHeight());
-    EXPECT_EQ(*ref.availableHeight(), window->screen()->availableGeometry().height());
+    EXPECT_EQ(ref.availableGeometry(), window->screen()->availableGeometry());
 
     window.reset(); // the window goes: the handle empties itself
     EXPECT_EQ(ref.window(), nullptr);

@@ -12,11 +12,11 @@ std::optional<QRect> WindowRef::geometry() const
     return m_window->geometry();
 }
 
-std::optional<double> WindowRef::availableHeight() const
+std::optional<QRect> WindowRef::availableGeometry() const
 {
     if (!m_window || !m_window->screen())
         return std::nullopt;
-    return m_window->screen()->availableGeometry().height();
+    return m_window->screen()->availableGeometry();
 }
 
 bool WindowRef::moveTo(QPoint origin) const

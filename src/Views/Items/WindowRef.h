@@ -26,8 +26,8 @@ public:
 
     // The window's geometry (frameless: the frame is the content).
     std::optional<QRect> geometry() const;
-    // The height of the available area of the window's screen, when it has one.
-    std::optional<double> availableHeight() const;
+    // The available area of the window's screen (without panels), when it has one.
+    std::optional<QRect> availableGeometry() const;
 
     // Each returns false when there is no window.
     bool moveTo(QPoint origin) const;

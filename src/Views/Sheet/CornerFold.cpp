@@ -121,6 +121,6 @@ void CornerFold::resizeTo(QPointF mouse)
     if (!m_grab)
         return;
     const WindowGeometry::Resize r =
-        WindowGeometry::cornerResize(m_grab->frame, m_grab->mouse, mouse, m_window.availableHeight());
+        WindowGeometry::cornerResize(m_grab->frame, m_grab->mouse, mouse, m_window.availableGeometry());
     m_window.setGeometry(r.geometry);
 }

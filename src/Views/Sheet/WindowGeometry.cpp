@@ -18,15 +18,26 @@ QPoint movedOrigin(QPoint startOrigin, QPointF startMouse, QPointF mouse)
     return (QPointF(startOrigin) + mouse - startMouse).toPoint();
 }
 
-Resize cornerResize(const QRect &frame0, QPointF mouse0, QPointF mouse,
-                    std::optional<double> availableHeight)
+// The widest sheet whose window, from the frame's top-left corner, stays within the available area.
+static double screenLimit(const QRect &frame0, std::optional<QRect> available)
+{
+    using namespace SheetLayout;
+    if (!available)
+        return (fallbackScreenHeight - top - bottom) / aspect;
+    // Whole points: the rounded frame then fits too.
+    const double height = double(available->y()) + available->height() - frame0.y();
+    const double width = double(available->x()) + available->width() - frame0.x();
+    return std::min((height - top - bottom) / aspect, width - sides);
+}
+
+Resize cornerResize(const QRect &frame0, QPointF mouse0, QPointF mouse, std::optional<QRect> available)
 {
     using namespace SheetLayout;
     const double k = aspect;
     // The pointer's move projected on the page diagonal (1, k), over its squared length 1 + k².
     const double d = ((mouse.y() - mouse0.y()) * k + (mouse.x() - mouse0.x())) / 2.997511111111111;
     const double w0 = SheetLayout::sheetWidth(frame0.width(), frame0.height());
-    const double limit = (availableHeight.value_or(fallbackScreenHeight) - top - bottom) / k;
+    const double limit = screenLimit(frame0, available);
     // The floor wins over the screen limit.
     const double w = std::max(minimumResizeWidth, std::min(w0 + d, std::min(limit, maximumResizeWidth)));
     Resize r;

@@ -31,10 +31,9 @@ struct Resize {
 };
 
 // The window after the corner, grabbed at mouse0 with the window at frame0, is dragged to mouse;
-// both pointer positions in window-local (y down) points. availableHeight is the height of the
-// window's screen's available area, when it has one.
-Resize cornerResize(const QRect &frame0, QPointF mouse0, QPointF mouse,
-                    std::optional<double> availableHeight);
+// both pointer positions in window-local (y down) points. available is the available area of the
+// window's screen, when it has one: the window grows no further than its right and bottom edges.
+Resize cornerResize(const QRect &frame0, QPointF mouse0, QPointF mouse, std::optional<QRect> available);
 
 } // namespace WindowGeometry
 
