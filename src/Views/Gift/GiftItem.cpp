@@ -105,7 +105,8 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
     if (!m_shown) {
         firstShow();
     } else {
-        const Motion::Animation along = chosen(animation);
+        // Along the publication's own animation: a gesture's commit carries the spring it ends with.
+        const Motion::Animation along(animation);
         const Point centre{item.center.x + m_drag.x(), item.center.y + m_drag.y()};
         m_animator.set(m_centreX, centre.x, along);
         m_animator.set(m_centreY, centre.y, along);

@@ -26,8 +26,8 @@ class QMenu;
 
 // A gift on the page, kept by the scene under its id and updated in place on every publication.
 // Its origin is the top-left corner of its picture frame; it scales and turns about the frame's
-// centre. Gestures keep live values here and end in one store commit, made inside the animation
-// that takes the live values back, so nothing jumps.
+// centre. Gestures keep live values here and end in one store commit that carries the animation
+// taking the live values back, so nothing jumps.
 class GiftItem : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -40,8 +40,8 @@ public:
     const QUuid &id() const { return m_id; }
     const WishItem &item() const { return m_item; }
 
-    // The gift as the store publishes it, at the sheet scale s, changed along that animation (or the
-    // current transaction's when none). The first call decides whether the entrance runs.
+    // The gift as the store publishes it, at the sheet scale s, changed along that animation (none:
+    // at once). The first call decides whether the entrance runs.
     void show(const WishItem &item, double s, const AnimationSpec &animation);
 
     // Where it stands in its life on the sheet.
@@ -110,6 +110,9 @@ private:
     void beginMove();
     void endMove(QPointF translation);
     void endKnob();
+    // Ends a pinch or a knob drag: the live values fold into what is shown, one commit along spring.
+    void settleLive(const AnimationSpec &spring);
+    void commitFit(const GiftGestures::Fit &fit, const QString &actionName);
     void cycleTape();
     void openEditor();
     void openLink();

@@ -1,6 +1,6 @@
 // A new gift's item: it takes no hits during its entrance, which runs on the scheduler and stops
 // quietly when the gift goes.
-#include "GiftBoard.h"
+#include "../SheetBoard.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 
 namespace {
 
-struct FreshGift : GiftBoard {
+struct FreshGift : SheetBoard {
     QTemporaryDir files;
 
     void addServices(ListStore::Services &services) override
@@ -50,15 +50,16 @@ struct FreshGift : GiftBoard {
 TEST_F(FreshGift, IgnoresThePointerUntilTapedThenSettles)
 {
     start(sampleList());
+    const QImage before = grab();
     const QUuid id = addGift();
     GiftItem &item = gift(id);
     EXPECT_FALSE(item.takesHits());
     const QPoint at = centreOf(item);
     clock.advance(0.5);
-    EXPECT_EQ(grab().pixelColor(at), QColor(Qt::white)); // not arrived yet: unseen
+    EXPECT_EQ(grab().pixelColor(at), before.pixelColor(at)); // not arrived yet: unseen
     click(at);
     EXPECT_EQ(store->selection(), std::nullopt);
-    EXPECT_EQ(scene.mouseGrabberItem(), nullptr);
+    EXPECT_EQ(scene->mouseGrabberItem(), nullptr);
     const Point centre = stored(id).center;
     drag(at, at + QPoint(60, 0));
     EXPECT_EQ(stored(id).center, centre);
@@ -90,7 +91,8 @@ TEST_F(FreshGift, UndoneMidCutGoesQuietly)
     const int snips = count(SheetSound::snip);
     EXPECT_GT(snips, 0);
     undo.undo(); // the gift leaves the list, its item goes
-    EXPECT_EQ(gifts.count(id), 0u);
+    clock.advance(2); // it fades out with the list's change, then goes
+    EXPECT_EQ(scene->gift(id), nullptr);
     QCoreApplication::processEvents();
     EXPECT_FALSE(store->freshIDs().contains(id));
     const std::size_t heard = played.size();
@@ -102,8 +104,9 @@ TEST_F(FreshGift, UndoneMidCutGoesQuietly)
 TEST_F(FreshGift, AGiftShownWhenNotFreshNeverEnters)
 {
     start(sampleList());
-    EXPECT_TRUE(scheduler->pending().empty());
     EXPECT_TRUE(gift(giftA()).isSettled());
+    advance(5000);
+    clock.advance(5);
     EXPECT_TRUE(played.empty());
 }
 
