@@ -44,6 +44,10 @@ public:
     // at once). The first call decides whether the entrance runs.
     void show(const WishItem &item, double s, const AnimationSpec &animation);
 
+    // Its gift has left the list and it fades out: its entrance stops, it takes no more hits. Shown
+    // again, it comes back whole.
+    void leave();
+
     // Where it stands in its life on the sheet.
     bool isSettled() const { return GiftGestures::settled(m_arrived, m_cutting, m_taped); }
     bool takesHits() const;
@@ -82,6 +86,8 @@ private:
     enum class Press { none, piece, tape, remove, knob, doubleClick };
 
     void firstShow();
+    void stopEntrance();
+    void settleAtOnce();
     void entranceStep(GiftEntrance::Step step);
     void showSelection(bool selected, const AnimationSpec &animation);
     void setCrumpling(bool crumpling, const AnimationSpec &animation);
@@ -136,6 +142,7 @@ private:
     bool m_selected = false;
     bool m_fresh = false;
     bool m_crumpling = false;
+    bool m_left = false; // fading out of the sheet
 
     // Entrance states.
     bool m_arrived = true;

@@ -90,15 +90,34 @@ TEST_F(FreshGift, UndoneMidCutGoesQuietly)
     advance(700);
     const int snips = count(SheetSound::snip);
     EXPECT_GT(snips, 0);
-    undo.undo(); // the gift leaves the list, its item goes
-    clock.advance(2); // it fades out with the list's change, then goes
-    EXPECT_EQ(scene->gift(id), nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(store->freshIDs().contains(id));
+    undo.undo(); // the gift leaves the list: its entrance stops at once, while it fades out
     const std::size_t heard = played.size();
     advance(5000);
     EXPECT_EQ(played.size(), heard);
+    clock.advance(2); // faded, its item goes
+    EXPECT_EQ(scene->gift(id), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->freshIDs().contains(id));
     EXPECT_EQ(count(SheetSound::pop), 0);
+}
+
+TEST_F(FreshGift, RedoneWhileFadingOutComesBackWhole)
+{
+    start(sampleList());
+    const QUuid id = addGift();
+    advance(700);
+    GiftItem *leaving = &gift(id);
+    undo.undo();
+    clock.advance(0.05);
+    undo.redo();
+    EXPECT_EQ(scene->gift(id), leaving) << "the same item, still fading";
+    clock.advance(2);
+    EXPECT_TRUE(leaving->isSettled());
+    EXPECT_TRUE(leaving->takesHits());
+    EXPECT_DOUBLE_EQ(leaving->opacity(), 1);
+    const std::size_t heard = played.size();
+    advance(5000);
+    EXPECT_EQ(played.size(), heard);
 }
 
 TEST_F(FreshGift, AGiftShownWhenNotFreshNeverEnters)
