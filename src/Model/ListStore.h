@@ -115,8 +115,11 @@ public:
     void select(const std::optional<QUuid> &id);
     void deleteSelection();
     void nudgeSelection(Point by);
-    void update(const WishItem &item, const QString &actionName, Stacking stacking);
-    void updateSticker(const Sticker &sticker, const QString &actionName);
+    // A gesture's end publishes along the animation its view resets its live values with.
+    void update(const WishItem &item, const QString &actionName, Stacking stacking,
+                const AnimationSpec &animation = AnimationSpec::none());
+    void updateSticker(const Sticker &sticker, const QString &actionName,
+                       const AnimationSpec &animation = AnimationSpec::none());
     void bringToFront(const QUuid &id);
     void cycleTape(const QUuid &id);
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);

@@ -47,9 +47,10 @@ void ListStore::nudgeSelection(Point by)
     });
 }
 
-void ListStore::update(const WishItem &item, const QString &actionName, Stacking stacking)
+void ListStore::update(const WishItem &item, const QString &actionName, Stacking stacking,
+                       const AnimationSpec &animation)
 {
-    commit(Langue::texte(actionName), AnimationSpec::none(), [&](WishList &list) {
+    commit(Langue::texte(actionName), animation, [&](WishList &list) {
         const auto found = firstWithId(list.items, item.id);
         if (found == list.items.end())
             return;
@@ -62,9 +63,9 @@ void ListStore::update(const WishItem &item, const QString &actionName, Stacking
     });
 }
 
-void ListStore::updateSticker(const Sticker &sticker, const QString &actionName)
+void ListStore::updateSticker(const Sticker &sticker, const QString &actionName, const AnimationSpec &animation)
 {
-    commit(Langue::texte(actionName), AnimationSpec::none(), [&](WishList &list) {
+    commit(Langue::texte(actionName), animation, [&](WishList &list) {
         if (const auto found = firstWithId(list.stickers, sticker.id); found != list.stickers.end())
             *found = sticker;
     });

@@ -2,7 +2,7 @@
 
 #include "Model/ListStore.h"
 #include "Model/Sheet.h"
-#include "Views/Gift/PinchRouter.h"
+#include "Views/Sheet/PinchRouter.h"
 #include "Views/Motion/Transaction.h"
 #include "Views/Sheet/CornerFold.h"
 #include "Views/Sheet/HeaderItem.h"
@@ -72,7 +72,7 @@ RootView::RootView(SheetScene &scene, SheetContext &context, const WindowRef &wi
     setBackgroundBrush(Qt::NoBrush);
     setStyleSheet(QStringLiteral("background: transparent"));
     viewport()->setAutoFillBackground(false);
-    new PinchRouter(*this); // pinches and turns reach the gifts
+    new PinchRouter(*this); // pinches and turns reach the gifts and stickers
 
     scene.addItem(m_root);
     scene.page()->setParentItem(m_root);

@@ -83,6 +83,23 @@ TEST_F(StoreEditing, EachOperationHasItsNameAnimationAndSound)
          "Ajuster la gommette",
          AnimationSpec::none(),
          {}},
+        {"gesture's end",
+         [&](ListStore &s) {
+             s.update(moved(giftA(), 50), QStringLiteral("Ajuster le cadeau"), Stacking::inPlace,
+                      AnimationSpec::spring(0.3, 0.8));
+         },
+         "Ajuster le cadeau",
+         AnimationSpec::spring(0.3, 0.8),
+         {}},
+        {"sticker gesture's end",
+         [](ListStore &s) {
+             Sticker sticker = sampleList().stickers[0];
+             sticker.center.x = 400;
+             s.updateSticker(sticker, QStringLiteral("Déplacer la gommette"), AnimationSpec::spring(0.3, 0.6));
+         },
+         "Déplacer la gommette",
+         AnimationSpec::spring(0.3, 0.6),
+         {}},
         {"front",
          [](ListStore &s) { s.bringToFront(giftA()); },
          "Mettre au premier plan",

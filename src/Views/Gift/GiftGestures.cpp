@@ -89,7 +89,7 @@ void PinchAccumulator::zoom(double delta)
     if (!std::isfinite(delta))
         return;
     m_zoom += delta;
-    m_zoomed = true;
+    m_zoomed = m_zoomed || std::abs(m_zoom) >= minimumScaleDelta;
 }
 
 void PinchAccumulator::rotate(double degrees)
@@ -97,7 +97,7 @@ void PinchAccumulator::rotate(double degrees)
     if (!std::isfinite(degrees))
         return;
     m_rotation += degrees;
-    m_rotated = true;
+    m_rotated = m_rotated || std::abs(m_rotation) >= minimumDegrees;
 }
 
 Live PinchAccumulator::live() const

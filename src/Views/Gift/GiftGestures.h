@@ -62,8 +62,14 @@ bool takesHits(bool arrived, bool cutting, bool taped, bool fresh, bool crumplin
 // hover, times the live scale.
 double totalScale(bool arrived, bool dragging, bool hovering, bool settled, double liveScale);
 
-// Accumulates a pinch: deltas of magnification (M = 1 + Σ) and of rotation, each absent until it
-// has come.
+// A pinch's parts count only once they have gone past these from the start: a magnification
+// delta of 0.01 and a turn of 1 degree.
+inline constexpr double minimumScaleDelta = 0.01;
+inline constexpr double minimumDegrees = 1;
+
+// Accumulates a pinch: deltas of magnification (M = 1 + Σ) and of rotation. Each part stays absent
+// until its total has gone past its own minimum, and counts from then on, so jitter changes nothing
+// and a turn with a slight scale jitter does not resize.
 class PinchAccumulator {
 public:
     void begin();
@@ -71,8 +77,11 @@ public:
     void rotate(double degrees);
     std::optional<double> magnification() const { return m_zoomed ? std::optional(1 + m_zoom) : std::nullopt; }
     std::optional<double> rotation() const { return m_rotated ? std::optional(m_rotation) : std::nullopt; }
-    // The live values shown while it goes on (1 and 0 for what has not come).
+    // The live values shown while it goes on (1 and 0 for what has not counted yet).
     Live live() const;
+    // The totals so far, counted or not (the touchscreen gives totals, the accumulator deltas).
+    double totalScale() const { return 1 + m_zoom; }
+    double totalDegrees() const { return m_rotation; }
 
 private:
     double m_zoom = 0;

@@ -61,6 +61,11 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
 GiftItem::~GiftItem()
 {
     m_context.scheduler.cancel(m_rescale);
+    stopEntrance();
+}
+
+void GiftItem::stopEntrance()
+{
     if (!m_entrance || !m_entrance->isRunning())
         return;
     // Gone mid-entrance: nothing more is shown or heard, the id only leaves the fresh ones, later, since
@@ -77,9 +82,34 @@ GiftItem::~GiftItem()
         Qt::QueuedConnection);
 }
 
+void GiftItem::leave()
+{
+    m_left = true;
+    stopEntrance();
+    updateHits();
+}
+
+void GiftItem::settleAtOnce()
+{
+    m_arrived = m_rotated = m_taped = true;
+    m_cutting = m_offcutVisible = m_offcutFalling = false;
+    m_arrival.jump(1);
+    m_turn.jump(1);
+    m_tape.jump(1);
+    m_fall.jump(0);
+}
+
 void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animation)
 {
     const QColor ink = PaperLook::ink(m_context.store.list().paper).toQColor();
+    if (m_left) {
+        // Back while it was fading out: shown whole, as a gift that is not new.
+        m_left = false;
+        settleAtOnce();
+        updateHits();
+        updateGeometry();
+        present();
+    }
     // A publication that leaves this gift as it is repaints nothing (another gift moved).
     if (m_shown && item == m_item && s == m_s && !m_picture.isNull() && ink == m_ink)
         return;
@@ -105,7 +135,8 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
     if (!m_shown) {
         firstShow();
     } else {
-        const Motion::Animation along = chosen(animation);
+        // Along the publication's own animation: a gesture's commit carries the spring it ends with.
+        const Motion::Animation along(animation);
         const Point centre{item.center.x + m_drag.x(), item.center.y + m_drag.y()};
         m_animator.set(m_centreX, centre.x, along);
         m_animator.set(m_centreY, centre.y, along);
@@ -207,7 +238,7 @@ void GiftItem::setCrumpling(bool crumpling, const AnimationSpec &animation)
 
 bool GiftItem::takesHits() const
 {
-    return GiftGestures::takesHits(m_arrived, m_cutting, m_taped, m_fresh, m_crumpling);
+    return !m_left && GiftGestures::takesHits(m_arrived, m_cutting, m_taped, m_fresh, m_crumpling);
 }
 
 void GiftItem::updateHits()

@@ -26,8 +26,8 @@ class QMenu;
 
 // A gift on the page, kept by the scene under its id and updated in place on every publication.
 // Its origin is the top-left corner of its picture frame; it scales and turns about the frame's
-// centre. Gestures keep live values here and end in one store commit, made inside the animation
-// that takes the live values back, so nothing jumps.
+// centre. Gestures keep live values here and end in one store commit that carries the animation
+// taking the live values back, so nothing jumps.
 class GiftItem : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -40,9 +40,13 @@ public:
     const QUuid &id() const { return m_id; }
     const WishItem &item() const { return m_item; }
 
-    // The gift as the store publishes it, at the sheet scale s, changed along that animation (or the
-    // current transaction's when none). The first call decides whether the entrance runs.
+    // The gift as the store publishes it, at the sheet scale s, changed along that animation (none:
+    // at once). The first call decides whether the entrance runs.
     void show(const WishItem &item, double s, const AnimationSpec &animation);
+
+    // Its gift has left the list and it fades out: its entrance stops, it takes no more hits. Shown
+    // again, it comes back whole.
+    void leave();
 
     // Where it stands in its life on the sheet.
     bool isSettled() const { return GiftGestures::settled(m_arrived, m_cutting, m_taped); }
@@ -82,6 +86,8 @@ private:
     enum class Press { none, piece, tape, remove, knob, doubleClick };
 
     void firstShow();
+    void stopEntrance();
+    void settleAtOnce();
     void entranceStep(GiftEntrance::Step step);
     void showSelection(bool selected, const AnimationSpec &animation);
     void setCrumpling(bool crumpling, const AnimationSpec &animation);
@@ -110,6 +116,9 @@ private:
     void beginMove();
     void endMove(QPointF translation);
     void endKnob();
+    // Ends a pinch or a knob drag: the live values fold into what is shown, one commit along spring.
+    void settleLive(const AnimationSpec &spring);
+    void commitFit(const GiftGestures::Fit &fit, const QString &actionName);
     void cycleTape();
     void openEditor();
     void openLink();
@@ -133,6 +142,7 @@ private:
     bool m_selected = false;
     bool m_fresh = false;
     bool m_crumpling = false;
+    bool m_left = false; // fading out of the sheet
 
     // Entrance states.
     bool m_arrived = true;

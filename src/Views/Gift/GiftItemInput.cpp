@@ -185,10 +185,8 @@ void GiftItem::perform(GiftMenu::Action action)
 
 void GiftItem::beginMove()
 {
-    Motion::with(AnimationSpec::spring(0.25, 0.7), [&] {
-        m_isDragging = true;
-        m_animator.set(m_lift, 1);
-    });
+    m_isDragging = true;
+    m_animator.set(m_lift, 1, AnimationSpec::spring(0.25, 0.7));
     m_restingZ = zValue();
     setZValue(m_restingZ + 10);
     m_context.store.select(m_id);
@@ -199,17 +197,31 @@ void GiftItem::endMove(QPointF translation)
     WishItem moved = m_item;
     moved.center = GiftGestures::moveEnd(m_item.center, translation, m_s);
     setZValue(m_restingZ);
-    Motion::with(AnimationSpec::spring(0.32, 0.68), [&] {
-        m_isDragging = false;
-        m_drag = QPointF();
-        m_animator.set(m_lift, 0);
-        // Back towards the stored centre; the publication below takes it on to the new one.
-        m_animator.set(m_centreX, m_item.center.x);
-        m_animator.set(m_centreY, m_item.center.y);
-        m_context.store.update(moved, QStringLiteral("Déplacer le cadeau"), ListStore::Stacking::toFront);
-    });
+    const AnimationSpec spring = AnimationSpec::spring(0.32, 0.68);
+    m_isDragging = false;
+    m_drag = QPointF();
+    m_animator.set(m_lift, 0, spring);
+    // Back towards the stored centre; the publication takes it on to the new one along the same spring.
+    m_animator.set(m_centreX, m_item.center.x, spring);
+    m_animator.set(m_centreY, m_item.center.y, spring);
+    m_context.store.update(moved, QStringLiteral("Déplacer le cadeau"), ListStore::Stacking::toFront, spring);
     if (m_context.play)
         m_context.play(SheetSound::tap);
+}
+
+void GiftItem::settleLive(const AnimationSpec &spring)
+{
+    // What the live values show passes into the width and rotation shown, which then spring back
+    // to the stored ones; the commit's publication takes them on to the new ones.
+    const double t = m_animator.now();
+    m_width.jump(m_width.value(t) * m_liveScale.value(t));
+    m_rotation.jump(m_rotation.value(t) + m_liveRotation.value(t));
+    m_live = {};
+    m_liveScale.jump(1);
+    m_liveRotation.jump(0);
+    m_animator.set(m_width, m_item.width, spring);
+    m_animator.set(m_rotation, m_item.rotation, spring);
+    present();
 }
 
 void GiftItem::pinchChanged(const Live &live)
@@ -227,31 +239,24 @@ void GiftItem::pinchEnded(std::optional<double> magnification, std::optional<dou
     if (!isSettled())
         return;
     const GiftGestures::Fit fit = GiftGestures::pinchEnd(m_item.width, m_item.rotation, magnification, degrees);
-    WishItem fitted = m_item;
-    fitted.width = fit.width;
-    fitted.rotation = fit.rotation;
-    Motion::with(AnimationSpec::spring(0.3, 0.8), [&] {
-        m_live = {};
-        m_animator.set(m_liveScale, 1);
-        m_animator.set(m_liveRotation, 0);
-        m_context.store.update(fitted, QStringLiteral("Ajuster le cadeau"), ListStore::Stacking::inPlace);
-    });
+    commitFit(fit, QStringLiteral("Ajuster le cadeau"));
 }
 
 void GiftItem::endKnob()
 {
     if (!std::exchange(m_knob, std::nullopt))
         return;
-    const GiftGestures::Fit fit = GiftGestures::knobEnd(m_item.width, m_item.rotation, m_live);
+    commitFit(GiftGestures::knobEnd(m_item.width, m_item.rotation, m_live), QStringLiteral("Tourner et agrandir"));
+}
+
+void GiftItem::commitFit(const GiftGestures::Fit &fit, const QString &actionName)
+{
     WishItem fitted = m_item;
     fitted.width = fit.width;
     fitted.rotation = fit.rotation;
-    Motion::with(AnimationSpec::spring(0.3, 0.8), [&] {
-        m_live = {};
-        m_animator.set(m_liveScale, 1);
-        m_animator.set(m_liveRotation, 0);
-        m_context.store.update(fitted, QStringLiteral("Tourner et agrandir"), ListStore::Stacking::inPlace);
-    });
+    const AnimationSpec spring = AnimationSpec::spring(0.3, 0.8);
+    settleLive(spring);
+    m_context.store.update(fitted, actionName, ListStore::Stacking::inPlace, spring);
 }
 
 void GiftItem::cycleTape()

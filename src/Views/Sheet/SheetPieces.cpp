@@ -87,7 +87,12 @@ void SheetPieces::show(const WishList &list, double s, const AnimationSpec &anim
 
     const double now = m_animator.now();
     const Motion::Transaction transaction{Motion::Animation(animation)};
-    noteFading(m_giftPresence.update(idsOf(gifts), now), m_giftPresence, m_fadingGifts, now);
+    const PresenceList<QUuid>::Change giftChange = m_giftPresence.update(idsOf(gifts), now);
+    for (const QUuid &id : giftChange.left) {
+        if (GiftItem *gift = m_gifts.value(id))
+            gift->leave();
+    }
+    noteFading(giftChange, m_giftPresence, m_fadingGifts, now);
     noteFading(m_stickerPresence.update(idsOf(stickers), now), m_stickerPresence, m_fadingStickers, now);
     m_animator.follow(std::max(m_giftPresence.restTime(), m_stickerPresence.restTime()));
     restack(order);

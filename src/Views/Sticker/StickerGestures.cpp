@@ -7,12 +7,10 @@
 
 #include "Support/Langue.h"
 
-#include <QGestureEvent>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
 #include <QMenu>
-#include <QPinchGesture>
 
 namespace {
 
@@ -25,9 +23,9 @@ Motion::Animation spring(double response, double damping)
 
 } // namespace
 
-void StickerItem::commit(const Sticker &changed, const char *actionName)
+void StickerItem::commit(const Sticker &changed, const char *actionName, const AnimationSpec &animation)
 {
-    m_context.store.updateSticker(changed, QString::fromUtf8(actionName));
+    m_context.store.updateSticker(changed, QString::fromUtf8(actionName), animation);
 }
 
 void StickerItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -52,7 +50,7 @@ void StickerItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         m_dragging = true;
         m_restZ = zValue();
         setZValue(m_restZ + dragZ);
-        Motion::with(spring(0.25, 0.7), [&] { m_animator.set(m_lift, 1.12); });
+        m_animator.set(m_lift, 1.12, spring(0.25, 0.7));
         m_context.store.select(m_id);
     }
     m_drag = translation / m_s; // live, not clamped
@@ -71,18 +69,17 @@ void StickerItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     const QPointF translation = (event->scenePos() - m_pressScene) / m_s;
     Sticker moved = m_sticker;
     moved.center = StickerRules::clampedCentre({m_sticker.center.x + translation.x(), m_sticker.center.y + translation.y()});
-    Motion::with(spring(0.3, 0.6), [&] {
-        m_dragging = false;
-        setZValue(m_restZ);
-        m_animator.set(m_lift, 1);
-        // The shown centre carries the drag into the new place, so nothing jumps.
-        m_x.jump(m_animator.value(m_x) + m_drag.x());
-        m_y.jump(m_animator.value(m_y) + m_drag.y());
-        m_drag = QPointF();
-        m_animator.set(m_x, m_sticker.center.x);
-        m_animator.set(m_y, m_sticker.center.y);
-        commit(moved, "Déplacer la gommette");
-    });
+    const AnimationSpec settle = AnimationSpec::spring(0.3, 0.6);
+    m_dragging = false;
+    setZValue(m_restZ);
+    m_animator.set(m_lift, 1, settle);
+    // The shown centre carries the drag into the new place, so nothing jumps.
+    m_x.jump(m_animator.value(m_x) + m_drag.x());
+    m_y.jump(m_animator.value(m_y) + m_drag.y());
+    m_drag = QPointF();
+    m_animator.set(m_x, m_sticker.center.x, settle);
+    m_animator.set(m_y, m_sticker.center.y, settle);
+    commit(moved, "Déplacer la gommette", settle);
     if (m_context.play)
         m_context.play(SheetSound::tap);
     refresh();
@@ -104,44 +101,24 @@ void StickerItem::pinchEnded(std::optional<double> magnification, std::optional<
     Sticker changed = m_sticker;
     changed.size = StickerRules::pinchedSize(m_sticker.size, magnification);
     changed.rotation = StickerRules::pinchedRotation(m_sticker.rotation, degrees);
-    Motion::with(spring(0.3, 0.8), [&] {
-        // The live values fold into the stored ones in one motion.
-        m_side.jump(m_animator.value(m_side) * m_animator.value(m_liveScale));
-        m_rotation.jump(m_animator.value(m_rotation) + m_animator.value(m_liveRotation));
-        m_liveScale.jump(1);
-        m_liveRotation.jump(0);
-        m_animator.set(m_side, m_sticker.size);
-        m_animator.set(m_rotation, m_sticker.rotation);
-        commit(changed, "Ajuster la gommette");
-    });
+    const AnimationSpec settle = AnimationSpec::spring(0.3, 0.8);
+    // The live values fold into the shown ones, which spring back to the stored ones; the commit's
+    // publication takes them on to the new ones along the same spring.
+    m_side.jump(m_animator.value(m_side) * m_animator.value(m_liveScale));
+    m_rotation.jump(m_animator.value(m_rotation) + m_animator.value(m_liveRotation));
+    m_liveScale.jump(1);
+    m_liveRotation.jump(0);
+    m_animator.set(m_side, m_sticker.size, settle);
+    m_animator.set(m_rotation, m_sticker.rotation, settle);
     refresh();
-}
-
-bool StickerItem::sceneEvent(QEvent *event)
-{
-    if (event->type() != QEvent::Gesture)
-        return QGraphicsObject::sceneEvent(event);
-    auto *gestures = static_cast<QGestureEvent *>(event);
-    auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture));
-    if (!pinch || m_crumpling)
-        return false;
-    const std::optional<double> scale = pinch->totalScaleFactor();
-    const std::optional<double> turn = pinch->totalRotationAngle();
-    if (pinch->state() == Qt::GestureFinished)
-        pinchEnded(scale, turn);
-    else if (pinch->state() == Qt::GestureCanceled)
-        pinchChanged(1, 0);
-    else
-        pinchChanged(scale, turn);
-    gestures->accept(pinch);
-    return true;
+    commit(changed, "Ajuster la gommette", settle);
 }
 
 void StickerItem::resize(double factor)
 {
     Sticker changed = m_sticker;
     changed.size = StickerRules::resized(m_sticker.size, factor);
-    Motion::with(spring(0.3, 0.6), [&] { commit(changed, "Ajuster la gommette"); });
+    commit(changed, "Ajuster la gommette", AnimationSpec::spring(0.3, 0.6));
 }
 
 void StickerItem::fillMenu(QMenu &menu)

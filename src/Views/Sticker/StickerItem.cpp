@@ -33,7 +33,6 @@ StickerItem::StickerItem(SheetContext &context, const QUuid &id, QGraphicsItem *
     , m_animator(context.clock, [this] { refresh(); })
 {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
-    grabGesture(Qt::PinchGesture);
     ListStore *store = &context.store;
     connect(store, &ListStore::selectionChanged, this, [this] { update(); });
     connect(store, &ListStore::crumplingIDsChanged, this,
@@ -51,8 +50,6 @@ StickerItem::~StickerItem()
 
 void StickerItem::show(const Sticker &sticker, double s, const AnimationSpec &animation)
 {
-    const Motion::Transaction transaction(animation.isNone() ? Motion::currentAnimation()
-                                                             : Motion::Animation(animation));
     if (sticker.kind != m_sticker.kind)
         m_glyphSide = -1;
     m_sticker = sticker;
@@ -63,10 +60,12 @@ void StickerItem::show(const Sticker &sticker, double s, const AnimationSpec &an
         m_side.jump(sticker.size);
         m_rotation.jump(sticker.rotation);
     } else {
-        m_animator.set(m_x, sticker.center.x);
-        m_animator.set(m_y, sticker.center.y);
-        m_animator.set(m_side, sticker.size);
-        m_animator.set(m_rotation, sticker.rotation);
+        // Along the publication's own animation: a gesture's commit carries the spring it ends with.
+        const Motion::Animation along(animation);
+        m_animator.set(m_x, sticker.center.x, along);
+        m_animator.set(m_y, sticker.center.y, along);
+        m_animator.set(m_side, sticker.size, along);
+        m_animator.set(m_rotation, sticker.rotation, along);
     }
     if (!m_shown) {
         m_shown = true;
@@ -82,7 +81,7 @@ void StickerItem::startEntrance()
     if (!m_context.store.freshIDs().contains(m_id))
         return;
     m_appear.jump(0);
-    Motion::with(spring(0.45, 0.5), [&] { m_animator.set(m_appear, 1); });
+    m_animator.set(m_appear, 1, spring(0.45, 0.5));
     m_entrance = m_context.scheduler.schedule(std::chrono::milliseconds(int(entranceSeconds * 1000)),
                                               [this] { endEntrance(); });
 }
@@ -103,7 +102,7 @@ void StickerItem::followCrumpling(const AnimationSpec &animation)
     setAcceptedMouseButtons(crumpling ? Qt::NoButton : Qt::LeftButton | Qt::RightButton);
     if (crumpling && m_pressed)
         ungrabMouse();
-    Motion::with(Motion::Animation(animation), [&] { m_animator.set(m_crumple, crumpling ? 1 : 0); });
+    m_animator.set(m_crumple, crumpling ? 1 : 0, Motion::Animation(animation));
     refresh();
 }
 

@@ -27,13 +27,15 @@ public:
     const QUuid &id() const { return m_id; }
     const Sticker &sticker() const { return m_sticker; }
 
-    // The sticker as the store publishes it, at the sheet scale s, changed along that animation (or
-    // the current transaction's when it brings none).
+    // The sticker as the store publishes it, at the sheet scale s, changed along that animation (none:
+    // at once).
     void show(const Sticker &sticker, double s, const AnimationSpec &animation);
 
     // "Agrandir", "Rétrécir", a divider and "Décoller la gommette", added to menu.
     void fillMenu(QMenu &menu);
-    // A pinch in progress (magnification and turn in degrees, each possibly absent) and its end.
+    // A pinch from the view's router: in progress (magnification and turn in degrees, each possibly
+    // absent) and its end, one commit clamped to the sticker's sizes.
+    bool isPinchable() const { return !m_crumpling; }
     void pinchChanged(std::optional<double> magnification, std::optional<double> degrees);
     void pinchEnded(std::optional<double> magnification, std::optional<double> degrees);
 
@@ -52,13 +54,12 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
-    bool sceneEvent(QEvent *event) override;
 
     SheetContext &m_context;
 
 private:
     void resize(double factor);
-    void commit(const Sticker &changed, const char *actionName);
+    void commit(const Sticker &changed, const char *actionName, const AnimationSpec &animation);
     void startEntrance();
     void endEntrance();
     void followCrumpling(const AnimationSpec &animation);

@@ -1,6 +1,6 @@
 // A new gift's item: it takes no hits during its entrance, which runs on the scheduler and stops
 // quietly when the gift goes.
-#include "GiftBoard.h"
+#include "../SheetBoard.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 
 namespace {
 
-struct FreshGift : GiftBoard {
+struct FreshGift : SheetBoard {
     QTemporaryDir files;
 
     void addServices(ListStore::Services &services) override
@@ -50,15 +50,16 @@ struct FreshGift : GiftBoard {
 TEST_F(FreshGift, IgnoresThePointerUntilTapedThenSettles)
 {
     start(sampleList());
+    const QImage before = grab();
     const QUuid id = addGift();
     GiftItem &item = gift(id);
     EXPECT_FALSE(item.takesHits());
     const QPoint at = centreOf(item);
     clock.advance(0.5);
-    EXPECT_EQ(grab().pixelColor(at), QColor(Qt::white)); // not arrived yet: unseen
+    EXPECT_EQ(grab().pixelColor(at), before.pixelColor(at)); // not arrived yet: unseen
     click(at);
     EXPECT_EQ(store->selection(), std::nullopt);
-    EXPECT_EQ(scene.mouseGrabberItem(), nullptr);
+    EXPECT_EQ(scene->mouseGrabberItem(), nullptr);
     const Point centre = stored(id).center;
     drag(at, at + QPoint(60, 0));
     EXPECT_EQ(stored(id).center, centre);
@@ -89,21 +90,42 @@ TEST_F(FreshGift, UndoneMidCutGoesQuietly)
     advance(700);
     const int snips = count(SheetSound::snip);
     EXPECT_GT(snips, 0);
-    undo.undo(); // the gift leaves the list, its item goes
-    EXPECT_EQ(gifts.count(id), 0u);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(store->freshIDs().contains(id));
+    undo.undo(); // the gift leaves the list: its entrance stops at once, while it fades out
     const std::size_t heard = played.size();
     advance(5000);
     EXPECT_EQ(played.size(), heard);
+    clock.advance(2); // faded, its item goes
+    EXPECT_EQ(scene->gift(id), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->freshIDs().contains(id));
     EXPECT_EQ(count(SheetSound::pop), 0);
+}
+
+TEST_F(FreshGift, RedoneWhileFadingOutComesBackWhole)
+{
+    start(sampleList());
+    const QUuid id = addGift();
+    advance(700);
+    GiftItem *leaving = &gift(id);
+    undo.undo();
+    clock.advance(0.05);
+    undo.redo();
+    EXPECT_EQ(scene->gift(id), leaving) << "the same item, still fading";
+    clock.advance(2);
+    EXPECT_TRUE(leaving->isSettled());
+    EXPECT_TRUE(leaving->takesHits());
+    EXPECT_DOUBLE_EQ(leaving->opacity(), 1);
+    const std::size_t heard = played.size();
+    advance(5000);
+    EXPECT_EQ(played.size(), heard);
 }
 
 TEST_F(FreshGift, AGiftShownWhenNotFreshNeverEnters)
 {
     start(sampleList());
-    EXPECT_TRUE(scheduler->pending().empty());
     EXPECT_TRUE(gift(giftA()).isSettled());
+    advance(5000);
+    clock.advance(5);
     EXPECT_TRUE(played.empty());
 }
 

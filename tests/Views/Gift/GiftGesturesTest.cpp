@@ -137,6 +137,33 @@ TEST(GiftGestures, PinchAccumulatesDeltas)
     EXPECT_FALSE(pinch.rotation());
 }
 
+TEST(GiftGestures, PinchPartsCountOnlyPastTheirMinimums)
+{
+    struct Case {
+        const char *what;
+        std::vector<double> zooms, turns;
+        std::optional<double> magnification, rotation;
+    };
+    const Case cases[] = {
+        {"jitter", {0.004, 0.004, -0.002}, {0.4, 0.3}, std::nullopt, std::nullopt},
+        {"a turn with scale jitter", {0.009}, {0.5, 0.6}, std::nullopt, 1.1},
+        {"a pinch with turn jitter", {0.01}, {-0.99}, 1.01, std::nullopt},
+        {"past, then back under", {-0.02, 0.015}, {2, -1.5}, 0.995, 0.5},
+    };
+    for (const Case &c : cases) {
+        PinchAccumulator pinch;
+        for (double z : c.zooms)
+            pinch.zoom(z);
+        for (double t : c.turns)
+            pinch.rotate(t);
+        ASSERT_EQ(pinch.magnification().has_value(), c.magnification.has_value()) << c.what;
+        ASSERT_EQ(pinch.rotation().has_value(), c.rotation.has_value()) << c.what;
+        EXPECT_NEAR(pinch.magnification().value_or(0), c.magnification.value_or(0), 1e-12) << c.what;
+        EXPECT_NEAR(pinch.rotation().value_or(0), c.rotation.value_or(0), 1e-12) << c.what;
+        EXPECT_EQ(pinch.live(), (Live{pinch.magnification().value_or(1), pinch.rotation().value_or(0)})) << c.what;
+    }
+}
+
 namespace {
 
 struct Trace {

@@ -1,5 +1,5 @@
 // A gift item on a shown view over a real store: its gestures end in one commit each.
-#include "GiftBoard.h"
+#include "../SheetBoard.h"
 
 #include "Drawing/GiftPainter.h"
 #include "Views/Items/CrumpleEffect.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using GiftItemTest = GiftBoard;
+using GiftItemTest = SheetBoard;
 
 TEST_F(GiftItemTest, DragCommitsOnceAndBringsTheGiftToTheEnd)
 {
@@ -68,9 +68,9 @@ TEST_F(GiftItemTest, NativePinchClampsAndTurns)
     const QPoint at = centreOf(gift(giftB()));
     const QPointingDevice *device = QPointingDevice::primaryPointingDevice();
     auto send = [&](Qt::NativeGestureType type, double value) {
-        QNativeGestureEvent event(type, device, 2, QPointF(at), view.mapToScene(at), QPointF(view.viewport()->mapToGlobal(at)),
+        QNativeGestureEvent event(type, device, 2, QPointF(at), view->mapToScene(at), QPointF(view->viewport()->mapToGlobal(at)),
                                   value, QPointF());
-        QApplication::sendEvent(view.viewport(), &event);
+        QApplication::sendEvent(view->viewport(), &event);
     };
     send(Qt::BeginNativeGesture, 0);
     send(Qt::ZoomNativeGesture, 1.2);
@@ -128,7 +128,8 @@ TEST_F(GiftItemTest, DoubleClickOpensTheEditorAndDeleteButtonCrumples)
     EXPECT_EQ(undo.count(), 0);
     advance(1);
     EXPECT_EQ(undoNames(), QStringList{"Retirer de la liste"});
-    EXPECT_EQ(gifts.count(giftA()), 0u);
+    clock.advance(2); // it fades out with the list's change, then goes
+    EXPECT_EQ(scene->gift(giftA()), nullptr);
 }
 
 TEST_F(GiftItemTest, ACrumplingGiftIsBlurredByTwiceItsAmountAndSharpAtRest)
@@ -206,8 +207,8 @@ TEST_F(GiftItemTest, ContextMenuEntriesAndActions)
 
     // The real menu pops up over the gift.
     const QPoint at = centreOf(gift(giftB()));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(view.viewport(), &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().size(), 5);

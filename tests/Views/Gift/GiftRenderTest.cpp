@@ -1,5 +1,5 @@
 // A selected gift as the view paints it: dashed outline, delete button and knob, turned with it.
-#include "GiftBoard.h"
+#include "../SheetBoard.h"
 
 #include "../../Drawing/Renders.h"
 #include "Drawing/GiftPainter.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-struct GiftRender : GiftBoard {
+struct GiftRender : SheetBoard {
     void savePicture(const QString &name)
     {
         QImage picture(120, 120, QImage::Format_ARGB32);
@@ -57,11 +57,13 @@ TEST_F(GiftRender, SelectedGiftShowsItsOutlineAndControls)
     const QColor inner = Renders::meanAround(image, knob.x() - 5, knob.y() + 4, 1);
     EXPECT_GT(inner.lightness(), 200) << inner.name().toStdString();
     EXPECT_TRUE(reddish(image.pixelColor(knob.x() + 9, knob.y())));
-    // The picture shows inside the cut, paper white outside it.
+    // The picture shows inside the cut, the light paper outside it.
     const QColor inside = Renders::meanAround(image, centreOf(b).x(), centreOf(b).y());
     EXPECT_LT(inside.lightness(), 220);
     const QPoint outside = onView(b, {b.item().width * s * 0.02, b.item().width * s * 0.5});
-    EXPECT_GT(Renders::meanAround(image, outside.x() - 8, outside.y()).lightness(), 240);
+    const QColor paper = Renders::meanAround(image, outside.x() - 8, outside.y());
+    EXPECT_GT(paper.lightness(), 225) << paper.name().toStdString();
+    EXPECT_LT(paper.saturation(), 60) << paper.name().toStdString();
 
     // Once deselected, no red is left around the corners.
     store->select(std::nullopt);
@@ -104,8 +106,11 @@ TEST_F(GiftRender, WhileTheSheetScaleChangesTheLookIsStretchedThenPaintedAfresh)
     advance(1);
     EXPECT_FALSE(rescaleDue());
     const QImage afresh = grab();
-    gifts[giftB()] = std::make_unique<GiftItem>(*context, giftB(), page);
-    gifts[giftB()]->show(stored(giftB()), s2, AnimationSpec::none());
+    // A gift item first shown at that scale, in the same place of the sheet instead of the first one.
+    b.setVisible(false);
+    GiftItem firstAtS2(*context, giftB(), scene->content());
+    firstAtS2.setZValue(b.zValue());
+    firstAtS2.show(stored(giftB()), s2, AnimationSpec::none());
     const QImage firstShown = grab();
     EXPECT_EQ(afresh, firstShown);
     EXPECT_NE(stretched, firstShown);
@@ -132,20 +137,21 @@ TEST_P(GiftCapture, TheWidgetDrawnIntoAnImageShowsThePictureInPlace)
     clock.advance(1);
     grab(); // its look kept once at one pixel a point
 
-    QImage image(view.size() * density, QImage::Format_ARGB32_Premultiplied);
+    QImage image(view->size() * density, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(density);
     image.fill(Qt::white);
-    static_cast<QWidget &>(view).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    static_cast<QWidget &>(*view).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 
-    // The picture inside the cut near its top left corner, white beyond its bottom right one.
+    // The picture inside the cut near its top left corner, the light paper beyond its bottom right one.
     const GiftItem &b = gift(giftB());
     const double w = b.item().width * s, h = w / b.item().imageAspect;
     const auto at = [&](double x, double y) {
-        const QPoint p = view.viewport()->mapTo(&view, onView(b, {w * x, h * y}));
+        const QPoint p = view->viewport()->mapTo(view.get(), onView(b, {w * x, h * y}));
         return Renders::meanAround(image, p.x(), p.y(), 1);
     };
     EXPECT_LT(at(0.2, 0.2).lightness(), 220) << at(0.2, 0.2).name().toStdString();
-    EXPECT_EQ(at(1.1, 1.1), QColor(Qt::white)) << at(1.1, 1.1).name().toStdString();
+    EXPECT_GT(at(1.1, 1.1).lightness(), 225) << at(1.1, 1.1).name().toStdString();
+    EXPECT_LT(at(1.1, 1.1).saturation(), 60) << at(1.1, 1.1).name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, GiftCapture, ::testing::Values(1, 2));

@@ -1,11 +1,10 @@
-// A sticker on the sheet: its stored limits, placement, move, menu, entrance and crumple, on a real
-// store with a manual clock and scheduler.
+// A sticker item: its stored limits, placement, menu, crumple and ring, on a real store with a manual
+// clock and scheduler. Its move, pinch and entrance on the sheet: StickerOnSheetTest.
 #include "StickerFixture.h"
 #include "../../Drawing/Renders.h"
 #include "Views/Sticker/StickerItem.h"
 #include "Views/Sticker/StickerRules.h"
 
-#include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -55,23 +54,6 @@ struct StickerItemTest : StickerFixture {
                     item->show(each, s, a);
         });
     }
-
-    void mouse(QEvent::Type type, QPointF scenePos)
-    {
-        QGraphicsSceneMouseEvent event(type);
-        event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-        event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
-        event.setScenePos(scenePos);
-        scene.sendEvent(item.get(), &event);
-    }
-
-    void drag(QPointF from, QPointF to)
-    {
-        mouse(QEvent::GraphicsSceneMousePress, from);
-        mouse(QEvent::GraphicsSceneMouseMove, (from + to) / 2);
-        mouse(QEvent::GraphicsSceneMouseMove, to);
-        mouse(QEvent::GraphicsSceneMouseRelease, to);
-    }
 };
 
 TEST_F(StickerItemTest, PlacedAtHalfScaleWithACircularHitArea)
@@ -84,36 +66,6 @@ TEST_F(StickerItemTest, PlacedAtHalfScaleWithACircularHitArea)
     EXPECT_TRUE(item->shape().contains(QPointF(9, 0)));
     EXPECT_FALSE(item->shape().contains(QPointF(9, 9))); // a corner of the box
     EXPECT_TRUE(item->boundingRect().contains(QRectF(-14, -14, 28, 28))); // the ring's reach
-}
-
-TEST_F(StickerItemTest, MoveCommitsTheClampedCentreAndAlwaysTaps)
-{
-    make(0.5, Sticker{{}, StickerKind::star, {500, 400}, 40, 0});
-    mouse(QEvent::GraphicsSceneMousePress, {250, 200});
-    mouse(QEvent::GraphicsSceneMouseMove, {300, 200}); // 50 displayed points: 100 page points
-    EXPECT_TRUE(item->isDragging());
-    EXPECT_EQ(store->selection(), id);
-    EXPECT_EQ(item->zValue(), 10);
-    EXPECT_EQ(item->pos(), QPointF(300, 200));
-    EXPECT_DOUBLE_EQ(stored(id)->center.x, 500); // nothing stored while it moves
-    mouse(QEvent::GraphicsSceneMouseRelease, {300, 200});
-    EXPECT_EQ(stored(id)->center, (Point{588, 400}));
-    EXPECT_EQ(undo.count(), 1);
-    EXPECT_EQ(undo.undoText(), QStringLiteral("Déplacer la gommette"));
-    EXPECT_FALSE(item->isDragging());
-    EXPECT_EQ(item->zValue(), 0);
-    clock.advance(2);
-    EXPECT_EQ(item->pos(), QPointF(294, 200));
-
-    // There and back again: no step, still the tap.
-    drag({294, 200}, {250, 250});
-    const int steps = undo.count();
-    drag({250, 250}, {294, 200});
-    EXPECT_EQ(undo.count(), steps + 1);
-    drag({294, 200}, {294.5, 200.5}); // under a point: a tap, no move
-    EXPECT_EQ(undo.count(), steps + 1);
-    const auto taps = std::count(played.begin(), played.end(), SheetSound::tap);
-    EXPECT_EQ(taps, 3);
 }
 
 TEST_F(StickerItemTest, MenuResizesWithinLimitsAndPeelsOff)
@@ -151,48 +103,6 @@ TEST_F(StickerItemTest, MenuResizesWithinLimitsAndPeelsOff)
     EXPECT_NEAR(item->presentedScale(), 0.15, 1e-9);
     scheduler->advance(std::chrono::seconds(1));
     EXPECT_EQ(stored(id), nullptr);
-}
-
-TEST_F(StickerItemTest, PinchFoldsIntoOneClampedCommit)
-{
-    make(1, Sticker{{}, StickerKind::moon, {300, 300}, 50, 350});
-    item->pinchChanged(3, std::nullopt);
-    EXPECT_NEAR(item->presentedScale() * item->presentedSide(), 150, 1e-9); // live, unclamped
-    item->pinchEnded(3, 30);
-    EXPECT_DOUBLE_EQ(stored(id)->size, 140);
-    EXPECT_DOUBLE_EQ(stored(id)->rotation, 380);
-    EXPECT_EQ(undo.count(), 1);
-    clock.advance(2);
-    EXPECT_NEAR(item->presentedScale() * item->presentedSide(), 140, 1e-9);
-    EXPECT_NEAR(item->presentedRotation(), 380, 1e-9);
-}
-
-TEST_F(StickerItemTest, FreshStickerPlaysItsEntranceThenLeavesFreshIDs)
-{
-    openWith({});
-    store->addSticker(StickerKind::teddy);
-    const Sticker added = store->list().stickers.back();
-    ASSERT_TRUE(store->freshIDs().contains(added.id));
-    auto fresh = std::make_unique<StickerItem>(*context, added.id);
-    fresh->show(added, 1, AnimationSpec::none());
-    EXPECT_NEAR(fresh->presentedScale(), 0.1, 1e-9);
-    EXPECT_NEAR(fresh->presentedRotation(), added.rotation - 90, 1e-9);
-    clock.advance(0.3);
-    EXPECT_GT(fresh->presentedScale(), 0.9); // overshoots on its way
-    scheduler->advance(std::chrono::milliseconds(599));
-    EXPECT_TRUE(store->freshIDs().contains(added.id));
-    scheduler->advance(std::chrono::milliseconds(1));
-    EXPECT_FALSE(store->freshIDs().contains(added.id));
-    clock.advance(3);
-    EXPECT_NEAR(fresh->presentedScale(), 1, 1e-9);
-
-    // Gone during its entrance: no longer fresh either.
-    store->addSticker(StickerKind::star);
-    const QUuid second = store->list().stickers.back().id;
-    auto gone = std::make_unique<StickerItem>(*context, second);
-    gone->show(store->list().stickers.back(), 1, AnimationSpec::none());
-    gone.reset();
-    EXPECT_FALSE(store->freshIDs().contains(second));
 }
 
 TEST_F(StickerItemTest, SelectionRingIsDrawnAroundTheGlyph)

@@ -2,15 +2,16 @@
 
 #include "Views/Gift/GiftGestures.h"
 
+#include <QGraphicsObject>
 #include <QObject>
 #include <QPointer>
 
-class GiftItem;
 class QGraphicsView;
 
 // Takes the touchpad's pinch and rotate (native gestures) and the touchscreen's pinch off a
-// graphics view's viewport, which does not hand them to items: the top-most gift that takes a
-// pinch under the gesture's start gets the live values, then one commit at its end.
+// graphics view's viewport, which does not hand them to items: the top-most gift or sticker that
+// takes a pinch under the gesture's start gets the live values, then one commit at its end. Each
+// part counts only once past its own minimum (GiftGestures::PinchAccumulator).
 class PinchRouter final : public QObject {
     Q_OBJECT
 public:
@@ -24,10 +25,10 @@ private:
     bool touchPinch(QEvent *event);
     void begin(QPointF viewportPos);
     void changed();
-    void end();
-    GiftItem *pick(QPointF viewportPos) const;
+    void end(bool cancelled = false);
+    QGraphicsObject *pick(QPointF viewportPos) const;
 
     QPointer<QGraphicsView> m_view;
-    QPointer<GiftItem> m_target;
+    QPointer<QGraphicsObject> m_target; // a GiftItem or a StickerItem
     GiftGestures::PinchAccumulator m_pinch;
 };

@@ -1,6 +1,7 @@
-#include "Views/Gift/PinchRouter.h"
+#include "Views/Sheet/PinchRouter.h"
 
 #include "Views/Gift/GiftItem.h"
+#include "Views/Sticker/StickerItem.h"
 
 #include <QGestureEvent>
 #include <QGraphicsView>
@@ -60,11 +61,11 @@ bool PinchRouter::touchPinch(QEvent *event)
     const auto flags = pinch->totalChangeFlags();
     // The gesture gives totals; the accumulator takes what came since the last update.
     if (flags & QPinchGesture::ScaleFactorChanged)
-        m_pinch.zoom(pinch->totalScaleFactor() - m_pinch.magnification().value_or(1));
+        m_pinch.zoom(pinch->totalScaleFactor() - m_pinch.totalScale());
     if (flags & QPinchGesture::RotationAngleChanged)
-        m_pinch.rotate(pinch->totalRotationAngle() - m_pinch.rotation().value_or(0));
+        m_pinch.rotate(pinch->totalRotationAngle() - m_pinch.totalDegrees());
     if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
-        end();
+        end(pinch->state() == Qt::GestureCanceled);
     else
         changed();
     gestures->accept(pinch);
@@ -79,24 +80,34 @@ void PinchRouter::begin(QPointF viewportPos)
 
 void PinchRouter::changed()
 {
-    if (m_target)
-        m_target->pinchChanged(m_pinch.live());
+    const GiftGestures::Live live = m_pinch.live();
+    if (auto *gift = qobject_cast<GiftItem *>(m_target))
+        gift->pinchChanged(live);
+    else if (auto *sticker = qobject_cast<StickerItem *>(m_target))
+        sticker->pinchChanged(m_pinch.magnification(), m_pinch.rotation());
 }
 
-void PinchRouter::end()
+void PinchRouter::end(bool cancelled)
 {
-    if (m_target)
-        m_target->pinchEnded(m_pinch.magnification(), m_pinch.rotation());
+    // A cancelled pinch springs back and changes nothing.
+    const std::optional<double> magnification = cancelled ? std::nullopt : m_pinch.magnification();
+    const std::optional<double> rotation = cancelled ? std::nullopt : m_pinch.rotation();
+    if (auto *gift = qobject_cast<GiftItem *>(m_target))
+        gift->pinchEnded(magnification, rotation);
+    else if (auto *sticker = qobject_cast<StickerItem *>(m_target))
+        sticker->pinchEnded(magnification, rotation);
     m_target = nullptr;
     m_pinch.begin();
 }
 
-GiftItem *PinchRouter::pick(QPointF viewportPos) const
+QGraphicsObject *PinchRouter::pick(QPointF viewportPos) const
 {
     // Items under the point come top-most first.
     for (QGraphicsItem *item : m_view->items(viewportPos.toPoint())) {
         if (auto *gift = dynamic_cast<GiftItem *>(item); gift && gift->isPinchable())
             return gift;
+        if (auto *sticker = dynamic_cast<StickerItem *>(item); sticker && sticker->isPinchable())
+            return sticker;
     }
     return nullptr;
 }
