@@ -5,7 +5,6 @@
 #include "App/DemoMode.h"
 #include "App/Diagnostics.h"
 #include "App/EditRouter.h"
-#include "App/FeedUpdateController.h"
 #include "App/KeyMonitor.h"
 #include "App/LayoutProbe.h"
 #include "App/Services.h"
@@ -16,7 +15,6 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
-#include "Platform/DesktopServices.h"
 #include "Support/Journal.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
@@ -24,14 +22,11 @@
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 
-#include "BundleInfo.h"
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
-#include <QSettings>
 #include <QThreadPool>
 #include <QWindow>
 
@@ -55,10 +50,7 @@ Application::Application(Services &services, QObject *parent)
     const bool demo = !DemoMode::outputFolder().isEmpty();
     m_updater = std::make_unique<Updater>(
         Updater::bundleSettings(), scratch, demo,
-        [this] {
-            return std::make_unique<FeedUpdateController>(QUrl(QString::fromUtf8(BundleInfo::updateFeed)),
-                                                          QByteArray(BundleInfo::updatePublicKey), m_window.data());
-        },
+        [this] { return m_services.updateController(m_window.data()); },
         &Journal::line);
     m_backups->setMaxThreadCount(1);
     m_backups->setThreadPriority(QThread::LowPriority);
@@ -139,7 +131,8 @@ void Application::didFinishLaunching()
         inUse.insert(item.imageFile);
     storage.collectGarbage(inUse);
     startSyncAndBackups();
-    m_desktop = std::make_shared<LinuxDesktopServices>();
+    // Made at launch, so that the bus has answered about the mail portal by the first share.
+    m_services.desktopServices();
     m_updater->start();
     window->raise();
     window->activateWindow();

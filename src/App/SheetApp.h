@@ -8,7 +8,6 @@
 
 class AppDelegate;
 class ListStore;
-class QSettings;
 class Services;
 class SheetScene;
 struct SheetContext;
@@ -33,7 +32,6 @@ public:
     SheetWindow *window() const { return m_window.data(); }
 
 private:
-    std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<ListStore> m_store;
     std::unique_ptr<SheetContext> m_context;
     std::unique_ptr<SheetScene> m_scene;

@@ -8,7 +8,6 @@
 #include "Model/ListStore.h"
 #include "Model/Sheet.h"
 #include "Platform/DesktopServices.h"
-#include "Platform/DropFolder.h"
 #include "Platform/FileSystem.h"
 #include "Support/Journal.h"
 #include "Support/Langue.h"
@@ -25,23 +24,14 @@ namespace {
 
 Exporter::Services withDefaults(Exporter::Services services)
 {
-    Q_ASSERT(services.store && services.clipboard && services.images);
+    Q_ASSERT(services.store && services.clipboard && services.images && services.saveChooser &&
+             services.printPanel && services.shareChooser && services.desktop && services.shareFolder);
     if (!services.render) {
         ImageCache *images = services.images;
         services.render = [images](const WishList &list, double k) {
             return ExportPage::render(list, k, [images](const QString &name) { return images->image(name); });
         };
     }
-    if (!services.saveChooser)
-        services.saveChooser = std::make_shared<DialogSaveChooser>(services.window);
-    if (!services.printPanel)
-        services.printPanel = std::make_shared<DialogPrintPanel>(services.window);
-    if (!services.shareChooser)
-        services.shareChooser = std::make_shared<MenuShareChooser>();
-    if (!services.desktop)
-        services.desktop = std::make_shared<LinuxDesktopServices>();
-    if (!services.shareFolder)
-        services.shareFolder = [] { return DropFolder::privateFolder(QStringLiteral("Hollyquill-Partage")); };
     if (!services.journal)
         services.journal = [](const QString &message) { Journal::note([&] { return message; }); };
     return services;

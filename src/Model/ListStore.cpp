@@ -13,24 +13,6 @@
 #include <QUndoStack>
 #include <utility>
 
-namespace {
-
-// Cut-outs written into that storage, the subject found by masker.
-std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
-defaultCutOut(Storage *storage, std::shared_ptr<const SubjectMasker> masker)
-{
-    return [storage, masker](const QImage &picture, QObject *context,
-                     std::function<void(const CutoutMaker::Outcome &)> done) {
-        CutoutMaker::Tools tools{[storage](const QByteArray &data, const QString &extension) {
-                                     return storage->saveImage(data, extension);
-                                 },
-                                 masker};
-        CutoutMaker::prepare(picture, std::move(tools), context, std::move(done));
-    };
-}
-
-} // namespace
-
 // ---- Undo ----------------------------------------------------------------------------------------
 
 // One step: the list on the other side of it. Undoing keeps the list it leaves for the redo, and
@@ -72,21 +54,12 @@ private:
 // ---- Creation ------------------------------------------------------------------------------------
 
 ListStore::ListStore(Services services, QObject *parent)
-    : QObject(parent), m_storage(services.storage),
-      m_scheduler(services.scheduler ? std::move(services.scheduler) : std::make_shared<TimerScheduler>()),
-      m_random(services.random ? std::move(services.random) : std::make_shared<SystemRandom>()),
-      m_play(std::move(services.play)), m_journal(std::move(services.journal)), m_images(services.images),
-      m_fetch(std::move(services.fetch)), m_resolve(std::move(services.resolve)),
-      m_cutOut(std::move(services.cutOut))
+    : QObject(parent), m_storage(services.storage), m_scheduler(std::move(services.scheduler)),
+      m_random(std::move(services.random)), m_play(std::move(services.play)),
+      m_journal(std::move(services.journal)), m_images(services.images), m_fetch(std::move(services.fetch)),
+      m_resolve(std::move(services.resolve)), m_cutOut(std::move(services.cutOut))
 {
-    Q_ASSERT(m_storage && m_images);
-    if (!m_resolve)
-        m_resolve = [fetch = m_fetch](const ImageIntake::Request &request, QObject *context,
-                                      ImageIntake::ResolveDone done) {
-            ImageIntake::resolve(request, context, std::move(done), fetch);
-        };
-    if (!m_cutOut)
-        m_cutOut = defaultCutOut(m_storage, std::move(services.masker));
+    Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_resolve && m_cutOut);
     m_list = m_storage->loadCurrent();
     m_base = m_list;
 }

@@ -44,23 +44,22 @@ public:
     // Where an updated gift goes in the drawing order: its own place, or on top of the others.
     enum class Stacking { inPlace, toFront };
 
-    // What the store works with. storage and images are required; every other empty field takes a
-    // default of its own, named after it.
+    // What the store works with. storage, images, scheduler, random, resolve and cutOut are required
+    // (the application's come from its services); play and journal default to the sound board and
+    // the journal.
     struct Services {
         Storage *storage = nullptr;                   // not owned
-        std::shared_ptr<Scheduler> scheduler;         // Qt timers of the store's thread
-        std::shared_ptr<RandomSource> random;         // the system generator
+        std::shared_ptr<Scheduler> scheduler;         // timers of the store's thread
+        std::shared_ptr<RandomSource> random;         // where new pieces' looks are drawn from
         std::function<void(Sound)> play;              // SoundBoard
         std::function<void(const QString &)> journal; // Journal::note
         ImageCache *images = nullptr;                 // not owned
         // Importing pictures.
         ImageIntake::Fetch fetch; // web addresses and Firefox's promises; none: they fail
-        std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)>
-            resolve; // ImageIntake::resolve with fetch
+        ImageIntake::Resolve resolve; // ImageIntake::resolver with fetch
         // Finds the subject of a picture without transparency; none: a rough cut.
         std::shared_ptr<const SubjectMasker> masker;
-        std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
-            cutOut; // CutoutMaker::prepare into storage, with masker
+        CutoutMaker::Prepare cutOut; // CutoutMaker::preparer into storage, with masker
     };
 
     static constexpr int undoLevels = 100;

@@ -57,7 +57,8 @@ TEST(KeyMonitorRules, DecisionTable)
 struct Shell : StoreFixture {
     QWidget window{nullptr, Qt::FramelessWindowHint};
     QLineEdit *field = nullptr;
-    Preferences preferences{folder.filePath("prefs.ini")};
+    QSettings preferencesFile{folder.filePath("prefs.ini"), QSettings::IniFormat};
+    Preferences preferences{preferencesFile};
     bool visible = false;
     int shown = 0;
     int pastes = 0;

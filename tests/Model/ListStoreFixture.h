@@ -4,10 +4,12 @@
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
+#include "Platform/Clock.h"
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <deque>
@@ -77,6 +79,7 @@ struct StoreFixture : ::testing::Test {
 
     QTemporaryDir folder;
     std::vector<QString> journal;
+    std::unique_ptr<QSettings> settings;
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
@@ -91,7 +94,9 @@ struct StoreFixture : ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        configuration.settings = settings.get();
+        configuration.clock = std::make_shared<SystemClock>();
         configuration.journal = [this](const QString &line) { journal.push_back(line); };
         storage = std::make_unique<Storage>(configuration);
     }
@@ -104,6 +109,19 @@ struct StoreFixture : ::testing::Test {
         storage->save(list);
         storage->setCurrentID(list.id);
         makeStore(withUndo);
+    }
+
+    // The application's resolving and cutting out, on what a group of tests gave, where it gave none.
+    static void withPictureTools(ListStore::Services &services)
+    {
+        if (!services.resolve)
+            services.resolve = ImageIntake::resolver(services.fetch);
+        if (!services.cutOut)
+            services.cutOut = CutoutMaker::preparer(
+                [into = services.storage](const QByteArray &data, const QString &extension) {
+                    return into->saveImage(data, extension);
+                },
+                services.masker);
     }
 
     // Further services a group of tests fills in.
@@ -119,6 +137,7 @@ struct StoreFixture : ::testing::Test {
         services.journal = [this](const QString &line) { journal.push_back(line); };
         services.images = &images;
         addServices(services);
+        withPictureTools(services);
         store = std::make_unique<ListStore>(services);
         if (withUndo)
             store->setUndoStack(&undo);

@@ -7,6 +7,7 @@
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
 #include "Platform/ClipboardSignals.h"
+#include "Platform/Clock.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -86,7 +88,9 @@ int main(int argc, char **argv)
     {
         Storage::Configuration configuration;
         configuration.localFolder = QString::fromStdString(r + "/Hollyquill");
-        configuration.settingsPath = QString::fromStdString(r + "/settings.ini");
+        QSettings settings(QString::fromStdString(r + "/settings.ini"), QSettings::IniFormat);
+        configuration.settings = &settings;
+        configuration.clock = std::make_shared<SystemClock>();
         Storage storage(configuration);
         ImageCache cache([&storage] { return storage.imagesFolder(); });
 
@@ -96,6 +100,11 @@ int main(int argc, char **argv)
         services.images = &cache;
         services.resolve = [&requests](const ImageIntake::Request &request, QObject *,
                                        ImageIntake::ResolveDone) { requests.push_back(request); };
+        services.scheduler = std::make_shared<TimerScheduler>();
+        services.random = std::make_shared<SystemRandom>();
+        services.cutOut = CutoutMaker::preparer(
+            [&storage](const QByteArray &data, const QString &extension) { return storage.saveImage(data, extension); },
+            nullptr);
         ListStore store(services);
 
         SessionEvents awake; // no sleep or session change during the run
