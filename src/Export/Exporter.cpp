@@ -96,11 +96,11 @@ std::optional<QByteArray> Exporter::pngData(double k)
     return encodePNG(*image);
 }
 
-bool Exporter::writePDF(const QString &path)
+std::optional<QByteArray> Exporter::pdfData()
 {
     const std::optional<QImage> image = render(pdfScale);
     if (!image)
-        return false;
+        return std::nullopt;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -114,14 +114,31 @@ bool Exporter::writePDF(const QString &path)
         writer.setCreator(QStringLiteral("Hollyquill"));
         QPainter painter(&writer);
         if (!painter.isActive())
-            return false;
+            return std::nullopt;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.drawImage(QRectF(0, 0, Sheet::width, Sheet::height), *image);
         if (!painter.end())
-            return false;
+            return std::nullopt;
     }
-    return FileSystem::writeAtomically(path, bytes);
+    return bytes;
+}
+
+bool Exporter::writePDF(const QString &path, QString *error)
+{
+    const std::optional<QByteArray> data = pdfData();
+    return data && FileSystem::writeAtomically(path, *data, error, FileSystem::Origin::chosen);
+}
+
+// Writes data where the person chose; a failure is told with what went wrong.
+bool Exporter::saveChosen(const QString &path, const QByteArray &data)
+{
+    QString error;
+    if (FileSystem::writeAtomically(path, data, &error, FileSystem::Origin::chosen))
+        return true;
+    QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
+    services_.store->showToast(text.replace(QStringLiteral("%@"), error));
+    return false;
 }
 
 std::optional<QString> Exporter::askDestination(const QString &extension)
@@ -144,12 +161,8 @@ void Exporter::savePNG()
         services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer l'image 😕")));
         return;
     }
-    QString error;
-    if (!FileSystem::writeAtomically(*path, *data, &error)) {
-        QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
-        services_.store->showToast(text.replace(QStringLiteral("%@"), error));
+    if (!saveChosen(*path, *data))
         return;
-    }
     services_.store->showToast(Langue::texte(QStringLiteral("Liste enregistrée ✨")));
     reveal(*path);
 }
@@ -159,10 +172,13 @@ void Exporter::savePDF()
     const std::optional<QString> path = askDestination(QStringLiteral("pdf"));
     if (!path)
         return;
-    if (!writePDF(*path)) {
+    const std::optional<QByteArray> data = pdfData();
+    if (!data) {
         services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer le PDF 😕")));
         return;
     }
+    if (!saveChosen(*path, *data))
+        return;
     services_.store->showToast(Langue::texte(QStringLiteral("PDF enregistré ✨")));
     reveal(*path);
 }

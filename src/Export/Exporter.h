@@ -61,9 +61,11 @@ public:
 
     // The page as PNG data at scale k, sized 600 × 848 points; none when the render or the encoding fails.
     std::optional<QByteArray> pngData(double k);
-    // The one-page PDF of the page, written atomically; false when it could not be made or written
-    // (the file that was there is then left as it was).
-    bool writePDF(const QString &path);
+    // The one-page PDF of the page; none when the render or the PDF fails.
+    std::optional<QByteArray> pdfData();
+    // The PDF written atomically to a path the person chose; false when it could not be made or written
+    // (the file that was there is then left as it was; error says why a write failed).
+    bool writePDF(const QString &path, QString *error = nullptr);
 
     void savePNG();
     void savePDF();
@@ -83,6 +85,7 @@ public:
 private:
     std::optional<QImage> render(double k) const;
     std::optional<QString> askDestination(const QString &extension);
+    bool saveChosen(const QString &path, const QByteArray &data);
     void reveal(const QString &path);
     std::vector<ShareEntry> desktopEntries(const QString &file, const QString &text);
     std::vector<ShareEntry> extraEntries();
