@@ -188,7 +188,7 @@ TEST_F(ExporterFixture, WithoutAnOpenerTheOpenAndTheRevealAreToldAndJournaled)
     exporting.savePNG();
     EXPECT_TRUE(QFile::exists(*chooser->answer));
     EXPECT_EQ(log->last(), QStringLiteral("toast C'est enregistré, mais je n'arrive pas à ouvrir le dossier 😕"));
-    EXPECT_EQ(lines.last(), QStringLiteral("export : dossier impossible à ouvrir pour ") + *chooser->answer);
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("export : dossier impossible à ouvrir pour ") + *chooser->answer);
 
     exporting.share(std::nullopt, nullptr);
     ASSERT_EQ(shareChooser->requests.size(), 1u);
@@ -198,5 +198,5 @@ TEST_F(ExporterFixture, WithoutAnOpenerTheOpenAndTheRevealAreToldAndJournaled)
     ASSERT_NE(open, request.entries.end());
     open->action();
     EXPECT_EQ(log->last(), QStringLiteral("toast Je n'arrive pas à ouvrir l'image 😕"));
-    EXPECT_EQ(lines.last(), QStringLiteral("partage : image impossible à ouvrir : ") + request.file);
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("partage : image impossible à ouvrir : ") + request.file);
 }
