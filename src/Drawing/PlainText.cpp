@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextOption>
 
 #include <algorithm>
@@ -42,12 +41,7 @@ QString withLineSeparators(QString text)
     text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator));
     text.replace(QChar(u'\r'), QChar(QChar::LineSeparator));
     text.replace(QChar(u'\n'), QChar(QChar::LineSeparator));
-    // French puts a space before : ; ! ? » and after «; that space never breaks the line.
-    static const QRegularExpression before(QStringLiteral(" (?=[:;!?\u00BB])"));
-    static const QRegularExpression after(QStringLiteral("(?<=\u00AB) "));
-    text.replace(before, QStringLiteral("\u00A0"));
-    text.replace(after, QStringLiteral("\u00A0"));
-    return text;
+    return TextRules::withFrenchSpacing(text);
 }
 
 // Lays text into lines of the given width (infinite: one line per hard break), stacked from y = 0.

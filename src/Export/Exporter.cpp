@@ -19,6 +19,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
 
 namespace {
@@ -148,7 +149,13 @@ std::optional<QString> Exporter::askDestination(const QString &extension)
 
 void Exporter::reveal(const QString &path)
 {
-    services_.desktop->reveal(path);
+    services_.desktop->reveal(path, [self = QPointer<Exporter>(this), path] {
+        if (!self)
+            return;
+        self->note(QStringLiteral("export : dossier impossible à ouvrir pour ") + path);
+        self->services_.store->showToast(
+            Langue::texte(QStringLiteral("C'est enregistré, mais je n'arrive pas à ouvrir le dossier 😕")));
+    });
 }
 
 void Exporter::savePNG()

@@ -59,7 +59,7 @@ struct FakeShareChooser final : ShareChooser {
 struct SpyDesktop final : DesktopServices {
     EventLog log;
     bool mail = true;
-    void reveal(const QString &file) override { *log << QStringLiteral("reveal ") + file; }
+    void reveal(const QString &file, std::function<void()>) override { *log << QStringLiteral("reveal ") + file; }
     bool canCompose() override { return mail; }
     bool compose(const QString &body, const QString &attachment) override
     {
