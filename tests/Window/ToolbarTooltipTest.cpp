@@ -1,12 +1,10 @@
 // Tool tips of the tool bar over the frameless translucent window, on a real X server: the desktop's
 // tool tip with its text, read back from the screen. Run elsewhere, the test runs itself again
 // under xvfb-run.
-#include "WindowFixture.h"
+#include "ToolbarWindowFixture.h"
 
 #include "../Drawing/Renders.h"
 #include "TestSupport.h"
-#include "Views/Toolbar/SheetToolbar.h"
-#include "Views/Toolbar/ToolItem.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -17,17 +15,7 @@
 
 namespace {
 
-struct ToolbarTooltipTest : WindowFixture {
-    SheetToolbar *bar = nullptr;
-
-    void buildWithToolbar()
-    {
-        build();
-        bar = new SheetToolbar(*context, SheetActions{}, {});
-        view->setToolbar(bar);
-        clock.advance(2);
-    }
-
+struct ToolbarTooltipTest : ToolbarWindowFixture {
     // The tip the view shows after the pointer rested on the tool: the event Qt sends then.
     QLabel *restOn(ToolItem *tool)
     {
@@ -76,10 +64,10 @@ TEST_F(ToolbarTooltipTest, EachToolsTipShowsItsTextInTheDesktopsLook)
     const QColor base = QToolTip::palette().color(QPalette::ToolTipBase);
     for (const char *symbol : {"paintbrush.pointed.fill", "star.fill", "xmark"}) {
         SCOPED_TRACE(symbol);
-        ToolItem *tool = bar->tool(QString::fromLatin1(symbol));
-        QLabel *tip = restOn(tool);
+        ToolItem *item = tool(symbol);
+        QLabel *tip = restOn(item);
         ASSERT_NE(tip, nullptr);
-        EXPECT_EQ(tip->text(), tool->toolTip());
+        EXPECT_EQ(tip->text(), item->toolTip());
         QTest::qWait(100); // its first frame reaches the server
         // What the screen shows inside the tip's frame: its ground, and dark ink where the text is.
         const QRect frame(tip->mapToGlobal(QPoint(0, 0)), tip->size());

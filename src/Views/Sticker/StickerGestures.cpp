@@ -1,17 +1,13 @@
-// The sticker's move, pinch, tap and menu.
+// The sticker's move, pinch and tap.
 #include "Model/ListStore.h"
 #include "Views/Motion/Transaction.h"
 #include "Views/Sheet/SheetContext.h"
 #include "Views/Sticker/StickerItem.h"
 #include "Views/Sticker/StickerRules.h"
 
-#include "Support/Langue.h"
-
 #include <QGestureEvent>
-#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
-#include <QMenu>
 #include <QPinchGesture>
 
 namespace {
@@ -135,33 +131,4 @@ bool StickerItem::sceneEvent(QEvent *event)
         pinchChanged(scale, turn);
     gestures->accept(pinch);
     return true;
-}
-
-void StickerItem::resize(double factor)
-{
-    Sticker changed = m_sticker;
-    changed.size = StickerRules::resized(m_sticker.size, factor);
-    Motion::with(spring(0.3, 0.6), [&] { commit(changed, "Ajuster la gommette"); });
-}
-
-void StickerItem::fillMenu(QMenu &menu)
-{
-    connect(menu.addAction(Langue::texte(QStringLiteral("Agrandir"))), &QAction::triggered, this,
-            [this] { resize(StickerRules::growFactor); });
-    connect(menu.addAction(Langue::texte(QStringLiteral("Rétrécir"))), &QAction::triggered, this,
-            [this] { resize(StickerRules::shrinkFactor); });
-    menu.addSeparator();
-    connect(menu.addAction(Langue::texte(QStringLiteral("Décoller la gommette"))), &QAction::triggered, this,
-            [this] { m_context.store.crumpleThenRemove({m_id}, QStringLiteral("Retirer de la liste")); });
-}
-
-void StickerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
-{
-    if (m_crumpling) {
-        event->ignore();
-        return;
-    }
-    QMenu menu;
-    fillMenu(menu);
-    menu.exec(event->screenPos());
 }
