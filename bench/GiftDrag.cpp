@@ -5,7 +5,7 @@
 #include "Model/Storage.h"
 #include "Views/Gift/GiftItem.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include "BenchLists.h"
 

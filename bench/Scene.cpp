@@ -7,7 +7,7 @@
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include "BenchLists.h"

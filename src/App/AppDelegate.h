@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/MenuRegistry.h"
-#include "Views/WindowRef.h"
+#include "Views/Items/WindowRef.h"
 
 #include <QObject>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "Views/ClickJournal.h"
 #include "Views/DropTarget.h"
 #include "Views/RootView.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QGraphicsView>
 #include <QUndoStack>

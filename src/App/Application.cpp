@@ -20,7 +20,7 @@
 #include "Support/Journal.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 

@@ -6,7 +6,7 @@
 #include "Model/ListStore.h"
 #include "Support/Journal.h"
 #include "Support/SoundBoard.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Gift/LabelEditor.h"
 #include "Views/RootView.h"
 #include "Views/Sheet/SheetScene.h"

@@ -1,6 +1,6 @@
 #include "App/SheetFrame.h"
 
-#include "Views/SheetLayout.h"
+#include "Views/Sheet/SheetLayout.h"
 
 #include <QGuiApplication>
 #include <QScreen>

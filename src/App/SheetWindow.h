@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/AppDelegate.h"
-#include "Views/WindowRef.h"
+#include "Views/Items/WindowRef.h"
 
 #include <QMenu>
 #include <QPointer>

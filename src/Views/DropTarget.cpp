@@ -3,7 +3,7 @@
 #include "Import/ImageIntake.h"
 #include "Model/ListStore.h"
 #include "Support/Journal.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include <QDragEnterEvent>

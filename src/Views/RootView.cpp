@@ -6,9 +6,9 @@
 #include "Views/Motion/Transaction.h"
 #include "Views/Sheet/CornerFold.h"
 #include "Views/Sheet/HeaderItem.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
-#include "Views/Sheet/SheetStacking.h"
+#include "Views/Items/SheetStacking.h"
 #include "Views/Sheet/WindowDragSurface.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 

@@ -2,7 +2,7 @@
 
 #include "Views/Motion/AnimatedValue.h"
 #include "Views/Motion/Animator.h"
-#include "Views/SheetLayout.h"
+#include "Views/Sheet/SheetLayout.h"
 #include "Views/ToolbarVisibility.h"
 #include "Support/Scheduler.h"
 

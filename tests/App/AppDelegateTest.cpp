@@ -8,7 +8,7 @@
 #include "App/StatusItem.h"
 #include "RectPrinter.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include <QAction>

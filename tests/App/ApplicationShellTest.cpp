@@ -5,7 +5,7 @@
 #include "App/MenuBuilder.h"
 #include "Views/Gift/LabelEditor.h"
 #include "Views/RootView.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "../Model/ModelSamples.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The sheet's place in the window content, and window points to page points.
-#include "Views/SheetLayout.h"
+#include "Views/Sheet/SheetLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "../Model/ListStoreFixture.h"
 #include "Model/Preferences.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QSettings>
 #include <QTest>

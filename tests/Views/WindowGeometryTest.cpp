@@ -1,5 +1,5 @@
 // The borderless window's move by its paper and resize by its corner, as pure rules.
-#include "Views/WindowGeometry.h"
+#include "Views/Sheet/WindowGeometry.h"
 
 #include <gtest/gtest.h>
 

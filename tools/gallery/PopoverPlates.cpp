@@ -9,7 +9,7 @@
 #include "Views/Gift/LabelEditor.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Popovers/SettingsPopover.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QLineEdit>
 #include <QSettings>

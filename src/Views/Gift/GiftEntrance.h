@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Support/Scheduler.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 #include "Import/ScissorPath.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
-#include "Views/Sheet/CrumpleEffect.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/CrumpleEffect.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QPointer>
 

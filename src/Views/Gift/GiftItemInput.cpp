@@ -3,7 +3,7 @@
 
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QDesktopServices>
 #include <QGraphicsScene>

@@ -9,7 +9,7 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
-#include "Views/Sheet/CrumpleEffect.h"
+#include "Views/Items/CrumpleEffect.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>

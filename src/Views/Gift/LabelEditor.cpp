@@ -3,8 +3,8 @@
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
-#include "Views/Popovers/PopoverParts.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/PopoverParts.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

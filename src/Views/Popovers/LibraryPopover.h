@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Popovers/Popover.h"
+#include "Views/Items/Popover.h"
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 #include "Support/Theme.h"
 #include "Views/Popovers/LibraryFormat.h"
 #include "Views/Popovers/LibraryRow.h"
-#include "Views/Popovers/PopoverParts.h"
+#include "Views/Items/PopoverParts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "Support/Theme.h"
 #include "Views/Popovers/GrowingTextEdit.h"
 #include "Views/Popovers/PaperTile.h"
-#include "Views/Popovers/PopoverParts.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/PopoverParts.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QCheckBox>
 #include <QFrame>

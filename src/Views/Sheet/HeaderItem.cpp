@@ -1,7 +1,7 @@
 #include "Views/Sheet/HeaderItem.h"
 
 #include "Views/Motion/FrameClock.h"
-#include "Views/Sheet/ItemTraits.h"
+#include "Views/Items/ItemTraits.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "Views/Sheet/PageLayer.h"
 
-#include "Views/Sheet/ItemTraits.h"
+#include "Views/Items/ItemTraits.h"
 
 #include <QPainterPath>
 

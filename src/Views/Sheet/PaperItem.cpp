@@ -2,7 +2,7 @@
 
 #include "Drawing/Layer.h"
 #include "Drawing/PaperPainter.h"
-#include "Views/Sheet/ItemTraits.h"
+#include "Views/Items/ItemTraits.h"
 
 #include <QPainter>
 #include <QPaintDevice>

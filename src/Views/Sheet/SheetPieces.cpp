@@ -1,8 +1,8 @@
 #include "Views/Sheet/SheetPieces.h"
 
 #include "Views/Gift/GiftItem.h"
-#include "Views/Sheet/SheetContext.h"
-#include "Views/Sheet/SheetStacking.h"
+#include "Views/Items/SheetContext.h"
+#include "Views/Items/SheetStacking.h"
 #include "Views/Sticker/StickerItem.h"
 
 #include <QSet>

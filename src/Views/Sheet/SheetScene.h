@@ -4,7 +4,7 @@
 #include "Model/WishList.h"
 #include "Views/Motion/AnimatedValue.h"
 #include "Views/Motion/Animator.h"
-#include "Views/SheetLayout.h"
+#include "Views/Sheet/SheetLayout.h"
 
 #include <QColor>
 #include <QGraphicsObject>

@@ -1,7 +1,7 @@
 #include "Views/Sheet/SnowItem.h"
 
 #include "Drawing/SnowPainter.h"
-#include "Views/Sheet/ItemTraits.h"
+#include "Views/Items/ItemTraits.h"
 
 
 namespace {

@@ -1,7 +1,7 @@
 #include "Views/Sheet/WindowDragSurface.h"
 
-#include "Views/Sheet/ItemTraits.h"
-#include "Views/WindowRef.h"
+#include "Views/Items/ItemTraits.h"
+#include "Views/Items/WindowRef.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>

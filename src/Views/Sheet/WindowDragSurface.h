@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/WindowGeometry.h"
+#include "Views/Sheet/WindowGeometry.h"
 
 #include <QGraphicsObject>
 #include <QSizeF>

@@ -1,7 +1,7 @@
 // The sticker's move, pinch and tap.
 #include "Model/ListStore.h"
 #include "Views/Motion/Transaction.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Sticker/StickerItem.h"
 #include "Views/Sticker/StickerRules.h"
 

@@ -5,8 +5,8 @@
 #include "Model/ListStore.h"
 #include "Support/Theme.h"
 #include "Views/Motion/Transaction.h"
-#include "Views/Sheet/CrumpleEffect.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/CrumpleEffect.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QPainter>
 

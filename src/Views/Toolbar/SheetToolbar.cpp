@@ -3,7 +3,7 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Support/Langue.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Toolbar/ToolItem.h"
 
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Model/WishList.h"
-#include "Views/SheetActions.h"
+#include "Views/Items/SheetActions.h"
 
 #include <QGraphicsObject>
 

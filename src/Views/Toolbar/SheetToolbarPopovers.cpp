@@ -2,7 +2,7 @@
 #include "Drawing/Layer.h"
 #include "Drawing/PainterKit.h"
 #include "Model/ListStore.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
 

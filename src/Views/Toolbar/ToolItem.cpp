@@ -4,7 +4,7 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Theme.h"
 #include "Views/Motion/Transaction.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>

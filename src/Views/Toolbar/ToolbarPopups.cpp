@@ -1,7 +1,7 @@
 #include "Views/Toolbar/ToolbarPopups.h"
 
 #include "Views/Popovers/LibraryPopover.h"
-#include "Views/Popovers/Popover.h"
+#include "Views/Items/Popover.h"
 #include "Views/Popovers/SettingsPopover.h"
 #include "Views/Sticker/StickerPalette.h"
 

@@ -4,7 +4,7 @@
 #include "Views/Gift/GiftItem.h"
 #include "Views/Gift/PinchRouter.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Sheet/SheetContext.h"
+#include "Views/Items/SheetContext.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>

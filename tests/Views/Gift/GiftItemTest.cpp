@@ -2,7 +2,7 @@
 #include "GiftBoard.h"
 
 #include "Drawing/GiftPainter.h"
-#include "Views/Sheet/CrumpleEffect.h"
+#include "Views/Items/CrumpleEffect.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsSceneContextMenuEvent>

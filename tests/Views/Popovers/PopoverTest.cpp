@@ -1,5 +1,5 @@
 // The popup panel: where it goes next to its anchor, what closes it, and its look.
-#include "Views/Popovers/Popover.h"
+#include "Views/Items/Popover.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "../Sticker/StickerFixture.h"
 #include "Model/Preferences.h"
 #include "Views/Toolbar/SheetToolbar.h"
-#include "Views/Popovers/Popover.h"
+#include "Views/Items/Popover.h"
 #include "Views/Sticker/StickerPalette.h"
 #include "Views/Toolbar/ToolItem.h"
 #include "Views/Toolbar/ToolbarPopups.h"

@@ -1,4 +1,4 @@
-#include "Views/WindowRef.h"
+#include "Views/Items/WindowRef.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>

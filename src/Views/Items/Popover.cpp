@@ -1,4 +1,4 @@
-#include "Views/Popovers/Popover.h"
+#include "Views/Items/Popover.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

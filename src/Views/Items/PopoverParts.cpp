@@ -1,7 +1,7 @@
-#include "Views/Popovers/PopoverParts.h"
+#include "Views/Items/PopoverParts.h"
 
 #include "Platform/SymbolBook.h"
-#include "Views/Popovers/Popover.h"
+#include "Views/Items/Popover.h"
 
 #include <QApplication>
 #include <QFontInfo>

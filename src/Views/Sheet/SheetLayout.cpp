@@ -1,4 +1,4 @@
-#include "Views/SheetLayout.h"
+#include "Views/Sheet/SheetLayout.h"
 
 #include "Model/Sheet.h"
 

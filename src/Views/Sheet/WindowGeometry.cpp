@@ -1,6 +1,6 @@
-#include "Views/WindowGeometry.h"
+#include "Views/Sheet/WindowGeometry.h"
 
-#include "Views/SheetLayout.h"
+#include "Views/Sheet/SheetLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Views/Sheet/CrumpleEffect.h"
+#include "Views/Items/CrumpleEffect.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsItem>
