@@ -266,8 +266,17 @@ void BM_Session(benchmark::State &state)
         QGuiApplication::clipboard()->clear();
         report(state, "copy_image", play([&] { app.commands().copyListImage(); }, clipboardHasPNG), longest);
 
-        report(state, "wand_first_switch", play([&] { app.commands().toggleMagic(); }, [] { return true; }),
-               longest);
+        const auto framePainted = [&painted] {
+            return [&painted, from = std::make_shared<std::optional<int>>()] {
+                if (!*from)
+                    *from = painted.paints;
+                return painted.paints > **from;
+            };
+        };
+        report(state, "wand_first_switch", play([&] { app.commands().toggleMagic(); }, framePainted()), longest);
+        // The same once more, off then on: what the first switch costs more than any other.
+        app.commands().toggleMagic();
+        report(state, "wand_second_switch", play([&] { app.commands().toggleMagic(); }, framePainted()), longest);
         state.counters["longest_stall_ms"] = longest;
         std::cout << "  longest stall: " << longest << " ms\n";
         QGuiApplication::clipboard()->clear();
