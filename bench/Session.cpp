@@ -26,10 +26,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -54,7 +52,8 @@ const bool privateHome = [] {
     ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
     ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
     ::setenv("HOLLYQUILL_DOSSIER", (root + "/dossier").c_str(), 1);
-    for (const char *name : {"HOLLYQUILL_JOURNAL", "HOLLYQUILL_NUAGE", "HOLLYQUILL_DEMO", "HOLLYQUILL_POSITIONS"})
+    for (const char *name :
+         {"HOLLYQUILL_JOURNAL", "HOLLYQUILL_NUAGE", "HOLLYQUILL_DEMO", "HOLLYQUILL_POSITIONS"})
         ::unsetenv(name);
     return true;
 }();
@@ -204,7 +203,8 @@ void BM_Session(benchmark::State &state)
         file.write(photoJPEG(3000, 2000, i + 2));
         dropped << QUrl::fromLocalFile(path);
     }
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+              QStringLiteral("Hollyquill"))
         .setValue(QStringLiteral("tutoVu"), true);
 
     for (auto _ : state) {
@@ -257,7 +257,9 @@ void BM_Session(benchmark::State &state)
 
         const QString png = scratch.filePath(QStringLiteral("liste.png"));
         const QString pdf = scratch.filePath(QStringLiteral("liste.pdf"));
-        const auto written = [](const QString &path) { return [path] { return QFileInfo(path).size() > 0; }; };
+        const auto written = [](const QString &path) {
+            return [path] { return QFileInfo(path).size() > 0; };
+        };
         answerSaveDialog(png);
         report(state, "save_png", play([&] { app.commands().savePNG(); }, written(png)), longest);
         answerSaveDialog(pdf);
@@ -273,10 +275,12 @@ void BM_Session(benchmark::State &state)
                 return painted.paints > **from;
             };
         };
-        report(state, "wand_first_switch", play([&] { app.commands().toggleMagic(); }, framePainted()), longest);
+        report(state, "wand_first_switch", play([&] { app.commands().toggleMagic(); }, framePainted()),
+               longest);
         // The same once more, off then on: what the first switch costs more than any other.
         app.commands().toggleMagic();
-        report(state, "wand_second_switch", play([&] { app.commands().toggleMagic(); }, framePainted()), longest);
+        report(state, "wand_second_switch", play([&] { app.commands().toggleMagic(); }, framePainted()),
+               longest);
         state.counters["longest_stall_ms"] = longest;
         std::cout << "  longest stall: " << longest << " ms\n";
         QGuiApplication::clipboard()->clear();

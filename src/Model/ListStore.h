@@ -31,8 +31,8 @@ class Storage;
 // is saved 450 ms after its last change. Each published value has its own change signal, emitted
 // synchronously on every assignment with the animation the views should use.
 // One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
-// ListStoreImport.cpp (importing and reading pictures), ListStoreEditing.cpp (editing and placing new pieces), ListStoreLibrary.cpp (switching and managing
-// lists) and ListStoreSync.cpp (reloading from disk).
+// ListStoreImport.cpp (importing and reading pictures), ListStoreEditing.cpp (editing and placing new
+// pieces), ListStoreLibrary.cpp (switching and managing lists) and ListStoreSync.cpp (reloading from disk).
 class ListStore final : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +46,7 @@ public:
     enum class Sound { rustle, crumple, boop };
     // Work that reads one picture; a null image when it cannot.
     using PictureReaders = std::vector<std::function<QImage()>>;
-    using ReadPictures =
-        std::function<void(PictureReaders, QObject *, std::function<void(QList<QImage>)>)>;
+    using ReadPictures = std::function<void(PictureReaders, QObject *, std::function<void(QList<QImage>)>)>;
     enum class ListText { title, greeting, message, signature };
     // Where an updated gift goes in the drawing order: its own place, or on top of the others.
     enum class Stacking { inPlace, toFront };
@@ -211,8 +210,9 @@ private:
     void changeBusyCount(int by);
     // Hands the readers' pictures to then, at once or once read off the store's thread.
     void readPictures(PictureReaders readers, std::function<void(QList<QImage>)> then);
-    void startFileCutOuts(const QList<QUrl> &files, const QList<QImage> &pictures, const std::optional<Point> &at,
-                          const ImageIntake::Hints &hints, const QUuid &listID);
+    void startFileCutOuts(const QList<QUrl> &files, const QList<QImage> &pictures,
+                          const std::optional<Point> &at, const ImageIntake::Hints &hints,
+                          const QUuid &listID);
     void openLoaded(WishList list, quint64 request);
 
     Storage *m_storage;

@@ -81,13 +81,14 @@ void ListStore::openList(const QUuid &id)
         readers.push_back(images().imageReader(name));
     }
     QPointer<ListStore> self(this);
-    readPictures(std::move(readers), [self, names, list = std::move(*loaded), request](const QList<QImage> &pictures) {
-        if (!self)
-            return;
-        for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
-            self->images().insertRead(names.at(i), pictures.at(i));
-        self->openLoaded(list, request);
-    });
+    readPictures(std::move(readers),
+                 [self, names, list = std::move(*loaded), request](const QList<QImage> &pictures) {
+                     if (!self)
+                         return;
+                     for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
+                         self->images().insertRead(names.at(i), pictures.at(i));
+                     self->openLoaded(list, request);
+                 });
 }
 
 void ListStore::openLoaded(WishList list, quint64 request)

@@ -1,8 +1,8 @@
 // The running application opens a list of the library only once its pictures were read on workers:
 // the sheet keeps the open list meanwhile with the busy bubble, then shows the new one whole.
+#include "../Model/ModelSamples.h"
 #include "LaunchedFixture.h"
 #include "Model/ImageCache.h"
-#include "../Model/ModelSamples.h"
 
 #include <QBuffer>
 

@@ -37,14 +37,13 @@ std::optional<QSize> resolvedSize(const ImageIntake::Request &request)
     QObject context;
     bool delivered = false;
     std::optional<QSize> size;
-    ImageIntake::resolve(
-        request, &context,
-        [&](std::optional<ImageIntake::Result> result) {
-            delivered = true;
-            if (result)
-                size = result->image.size();
-        },
-        {});
+    ImageIntake::resolve(request, &context,
+                         [&](std::optional<ImageIntake::Result> result) {
+                             delivered = true;
+                             if (result)
+                                 size = result->image.size();
+                         },
+                         {});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return delivered; }));
     return size;
 }
@@ -53,8 +52,8 @@ struct PastedCase {
     const char *name;
     Entries entries;
     ImageIntake::Options options;
-    bool usable;                    // the request has a source
-    std::optional<QSize> resolved;  // what resolving gives
+    bool usable;                   // the request has a source
+    std::optional<QSize> resolved; // what resolving gives
 };
 
 } // namespace
@@ -68,10 +67,20 @@ TEST(PastedPicture, DecodedWhenResolvedWithTheSameVerdicts)
         {"two pixels wide is refused at once", {{png, pictureBytes(2, 10)}}, Option::imagesOnly, false, {}},
         {"three pixels wide is taken", {{png, pictureBytes(3, 10)}}, Option::imagesOnly, true, QSize(3, 10)},
         {"a type that is no picture gives way to the next",
-         {{png, "not a png"}, {jpg, pictureBytes(12, 9, "JPEG")}}, Option::imagesOnly, true, QSize(12, 9)},
+         {{png, "not a png"}, {jpg, pictureBytes(12, 9, "JPEG")}},
+         Option::imagesOnly,
+         true,
+         QSize(12, 9)},
         {"a body that does not decode gives way to the next type",
-         {{png, truncated}, {jpg, pictureBytes(12, 9, "JPEG")}}, {}, true, QSize(12, 9)},
-        {"a body that does not decode, alone: nothing found", {{png, truncated}}, Option::imagesOnly, true, {}},
+         {{png, truncated}, {jpg, pictureBytes(12, 9, "JPEG")}},
+         {},
+         true,
+         QSize(12, 9)},
+        {"a body that does not decode, alone: nothing found",
+         {{png, truncated}},
+         Option::imagesOnly,
+         true,
+         {}},
         {"nothing that reads as a picture", {{png, "not a png"}}, Option::imagesOnly, false, {}},
     };
     for (const PastedCase &c : cases) {
@@ -90,8 +99,9 @@ TEST(PastedPicture, DecodedWhenResolvedWithTheSameVerdicts)
 
 TEST(PastedPicture, TheAddressesStillFollowThePicture)
 {
-    const auto data = pasteboard({{png, pictureBytes(20, 10)},
-                                  {html, "<img src=\"https://cdn.example/robot.jpg\" alt=\"Robot qui danse\">"}});
+    const auto data =
+        pasteboard({{png, pictureBytes(20, 10)},
+                    {html, "<img src=\"https://cdn.example/robot.jpg\" alt=\"Robot qui danse\">"}});
     const std::optional<ImageIntake::Request> request = ImageIntake::request(data.get(), Option::decodeLater);
     ASSERT_TRUE(request);
     ASSERT_EQ(request->sources.size(), 2u);

@@ -61,7 +61,7 @@ struct StoreWorkers : StoreFixture {
                     return read();
                 };
             }
-            ListStore::readOnWorkers(&pool)(std::move(readers), context, std::move(done));
+            ListStore::readOnWorkers (&pool)(std::move(readers), context, std::move(done));
         };
         services.cutOut = [this](const QImage &picture, QObject *,
                                  std::function<void(const CutoutMaker::Outcome &)> done) {
@@ -124,7 +124,10 @@ struct StoreWorkers : StoreFixture {
         return QUrl::fromLocalFile(path);
     }
 
-    bool backIdle() { return TestSupport::waitUntil([this] { return store->busyCount() == 0; }); }
+    bool backIdle()
+    {
+        return TestSupport::waitUntil([this] { return store->busyCount() == 0; });
+    }
 };
 
 } // namespace
