@@ -122,6 +122,8 @@ public:
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
     void setPaper(PaperStyle style);
     void showToast(const QString &text);
+    // Work the person waits for (an import, an export): the busy card shows while the count is above 0.
+    void changeBusyCount(int by);
 
     // ---- Placing new pieces ----------------------------------------------------------------------
     void addSticker(StickerKind kind);
@@ -193,7 +195,6 @@ private:
                 const QUuid &listID, std::function<void()> finished);
     void addCutout(const CutoutMaker::Prepared &prepared, const std::optional<Point> &at,
                    const ImageIntake::Hints &hints);
-    void changeBusyCount(int by);
 
     Storage *m_storage;
     std::shared_ptr<Scheduler> m_scheduler;

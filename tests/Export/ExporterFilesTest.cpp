@@ -64,6 +64,7 @@ TEST_F(ExportFiles, SavedPngIsTheThreefoldPageDescribingTheSheetInPoints)
 {
     chooser->answer = outPath(QStringLiteral("liste.png"));
     exporter->savePNG();
+    finish();
     EXPECT_EQ(chooser->proposed, QStringLiteral("Mes cadeaux - 2024.png"));
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask png"), QStringLiteral("render 3"),
                                  QStringLiteral("toast Liste enregistrée ✨"),
@@ -106,6 +107,7 @@ TEST_F(ExportFiles, FailedPngWriteNamesTheErrorAndKeepsTheOldFile)
             if (c.fullDisk)
                 full.emplace();
             exporter->savePNG();
+            finish();
         }
         ASSERT_EQ(log->size(), 3) << c.name << log->join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(log->at(2).startsWith(QStringLiteral("toast Impossible d'enregistrer : ")))
@@ -121,6 +123,7 @@ TEST_F(ExportFiles, UnrenderablePageGivesTheImageToast)
     renderFails = true;
     chooser->answer = outPath(QStringLiteral("liste.png"));
     exporter->savePNG();
+    finish();
     EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de fabriquer l'image 😕"));
     EXPECT_FALSE(QFile::exists(*chooser->answer));
 }
@@ -129,6 +132,7 @@ TEST_F(ExportFiles, PdfIsOnePageHoldingOneFourfoldRaster)
 {
     chooser->answer = outPath(QStringLiteral("liste.pdf"));
     exporter->savePDF();
+    finish();
     EXPECT_EQ(chooser->proposed, QStringLiteral("Mes cadeaux - 2024.pdf"));
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask pdf"), QStringLiteral("render 4"),
                                  QStringLiteral("toast PDF enregistré ✨"),
@@ -162,6 +166,7 @@ TEST_F(ExportFiles, FailedPdfIsReportedAndKeepsTheOldFile)
     log->clear();
     chooser->answer = outPath(QStringLiteral("absent/liste.pdf"));
     exporter->savePDF();
+    finish();
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask pdf"), QStringLiteral("render 4"),
                                  QStringLiteral("toast Impossible de fabriquer le PDF 😕")}));
 }
