@@ -45,7 +45,8 @@ struct ExportWorker : ExporterFixture {
             onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
             mostAtOnce = std::max(mostAtOnce.load(), ++rendering);
             started.release();
-            gate.acquire();
+            // Bounded, so that an export made inside the call (on the GUI thread) fails instead of hanging.
+            gate.tryAcquire(1, 10000);
             --rendering;
         };
     }
