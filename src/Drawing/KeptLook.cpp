@@ -56,7 +56,7 @@ void KeptLook::paint(QPainter &painter, const QRectF &bounds, double s, const st
     if (stretch) {
         const double ratio = s / m_scale;
         const QRectF target(origin + m_offset * ratio, QSizeF(m_image.size()) * ratio);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // a few frames of a drag: the fast copy
         painter.drawImage(fromDevice.mapRect(target), m_image);
         return;
     }

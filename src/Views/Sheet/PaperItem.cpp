@@ -191,7 +191,7 @@ void PaperItem::paintStretched(QPainter &painter, const QPixmap &kept) const
     const double ratio = m_size.width() / m_cacheSize.width();
     const QRectF drawn = QRectF(QPointF(0, 0), m_cacheSize).marginsAdded(shadowReach());
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // a few frames of a drag: the fast copy
     painter.drawPixmap(QRectF(drawn.topLeft() * ratio, drawn.size() * ratio), kept, QRectF(kept.rect()));
     painter.restore();
 }
