@@ -27,12 +27,13 @@ size_t qHash(const Key &key, size_t seed = 0)
     return ::qHashMulti(seed, key.text, s.font, s.px, int(s.direction), s.centred, s.wrapWidth, s.maxLines);
 }
 
-// Kept layouts; emptied whole when full, which a sheet never reaches in normal use.
+// Kept layouts, one set per thread (an export paints off the GUI thread); emptied whole when full,
+// which a sheet never reaches in normal use.
 constexpr qsizetype keptAtMost = 1024;
 
 QHash<Key, Block> &kept()
 {
-    static QHash<Key, Block> layouts;
+    static thread_local QHash<Key, Block> layouts;
     return layouts;
 }
 

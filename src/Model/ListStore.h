@@ -138,6 +138,8 @@ public:
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
     void setPaper(PaperStyle style);
     void showToast(const QString &text);
+    // Work the person waits for (an import, an export): the busy card shows while the count is above 0.
+    void changeBusyCount(int by);
 
     // ---- Placing new pieces ----------------------------------------------------------------------
     void addSticker(StickerKind kind);
@@ -210,7 +212,6 @@ private:
                 const QUuid &listID, std::function<void()> finished);
     void addCutout(const CutoutMaker::Prepared &prepared, const std::optional<Point> &at,
                    const ImageIntake::Hints &hints);
-    void changeBusyCount(int by);
     // Hands the readers' pictures to then, at once or once read off the store's thread.
     void readPictures(PictureReaders readers, std::function<void(QList<QImage>)> then);
     void startFileCutOuts(const QList<QUrl> &files, const QList<QImage> &pictures,

@@ -65,6 +65,7 @@ TEST_F(ExportFiles, SavedPngIsTheThreefoldPageDescribingTheSheetInPoints)
 {
     chooser->answer = outPath(QStringLiteral("liste.png"));
     exporter->savePNG();
+    finish();
     EXPECT_EQ(chooser->proposed, QStringLiteral("Mes cadeaux - 2024.png"));
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask png"), QStringLiteral("render 3"),
                                  QStringLiteral("toast Liste enregistrée ✨"),
@@ -107,6 +108,7 @@ TEST_F(ExportFiles, FailedPngWriteNamesTheErrorAndKeepsTheOldFile)
             if (c.fullDisk)
                 full.emplace();
             exporter->savePNG();
+            finish();
         }
         ASSERT_EQ(log->size(), 3) << c.name << log->join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(log->at(2).startsWith(QStringLiteral("toast Impossible d'enregistrer : ")))
@@ -122,6 +124,7 @@ TEST_F(ExportFiles, UnrenderablePageGivesTheImageToast)
     renderFails = true;
     chooser->answer = outPath(QStringLiteral("liste.png"));
     exporter->savePNG();
+    finish();
     EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de fabriquer l'image 😕"));
     EXPECT_FALSE(QFile::exists(*chooser->answer));
 }
@@ -130,6 +133,7 @@ TEST_F(ExportFiles, PdfIsOnePageHoldingOneFourfoldRaster)
 {
     chooser->answer = outPath(QStringLiteral("liste.pdf"));
     exporter->savePDF();
+    finish();
     EXPECT_EQ(chooser->proposed, QStringLiteral("Mes cadeaux - 2024.pdf"));
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask pdf"), QStringLiteral("render 4"),
                                  QStringLiteral("toast PDF enregistré ✨"),
@@ -164,6 +168,7 @@ TEST_F(ExportFiles, FailedPdfIsReportedAndKeepsTheOldFile)
     log->clear();
     chooser->answer = outPath(QStringLiteral("absent/liste.pdf"));
     exporter->savePDF();
+    finish();
     ASSERT_EQ(log->size(), 3) << log->join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log->at(2).startsWith(QStringLiteral("toast Impossible d'enregistrer : ")))
         << log->at(2).toStdString();
@@ -173,6 +178,7 @@ TEST_F(ExportFiles, FailedPdfIsReportedAndKeepsTheOldFile)
     renderFails = true;
     chooser->answer = outPath(QStringLiteral("liste.pdf"));
     exporter->savePDF();
+    finish();
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask pdf"), QStringLiteral("render 4"),
                                  QStringLiteral("toast Impossible de fabriquer le PDF 😕")}));
     EXPECT_FALSE(QFile::exists(*chooser->answer));
@@ -187,6 +193,7 @@ TEST_F(ExportFiles, SavesGoThroughALinkedFolder)
         log->clear();
         chooser->answer = outPath(QStringLiteral("Images/liste.") + extension);
         extension == QLatin1String("png") ? exporter->savePNG() : exporter->savePDF();
+        finish();
         ASSERT_EQ(log->size(), 4) << log->join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(log->at(2), extension == QLatin1String("png") ? QStringLiteral("toast Liste enregistrée ✨")
                                                                 : QStringLiteral("toast PDF enregistré ✨"));

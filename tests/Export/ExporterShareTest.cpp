@@ -95,6 +95,7 @@ TEST_F(ExportShare, ExtraEntriesCallTheExporterWhileItLives)
     chooser->answer.reset();
     log->clear();
     copy.action();
+    finish();
     entries[entries.size() - 2].action();
     entries[entries.size() - 1].action();
     EXPECT_EQ(*log, (QStringList{QStringLiteral("render 2.5"),

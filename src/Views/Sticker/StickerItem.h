@@ -31,6 +31,8 @@ public:
     // The sticker as the store publishes it, at the sheet scale s, changed along that animation (none:
     // at once).
     void show(const Sticker &sticker, double s, const AnimationSpec &animation);
+    // While on, a new sheet scale shows the glyph drawn at the last one, stretched (a corner resize).
+    void setStretching(bool on);
 
     // "Agrandir", "Rétrécir", a divider and "Décoller la gommette", added to menu; a choice made
     // once the item is gone does nothing.
@@ -89,4 +91,5 @@ private:
     QRectF m_bounds;
     QPixmap m_glyph;
     double m_glyphSide = -1, m_glyphRatio = -1;
+    bool m_stretching = false;
 };
