@@ -3,7 +3,8 @@
 // Then the whole cut-out of the real photographs in bench/data/photos, each fitted in 3000 × 2000
 // (skipped when the folder is absent), with the share of the picture inside the cut, the share of
 // the subject drawn by hand (subjects.json) inside it, the share of the background outside it, and
-// whether the subject was lifted rather than left in the rough rectangle.
+// whether the subject was lifted rather than left in the rough rectangle. The whole cut-outs report
+// the process's CPU time beside the real time: the work of one core, whatever else the machine runs.
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
@@ -230,10 +231,10 @@ void preparePhoto(benchmark::State &state, const QString &path)
 
 } // namespace
 
-BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PrepareTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PrepareGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -252,6 +253,7 @@ namespace {
         const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString();
         benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
     }
     return true;

@@ -19,6 +19,7 @@ namespace {
 constexpr int seedSide = 120;          // longer side of the first cut from an inset rectangle
 constexpr double inset = 0.05;         // of each side, the frame the rectangle leaves as background
 constexpr std::array<double, 2> cueShares{0.15, 0.3}; // of the picture seeded as maybe subject
+constexpr int cueIterations = 2;       // of a cut from the cue, the first included
 constexpr double unlikelyShare = 0.4;  // of the picture, least likely by the cue, seeded as background
 constexpr double confidence = 0.0;     // least score of a cut from the subject cue
 constexpr double agreeing = 0.6;       // least share of another cut on the chosen one that widens it
@@ -84,7 +85,7 @@ std::optional<cv::Mat> fromCue(const cv::Mat &rgb, const cv::Mat &cue, double sh
     if (cv::countNonZero(gc == cv::GC_PR_FGD) < minSamples || cv::countNonZero(gc == cv::GC_BGD) < minSamples)
         return std::nullopt;
     cv::grabCut(rgb, gc, cv::Rect(), bgModel, fgModel, 1, cv::GC_INIT_WITH_MASK);
-    iterate(rgb, gc, bgModel, fgModel, maxIterations - 1);
+    iterate(rgb, gc, bgModel, fgModel, cueIterations - 1);
     return gc;
 }
 
@@ -113,36 +114,27 @@ Candidate judged(Cut cut, const SubjectCues::Cues &cues)
     return c;
 }
 
-// The inset rectangle's cut first, then the cue's at each share; each seeded alike every time.
-std::vector<Candidate> candidates(const cv::Mat &rough, const SubjectCues::Cues &cues)
+// The cut from the inset rectangle (i = 0) or from the cue at its i-th share, seeded alike every time.
+std::optional<Candidate> candidate(size_t i, const cv::Mat &rough, const SubjectCues::Cues &cues)
 {
-    std::vector<Candidate> found;
-    for (size_t i = 0; i <= cueShares.size(); ++i) {
-        cv::theRNG() = cv::RNG(0x5eed + static_cast<std::uint64_t>(i));
-        Cut cut;
-        const std::optional<cv::Mat> labels = i == 0 ? fromInsetRectangle(rough, cut.bgModel, cut.fgModel)
-                                                     : fromCue(rough, cues.subject, cueShares[i - 1], cut.bgModel,
-                                                               cut.fgModel);
-        if (!labels)
-            continue;
-        cut.labels = *labels;
-        found.push_back(judged(std::move(cut), cues));
-    }
-    return found;
+    cv::theRNG() = cv::RNG(0x5eed + static_cast<std::uint64_t>(i));
+    Cut cut;
+    const std::optional<cv::Mat> labels =
+        i == 0 ? fromInsetRectangle(rough, cut.bgModel, cut.fgModel)
+               : fromCue(rough, cues.subject, cueShares[i - 1], cut.bgModel, cut.fgModel);
+    if (!labels)
+        return std::nullopt;
+    cut.labels = *labels;
+    return judged(std::move(cut), cues);
 }
 
-// The inset rectangle's cut when usable, else the best-scoring usable one above the confidence.
+// The best-scoring usable cut above the confidence.
 std::optional<size_t> chosen(const std::vector<Candidate> &all)
 {
     std::optional<size_t> best;
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (!all[i].usable || (i > 0 && *all[i].score < confidence))
-            continue;
-        if (i == 0)
-            return i;
-        if (!best || *all[i].score > *all[*best].score)
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].usable && *all[i].score >= confidence && (!best || *all[i].score > *all[*best].score))
             best = i;
-    }
     return best;
 }
 
@@ -151,7 +143,16 @@ std::optional<size_t> chosen(const std::vector<Candidate> &all)
 std::optional<Cut> subject(const cv::Mat &rough, const SubjectCues::Cues &fine)
 {
     const SubjectCues::Cues cues = cuesAt(fine, rough.size());
-    const std::vector<Candidate> all = candidates(rough, cues);
+    // The inset rectangle's cut, as long as it convinces: the cue's cuts cost as much again each.
+    std::optional<Candidate> first = candidate(0, rough, cues);
+    if (first && first->usable)
+        return first->cut;
+    std::vector<Candidate> all;
+    if (first)
+        all.push_back(std::move(*first));
+    for (size_t i = 1; i <= cueShares.size(); ++i)
+        if (std::optional<Candidate> c = candidate(i, rough, cues))
+            all.push_back(std::move(*c));
     const std::optional<size_t> best = chosen(all);
     if (!best)
         return std::nullopt;

@@ -20,7 +20,7 @@ constexpr int roughSide = 160;         // longer side of the pass over the whole
 constexpr int edgeBand = 3;            // half-width, in mask pixels, of the band the refinement decides
 constexpr int tolerance = 24;          // per channel, for "the same colour as the border"
 constexpr double plainShare = 0.6;     // of the border ring in one colour makes a plain background
-constexpr double croppedShare = 0.02;  // of the picture, of a subject's own region left outside its cut
+constexpr double croppedShare = 0.05;  // of the picture, of a subject's own region left outside its cut
 
 cv::Mat smallRgb(const QImage &picture)
 {
@@ -187,11 +187,14 @@ std::optional<cv::Mat> fromPlainBorder(const cv::Mat &rgb, const cv::Vec3b &colo
     return gc;
 }
 
-bool croppedAcross(const cv::Mat &rgb, const cv::Mat &subject)
+// Judged at the rough size.
+bool croppedAcross(const cv::Mat &rough, const cv::Mat &subject)
 {
     int count = 0;
-    const cv::Mat regions = SubjectCues::regions(rgb, count);
-    return BusyBorder::croppedRegion(subject, regions, count) > croppedShare;
+    const cv::Mat regions = SubjectCues::regions(rough, count);
+    cv::Mat small;
+    cv::resize(subject, small, rough.size(), 0, 0, cv::INTER_AREA);
+    return BusyBorder::croppedRegion(small >= 128, regions, count) > croppedShare;
 }
 
 } // namespace
@@ -225,7 +228,7 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
         const std::optional<cv::Mat> small = closer(rgb, cut.labels, cut.bgModel, cut.fgModel);
         const cv::Mat subject = largestParts(small ? *small : refined(rgb, cut.labels, cut.bgModel, cut.fgModel));
         // Around a busy border, a cut through one of the subject's own even regions has cropped it.
-        if (!plain && croppedAcross(rgb, subject))
+        if (!plain && croppedAcross(rough, subject))
             return std::nullopt;
         return maskOf(subject);
     } catch (const cv::Exception &) {

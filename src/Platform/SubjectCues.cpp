@@ -32,6 +32,11 @@ cv::Mat stretched(const cv::Mat &map, double percentile = 0.98)
     return cv::min(out, 1.0);
 }
 
+float squared(const cv::Vec3f &v)
+{
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+}
+
 cv::Mat labOf(const cv::Mat &rgb)
 {
     cv::Mat f, lab;
@@ -71,10 +76,10 @@ cv::Mat borderDistance(const cv::Mat &lab)
         const cv::Vec3f *row = lab.ptr<cv::Vec3f>(y);
         float *out = distance.ptr<float>(y);
         for (int x = 0; x < lab.cols; ++x) {
-            float best = 1e9f;
+            float best = 1e18f;
             for (const cv::Vec3f &c : kept)
-                best = std::min(best, static_cast<float>(cv::norm(row[x] - c)));
-            out[x] = best;
+                best = std::min(best, squared(row[x] - c));
+            out[x] = std::sqrt(best);
         }
     }
     return stretched(distance);
@@ -160,7 +165,7 @@ Cues of(const cv::Mat &rgb)
 cv::Mat regions(const cv::Mat &rgb, int &count)
 {
     cv::Mat smooth;
-    cv::medianBlur(rgb, smooth, 5);
+    cv::medianBlur(rgb, smooth, 3);
     const cv::Mat lab = labOf(smooth);
     cv::Mat sample;
     cv::resize(lab, sample, {}, 0.5, 0.5, cv::INTER_NEAREST);
@@ -173,9 +178,9 @@ cv::Mat regions(const cv::Mat &rgb, int &count)
         const cv::Vec3f *row = lab.ptr<cv::Vec3f>(y);
         for (int x = 0; x < lab.cols; ++x) {
             int best = 0;
-            double nearest = 1e30;
+            float nearest = 1e30f;
             for (int k = 0; k < centres.rows; ++k) {
-                const double d = cv::norm(row[x] - centres.at<cv::Vec3f>(k));
+                const float d = squared(row[x] - centres.at<cv::Vec3f>(k));
                 if (d < nearest) {
                     nearest = d;
                     best = k;
