@@ -63,7 +63,11 @@ Application::Application(Services &services, QObject *parent)
 
 Application::~Application()
 {
+    // Quitting does not wait for a backup: one under way stops at its next file and leaves no day
+    // folder (the next launch makes it), one not begun is dropped.
     m_backupTimer.stop();
+    m_backups->clear();
+    m_services.storage().stopBackups();
     m_backups->waitForDone();
     delete m_keys;
     m_demo = nullptr;
@@ -112,7 +116,7 @@ void Application::didFinishLaunching()
     const MenuActions actions = menuActions();
     SheetWindow *window = m_window.data();
     m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
-                                      {m_updater->isConfigured(), storage.isScratch()});
+                                      {m_updater->isConfigured(), storage.isScratch(), &m_services.settings()});
     Diagnostics::noteFirstPaint(window->rootView()->viewport());
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());

@@ -14,7 +14,6 @@
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 #include "Views/RootView.h"
-#include "Views/Popovers/SettingsPopover.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Items/SheetActions.h"
 #include "Views/Toolbar/SheetToolbar.h"
@@ -30,7 +29,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
-#include <QSystemTrayIcon>
 
 #include <cstdio>
 
@@ -94,9 +92,10 @@ void Application::buildCommands()
                      [this] { exporter().copyImage(); },
                      [this] { exporter().printList(); },
                      [this, window](std::optional<QRect> anchor) { exporter().share(anchor, window); },
+                     // None when the tray tells no place: the share then goes by the sheet.
                      [delegate]() -> std::optional<QRect> {
-                         if (delegate->statusItem() && delegate->statusItem()->trayIcon())
-                             return delegate->statusItem()->trayIcon()->geometry();
+                         if (const StatusItem *item = delegate->statusItem())
+                             return item->anchor();
                          return std::nullopt;
                      },
                      [this] { m_tutorial->show(); },
@@ -202,7 +201,7 @@ void Application::addToolbar()
         case ToolbarPopover::stickers:
             return stickerPopup(context.clock, calls);
         case ToolbarPopover::settings:
-            return std::make_unique<PopoverPopup>(new SettingsPopover(context, calls.newList));
+            return settingsPopup(context, calls);
         case ToolbarPopover::library:
             return libraryPopup(context.store, services.storage(), services.imageCache(), calls);
         }

@@ -66,6 +66,7 @@ public:
     static QString emptyClipboardToast();
     static QString freshSheetToast();
     static QString magicOnToast();
+    static QString noBackupToast();
 
 private:
     void showIfHidden();

@@ -97,7 +97,7 @@ void editMenu(QMenuBar *bar, QWidget *window, EditRouter &edit)
     QObject::connect(menu, &QMenu::aboutToShow, &edit, &EditRouter::refresh);
 }
 
-void viewMenu(QMenuBar *bar, QWidget *window, const MenuActions &a, MenuRegistry &registry)
+void viewMenu(QMenuBar *bar, QWidget *window, const MenuActions &a, MenuRegistry &registry, QSettings &settings)
 {
     QMenu *menu = bar->addMenu(t("Présentation"));
     toggle(item(menu, window, t("Neige qui tombe"), a.toggleSnow), registry, "snow");
@@ -109,7 +109,7 @@ void viewMenu(QMenuBar *bar, QWidget *window, const MenuActions &a, MenuRegistry
                 QKeySequence(QStringLiteral("Ctrl+Alt+M"))),
            registry, "magic");
     menu->addSeparator();
-    QMenu *languages = Langue::menu(menu);
+    QMenu *languages = Langue::menu(settings, menu);
     menu->addMenu(languages);
 }
 
@@ -131,7 +131,8 @@ QMenuBar *mainMenu(QWidget *window, const MenuActions &actions, MenuRegistry &re
     applicationMenu(bar, window, actions, options);
     fileMenu(bar, window, actions, registry, options);
     editMenu(bar, window, edit);
-    viewMenu(bar, window, actions, registry);
+    Q_ASSERT(options.settings);
+    viewMenu(bar, window, actions, registry, *options.settings);
     helpMenu(bar, window, actions);
     if (!bar->isNativeMenuBar())
         bar->hide();

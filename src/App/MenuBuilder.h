@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QSettings;
 class EditRouter;
 class MenuRegistry;
 class QMenu;
@@ -25,6 +26,7 @@ namespace MenuBuilder {
 struct Options {
     bool updateConfigured = false; // the "Rechercher les mises à jour…" item
     bool scratch = false;          // the cloud switch hidden
+    QSettings *settings = nullptr; // required: where the language choice is kept
 };
 
 // The five menus in a menu bar of the window: shown by the desktop where it exports global menus,

@@ -54,7 +54,9 @@ Services::Services()
 
 Services::~Services()
 {
-    // Cut-outs and backups still running write through the storage: they end first.
+    // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
+    // write through the storage: they end first.
+    QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     m_clipboardWatcher.reset();
     SoundBoard::Board &board = SoundBoard::shared();
@@ -158,6 +160,7 @@ ListStore::Services Services::storeServices()
             return into->saveImage(data, extension);
         },
         m_masker);
+    services.readPictures = ListStore::readOnWorkers(QThreadPool::globalInstance());
     return services;
 }
 

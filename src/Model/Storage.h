@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class Clock;
+class QLockFile;
 class FolderWatcher;
 class QSettings;
 
@@ -81,7 +83,8 @@ public:
     static constexpr int backupsKept = 30;
     // A temporary file of an interrupted save older than this is removed at start.
     static constexpr qint64 staleTemporarySeconds = 3600;
-
+    // A backup lock that names no owner (its maker killed before writing in it) is stale after this.
+    static constexpr qint64 unownedLockSeconds = 60;
 
     // Prepares the folders, migrates a legacy "liste.json", removes the stale temporary files of
     // interrupted saves and scans the working folder.
@@ -127,6 +130,9 @@ public:
     // ---- Backups ---------------------------------------------------------------------------------
     // Today's backup into "Sauvegardes", once a day; any thread, never fails outwardly.
     void backUpIfNeeded();
+    // Ends a backup under way at its next file, leaving no day folder, and keeps later ones from
+    // starting: the application is quitting. Any thread.
+    void stopBackups();
     // Adds the lists of a backup day folder (or its "listes") without overwriting any; the count added.
     // A day folder or "listes" that is not a real folder (a link) restores nothing.
     int restoreBackup(const QString &from);
@@ -198,10 +204,14 @@ private:
     bool write(const WishList &list);
     void quarantine(const QString &path, qint64 size);
     // Backups.
+    bool lockBackups(QLockFile &exclusive) const;
+    std::optional<qint64> secondsSince(const QString &path) const;
     bool writeBackup(const QString &to, const QString &working, const QStringList &listNames,
                      QString *error) const;
     void pruneBackups(const QString &backups) const;
-    void copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages) const;
+    // False when stopped part way: a backup's copy ends at stopBackups().
+    bool copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
+                      bool stoppable = false) const;
     std::optional<std::vector<FileSystem::Entry>> backupListing(const QString &base) const;
     // Cloud folder.
     bool readFlag(const QString &key, bool absent) const;
@@ -220,6 +230,7 @@ private:
     const bool mirrorsLegacyFile_;
     const QString cloudRoot_;
     std::shared_ptr<const Clock> clock_;
+    std::atomic<bool> backupsStopped_{false};
     std::function<void(const QString &)> journal_;
     QSettings *settings_ = nullptr;
 

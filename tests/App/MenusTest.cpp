@@ -3,6 +3,7 @@
 #include "App/MenuRegistry.h"
 #include "Support/Langue.h"
 
+#include <QSettings>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,9 +81,13 @@ struct Menus {
     QMenuBar *bar = nullptr;
     QMenu *status = nullptr;
 
+    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                       QStringLiteral("Hollyquill")};
+
     explicit Menus(MenuBuilder::Options options)
     {
-        static const bool french = Langue::installerTraduction() != nullptr;
+        options.settings = &settings;
+        static const bool french = Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))) != nullptr;
         EXPECT_TRUE(french);
         bar = MenuBuilder::mainMenu(&window, recorder.actions(), registry, edit, options);
         status = MenuBuilder::statusMenu(recorder.actions(), registry, &window);
@@ -225,7 +230,7 @@ namespace {
 
 TEST(FrenchTable, TextsNamingTheMacSayTheirLinuxForm)
 {
-    ASSERT_TRUE(Langue::installerTraduction());
+    ASSERT_TRUE(Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))));
     for (const char *key : {"Tout est enregistré tout seul sur ce Mac, sans compte.",
                             "Synchro iCloud désactivée : tes listes restent sur ce Mac.",
                             "Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.",

@@ -22,6 +22,7 @@ QString t(const char *key)
     return Langue::texte(QString::fromUtf8(key));
 }
 
+// The entry keeps its own copy of the action: a choice may come once the bar is gone.
 QAction *entry(QMenu &menu, const char *key, const std::function<void()> &action)
 {
     QAction *added = menu.addAction(t(key));
