@@ -81,6 +81,7 @@ void Application::buildCommands()
     QPointer<SheetWindow> window = m_window;
     AppDelegate *delegate = m_delegate;
     CommandHost host{store(),
+                     m_sheet.pictures(),
                      m_services.storage(),
                      m_services.preferences(),
                      [delegate] {
@@ -181,7 +182,7 @@ void Application::startDemo()
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
     };
-    m_demo = new DemoMode(store(), output, pictures, std::move(hooks), this);
+    m_demo = new DemoMode(store(), m_sheet.pictures(), output, pictures, std::move(hooks), this);
     m_demo->start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Import/ImageIntake.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Model/StorageFiles.h"
@@ -51,7 +52,7 @@ void Commands::pasteImage()
 {
     showIfHidden();
     const QMimeData *content = m_host.clipboard ? m_host.clipboard() : nullptr;
-    if (!content || !m_host.store.importFrom(content, std::nullopt, {}))
+    if (!content || !m_host.pictures.importFrom(content, std::nullopt, {}))
         m_host.store.showToast(emptyClipboardToast());
 }
 
@@ -61,7 +62,7 @@ void Commands::openImages()
     if (files.isEmpty())
         return;
     showIfHidden();
-    m_host.store.importFiles(files, std::nullopt, {});
+    m_host.pictures.importFiles(files, std::nullopt, {});
 }
 
 void Commands::share(std::optional<QRect> anchor)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class ListStore;
+class PictureImport;
 class Preferences;
 class QMimeData;
 class Storage;
@@ -16,6 +17,7 @@ class Storage;
 // What the menu and tool bar commands work on. Tests hand fakes for the panels and the exporter.
 struct CommandHost {
     ListStore &store;
+    PictureImport &pictures;
     Storage &storage;
     Preferences &preferences;
     // The sheet shown when hidden (a visible one is left alone); shown and brought forward.

@@ -66,7 +66,7 @@ struct Shell : StoreFixture {
     QMimeData clipboardContent;
     std::vector<int> cutWidths; // the pictures handed to the cut-out, in order
 
-    void addServices(ListStore::Services &services) override
+    void addImportServices(PictureImport::Services &services) override
     {
         services.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {
             cutWidths.push_back(picture.width());
@@ -80,7 +80,7 @@ struct Shell : StoreFixture {
         list.items.push_back(ModelSamples::gift("00000000-0000-0000-0000-000000000001"));
         list.items.back().center = {300, 400};
         open(list);
-        store->select(list.items.back().id);
+        store->sheet().select(list.items.back().id);
         auto *layout = new QVBoxLayout(&window);
         field = new QLineEdit(&window);
         layout->addWidget(field);
@@ -89,6 +89,7 @@ struct Shell : StoreFixture {
     CommandHost host()
     {
         return CommandHost{*store,
+                           *pictures,
                            *storage,
                            preferences,
                            [this] { if (!visible) { visible = true; ++shown; } },
@@ -132,8 +133,8 @@ TEST_F(Shell, SheetKeysNudgeDeleteAndLeaveTextFieldsAlone)
     field->clearFocus();
     window.setFocus();
     QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_FALSE(store->selection());
-    store->select(store->list().items.front().id);
+    EXPECT_FALSE(store->sheet().selection());
+    store->sheet().select(store->list().items.front().id);
     QTest::keyClick(&window, Qt::Key_Backspace);
     EXPECT_TRUE(TestSupport::waitUntil([&] { scheduler->advance(std::chrono::milliseconds(1000)); return store->list().items.empty(); }, 2000));
 }
