@@ -164,8 +164,21 @@ void cornerResize(benchmark::State &state, bool pieces)
     sheet.report(state);
 }
 
+// The same steps laid out without painting: what the items' setters cost.
+void cornerLayout(benchmark::State &state)
+{
+    Sheet sheet;
+    int step = 0;
+    for (auto _ : state) {
+        const double grow = (step / 40) % 2 == 0 ? step % 40 : 40 - step % 40;
+        sheet.scene->setContentSize(window - QSizeF(grow, grow * window.height() / window.width()));
+        ++step;
+    }
+}
+
 } // namespace
 
+BENCHMARK(cornerLayout)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(wholeFrame, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(wholeFrame, withoutPieces, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(cornerResize, sheet, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -45,5 +45,29 @@ Je m&apos;occupe du découpage !</translation>
         <source>Tout est enregistré tout seul sur ce Mac, sans compte.</source>
         <translation>Tout est enregistré tout seul sur cet ordinateur, sans compte.</translation>
     </message>
+    <message>
+        <source>Coller une image  (⌘V)</source>
+        <translation>Coller une image  (Ctrl+V)</translation>
+    </message>
+    <message>
+        <source>Choisir une image sur le Mac…</source>
+        <translation>Choisir une image sur cet ordinateur…</translation>
+    </message>
+    <message>
+        <source>Envoyer ma liste (Messages, Mail, AirDrop…)</source>
+        <translation>Envoyer ma liste (par e-mail, en image…)</translation>
+    </message>
+    <message>
+        <source>Ranger la feuille (elle reste dans la barre des menus 🎁)</source>
+        <translation>Ranger la feuille (elle reste dans la zone de notification 🎁)</translation>
+    </message>
+    <message>
+        <source>Trouve un cadeau sur n&apos;importe quel site et glisse son image sur la feuille. Tu peux aussi la copier, puis faire ⌘V ici. L&apos;app la découpe toute seule !</source>
+        <translation>Trouve un cadeau sur n&apos;importe quel site et glisse son image sur la feuille. Tu peux aussi la copier, puis faire Ctrl+V ici. L&apos;app la découpe toute seule !</translation>
+    </message>
+    <message>
+        <source>Quand elle est prête, envoie-la par Messages, Mail ou AirDrop, ou télécharge-la en image ou en PDF. Tes listes s&apos;enregistrent toutes seules.</source>
+        <translation>Quand elle est prête, envoie-la par e-mail, ou télécharge-la en image ou en PDF. Tes listes s&apos;enregistrent toutes seules.</translation>
+    </message>
 </context>
 </TS>

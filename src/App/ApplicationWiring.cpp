@@ -11,7 +11,6 @@
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 #include "Views/RootView.h"
-#include "Views/Popovers/SettingsPopover.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Items/SheetActions.h"
 #include "Views/Toolbar/SheetToolbar.h"
@@ -83,7 +82,7 @@ void Application::addToolbar()
         case ToolbarPopover::stickers:
             return stickerPopup(context.clock, calls);
         case ToolbarPopover::settings:
-            return std::make_unique<PopoverPopup>(new SettingsPopover(context, calls.newList));
+            return settingsPopup(context, calls);
         case ToolbarPopover::library:
             return libraryPopup(context.store, services.storage(), services.imageCache(), calls);
         }

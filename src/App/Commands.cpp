@@ -7,6 +7,8 @@
 #include "Model/StorageFiles.h"
 #include "Support/Langue.h"
 
+#include <QDir>
+
 Commands::Commands(CommandHost &host)
     : m_host(host)
 {
@@ -21,6 +23,11 @@ QString Commands::emptyClipboardToast()
 QString Commands::freshSheetToast()
 {
     return Langue::texte(QStringLiteral("Cette feuille est déjà toute neuve : découpe ton premier cadeau !"));
+}
+
+QString Commands::noBackupToast()
+{
+    return Langue::texte(QStringLiteral("Il n'y a encore aucune sauvegarde à restaurer."));
 }
 
 QString Commands::magicOnToast()
@@ -110,6 +117,12 @@ void Commands::printList()
 void Commands::restoreBackup()
 {
     const QString backups = StorageFiles::pathIn(m_host.storage().localFolder(), QStringLiteral("Sauvegardes"));
+    // Day folders only: a backup still being written is hidden.
+    if (QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
+        m_host.showSheetIfHidden();
+        m_host.store().showToast(noBackupToast());
+        return;
+    }
     const std::optional<QString> day = m_host.chooseBackupDay(backups);
     if (!day || day->isEmpty())
         return;

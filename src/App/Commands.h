@@ -87,6 +87,7 @@ public:
     static QString freshSheetToast();
     static QString magicOnToast();
     static QString magicOffToast();
+    static QString noBackupToast();
 
 private:
     CommandHost &m_host;

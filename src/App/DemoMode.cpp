@@ -61,7 +61,8 @@ void DemoMode::captureWindow(const QString &name)
     QByteArray png;
     QBuffer buffer(&png);
     if (buffer.open(QIODevice::WriteOnly) && image->save(&buffer, "PNG"))
-        (void)FileSystem::writeAtomically(m_output.absoluteFilePath(name), png);
+        (void)FileSystem::writeAtomically(m_output.absoluteFilePath(name), png, nullptr,
+                                          FileSystem::Origin::chosen);
 }
 
 void DemoMode::write(const QByteArray &data, const QString &name)
@@ -70,7 +71,8 @@ void DemoMode::write(const QByteArray &data, const QString &name)
     QString error;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         error = QStringLiteral("dossier impossible à créer");
-    } else if (!FileSystem::writeAtomically(path, data, &error) && error.isEmpty()) {
+    } else if (!FileSystem::writeAtomically(path, data, &error, FileSystem::Origin::chosen) &&
+               error.isEmpty()) {
         error = QStringLiteral("écriture impossible");
     }
     if (!error.isEmpty())

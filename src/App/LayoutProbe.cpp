@@ -39,8 +39,10 @@ bool LayoutProbe::write(const QString &path, const QRectF &window, const QRectF 
 {
     if (path.isEmpty())
         return false;
-    return FileSystem::writeAtomically(QDir::current().absoluteFilePath(path),
-                                       QJsonDocument(positions(window, firstScreen)).toJson(QJsonDocument::Indented));
+    return FileSystem::writeAtomically(
+        QDir::current().absoluteFilePath(path),
+        QJsonDocument(positions(window, firstScreen)).toJson(QJsonDocument::Indented), nullptr,
+        FileSystem::Origin::chosen);
 }
 
 QString LayoutProbe::pathFromEnvironment()

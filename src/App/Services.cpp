@@ -130,6 +130,7 @@ ListStore::Services Services::storeServices()
             done(std::nullopt);
     };
     services.masker = m_masker;
+    services.readPictures = ListStore::readOnWorkers(QThreadPool::globalInstance());
     return services;
 }
 

@@ -35,7 +35,7 @@ Label label(double s, const QPaintDevice *device)
     l.font = FontBook::font(QStringLiteral("Noteworthy-Bold"), 24 * s, device);
     l.text = Langue::texteEntier(QStringLiteral("Lâche, je découpe !"));
     l.symbol = SymbolBook::shared().path(QStringLiteral("scissors"), 24 * s);
-    const QFontMetricsF metrics(l.font);
+    const QFontMetricsF metrics(l.font, device);
     l.textWidth = metrics.horizontalAdvance(l.text);
     l.height = std::max(metrics.height(), l.symbol.boundingRect().height());
     return l;

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Flows items of given ideal sizes into lines, each line centred on its own; right-to-left fills
-// each line from the right. Items are never cut: one wider than the lines sits alone on its own.
+// each line from the right. Items are never cut: one wider than the lines sits alone on its own,
+// centred, overhanging both sides; the flow itself is never wider than the lines.
 struct FlowLayout {
     double spacing = 0;     // between neighbours of a line
     double lineSpacing = 0; // between lines

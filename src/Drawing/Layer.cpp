@@ -146,6 +146,11 @@ QImage renderContent(QPainter &painter, const QRect &area, const Content &conten
     if (layer.isNull())
         return layer;
     layer.fill(Qt::transparent);
+    // The content's fonts are sized for the painter's device: the layer claims the same resolution.
+    if (const QPaintDevice *device = painter.device()) {
+        layer.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        layer.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    }
     QPainter inner(&layer);
     inner.setRenderHints(painter.renderHints());
     inner.setWorldTransform(painter.deviceTransform() * QTransform::fromTranslate(-area.x(), -area.y()));

@@ -45,13 +45,14 @@ struct Key {
     qint64 stepX = 0;
     qint64 stepY = 0;
     int hints = 0;
+    int dpi = 0; // the device's, which fonts are sized for
     bool operator==(const Key &) const = default;
 };
 
 size_t qHash(const Key &key, size_t seed = 0)
 {
     return qHashMulti(seed, key.content, qHashRange(key.numbers.begin(), key.numbers.end()), key.colour, key.stepX,
-                      key.stepY, key.hints);
+                      key.stepY, key.hints, key.dpi);
 }
 
 std::optional<Key> keyOf(const QPainter &painter, const QByteArray &content, const QRectF &bounds,
@@ -65,7 +66,8 @@ std::optional<Key> keyOf(const QPainter &painter, const QByteArray &content, con
             shadow ? quint64(s.color.rgba64()) : 0,
             anchor.stepX,
             anchor.stepY,
-            int(painter.renderHints())};
+            int(painter.renderHints()),
+            painter.device() ? painter.device()->logicalDpiY() : 0};
     const bool finite = std::all_of(key.numbers.begin(), key.numbers.end(), [](double v) { return std::isfinite(v); });
     return finite ? std::optional<Key>(key) : std::nullopt;
 }

@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextOption>
 
 #include <algorithm>
@@ -28,12 +27,13 @@ size_t qHash(const Key &key, size_t seed = 0)
     return ::qHashMulti(seed, key.text, s.font, s.px, int(s.direction), s.centred, s.wrapWidth, s.maxLines);
 }
 
-// Kept layouts; emptied whole when full, which a sheet never reaches in normal use.
+// Kept layouts, one set per thread (an export paints off the GUI thread); emptied whole when full,
+// which a sheet never reaches in normal use.
 constexpr qsizetype keptAtMost = 1024;
 
 QHash<Key, Block> &kept()
 {
-    static QHash<Key, Block> layouts;
+    static thread_local QHash<Key, Block> layouts;
     return layouts;
 }
 
@@ -42,12 +42,7 @@ QString withLineSeparators(QString text)
     text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator));
     text.replace(QChar(u'\r'), QChar(QChar::LineSeparator));
     text.replace(QChar(u'\n'), QChar(QChar::LineSeparator));
-    // French puts a space before : ; ! ? » and after «; that space never breaks the line.
-    static const QRegularExpression before(QStringLiteral(" (?=[:;!?\u00BB])"));
-    static const QRegularExpression after(QStringLiteral("(?<=\u00AB) "));
-    text.replace(before, QStringLiteral("\u00A0"));
-    text.replace(after, QStringLiteral("\u00A0"));
-    return text;
+    return TextRules::withFrenchSpacing(text);
 }
 
 // Lays text into lines of the given width (infinite: one line per hard break), stacked from y = 0.

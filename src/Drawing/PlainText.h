@@ -12,8 +12,8 @@
 class QPainter;
 
 // Texts from lists laid out and drawn as plain text, never as rich text. Unhinted, with design
-// metrics, so lines break alike at every sheet scale. Layouts are kept by their text and style.
-// GUI thread only.
+// metrics, so lines break alike at every sheet scale. Layouts are kept by their text and style,
+// per thread.
 namespace PlainText {
 
 struct Style {

@@ -67,7 +67,7 @@ struct PlacedLetter {
 };
 
 struct Layout {
-    QSizeF size;                       // at most maxWidth wide, unless one word alone is wider
+    QSizeF size;                       // at most maxWidth wide; a wider word overhangs both sides
     std::vector<PlacedLetter> letters; // in reading order
     bool operator==(const Layout &) const = default;
 };

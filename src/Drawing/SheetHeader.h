@@ -19,7 +19,7 @@ namespace SheetHeader {
 struct Layout {
     double s = 1;
     QRectF frame;     // 600 s wide, from the sheet's top, as high as its content
-    QRectF titleRect; // centred, at most 530 s wide unless one word alone is wider
+    QRectF titleRect; // centred, at most 530 s wide; a wider word overhangs both sides
     RansomTitle::Layout title;
     bool rightToLeft = false; // the block follows the first letter of greeting then message
     QRectF block;             // the greeting block's rows together

@@ -3,6 +3,7 @@
 #include "Drawing/Layer.h"
 #include "Drawing/PainterKit.h"
 #include "Platform/FontBook.h"
+#include "Support/TextRules.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -19,9 +20,9 @@ const QColor ink(43, 43, 43);
 const QColor card(255, 253, 245);
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
-double idealWidth(const QString &text, const QFont &f)
+double idealWidth(const QString &text, const QFontMetricsF &metrics)
 {
-    return QFontMetricsF(f).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text).width();
+    return metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text).width();
 }
 
 } // namespace
@@ -55,10 +56,11 @@ QFont font(const QPaintDevice *device)
 
 Layout layout(const QString &text, bool showsSpinner, const QPaintDevice *device)
 {
-    const QFont f = font(device);
-    const QFontMetricsF metrics(f);
-    return layout(idealWidth(text, f), showsSpinner, [&](double width) {
-        return metrics.boundingRect(QRectF(0, 0, width, 1e6), textFlags, text).height();
+    // Sized for the device, so measured on it too.
+    const QFontMetricsF metrics(font(device), device);
+    const QString shown = TextRules::withFrenchSpacing(text);
+    return layout(idealWidth(shown, metrics), showsSpinner, [&](double width) {
+        return metrics.boundingRect(QRectF(0, 0, width, 1e6), textFlags, shown).height();
     });
 }
 
@@ -78,7 +80,7 @@ void paint(QPainter &painter, const QString &text, bool showsSpinner, double t)
         Spinner::paint(painter, l.spinner, ink, t);
     painter.setFont(f);
     painter.setPen(ink);
-    painter.drawText(l.text, textFlags, text);
+    painter.drawText(l.text, textFlags, TextRules::withFrenchSpacing(text));
 }
 
 } // namespace StatusBubble

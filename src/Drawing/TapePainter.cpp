@@ -85,12 +85,13 @@ void paintPattern(QPainter &painter, TapeStyle style, QSizeF size)
         ground.setColorAt(0.5, rgb(212, 165, 55));
         ground.setColorAt(1, rgb(243, 210, 122));
         painter.fillRect(r, ground);
-        QPainterPath speck;
-        speck.addEllipse(QPointF(), 0.6, 0.6);
-        std::vector<QPointF> centres = goldSpecks(size);
-        for (QPointF &p : centres)
-            p += QPointF(0.6, 0.6);
-        Stamp::fill(painter, speck, QColor::fromRgbF(1, 1, 1, 0.8f), centres);
+        // Specks fall anywhere and overlap: as one non-zero path an overlap is blended once. They are
+        // few (one per 6 points of length), so the one path costs little.
+        QPainterPath specks;
+        specks.setFillRule(Qt::WindingFill);
+        for (const QPointF &corner : goldSpecks(size))
+            specks.addEllipse(QRectF(corner, QSizeF(1.2, 1.2)));
+        painter.fillPath(specks, QColor::fromRgbF(1, 1, 1, 0.8f));
         break;
     }
     case TapeStyle::kraft: {

@@ -18,7 +18,8 @@ namespace TapePainter {
 void paint(QPainter &painter, TapeStyle style, QSizeF size);
 
 // The patterns' shapes, each one non-zero path. Stripes are drawn as thick centre lines and dots
-// and specks stamped, which covers the same pixels much faster.
+// stamped (they never overlap), which covers the same pixels much faster; specks, which overlap, are
+// filled as one path.
 QPainterPath candyStripes(QSizeF size);
 QPainterPath greenDots(QSizeF size);
 // Top-left corners of the 1.2 × 1.2 specks, in drawing order (seed 99).

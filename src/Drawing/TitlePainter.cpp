@@ -70,7 +70,8 @@ RansomTitle::Measure fontMeasure()
 
 RansomTitle::Layout layout(const QString &title, double s, double maxWidth)
 {
-    static QHash<Key, RansomTitle::Layout> kept;
+    // Per thread: an export lays the title out off the GUI thread.
+    static thread_local QHash<Key, RansomTitle::Layout> kept;
     const Key key{title, s, maxWidth};
     if (const auto found = kept.constFind(key); found != kept.constEnd())
         return *found;

@@ -2,36 +2,28 @@
 
 #include "Export/ExportPage.h"
 #include "Export/FileNames.h"
+#include "Export/PageFiles.h"
 #include "Export/PrintPanel.h"
 #include "Export/SaveChooser.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
-#include "Model/Sheet.h"
 #include "Platform/DesktopServices.h"
 #include "Platform/DropFolder.h"
 #include "Platform/FileSystem.h"
+#include "Support/FutureHandOff.h"
 #include "Support/Journal.h"
 #include "Support/Langue.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QHash>
+#include <QPointer>
 #include <QPrinter>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 Exporter::Services withDefaults(Exporter::Services services)
 {
     Q_ASSERT(services.store && services.clipboard && services.images);
-    if (!services.render) {
-        ImageCache *images = services.images;
-        services.render = [images](const WishList &list, double k) {
-            return ExportPage::render(list, k, [images](const QString &name) { return images->image(name); });
-        };
-    }
     if (!services.saveChooser)
         services.saveChooser = std::make_shared<DialogSaveChooser>(services.window);
     if (!services.printPanel)
@@ -47,37 +39,63 @@ Exporter::Services withDefaults(Exporter::Services services)
     return services;
 }
 
-std::optional<QByteArray> encodePNG(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // A light zlib level: a third of the default's time for a file about a fifth larger.
-    writer.setQuality(70);
-    if (!writer.write(image))
-        return std::nullopt;
-    return bytes;
-}
-
 } // namespace
 
 Exporter::Exporter(Services services, QObject *parent)
     : QObject(parent)
     , services_(withDefaults(std::move(services)))
 {
+    pool_.setMaxThreadCount(1);
 }
 
-Exporter::~Exporter() = default;
+Exporter::~Exporter()
+{
+    *quitting_ = true;
+    pool_.waitForDone();
+}
 
 QString Exporter::baseFileName() const
 {
     return FileNames::baseFileName(services_.store->list().title);
 }
 
-std::optional<QImage> Exporter::render(double k) const
+Exporter::PageRender Exporter::renderer() const
 {
-    return services_.render(services_.store->list(), k);
+    const WishList list = services_.store->list();
+    if (services_.render)
+        return [render = services_.render, list](double k) { return render(list, k); };
+    // The pictures are taken from the cache here, on its thread; the worker only reads these copies.
+    QHash<QString, QImage> pictures;
+    for (const WishItem &item : list.items) {
+        if (pictures.contains(item.imageFile))
+            continue;
+        if (const std::optional<QImage> picture = services_.images->image(item.imageFile))
+            pictures.insert(item.imageFile, *picture);
+    }
+    return [list, pictures](double k) {
+        return ExportPage::render(list, k, [&pictures](const QString &name) -> std::optional<QImage> {
+            const auto found = pictures.constFind(name);
+            return found == pictures.constEnd() ? std::nullopt : std::optional<QImage>(*found);
+        });
+    };
+}
+
+void Exporter::inBackground(std::function<Delivery()> work)
+{
+    ++running_;
+    services_.store->changeBusyCount(1);
+    QFuture<Delivery> future =
+        QtConcurrent::run(&pool_, [work = std::move(work), quitting = quitting_]() -> Delivery {
+            return *quitting ? Delivery() : work();
+        });
+    FutureHandOff::whenFinished(future, this, [this](const Delivery &deliver) {
+        --running_;
+        services_.store->changeBusyCount(-1);
+        if (deliver)
+            deliver();
+        if (running_ == 0)
+            emit idle();
+    });
 }
 
 void Exporter::note(const QString &message) const
@@ -87,41 +105,20 @@ void Exporter::note(const QString &message) const
 
 std::optional<QByteArray> Exporter::pngData(double k)
 {
-    std::optional<QImage> image = render(k);
-    if (!image)
-        return std::nullopt;
-    // Set once the painting is over: fonts on the image are sized with its resolution.
-    image->setDotsPerMeterX(ExportPage::dotsPerMeter(k));
-    image->setDotsPerMeterY(ExportPage::dotsPerMeter(k));
-    return encodePNG(*image);
+    const std::optional<QImage> image = renderer()(k);
+    return image ? PageFiles::png(*image, k) : std::nullopt;
 }
 
-bool Exporter::writePDF(const QString &path)
+std::optional<QByteArray> Exporter::pdfData()
 {
-    const std::optional<QImage> image = render(pdfScale);
-    if (!image)
-        return false;
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(Sheet::width, Sheet::height), QPageSize::Point, QString(), QPageSize::ExactMatch),
-            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        writer.setResolution(72);
-        writer.setTitle(baseFileName());
-        writer.setCreator(QStringLiteral("Hollyquill"));
-        QPainter painter(&writer);
-        if (!painter.isActive())
-            return false;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setRenderHint(QPainter::LosslessImageRendering);
-        painter.drawImage(QRectF(0, 0, Sheet::width, Sheet::height), *image);
-        if (!painter.end())
-            return false;
-    }
-    return FileSystem::writeAtomically(path, bytes);
+    const std::optional<QImage> image = renderer()(pdfScale);
+    return image ? PageFiles::pdf(*image, baseFileName()) : std::nullopt;
+}
+
+bool Exporter::writePDF(const QString &path, QString *error)
+{
+    const std::optional<QByteArray> data = pdfData();
+    return data && FileSystem::writeAtomically(path, *data, error, FileSystem::Origin::chosen);
 }
 
 std::optional<QString> Exporter::askDestination(const QString &extension)
@@ -131,7 +128,13 @@ std::optional<QString> Exporter::askDestination(const QString &extension)
 
 void Exporter::reveal(const QString &path)
 {
-    services_.desktop->reveal(path);
+    services_.desktop->reveal(path, [self = QPointer<Exporter>(this), path] {
+        if (!self)
+            return;
+        self->note(QStringLiteral("export : dossier impossible à ouvrir pour ") + path);
+        self->services_.store->showToast(
+            Langue::texte(QStringLiteral("C'est enregistré, mais je n'arrive pas à ouvrir le dossier 😕")));
+    });
 }
 
 void Exporter::savePNG()
@@ -139,19 +142,26 @@ void Exporter::savePNG()
     const std::optional<QString> path = askDestination(QStringLiteral("png"));
     if (!path)
         return;
-    const std::optional<QByteArray> data = pngData(pngScale);
-    if (!data) {
-        services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer l'image 😕")));
-        return;
-    }
-    QString error;
-    if (!FileSystem::writeAtomically(*path, *data, &error)) {
-        QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
-        services_.store->showToast(text.replace(QStringLiteral("%@"), error));
-        return;
-    }
-    services_.store->showToast(Langue::texte(QStringLiteral("Liste enregistrée ✨")));
-    reveal(*path);
+    inBackground([this, render = renderer(), path = *path]() -> Delivery {
+        const std::optional<QImage> image = render(pngScale);
+        const std::optional<QByteArray> data = image ? PageFiles::png(*image, pngScale) : std::nullopt;
+        if (!data) {
+            return [this] {
+                services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer l'image 😕")));
+            };
+        }
+        QString error;
+        if (!FileSystem::writeAtomically(path, *data, &error, FileSystem::Origin::chosen)) {
+            return [this, error] {
+                QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
+                services_.store->showToast(text.replace(QStringLiteral("%@"), error));
+            };
+        }
+        return [this, path] {
+            services_.store->showToast(Langue::texte(QStringLiteral("Liste enregistrée ✨")));
+            reveal(path);
+        };
+    });
 }
 
 void Exporter::savePDF()
@@ -159,10 +169,24 @@ void Exporter::savePDF()
     const std::optional<QString> path = askDestination(QStringLiteral("pdf"));
     if (!path)
         return;
-    if (!writePDF(*path)) {
-        services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer le PDF 😕")));
-        return;
-    }
-    services_.store->showToast(Langue::texte(QStringLiteral("PDF enregistré ✨")));
-    reveal(*path);
+    inBackground([this, render = renderer(), title = baseFileName(), path = *path]() -> Delivery {
+        const std::optional<QImage> image = render(pdfScale);
+        const std::optional<QByteArray> bytes = image ? PageFiles::pdf(*image, title) : std::nullopt;
+        if (!bytes) {
+            return [this] {
+                services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer le PDF 😕")));
+            };
+        }
+        QString error;
+        if (!FileSystem::writeAtomically(path, *bytes, &error, FileSystem::Origin::chosen)) {
+            return [this, error] {
+                QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
+                services_.store->showToast(text.replace(QStringLiteral("%@"), error));
+            };
+        }
+        return [this, path] {
+            services_.store->showToast(Langue::texte(QStringLiteral("PDF enregistré ✨")));
+            reveal(path);
+        };
+    });
 }

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,12 +26,15 @@ class SaveChooser;
 
 // The open list leaving the application: a PNG or PDF file, an image on the clipboard, a print job,
 // or a share of the PNG with the list as text. Each delivery renders the page afresh from the store's
-// current list and reports to the user through the store's toasts. GUI thread only; synchronous,
-// modal panels included.
+// current list and reports to the user through the store's toasts. Called on the GUI thread: the file
+// outputs, the clipboard image and the print job are rendered, encoded and written on a worker of their
+// own, one export at a time in the order asked, with the busy card meanwhile; the clipboard hand-over,
+// the toasts and the print panel come back to the GUI thread. The share and the two values below
+// (pngData, writePDF) are made at once, inside the call.
 class Exporter final : public QObject {
     Q_OBJECT
 public:
-    // The page of a list at a scale; none when it cannot be rendered.
+    // The page of a list at a scale; none when it cannot be rendered. Called on the export's worker.
     using Render = std::function<std::optional<QImage>(const WishList &, double)>;
 
     // What the exporter works with. store, clipboard and images are required; every other empty
@@ -39,7 +44,7 @@ public:
         ListStore *store = nullptr;           // not owned
         ClipboardWatcher *clipboard = nullptr; // not owned
         ImageCache *images = nullptr;          // not owned
-        Render render;                         // ExportPage::render with images' pictures
+        Render render;                         // ExportPage::render with images' pictures, taken beforehand
         std::shared_ptr<SaveChooser> saveChooser;
         std::shared_ptr<PrintPanel> printPanel;
         std::shared_ptr<ShareChooser> shareChooser;
@@ -57,13 +62,17 @@ public:
     static constexpr double printMargin = 24; // points, on each side
 
     explicit Exporter(Services services, QObject *parent = nullptr);
+    // Waits for the export being made, which finishes its file whole; exports still waiting their turn
+    // are dropped.
     ~Exporter() override;
 
     // The page as PNG data at scale k, sized 600 × 848 points; none when the render or the encoding fails.
     std::optional<QByteArray> pngData(double k);
-    // The one-page PDF of the page, written atomically; false when it could not be made or written
-    // (the file that was there is then left as it was).
-    bool writePDF(const QString &path);
+    // The one-page PDF of the page; none when the render or the PDF fails.
+    std::optional<QByteArray> pdfData();
+    // The PDF written atomically to a path the person chose; false when it could not be made or written
+    // (the file that was there is then left as it was; error says why a write failed).
+    bool writePDF(const QString &path, QString *error = nullptr);
 
     void savePNG();
     void savePDF();
@@ -79,9 +88,24 @@ public:
     SharePickerDelegate *pickerDelegate() const { return pickerDelegate_.get(); }
     // The printer kept between print jobs, with the user's last choices.
     QPrinter &printer();
+    // Whether an export is being made or waits its turn.
+    bool isBusy() const { return running_ > 0; }
+
+signals:
+    // The last export asked has been delivered, or has failed.
+    void idle();
 
 private:
-    std::optional<QImage> render(double k) const;
+    // What the GUI thread does with a finished piece of background work; empty for nothing.
+    using Delivery = std::function<void()>;
+    using PageRender = std::function<std::optional<QImage>(double)>;
+
+    // The open list as it is now, with its pictures, rendered at any scale on any thread.
+    PageRender renderer() const;
+    // Runs work on the export worker behind the exports asked before, with the busy card, and its
+    // delivery on the GUI thread.
+    void inBackground(std::function<Delivery()> work);
+    void printPage(const QImage &page, const QString &title);
     std::optional<QString> askDestination(const QString &extension);
     void reveal(const QString &path);
     std::vector<ShareEntry> desktopEntries(const QString &file, const QString &text);
@@ -91,4 +115,7 @@ private:
     Services services_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<SharePickerDelegate> pickerDelegate_;
+    int running_ = 0;
+    std::shared_ptr<std::atomic_bool> quitting_ = std::make_shared<std::atomic_bool>(false);
+    QThreadPool pool_; // one thread: exports never overlap, on a file or on the printer
 };

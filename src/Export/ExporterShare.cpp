@@ -20,7 +20,13 @@ std::vector<ShareEntry> Exporter::desktopEntries(const QString &file, const QStr
                            [desktop, text, file] { desktop->compose(text, file); }});
     }
     entries.push_back({Langue::texte(QStringLiteral("Ouvrir l'image")), QStringLiteral("image-x-generic"),
-                       [desktop, file] { desktop->open(file); }});
+                       [self = QPointer<Exporter>(this), desktop, file] {
+                           if (desktop->open(file) || !self)
+                               return;
+                           self->note(QStringLiteral("partage : image impossible à ouvrir : ") + file);
+                           self->services_.store->showToast(
+                               Langue::texte(QStringLiteral("Je n'arrive pas à ouvrir l'image 😕")));
+                       }});
     return entries;
 }
 

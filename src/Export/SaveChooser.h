@@ -15,12 +15,18 @@ public:
     virtual std::optional<QString> ask(const QString &proposedName, const QString &extension) = 0;
 };
 
-// Qt's own save dialog (the same labels on every desktop), modal over the window of the moment.
+// Qt's own save dialog (the same labels on every desktop), modal over the window of the moment. It
+// opens in the folder of the last export it gave, at first in the person's pictures folder.
 class DialogSaveChooser final : public SaveChooser {
 public:
     explicit DialogSaveChooser(std::function<QWidget *()> window = {});
     std::optional<QString> ask(const QString &proposedName, const QString &extension) override;
 
+    // Where the next dialog opens: the last export's folder while it exists, else the pictures
+    // folder, else the home folder.
+    QString startFolder() const;
+
 private:
     std::function<QWidget *()> window_;
+    QString lastFolder_;
 };

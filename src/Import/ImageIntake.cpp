@@ -54,6 +54,29 @@ QList<QUrl> imageFiles(const Snapshot &pasteboard)
     return images;
 }
 
+// The picture data from the first type whose header reads as a picture, with the later types' data
+// should it not decode; none when that first picture is at most 2 pixels wide.
+std::optional<PastedPicture> pastedUndecoded(const Snapshot &pasteboard)
+{
+    PastedPicture pasted;
+    for (const QString &type : Pasteboard::imageDataTypes()) {
+        const QByteArray bytes = pasteboard.bytes(type);
+        if (bytes.isEmpty())
+            continue;
+        if (pasted.candidates.isEmpty()) {
+            const std::optional<QSize> size = PictureDecoder::probe(bytes);
+            if (!size)
+                continue;
+            if (size->isValid() && size->width() <= 2)
+                return std::nullopt;
+        }
+        pasted.candidates.append(bytes);
+    }
+    if (pasted.candidates.isEmpty())
+        return std::nullopt;
+    return pasted;
+}
+
 std::optional<QImage> pastedImage(const Snapshot &pasteboard)
 {
     for (const QString &type : Pasteboard::imageDataTypes()) {
@@ -176,8 +199,12 @@ std::optional<Request> sourcesRequest(const Snapshot &pasteboard, Request made, 
                                       const Fetch &fetch)
 {
     if (pasteboard.hasAny(Pasteboard::imageDataTypes())) {
-        if (std::optional<QImage> image = pastedImage(pasteboard); image && image->width() > 2)
+        if (options.testFlag(Option::decodeLater)) {
+            if (std::optional<PastedPicture> pasted = pastedUndecoded(pasteboard))
+                made.sources.emplace_back(std::move(*pasted));
+        } else if (std::optional<QImage> image = pastedImage(pasteboard); image && image->width() > 2) {
             made.sources.emplace_back(*image);
+        }
     }
     if (options.testFlag(Option::allowPromises) && made.sources.empty()) {
         if (std::shared_ptr<PromiseReceiver> receiver = promiseReceiver(pasteboard, fetch))

@@ -4,6 +4,7 @@
 #include "Import/PromisedFile.h"
 
 #include <QFlags>
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -22,8 +23,15 @@ class QObject;
 // becomes image files, or ordered sources to try, with hints for the new gift. GUI thread only.
 namespace ImageIntake {
 
-// A picture read from the pasteboard, a promised file being received, or a web address.
-using Source = std::variant<QImage, std::shared_ptr<PromisedFile>, QUrl>;
+// Picture data of the pasteboard not decoded yet, in the order of its types; resolving decodes it
+// off the GUI thread and takes the first that gives a picture more than 2 pixels wide.
+struct PastedPicture {
+    QList<QByteArray> candidates;
+    bool operator==(const PastedPicture &) const = default;
+};
+
+// A picture read from the pasteboard (decoded or not yet), a promised file being received, or a web address.
+using Source = std::variant<QImage, std::shared_ptr<PromisedFile>, QUrl, PastedPicture>;
 
 struct Hints {
     std::optional<QString> title;
@@ -47,10 +55,12 @@ struct Result {
 };
 
 // How a pasteboard is read: allowPromises on a drop (the drag source's file promises are received),
-// imagesOnly for the magic wand (pictures only: nothing to fetch, and at most a few files).
+// imagesOnly for the magic wand (pictures only: nothing to fetch, and at most a few files),
+// decodeLater to leave a pasted picture undecoded (PastedPicture), its header only checked.
 enum class Option {
     allowPromises = 0x1,
     imagesOnly = 0x2,
+    decodeLater = 0x4,
 };
 Q_DECLARE_FLAGS(Options, Option)
 

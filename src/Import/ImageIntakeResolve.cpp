@@ -36,6 +36,16 @@ std::optional<QImage> decodeReceived(const QString &path, const QString &folder)
     return image;
 }
 
+// The first candidate that decodes, when it is more than 2 pixels wide.
+std::optional<QImage> decodePasted(const QList<QByteArray> &candidates)
+{
+    for (const QByteArray &bytes : candidates) {
+        if (std::optional<QImage> image = PictureDecoder::decode(bytes))
+            return image->width() > 2 ? image : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // One resolve: the sources tried strictly one after the other.
 struct Resolver : std::enable_shared_from_this<Resolver> {
     Request request;
@@ -61,9 +71,25 @@ struct Resolver : std::enable_shared_from_this<Resolver> {
             deliver(context, done, Result{*image, request.hints});
         } else if (const auto *promised = std::get_if<std::shared_ptr<PromisedFile>>(&source)) {
             tryPromise(*promised);
+        } else if (const auto *pasted = std::get_if<PastedPicture>(&source)) {
+            tryPasted(*pasted);
         } else {
             tryRemote(std::get<QUrl>(source));
         }
+    }
+
+    void tryPasted(const PastedPicture &pasted)
+    {
+        auto self = shared_from_this();
+        decodeOffThread(
+            context, [candidates = pasted.candidates] { return decodePasted(candidates); },
+            [self](std::optional<QImage> image) {
+                if (!image) {
+                    self->tryNext();
+                    return;
+                }
+                deliver(self->context, self->done, Result{*image, self->request.hints});
+            });
     }
 
     void tryPromise(const std::shared_ptr<PromisedFile> &promised)

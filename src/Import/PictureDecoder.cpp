@@ -137,6 +137,25 @@ std::optional<QImage> decodeWithHeif(const QByteArray &bytes)
     return bounded(std::move(image));
 }
 
+// The primary picture's size from the container alone, nothing decoded.
+std::optional<QSize> heifSize(const QByteArray &bytes)
+{
+    std::unique_ptr<heif_context, HeifFree> context(heif_context_alloc());
+    if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                               static_cast<size_t>(bytes.size()), nullptr)
+                            .code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+        return std::nullopt;
+    const std::unique_ptr<const heif_image_handle, HeifFree> handle(rawHandle);
+    const int width = heif_image_handle_get_width(rawHandle);
+    const int height = heif_image_handle_get_height(rawHandle);
+    if (tooLarge(width, height))
+        return std::nullopt;
+    return fitted(QSize(width, height));
+}
+
 } // namespace
 
 std::optional<QImage> decode(const QByteArray &bytes)
@@ -150,6 +169,30 @@ std::optional<QImage> decode(const QByteArray &bytes)
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     return decodeWithQt(&buffer);
+}
+
+std::optional<QSize> probe(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    if (isHeif(bytes.left(64)))
+        return heifSize(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return std::nullopt;
+    QSize size = reader.size();
+    if (!size.isValid())
+        return QSize();
+    if (tooLarge(size.width(), size.height()))
+        return std::nullopt;
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return fitted(size);
 }
 
 std::optional<QImage> decodeFile(const QString &path)

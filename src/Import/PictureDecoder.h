@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -17,7 +18,11 @@ inline constexpr qint64 maxDecodeBytes = 256LL * 1024 * 1024; // at 4 bytes a pi
 // None when the bytes are no picture or too large a one; never a null image.
 std::optional<QImage> decode(const QByteArray &bytes);
 
-// The same for a regular file.
+// The upright size the bytes' header announces, without decoding: none when they are no picture
+// or too large a one, an invalid size when the header tells none.
+std::optional<QSize> probe(const QByteArray &bytes);
+
+// The same as decode() for a regular file.
 std::optional<QImage> decodeFile(const QString &path);
 
 } // namespace PictureDecoder

@@ -112,6 +112,20 @@ void ImageCache::insertThumbnail(const QString &name, int maxPixels, QImage imag
     store(thumbnailKey(name, maxPixels), image, qint64(image.bytesPerLine()) * image.height());
 }
 
+std::function<QImage()> ImageCache::imageReader(const QString &name) const
+{
+    return [folder = imagesFolder_(), name] { return decodeIn(folder, name, 0); };
+}
+
+void ImageCache::insertRead(const QString &name, const QImage &image)
+{
+    if (image.isNull()) {
+        missing_.insert(name);
+        return;
+    }
+    insert(name, image);
+}
+
 qint64 ImageCache::cost(const QImage &image)
 {
     if (image.isNull())

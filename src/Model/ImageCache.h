@@ -26,6 +26,10 @@ public:
     std::optional<QImage> cachedThumbnail(const QString &name, int maxPixels);
     std::function<QImage()> thumbnailReader(const QString &name, int maxPixels) const;
     void insertThumbnail(const QString &name, int maxPixels, QImage image);
+    // Full pictures read the same way: a reader for any thread, then its result handed back here
+    // (a null image records the name as failed).
+    std::function<QImage()> imageReader(const QString &name) const;
+    void insertRead(const QString &name, const QImage &image);
     // 4 bytes per pixel of the larger of the pixel and the point area.
     static qint64 cost(const QImage &image);
 

@@ -8,6 +8,8 @@
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -17,18 +19,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ImageCache;
 class QMimeData;
+class QThreadPool;
 class Storage;
 
 // The single store of the open list, on the GUI thread. Every edit is one commit that publishes the
 // whole new list (only when it differs) and records the previous one as an undo step; the open list
 // is saved 450 ms after its last change. Each published value has its own change signal, emitted
 // synchronously on every assignment with the animation the views should use.
-// One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits, importing),
-// ListStoreEditing.cpp (editing and placing new pieces), ListStoreLibrary.cpp (switching and managing
-// lists) and ListStoreSync.cpp (reloading from disk).
+// One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
+// ListStoreImport.cpp (importing and reading pictures), ListStoreEditing.cpp (editing and placing new
+// pieces), ListStoreLibrary.cpp (switching and managing lists) and ListStoreSync.cpp (reloading from disk).
 class ListStore final : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +44,9 @@ public:
     };
 
     enum class Sound { rustle, crumple, boop };
+    // Work that reads one picture; a null image when it cannot.
+    using PictureReaders = std::vector<std::function<QImage()>>;
+    using ReadPictures = std::function<void(PictureReaders, QObject *, std::function<void(QList<QImage>)>)>;
     enum class ListText { title, greeting, message, signature };
     // Where an updated gift goes in the drawing order: its own place, or on top of the others.
     enum class Stacking { inPlace, toFront };
@@ -61,7 +68,13 @@ public:
         std::shared_ptr<const SubjectMasker> masker;
         std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
             cutOut; // CutoutMaker::prepare into storage, with masker
+        // Runs the readers on workers and hands their pictures back, in order, on the context's
+        // thread, never before it returns; none: they are read at once, on the store's thread.
+        ReadPictures readPictures;
     };
+
+    // Readers run on pool's threads, their pictures handed back through FutureHandOff.
+    static ReadPictures readOnWorkers(QThreadPool *pool);
 
     static constexpr int undoLevels = 100;
     static constexpr Scheduler::Duration autosaveDelay{450};
@@ -125,6 +138,8 @@ public:
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
     void setPaper(PaperStyle style);
     void showToast(const QString &text);
+    // Work the person waits for (an import, an export): the busy card shows while the count is above 0.
+    void changeBusyCount(int by);
 
     // ---- Placing new pieces ----------------------------------------------------------------------
     void addSticker(StickerKind kind);
@@ -135,7 +150,8 @@ public:
     // ---- Switching and managing lists ------------------------------------------------------------
     // A new saved list becomes the open one; the previous one is saved first.
     void createList();
-    // The saved list of that id becomes the open one; nothing happens when it cannot be loaded.
+    // The saved list of that id becomes the open one, whole, once its pictures are read (the busy
+    // count raised meanwhile); nothing happens when it cannot be loaded. A later call wins.
     void openList(const QUuid &id);
     // Deletes a saved list; the open one is replaced by the newest remaining list, or a new one.
     void deleteList(const QUuid &id);
@@ -196,7 +212,12 @@ private:
                 const QUuid &listID, std::function<void()> finished);
     void addCutout(const CutoutMaker::Prepared &prepared, const std::optional<Point> &at,
                    const ImageIntake::Hints &hints);
-    void changeBusyCount(int by);
+    // Hands the readers' pictures to then, at once or once read off the store's thread.
+    void readPictures(PictureReaders readers, std::function<void(QList<QImage>)> then);
+    void startFileCutOuts(const QList<QUrl> &files, const QList<QImage> &pictures,
+                          const std::optional<Point> &at, const ImageIntake::Hints &hints,
+                          const QUuid &listID);
+    void openLoaded(WishList list, quint64 request);
 
     Storage *m_storage;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -208,6 +229,7 @@ private:
     std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)> m_resolve;
     std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
         m_cutOut;
+    ReadPictures m_readPictures;
 
     WishList m_list;
     std::optional<QUuid> m_selection;
@@ -217,6 +239,7 @@ private:
     qint64 m_busyCount = 0;
     std::optional<Toast> m_toast;
     qint64 m_libraryVersion = 0;
+    quint64 m_openRequest = 0; // the latest openList()
     QPointer<QUndoStack> m_undoStack;
     WishList m_base;
 

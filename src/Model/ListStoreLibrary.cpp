@@ -4,6 +4,8 @@
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 
+#include <QPointer>
+#include <QStringList>
 #include <QThread>
 #include <QUndoStack>
 
@@ -61,13 +63,40 @@ void ListStore::createList()
 
 void ListStore::openList(const QUuid &id)
 {
+    // Asking again, for this list or another, drops a switch still waiting for its pictures.
+    const quint64 request = ++m_openRequest;
     if (id == m_list.id)
         return;
     std::optional<WishList> loaded = m_storage->load(id);
     if (!loaded)
         return;
+    // The list appears whole: its pictures not yet in the cache are read first.
+    QStringList names;
+    PictureReaders readers;
+    for (const WishItem &item : loaded->items) {
+        const QString &name = item.imageFile;
+        if (names.contains(name) || images().contains(name) || images().missing().contains(name))
+            continue;
+        names.append(name);
+        readers.push_back(images().imageReader(name));
+    }
+    QPointer<ListStore> self(this);
+    readPictures(std::move(readers),
+                 [self, names, list = std::move(*loaded), request](const QList<QImage> &pictures) {
+                     if (!self)
+                         return;
+                     for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
+                         self->images().insertRead(names.at(i), pictures.at(i));
+                     self->openLoaded(list, request);
+                 });
+}
+
+void ListStore::openLoaded(WishList list, quint64 request)
+{
+    if (request != m_openRequest || list.id == m_list.id)
+        return;
     note(QStringLiteral("liste ouverte"));
-    switchTo(std::move(*loaded), true);
+    switchTo(std::move(list), true);
 }
 
 void ListStore::deleteList(const QUuid &id)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class Clock;
+class QLockFile;
 class FolderWatcher;
 class QSettings;
 
@@ -81,7 +82,8 @@ public:
     static constexpr int backupsKept = 30;
     // A temporary file of an interrupted save older than this is removed at start.
     static constexpr qint64 staleTemporarySeconds = 3600;
-
+    // A backup lock that names no owner (its maker killed before writing in it) is stale after this.
+    static constexpr qint64 unownedLockSeconds = 60;
 
     // Prepares the folders, migrates a legacy "liste.json", removes the stale temporary files of
     // interrupted saves and scans the working folder.
@@ -198,6 +200,8 @@ private:
     bool write(const WishList &list);
     void quarantine(const QString &path, qint64 size);
     // Backups.
+    bool lockBackups(QLockFile &exclusive) const;
+    std::optional<qint64> secondsSince(const QString &path) const;
     bool writeBackup(const QString &to, const QString &working, const QStringList &listNames,
                      QString *error) const;
     void pruneBackups(const QString &backups) const;

@@ -55,14 +55,8 @@ void Storage::backUpIfNeeded()
     if (kept.isEmpty())
         return;
 
-    // Another instance (or another call) backing up at the same time leaves this one out. Without a
-    // local folder there is no lock to take: the steps below then make the folders or say what is wrong.
     QLockFile exclusive(localPath(QStringLiteral(".sauvegarde.lock")));
-    exclusive.setStaleLockTime(0);
-    if (FileSystem::makeFolders(localFolder_) && !exclusive.tryLock(0) &&
-        exclusive.error() == QLockFile::LockFailedError)
-        return;
-    if (FileSystem::exists(dayFolder))
+    if (!lockBackups(exclusive) || FileSystem::exists(dayFolder))
         return;
 
     const QString temp = pathIn(backups, QStringLiteral(".") + day + QStringLiteral("-en-cours"));
@@ -77,6 +71,44 @@ void Storage::backUpIfNeeded()
     note(QStringLiteral("sauvegarde du jour : ") + QString::number(kept.size()) +
          QStringLiteral(" liste(s)"));
     pruneBackups(backups);
+}
+
+// Another instance (or another call) backing up at the same time leaves this one out, and the journal
+// says who holds the lock since when. A lock whose owner cannot be read is taken over once older than
+// unownedLockSeconds: its maker was killed before writing in it. Without a local folder there is no lock
+// to take: the steps of the backup then make the folders or say what is wrong.
+bool Storage::lockBackups(QLockFile &exclusive) const
+{
+    exclusive.setStaleLockTime(0); // a backup may run long: its owner, not the lock's age, decides
+    if (!FileSystem::makeFolders(localFolder_) || exclusive.tryLock(0) ||
+        exclusive.error() != QLockFile::LockFailedError)
+        return true;
+    qint64 pid = 0;
+    QString host, application;
+    const bool owned = exclusive.getLockInfo(&pid, &host, &application);
+    const std::optional<qint64> seconds = secondsSince(exclusive.fileName());
+    const QString age = seconds ? QStringLiteral("depuis ") + QString::number(*seconds) + QStringLiteral(" s")
+                                : QStringLiteral("âge inconnu");
+    if (!owned && seconds && *seconds >= unownedLockSeconds && exclusive.removeStaleLockFile() &&
+        exclusive.tryLock(0)) {
+        note(QStringLiteral("verrou de sauvegarde sans propriétaire repris (") + age + QLatin1Char(')'));
+        return true;
+    }
+    const QString owner = owned ? QStringLiteral("tenu par ") + application + QStringLiteral(" (pid ") +
+                                      QString::number(pid) + QStringLiteral(", ") + host + QLatin1Char(')')
+                                : QStringLiteral("sans propriétaire lisible");
+    note(QStringLiteral("sauvegarde laissée : verrou ") + owner + QStringLiteral(", ") + age);
+    return false;
+}
+
+// Whole seconds from the last change of what is at path to now; none when its date cannot be read.
+std::optional<qint64> Storage::secondsSince(const QString &path) const
+{
+    const std::optional<FileTime> written = FileSystem::modificationTime(path);
+    if (!written)
+        return std::nullopt;
+    return clock_->now().toSecsSinceEpoch() -
+           std::chrono::floor<std::chrono::seconds>(*written).time_since_epoch().count();
 }
 
 // The named list files of the working folder and the pictures they use, into a new folder to.

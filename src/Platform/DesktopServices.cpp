@@ -63,11 +63,15 @@ LinuxDesktopServices::LinuxDesktopServices()
 {
 }
 
-void LinuxDesktopServices::reveal(const QString &file)
+void LinuxDesktopServices::reveal(const QString &file, std::function<void()> failed)
 {
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
+    auto openFolder = [openUrl = launcher_.openUrl, folder, failed = std::move(failed)] {
+        if (!openUrl(folder) && failed)
+            failed();
+    };
     if (!bus_.isConnected()) {
-        launcher_.openUrl(folder);
+        openFolder();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -75,7 +79,7 @@ void LinuxDesktopServices::reveal(const QString &file)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
     // Without waiting: a file manager started on demand may take a while to answer.
-    whenFailed(bus_.asyncCall(call, callTimeoutMs), [openUrl = launcher_.openUrl, folder] { openUrl(folder); });
+    whenFailed(bus_.asyncCall(call, callTimeoutMs), std::move(openFolder));
 }
 
 void LinuxDesktopServices::askForPortal()

@@ -13,13 +13,14 @@
 class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
-    // Shows the file selected in the file manager, else opens its folder; silent when neither works.
-    virtual void reveal(const QString &file) = 0;
+    // Shows the file selected in the file manager, else opens its folder; calls failed, maybe later,
+    // when neither works.
+    virtual void reveal(const QString &file, std::function<void()> failed) = 0;
     // Whether a new e-mail can be written here.
     virtual bool canCompose() = 0;
     // A new e-mail with that body and the file attached; false when no way to write one is there.
     virtual bool compose(const QString &body, const QString &attachment) = 0;
-    // Opens the file in the desktop's viewer for it.
+    // Opens the file in the desktop's viewer for it; false when the desktop has no way to.
     virtual bool open(const QString &file) = 0;
 };
 
@@ -39,7 +40,7 @@ public:
     // On the session bus, with the installed xdg-email.
     LinuxDesktopServices();
 
-    void reveal(const QString &file) override;
+    void reveal(const QString &file, std::function<void()> failed) override;
     bool canCompose() override;
     bool compose(const QString &body, const QString &attachment) override;
     bool open(const QString &file) override;

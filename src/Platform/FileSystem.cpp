@@ -45,19 +45,20 @@ Place placeOf(const QString &path)
     return {slash == 0 ? std::string("/") : p.substr(0, slash), p.substr(slash + 1)};
 }
 
-int openFolder(const std::string &folder)
+int openFolder(const std::string &folder, Origin origin)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ELOOP)
+    const int links = origin == Origin::chosen ? 0 : O_NOFOLLOW;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | links | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP && links != 0)
         errno = ENOTDIR; // a link where the folder should be
     return fd;
 }
 
-OpenPlace::OpenPlace(const QString &path) : folder(-1)
+OpenPlace::OpenPlace(const QString &path, Origin origin) : folder(-1)
 {
     Place place = placeOf(path);
     name = std::move(place.name);
-    folder.fd = openFolder(place.folder);
+    folder.fd = openFolder(place.folder, origin);
     if (folder.fd < 0)
         code = errno;
 }

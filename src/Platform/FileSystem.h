@@ -11,10 +11,15 @@
 // regular files only, and writes replace whatever is at the target (a link included) in one rename.
 // The folder an operation works in (the one listed, or the one holding the file read, written, copied,
 // renamed or removed) must be a real directory: a link in its place fails the operation like a folder
-// that cannot be opened ("Not a directory"); links higher up the path are followed.
+// that cannot be opened ("Not a directory"); links higher up the path are followed. A write to a path
+// the person chose may follow links to its folder instead (Origin::chosen).
 // Paths are UTF-8 whatever the locale. Every result says whether the operation happened: callers check
 // it or journal the failure.
 namespace FileSystem {
+
+// Where a written path comes from: the application's own folders (a link in the folder's place is
+// refused), or a choice of the person's (a save dialog, a named output; links to the folder are followed).
+enum class Origin { own, chosen };
 
 // A modification date with the file system's full (nanosecond) precision.
 using FileTime = std::chrono::sys_time<std::chrono::nanoseconds>;
@@ -53,9 +58,11 @@ struct Entry {
 // The bytes of a regular file; none for anything else (missing, link, folder, unreadable).
 [[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr);
 
-// Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, then renames
-// the file over the target. A link at the target is replaced, never written through.
-[[nodiscard]] bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, renames the
+// file over the target, then flushes the folder. A link at the target is replaced, never written through;
+// a regular file replaced leaves its permission bits to the new one, a new file gets the usual default.
+[[nodiscard]] bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                                   Origin origin = Origin::own);
 
 // Copies a regular file the same way, the copy keeping the source's modification date.
 [[nodiscard]] bool copyRegular(const QString &from, const QString &to, QString *error = nullptr);
@@ -71,7 +78,8 @@ struct Entry {
 // Renames within one file system; fails when anything exists at the target.
 [[nodiscard]] bool rename(const QString &from, const QString &to, QString *error = nullptr);
 
-// The hidden temporary files writeAtomically and copyRegular make: "." + name + "." + pid + "-" + n + ".tmp".
+// The hidden temporary files writeAtomically and copyRegular make: "." + name + "." + pid + "-" + n + ".tmp",
+// name cut short (at a character's end) where the whole would pass the file system's 255 bytes.
 [[nodiscard]] bool isTemporaryName(const QString &name);
 // Removes the regular files of a folder that have a temporary name and a date before the given one
 // (left by a process killed while writing); the number removed.

@@ -46,15 +46,16 @@ struct Place {
 };
 Place placeOf(const QString &path);
 
-// Opens a folder to work in with the *at calls; fails, errno ENOTDIR, when a link stands in its place.
-int openFolder(const std::string &folder);
+// Opens a folder to work in with the *at calls; fails, errno ENOTDIR, when a link stands in its place,
+// unless the folder is a chosen one, whose links are followed.
+int openFolder(const std::string &folder, Origin origin = Origin::own);
 
 // A path's folder, open to work in, and its last name.
 struct OpenPlace {
     Descriptor folder;
     std::string name;
     int code = 0; // errno of a failed open
-    explicit OpenPlace(const QString &path);
+    explicit OpenPlace(const QString &path, Origin origin = Origin::own);
     // Whether the folder is open; otherwise errno is set again and the error given.
     bool ok(QString *error) const;
 };

@@ -3,6 +3,7 @@
 #include "Platform/FileSystemInternals.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -35,12 +36,27 @@ bool writeAll(int fd, const char *data, size_t size)
 
 std::atomic<unsigned> temporaryCounter{0};
 
+// The longest name a file can have on the file systems in use (NAME_MAX), in bytes.
+constexpr size_t longestName = 255;
+
+// "." + name + suffix, name cut at the end of a UTF-8 character where the whole would be too long.
+std::string temporaryName(const std::string &name, const std::string &suffix)
+{
+    const size_t room = longestName - 1 - suffix.size();
+    size_t kept = std::min(name.size(), room);
+    if (kept < name.size()) {
+        while (kept > 1 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+            --kept; // not inside a character: the name must stay readable to be found again
+    }
+    return "." + name.substr(0, kept) + suffix;
+}
+
 // A new hidden file beside name in an open folder, opened for writing; its name in temporary.
 int createTemporary(int folder, const std::string &name, std::string &temporary)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = "." + name + "." + std::to_string(::getpid()) + "-" +
-                    std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
+        temporary = temporaryName(name, "." + std::to_string(::getpid()) + "-" +
+                                            std::to_string(temporaryCounter.fetch_add(1)) + ".tmp");
         const int fd =
             ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -80,13 +96,28 @@ struct Temporary {
     bool done = false; // renamed over its target
 };
 
-// Flushes and closes the temporary file, then renames it over target in the same folder.
+// Gives the temporary file the permission bits of the regular file it replaces; a new file keeps the
+// default it was created with.
+bool keepMode(const Temporary &temporary, const std::string &target)
+{
+    struct stat info;
+    if (::fstatat(temporary.folder, target.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+        return true;
+    return ::fchmod(temporary.file.fd, info.st_mode & 0777) == 0;
+}
+
+// Flushes and closes the temporary file, renames it over target in the same folder, then flushes the
+// folder so that the rename outlives a crash. The file is in place once renamed: a folder that cannot
+// be flushed (some file systems refuse) does not undo the write.
 bool finish(Temporary &temporary, const std::string &target, QString *error)
 {
-    if (::fsync(temporary.file.fd) != 0 || ::close(temporary.file.release()) != 0 ||
+    if (!keepMode(temporary, target) || ::fsync(temporary.file.fd) != 0 ||
+        ::close(temporary.file.release()) != 0 ||
         ::renameat(temporary.folder, temporary.name.c_str(), temporary.folder, target.c_str()) != 0)
         return temporary.fail(error);
     temporary.done = true;
+    (void)::fsync(temporary.folder);
     return true;
 }
 
@@ -120,9 +151,9 @@ bool removeTree(int folder, const std::string &name)
 
 } // namespace
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error, Origin origin)
 {
-    const OpenPlace place(path);
+    const OpenPlace place(path, origin);
     if (!place.ok(error))
         return false;
     Temporary temporary(place.folder.fd);

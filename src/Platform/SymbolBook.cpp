@@ -160,7 +160,8 @@ QPainterPath weighted(const QPainterPath &outline, int weight)
 
 SymbolBook &SymbolBook::shared()
 {
-    static SymbolBook book(materialIcons());
+    // One per thread: a raw font is bound to the thread that made it.
+    static thread_local SymbolBook book(materialIcons());
     return book;
 }
 

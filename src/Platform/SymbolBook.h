@@ -12,10 +12,10 @@
 // System symbols by name ("scissors", "heart.fill", "star.fill"…) as vector outlines: glyphs of the
 // Material Icons font taken by code point, and drawings of our own where the font has none. Outlines
 // are filled (or stroked, for a rim) by the caller, so they print to PDF as they paint on screen.
-// GUI thread only.
+// A book is used on one thread; shared() gives each thread its own.
 class SymbolBook final {
 public:
-    // The book over the installed Material Icons font.
+    // The calling thread's book over the installed Material Icons font.
     static SymbolBook &shared();
 
     // A book over the given font; names whose glyph it lacks are drawn as a plain disc.

@@ -26,4 +26,16 @@ template <typename T, typename F> void whenFinished(QFuture<T> future, QObject *
     watcher->setFuture(std::move(future));
 }
 
+// The same for a future of several results (QtConcurrent::mapped): receive gets them all, in order.
+template <typename T, typename F> void whenAllFinished(QFuture<T> future, QObject *context, F &&receive)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, receive = std::forward<F>(receive)]() mutable {
+                         watcher->deleteLater();
+                         receive(watcher->future().results());
+                     });
+    watcher->setFuture(std::move(future));
+}
+
 } // namespace FutureHandOff

@@ -4,6 +4,7 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QProcess>
@@ -59,6 +60,18 @@ QString nameOf(const QString &code)
     const QLocale locale(code);
     const QString native = locale.language() == QLocale::C ? QString() : locale.nativeLanguageName();
     return capitalised(native.isEmpty() ? code : native);
+}
+
+// Qt's own table (its file, print and message dialogs) in the language of the application's table,
+// owned by that table and gone with it.
+void installQtTable(QTranslator &table)
+{
+    auto *qt = new QTranslator(&table);
+    if (qt->load(QLocale(table.language()), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
 }
 
 void relancer()
@@ -134,6 +147,7 @@ QTranslator *installerTraduction()
         !translator->load(tablePrefix + QStringLiteral("fr"), tables))
         return nullptr;
     QCoreApplication::installTranslator(translator.get());
+    installQtTable(*translator);
     return translator.release();
 }
 

@@ -36,8 +36,9 @@ QList<Disponible> disponibles();
 // The given codes named and sorted by name ("Base" left out).
 QList<Disponible> disponibles(const QStringList &codes);
 
-// Installs the string table of the chosen language, else of the system's, else the French one.
-// Returns the installed translator (owned by the application) or nullptr.
+// Installs the string table of the chosen language, else of the system's, else the French one, and
+// Qt's own table (qtbase) in the language of that table. Returns the installed translator (owned by
+// the application, and owning Qt's table) or nullptr.
 QTranslator *installerTraduction();
 
 // The "Langue" menu: "Langue du Mac", a separator, then one item per language, the choice checked.

@@ -128,4 +128,13 @@ bool isRightToLeft(const QString &text)
     return false;
 }
 
+QString withFrenchSpacing(QString text)
+{
+    static const QRegularExpression before(QStringLiteral(" (?=[:;!?\u00BB])"));
+    static const QRegularExpression after(QStringLiteral("(?<=\u00AB) "));
+    text.replace(before, QStringLiteral("\u00A0"));
+    text.replace(after, QStringLiteral("\u00A0"));
+    return text;
+}
+
 } // namespace TextRules

@@ -70,7 +70,12 @@ RootView::RootView(SheetScene &scene, SheetContext &context, const WindowRef &wi
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     setBackgroundBrush(Qt::NoBrush);
-    setStyleSheet(QStringLiteral("background: transparent"));
+    // Nothing behind the scene. A palette, not a style sheet: a style sheet would reach the tool
+    // tips, whose windows are the viewport's children, and leave them blank.
+    QPalette clear = palette();
+    clear.setBrush(QPalette::Window, Qt::transparent);
+    clear.setBrush(QPalette::Base, Qt::transparent);
+    setPalette(clear);
     viewport()->setAutoFillBackground(false);
     new PinchRouter(*this); // pinches and turns reach the gifts and stickers
 

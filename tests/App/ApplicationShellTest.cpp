@@ -10,6 +10,7 @@
 #include "../Model/ModelSamples.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -193,5 +194,42 @@ TEST_F(Launched, AboutShowsTheNameAndTheVersion)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Hollyquill ") + QString::fromUtf8(BundleInfo::version)))
         << text.toStdString();
     EXPECT_FALSE(QString::fromUtf8(BundleInfo::version).isEmpty());
+}
+
+TEST_F(Launched, RestoringWithoutBackupsSaysSoInsteadOfAnEmptyPicker)
+{
+    launch();
+    QAction *restore = nullptr;
+    for (QAction *menu : app->menuBar()->actions())
+        for (QAction *item : menu->menu()->actions())
+            if (item->text() == QStringLiteral("Restaurer une sauvegarde…"))
+                restore = item;
+    ASSERT_TRUE(restore);
+    QStringList pickers; // the folder each picker opened in
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            pickers << picker->directory().absolutePath();
+            picker->reject();
+        }
+    });
+    closer.start();
+
+    // A scratch folder makes no backups; a hidden one still being written is none either.
+    const QString backups = dossier.filePath(QStringLiteral("Sauvegardes"));
+    ASSERT_TRUE(QDir().mkpath(backups + QStringLiteral("/.2026-12-01-en-cours")));
+    hideSheet();
+    restore->trigger();
+    EXPECT_TRUE(pickers.isEmpty());
+    ASSERT_TRUE(store().toast());
+    EXPECT_EQ(store().toast()->text, QStringLiteral("Il n'y a encore aucune sauvegarde à restaurer."));
+    EXPECT_TRUE(window()->isVisible());
+
+    // With a day to restore, the picker opens among the days.
+    ASSERT_TRUE(QDir().mkpath(backups + QStringLiteral("/2026-12-01")));
+    restore->trigger();
+    closer.stop();
+    EXPECT_EQ(pickers, QStringList{backups});
 }
 } // namespace

@@ -83,6 +83,23 @@ TEST_F(Demo, WithoutPicturesItCapturesExportsReportsAndQuits)
     EXPECT_TRUE(store->list().stickers.empty());
 }
 
+// An output folder named through a link (to another disk, say) receives every file.
+TEST_F(Demo, ItsOutputsGoThroughALinkedFolder)
+{
+    open(WishList::makeNew());
+    ASSERT_TRUE(QDir().mkpath(output.path() + "/disque"));
+    ASSERT_TRUE(QFile::link(output.path() + "/disque", output.path() + "/lien"));
+    DemoMode demo(*store, output.path() + "/lien", {}, hooks());
+    demo.setTiming(quick());
+    QObject::connect(&demo, &DemoMode::finished, [this] { finished = true; });
+    demo.start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }, 5000));
+    EXPECT_EQ(QDir(output.path() + "/disque").entryList(QDir::Files),
+              QStringList({"1-feuille-vide.png", "4-feuille-remplie.png", "liste.pdf", "liste.png",
+                           "rapport.txt", "texte-partage.txt"}));
+    EXPECT_FALSE(demo.failed());
+}
+
 TEST_F(Demo, AListThatHadGiftsDoesNotEndTheWaitForTheFirstPicture)
 {
     WishList list = WishList::makeNew();

@@ -85,6 +85,11 @@ TEST(LayoutProbe, WritesOnMoveAndResizeWithADotInEveryLocaleAndNothingWithoutAPa
     other.move(10, 10);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     EXPECT_FALSE(LayoutProbe::write(dir.filePath("missing/folder/p.json"), {0, 0, 10, 10}, {0, 0, 10, 10}));
+    // A folder named through a link is followed.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("disque")));
+    ASSERT_TRUE(QFile::link(dir.filePath("disque"), dir.filePath("lien")));
+    EXPECT_TRUE(LayoutProbe::write(dir.filePath("lien/p.json"), {0, 0, 10, 10}, {0, 0, 10, 10}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("disque/p.json")));
 }
 
 TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowAndOtherWordsAreIgnored)

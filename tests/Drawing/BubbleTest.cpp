@@ -5,10 +5,38 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
+
+// A transparent image of size points at one pixel a point, claiming 144 dots per inch as a print or
+// a PDF of another resolution would: fonts are sized for it, so must be measured on it.
+QImage image144(QSizeF size)
+{
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(144 / 0.0254));
+    image.setDotsPerMeterY(qRound(144 / 0.0254));
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The columns from the first to the last holding a pixel that matches, over the given rows.
+std::pair<int, int> columnsWhere(const QImage &image, int top, int bottom, const std::function<bool(QColor)> &match)
+{
+    int first = image.width();
+    int last = -1;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (match(image.pixelColor(x, y))) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
 
 TEST(StatusBubble, WidthFromTheTextUpTo320)
 {
@@ -82,6 +110,56 @@ TEST(StatusBubble, CardTextAndSpinnerColours)
     EXPECT_EQ(Spinner::leadSpoke(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+TEST(StatusBubble, AQuoteOpenerNeverEndsALine)
+{
+    // The space after « holds as in the sheet's texts: « and the word it opens wrap together.
+    const QString text = QStringLiteral("Nouvelle liste ! L'ancienne t'attend dans « Mes listes ».");
+    const QFontMetricsF metrics(StatusBubble::font());
+    const double limit = StatusBubble::textLimit(false);
+    // Pad the text so that « falls at the end of the first line when the space after it may break.
+    QString padded = text;
+    while (metrics.horizontalAdvance(padded.left(padded.indexOf(QChar(0xAB)) + 1)) < limit)
+        padded.prepend(QLatin1Char('x'));
+    padded.remove(0, 1);
+    const QString head = padded.left(padded.indexOf(QChar(0xAB)) + 1);
+    ASSERT_LE(metrics.horizontalAdvance(head), limit);
+    ASSERT_GT(metrics.horizontalAdvance(head + QStringLiteral(" Mes")), limit);
+    const StatusBubble::Layout l = StatusBubble::layout(padded, false);
+    const double line = metrics.height();
+    EXPECT_GT(l.text.height(), 1.5 * line);
+    // Drawn: the first line ends before «, which starts the second line with its word.
+    const QImage image = Renders::render(l.size, 1, [&](QPainter &p) { StatusBubble::paint(p, padded, false, 0); });
+    const auto ink = [](QColor c) { return c.red() < 120 && c.alpha() > 200; };
+    const int firstLine = int(l.text.top());
+    const std::pair<int, int> first = columnsWhere(image, firstLine, firstLine + int(line * 0.8), ink);
+    const double before = metrics.horizontalAdvance(padded.left(padded.indexOf(QChar(0xAB)) - 1));
+    EXPECT_LE(first.second, l.text.left() + before + 2) << "« stays off the first line";
+}
+
+TEST(StatusBubble, MeasuredOnTheDeviceItIsDrawnOn)
+{
+    const QString text = QStringLiteral("Coupé ! Il est sur la feuille.");
+    const StatusBubble::Layout reference = StatusBubble::layout(text, false);
+    QImage image = image144(reference.size + QSizeF(40, 20));
+    const StatusBubble::Layout l = StatusBubble::layout(text, false, &image);
+    EXPECT_NEAR(l.size.width(), reference.size.width(), 2);
+    EXPECT_NEAR(l.size.height(), reference.size.height(), 2);
+    {
+        QPainter p(&image);
+        StatusBubble::paint(p, text, false, 0);
+    }
+    const int middle = int(l.size.height() / 2);
+    const std::pair<int, int> card = columnsWhere(image, middle - 2, middle + 2, [](QColor c) {
+        return c == QColor(255, 253, 245);
+    });
+    const std::pair<int, int> ink = columnsWhere(image, 0, int(l.size.height()), [](QColor c) {
+        return c.red() < 120 && c.alpha() > 200;
+    });
+    EXPECT_NEAR(card.second, reference.size.width() - 1, 2);
+    EXPECT_GE(ink.first, StatusBubble::paddingX - 2);
+    EXPECT_LE(ink.second, reference.size.width() - StatusBubble::paddingX + 2);
+}
+
 TEST(DropHighlight, PhaseMarchesWithTheReferenceClock)
 {
     struct Case {
@@ -143,6 +221,28 @@ TEST(DropHighlight, LabelIsAWhiteCapsuleInTheMiddle)
     for (double x = capsule.left() + 22; x < capsule.right() - 22 && !red; x += 1)
         red = Renders::at(image, x, capsule.center().y()) == QColor(200, 16, 46);
     EXPECT_TRUE(red) << "scissors and text in festive red";
+}
+
+TEST(DropHighlight, LabelMeasuredOnTheDeviceItIsDrawnOn)
+{
+    const QSizeF size(600, 848);
+    const QRectF capsule = DropHighlight::labelRect(size, 1);
+    QImage image = image144(size);
+    {
+        QPainter p(&image);
+        DropHighlight::paintLabel(p, size, 1);
+    }
+    const int middle = int(capsule.center().y());
+    const std::pair<int, int> white = columnsWhere(image, middle - 1, middle + 1, [](QColor c) {
+        return c == QColor(Qt::white);
+    });
+    const std::pair<int, int> red = columnsWhere(image, int(capsule.top()), int(capsule.bottom()), [](QColor c) {
+        return c.alpha() == 255 && c.red() > 150 && c.green() < 90; // festive red, antialiased edges too
+    });
+    EXPECT_NEAR(white.first, capsule.left(), 3);
+    EXPECT_NEAR(white.second, capsule.right(), 3);
+    EXPECT_NEAR(red.first, capsule.left() + 22, 3);
+    EXPECT_NEAR(red.second, capsule.right() - 22, 4) << "the text ends 22 points inside the capsule";
 }
 
 } // namespace

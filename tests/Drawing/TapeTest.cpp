@@ -167,6 +167,46 @@ TEST(TapePainter, FastStripesAndDotsCoverTheirShapes)
     }
 }
 
+TEST(TapePainter, GoldSpecksBlendOnceWhereTheyOverlap)
+{
+    // Specks fall at random and overlap on every gold tape: the look is the specks filled as one
+    // non-zero path over the golden ground, an overlap no whiter than a single speck.
+    for (const double width : {48.0, 70.0, 92.0}) {
+        const QSizeF size(width, 19);
+        const std::vector<QPointF> corners = TapePainter::goldSpecks(size);
+        QPainterPath specks;
+        specks.setFillRule(Qt::WindingFill);
+        int overlaps = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            specks.addEllipse(QRectF(corners[i], QSizeF(1.2, 1.2)));
+            for (std::size_t j = 0; j < i; ++j)
+                overlaps += QLineF(corners[i], corners[j]).length() < 1.2;
+        }
+        ASSERT_GT(overlaps, 0) << width;
+        for (const double ratio : {1.0, 2.0, 3.0}) {
+            const QImage drawn = Renders::render(size, ratio, [&](QPainter &p) { TapePainter::paint(p, TapeStyle::gold, size); });
+            const QImage onePath = Renders::render(size, ratio, [&](QPainter &p) {
+                QLinearGradient ground(QPointF(0, 0), QPointF(size.width(), size.height()));
+                ground.setColorAt(0, QColor(247, 220, 140));
+                ground.setColorAt(0.5, QColor(212, 165, 55));
+                ground.setColorAt(1, QColor(243, 210, 122));
+                p.fillRect(QRectF(QPointF(), size), ground);
+                p.fillPath(specks, QColor::fromRgbF(1, 1, 1, 0.8f));
+                QLinearGradient gloss(QPointF(0, 0), QPointF(0, size.height()));
+                gloss.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.32f));
+                gloss.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0));
+                gloss.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.14f));
+                p.fillRect(QRectF(QPointF(), size), gloss);
+            });
+            int worst = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    worst = std::max(worst, Renders::distance(drawn.pixelColor(x, y), onePath.pixelColor(x, y)));
+            EXPECT_LE(worst, 3) << width << " ×" << ratio;
+        }
+    }
+}
+
 TEST(TapeView, StripIsOneGroupAtItsOpacity)
 {
     struct Case {

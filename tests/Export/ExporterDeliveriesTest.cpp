@@ -62,6 +62,7 @@ TEST_F(ExportDeliveries, CopiedImageIsIgnoredByTheWand)
     watcher.update();
 
     exporter->copyImage();
+    finish();
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied);
     QImage png;
@@ -83,6 +84,7 @@ TEST_F(ExportDeliveries, CopiedImageIsIgnoredByTheWand)
     renderFails = true;
     log->clear();
     exporter->copyImage();
+    finish();
     EXPECT_EQ(counter.changeCount(), before);
     EXPECT_EQ(*log, QStringList{QStringLiteral("render 2.5")});
 }
@@ -91,6 +93,7 @@ TEST_F(ExportDeliveries, PrintRendersBeforeThePanelAndNamesTheJob)
 {
     panel->output = outPath(QStringLiteral("impression.pdf"));
     exporter->printList();
+    finish();
     EXPECT_EQ(*log, (QStringList{QStringLiteral("render 3"), QStringLiteral("panel")}));
     EXPECT_EQ(panel->docName, QStringLiteral("Mes cadeaux - 2024"));
     const QMarginsF margins = exporter->printer().pageLayout().margins(QPageLayout::Point);
@@ -104,10 +107,12 @@ TEST_F(ExportDeliveries, PrintRendersBeforeThePanelAndNamesTheJob)
     QFile::remove(panel->output);
     panel->accept = false;
     exporter->printList();
+    finish();
     renderFails = true;
     panel->accept = true;
     log->clear();
     exporter->printList();
+    finish();
     EXPECT_EQ(*log, QStringList{QStringLiteral("render 3")});
     EXPECT_FALSE(QFile::exists(panel->output));
 }
@@ -118,6 +123,7 @@ TEST_F(ExportDeliveries, PrintedPageIsFittedAndCentredOnTheChosenPaper)
         panel->paper = QPageSize(paper);
         panel->output = outPath(QStringLiteral("impression-%1.pdf").arg(int(paper)));
         exporter->printList();
+        finish();
         QFile job(panel->output);
         ASSERT_TRUE(job.open(QIODevice::ReadOnly));
         const QSizeF sheet = panel->paper.size(QPageSize::Point);

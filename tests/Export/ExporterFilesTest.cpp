@@ -1,6 +1,7 @@
 #include "ExporterFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -64,6 +65,7 @@ TEST_F(ExportFiles, SavedPngIsTheThreefoldPageDescribingTheSheetInPoints)
 {
     chooser->answer = outPath(QStringLiteral("liste.png"));
     exporter->savePNG();
+    finish();
     EXPECT_EQ(chooser->proposed, QStringLiteral("Mes cadeaux - 2024.png"));
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask png"), QStringLiteral("render 3"),
                                  QStringLiteral("toast Liste enregistrée ✨"),
@@ -106,6 +108,7 @@ TEST_F(ExportFiles, FailedPngWriteNamesTheErrorAndKeepsTheOldFile)
             if (c.fullDisk)
                 full.emplace();
             exporter->savePNG();
+            finish();
         }
         ASSERT_EQ(log->size(), 3) << c.name << log->join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(log->at(2).startsWith(QStringLiteral("toast Impossible d'enregistrer : ")))
@@ -121,6 +124,7 @@ TEST_F(ExportFiles, UnrenderablePageGivesTheImageToast)
     renderFails = true;
     chooser->answer = outPath(QStringLiteral("liste.png"));
     exporter->savePNG();
+    finish();
     EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de fabriquer l'image 😕"));
     EXPECT_FALSE(QFile::exists(*chooser->answer));
 }
@@ -129,6 +133,7 @@ TEST_F(ExportFiles, PdfIsOnePageHoldingOneFourfoldRaster)
 {
     chooser->answer = outPath(QStringLiteral("liste.pdf"));
     exporter->savePDF();
+    finish();
     EXPECT_EQ(chooser->proposed, QStringLiteral("Mes cadeaux - 2024.pdf"));
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask pdf"), QStringLiteral("render 4"),
                                  QStringLiteral("toast PDF enregistré ✨"),
@@ -159,9 +164,41 @@ TEST_F(ExportFiles, FailedPdfIsReportedAndKeepsTheOldFile)
     EXPECT_FALSE(exporter->writePDF(outPath(QStringLiteral("liste.pdf"))));
     renderFails = false;
 
+    // Made but not written: the toast names the write and why, not the making of the PDF.
     log->clear();
     chooser->answer = outPath(QStringLiteral("absent/liste.pdf"));
     exporter->savePDF();
+    finish();
+    ASSERT_EQ(log->size(), 3) << log->join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log->at(2).startsWith(QStringLiteral("toast Impossible d'enregistrer : ")))
+        << log->at(2).toStdString();
+    EXPECT_GT(log->at(2).size(), QStringLiteral("toast Impossible d'enregistrer : ").size() + 3);
+
+    log->clear();
+    renderFails = true;
+    chooser->answer = outPath(QStringLiteral("liste.pdf"));
+    exporter->savePDF();
+    finish();
     EXPECT_EQ(*log, (QStringList{QStringLiteral("ask pdf"), QStringLiteral("render 4"),
                                  QStringLiteral("toast Impossible de fabriquer le PDF 😕")}));
+    EXPECT_FALSE(QFile::exists(*chooser->answer));
+}
+
+// A Pictures or Documents folder linked to another disk: both saves land in the real folder.
+TEST_F(ExportFiles, SavesGoThroughALinkedFolder)
+{
+    QDir().mkpath(outPath(QStringLiteral("disque/Images")));
+    ASSERT_TRUE(QFile::link(outPath(QStringLiteral("disque/Images")), outPath(QStringLiteral("Images"))));
+    for (const QString &extension : {QStringLiteral("png"), QStringLiteral("pdf")}) {
+        log->clear();
+        chooser->answer = outPath(QStringLiteral("Images/liste.") + extension);
+        extension == QLatin1String("png") ? exporter->savePNG() : exporter->savePDF();
+        finish();
+        ASSERT_EQ(log->size(), 4) << log->join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(log->at(2), extension == QLatin1String("png") ? QStringLiteral("toast Liste enregistrée ✨")
+                                                                : QStringLiteral("toast PDF enregistré ✨"));
+        EXPECT_EQ(log->at(3), QStringLiteral("reveal ") + *chooser->answer);
+        EXPECT_GT(QFileInfo(outPath(QStringLiteral("disque/Images/liste.") + extension)).size(), 1000);
+    }
+    EXPECT_TRUE(QFileInfo(outPath(QStringLiteral("Images"))).isSymLink());
 }

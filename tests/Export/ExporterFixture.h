@@ -9,6 +9,8 @@
 #include "Platform/ClipboardSignals.h"
 #include "Platform/DesktopServices.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPrinter>
 #include <QStringList>
 
@@ -59,7 +61,7 @@ struct FakeShareChooser final : ShareChooser {
 struct SpyDesktop final : DesktopServices {
     EventLog log;
     bool mail = true;
-    void reveal(const QString &file) override { *log << QStringLiteral("reveal ") + file; }
+    void reveal(const QString &file, std::function<void()>) override { *log << QStringLiteral("reveal ") + file; }
     bool canCompose() override { return mail; }
     bool compose(const QString &body, const QString &attachment) override
     {
@@ -86,6 +88,7 @@ struct ExporterFixture : StoreFixture {
     std::shared_ptr<SpyDesktop> desktop = std::make_shared<SpyDesktop>();
     std::optional<QString> shareFolder;
     bool renderFails = false;
+    std::function<void()> beforeRender; // run where the page is rendered, before it is logged
     QStringList lines; // journal
     std::unique_ptr<Exporter> exporter;
 
@@ -119,6 +122,8 @@ struct ExporterFixture : StoreFixture {
         s.clipboard = &watcher;
         s.images = &images;
         s.render = [this](const WishList &list, double k) -> std::optional<QImage> {
+            if (beforeRender)
+                beforeRender();
             *log << QStringLiteral("render ") + QString::number(k);
             if (renderFails)
                 return std::nullopt;
@@ -134,4 +139,14 @@ struct ExporterFixture : StoreFixture {
     }
 
     QString outPath(const QString &name) const { return out.filePath(name); }
+
+    // Lets the exports asked so far finish and hand their results back (a minute at most, so that a
+    // stuck worker fails the test instead of hanging it).
+    void finish()
+    {
+        const QDeadlineTimer limit(60000);
+        while (exporter->isBusy() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        ASSERT_FALSE(exporter->isBusy());
+    }
 };

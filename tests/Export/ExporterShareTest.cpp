@@ -95,6 +95,7 @@ TEST_F(ExportShare, ExtraEntriesCallTheExporterWhileItLives)
     chooser->answer.reset();
     log->clear();
     copy.action();
+    finish();
     entries[entries.size() - 2].action();
     entries[entries.size() - 1].action();
     EXPECT_EQ(*log, (QStringList{QStringLiteral("render 2.5"),
@@ -172,4 +173,31 @@ TEST(ShareAnchor, ChooserOpensBelowTheAnchorElseOnThePaperElseAtTheCursor)
     EXPECT_EQ(ShareAnchor::position(std::nullopt, &window), window.mapToGlobal(QPoint(318, 860)));
     QCursor::setPos(123, 456);
     EXPECT_EQ(ShareAnchor::position(std::nullopt, nullptr), QCursor::pos());
+}
+
+TEST_F(ExporterFixture, WithoutAnOpenerTheOpenAndTheRevealAreToldAndJournaled)
+{
+    // The desktop's real services where nothing can open a file or a folder: no bus, no xdg-open.
+    Exporter::Services bare = services();
+    bare.desktop = std::make_shared<LinuxDesktopServices>(
+        QDBusConnection(QStringLiteral("nowhere")), QString(),
+        LinuxDesktopServices::Launcher{[](const QUrl &) { return false; },
+                                       [](const QString &, const QStringList &) { return false; }});
+    Exporter exporting(bare);
+
+    chooser->answer = outPath(QStringLiteral("liste.png"));
+    exporting.savePNG();
+    EXPECT_TRUE(QFile::exists(*chooser->answer));
+    EXPECT_EQ(log->last(), QStringLiteral("toast C'est enregistré, mais je n'arrive pas à ouvrir le dossier 😕"));
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("export : dossier impossible à ouvrir pour ") + *chooser->answer);
+
+    exporting.share(std::nullopt, nullptr);
+    ASSERT_EQ(shareChooser->requests.size(), 1u);
+    const ShareRequest &request = shareChooser->requests.front();
+    const auto open = std::find_if(request.entries.begin(), request.entries.end(),
+                                   [](const ShareEntry &e) { return e.title == QStringLiteral("Ouvrir l'image"); });
+    ASSERT_NE(open, request.entries.end());
+    open->action();
+    EXPECT_EQ(log->last(), QStringLiteral("toast Je n'arrive pas à ouvrir l'image 😕"));
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("partage : image impossible à ouvrir : ") + request.file);
 }

@@ -1,8 +1,11 @@
 #include "Export/SaveChooser.h"
 
+#include "ExporterFixture.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -13,6 +16,7 @@ namespace {
 struct Seen {
     QString title, accept, suffix, name;
     QStringList filters;
+    QString folder;
 };
 
 // Reads the dialog once it is up, then answers it: with a path typed in, or cancelled.
@@ -22,7 +26,8 @@ void answerDialog(Seen &seen, const std::optional<QString> &path)
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = {dialog->windowTitle(), dialog->labelText(QFileDialog::Accept), dialog->defaultSuffix(),
-                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), dialog->nameFilters()};
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), dialog->nameFilters(),
+                dialog->directory().canonicalPath()};
         if (!path) {
             dialog->reject();
             return;
@@ -50,4 +55,56 @@ TEST(DialogSaveChooser, ProposesTheNameAndGivesTheChosenPath)
 
     answerDialog(seen, std::nullopt);
     EXPECT_EQ(chooser.ask(QStringLiteral("Ma liste.png"), QStringLiteral("png")), std::nullopt);
+}
+
+namespace {
+
+QString canonical(const QString &folder)
+{
+    return QDir(folder).canonicalPath();
+}
+
+} // namespace
+
+TEST_F(ExporterFixture, BothSaveDialogsStartInTheLastExportsFolderAtFirstInPictures)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    Exporter::Services withDialogs = services();
+    withDialogs.saveChooser = nullptr; // Qt's own dialog, as the application has it
+    Exporter dialogs(withDialogs);
+    Seen seen;
+
+    answerDialog(seen, outPath(QStringLiteral("liste.png")));
+    dialogs.savePNG();
+    EXPECT_EQ(seen.folder, canonical(pictures));
+    EXPECT_TRUE(QFile::exists(outPath(QStringLiteral("liste.png"))));
+
+    answerDialog(seen, outPath(QStringLiteral("liste.pdf")));
+    dialogs.savePDF();
+    EXPECT_EQ(seen.folder, canonical(out.path()));
+    answerDialog(seen, std::nullopt);
+    dialogs.savePNG();
+    EXPECT_EQ(seen.folder, canonical(out.path()));
+}
+
+TEST(DialogSaveChooser, FallsBackToPicturesThenHome)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    DialogSaveChooser chooser;
+    Seen seen;
+    {
+        QTemporaryDir gone;
+        answerDialog(seen, gone.filePath(QStringLiteral("liste.png")));
+        chooser.ask(QStringLiteral("liste.png"), QStringLiteral("png"));
+        EXPECT_EQ(chooser.startFolder(), gone.path());
+    }
+    // The last folder was removed since: the pictures folder, and without it the home folder.
+    EXPECT_EQ(chooser.startFolder(), pictures);
+    ASSERT_TRUE(QDir(pictures).removeRecursively());
+    answerDialog(seen, std::nullopt);
+    chooser.ask(QStringLiteral("liste.png"), QStringLiteral("png"));
+    EXPECT_EQ(seen.folder, canonical(QDir::homePath()));
+    ASSERT_TRUE(QDir().mkpath(pictures));
 }

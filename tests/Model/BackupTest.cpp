@@ -1,5 +1,7 @@
 #include "StorageFixture.h"
 
+#include <QCoreApplication>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <thread>
 
@@ -178,8 +180,55 @@ TEST_F(Backup, TwoAtOnceMakeOneDay)
     EXPECT_EQ(tree(backups()).filter(QRegularExpression("^2024-12-01$")).size(), 1);
     EXPECT_FALSE(FileSystem::exists(backups() + "/.2024-12-01-en-cours"));
     EXPECT_TRUE(isFile(today() + "/listes/" + text(first.id) + ".json"));
-    // Either both ran one after the other (one made it, the other found it) or one stood aside.
-    EXPECT_EQ(journal(), QStringList{"sauvegarde du jour : 3 liste(s)"});
+    // Either both ran one after the other (one made it, the other found it) or one stood aside and said so.
+    const QStringList lines = journal();
+    EXPECT_EQ(lines.filter(QRegularExpression("^sauvegarde du jour")),
+              QStringList{"sauvegarde du jour : 3 liste(s)"});
+    EXPECT_EQ(lines.filter(QRegularExpression("^sauvegarde laissée : verrou ")).size(), lines.size() - 1);
+}
+
+// A kill between making the lock and writing its owner in it leaves an empty lock: once a minute old
+// it is taken over. Every backup a lock keeps out is journaled with the lock's owner and age.
+TEST_F(Backup, AnOwnerlessLockIsTakenOverOnceOld)
+{
+    populate();
+    const QString lock = local() + "/.sauvegarde.lock";
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    write(lock, "");
+    setTime(lock, now - 10);
+    auto storage = make();
+    storage->backUpIfNeeded();
+    EXPECT_FALSE(FileSystem::exists(today()));
+    EXPECT_EQ(journal(), QStringList{"sauvegarde laissée : verrou sans propriétaire lisible, depuis 10 s"});
+
+    setTime(lock, now - 600);
+    storage->backUpIfNeeded();
+    EXPECT_TRUE(isFile(today() + "/listes/" + text(first.id) + ".json"));
+    EXPECT_EQ(journal().mid(1), (QStringList{"verrou de sauvegarde sans propriétaire repris (depuis 600 s)",
+                                             "sauvegarde du jour : 3 liste(s)"}));
+    EXPECT_FALSE(FileSystem::exists(lock));
+}
+
+TEST_F(Backup, ALockWhoseOwnerRunsKeepsTheBackupOutWhateverItsAge)
+{
+    populate();
+    auto storage = make();
+    QLockFile held(local() + "/.sauvegarde.lock");
+    ASSERT_TRUE(held.tryLock(0));
+    setTime(held.fileName(), clock->now().toSecsSinceEpoch() - 7200);
+    storage->backUpIfNeeded();
+    EXPECT_FALSE(FileSystem::exists(today()));
+    ASSERT_EQ(journal().size(), 1);
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    EXPECT_TRUE(QRegularExpression("^sauvegarde laissée : verrou tenu par .* \\(pid " + pid +
+                                   ", .*\\), depuis 7200 s$")
+                    .match(journal()[0])
+                    .hasMatch())
+        << journal()[0].toStdString();
+
+    held.unlock();
+    storage->backUpIfNeeded();
+    EXPECT_EQ(journal().last(), "sauvegarde du jour : 3 liste(s)");
 }
 
 TEST_F(Backup, UnsafePictureNamesAreNotCopied)

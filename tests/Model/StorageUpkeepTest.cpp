@@ -166,3 +166,19 @@ TEST_F(StorageUpkeep, DifferentDamagedFilesOfTheSameSizeAndDateAreBothQuarantine
     EXPECT_FALSE(storage->load(second));
     EXPECT_EQ(quarantined(local()).size(), 2);
 }
+
+// A list file someone made private stays private when the list is saved again.
+TEST_F(StorageUpkeep, ASavedListKeepsItsFilesPermissions)
+{
+    auto storage = make();
+    WishList list = listWith("à moi");
+    storage->save(list);
+    const QByteArray file = (lists() + '/' + text(list.id) + ".json").toUtf8();
+    ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+    list.title = "encore à moi";
+    storage->save(list);
+    struct stat info;
+    ASSERT_EQ(::stat(file.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(storage->load(list.id), list);
+}

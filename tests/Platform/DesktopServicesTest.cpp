@@ -139,23 +139,47 @@ TEST_F(DesktopBus, RevealShowsTheItemInTheFileManager)
 {
     publishFileManager();
     LinuxDesktopServices desktop(client(), QString(), launches.launcher());
-    desktop.reveal(file);
+    bool failed = false;
+    desktop.reveal(file, [&failed] { failed = true; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !fileManager.shown.isEmpty(); }));
     QTest::qWait(50);
     EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
     EXPECT_TRUE(fileManager.shown.value(0).endsWith(QStringLiteral("Ma%20liste%20%231%20%3F.png")));
     EXPECT_EQ(fileManager.startupId, QString());
     EXPECT_TRUE(launches.opened.isEmpty());
+    EXPECT_FALSE(failed);
 }
 
 TEST_F(DesktopBus, WithoutAFileManagerRevealOpensTheFolder)
 {
+    int failures = 0;
+    const auto failed = [&failures] { ++failures; };
     LinuxDesktopServices onBus(client(), QString(), launches.launcher());
-    onBus.reveal(file);
+    onBus.reveal(file, failed);
     LinuxDesktopServices offBus(QDBusConnection(QStringLiteral("nowhere")), QString(), launches.launcher());
-    offBus.reveal(file);
+    offBus.reveal(file, failed);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return launches.opened.size() == 2; }));
     EXPECT_EQ(launches.opened, (QList<QUrl>{QUrl::fromLocalFile(folder.path()), QUrl::fromLocalFile(folder.path())}));
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(DesktopBus, WithNeitherAFileManagerNorAnOpenerRevealSaysSo)
+{
+    // No FileManager1 on the bus, or no bus, and nothing to open a folder with (no xdg-open).
+    QList<QUrl> tried;
+    const LinuxDesktopServices::Launcher none{[&tried](const QUrl &url) {
+                                                  tried << url;
+                                                  return false;
+                                              },
+                                              [](const QString &, const QStringList &) { return false; }};
+    int failures = 0;
+    LinuxDesktopServices onBus(client(), QString(), none);
+    onBus.reveal(file, [&failures] { ++failures; });
+    LinuxDesktopServices offBus(QDBusConnection(QStringLiteral("nowhere")), QString(), none);
+    offBus.reveal(file, [&failures] { ++failures; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return failures == 2; }));
+    EXPECT_EQ(tried.size(), 2);
+    EXPECT_FALSE(offBus.open(file));
 }
 
 TEST_F(DesktopBus, MailGoesThroughThePortalWithTheFileHandedOver)

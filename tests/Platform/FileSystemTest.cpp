@@ -1,7 +1,10 @@
 #include "Platform/FileSystem.h"
 
+#include "FsyncSpy.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <clocale>
 #include <dirent.h>
@@ -34,10 +37,30 @@ protected:
         const struct timespec times[2] = {{time_t(seconds), nanoseconds}, {time_t(seconds), nanoseconds}};
         ASSERT_EQ(::utimensat(AT_FDCWD, file.toUtf8().constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     }
-    QStringList names() const
+    QStringList names(const QString &folder = {}) const
     {
-        return QDir(root.path())
+        return QDir(folder.isEmpty() ? root.path() : folder)
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static mode_t modeOf(const QString &file)
+    {
+        struct stat info;
+        return ::lstat(file.toUtf8().constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+    // The three ways a file is written over: a save in an own folder, a save to a chosen path, a copy.
+    using Writer = std::function<bool(const QString &target, QString *error)>;
+    std::vector<std::pair<const char *, Writer>> writers()
+    {
+        put(path("source"), "copie");
+        return {
+            {"own", [](const QString &f, QString *e) { return FileSystem::writeAtomically(f, "neuf", e); }},
+            {"chosen",
+             [](const QString &f, QString *e) {
+                 return FileSystem::writeAtomically(f, "neuf", e, FileSystem::Origin::chosen);
+             }},
+            {"copy",
+             [this](const QString &f, QString *e) { return FileSystem::copyRegular(path("source"), f, e); }},
+        };
     }
 };
 
@@ -206,4 +229,113 @@ TEST_F(FileSystem_, NothingIsDoneInsideALinkedFolder)
     // The link itself is an entry like any other: it can be removed, never its target.
     EXPECT_TRUE(FileSystem::removeAll(path("lien")));
     EXPECT_EQ(get(path("vrai/f")), "privé");
+}
+
+// A folder reached through links, as a person's Pictures folder kept on another disk: a save to a path
+// the person chose lands in the real folder, atomically; the application's own folders still refuse it.
+TEST_F(FileSystem_, AChosenPathFollowsLinksToItsFolder)
+{
+    QDir().mkpath(path("disque/Images"));
+    ASSERT_TRUE(QFile::link(path("disque/Images"), path("Images")));
+    ASSERT_TRUE(QFile::link(path("Images"), path("Raccourci"))); // a link to a link
+    put(path("ailleurs"), "à garder");
+    ASSERT_TRUE(QFile::link(path("ailleurs"), path("disque/Images/lien.png")));
+    for (const char *folder : {"Images", "Raccourci"}) {
+        SCOPED_TRACE(folder);
+        const QString file = path(folder) + "/liste.png";
+        QString error;
+        ASSERT_TRUE(FileSystem::writeAtomically(file, folder, &error, FileSystem::Origin::chosen))
+            << error.toStdString();
+        EXPECT_EQ(get(path("disque/Images/liste.png")), folder);
+        EXPECT_FALSE(FileSystem::writeAtomically(file, "x", &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // A link standing at the file itself is replaced, never written through.
+    ASSERT_TRUE(
+        FileSystem::writeAtomically(path("Images/lien.png"), "neuf", nullptr, FileSystem::Origin::chosen));
+    EXPECT_EQ(get(path("ailleurs")), "à garder");
+    EXPECT_EQ(get(path("disque/Images/lien.png")), "neuf");
+    EXPECT_EQ(FileSystem::kind(path("disque/Images/lien.png")), FileSystem::Kind::regular);
+    EXPECT_EQ(names(path("disque/Images")), (QStringList{"lien.png", "liste.png"}));
+    EXPECT_EQ(FileSystem::kind(path("Images")), FileSystem::Kind::link);
+}
+
+// Writing over a file keeps who may read it; a new file, or one in place of a link, gets the default.
+TEST_F(FileSystem_, AReplacedFileKeepsItsPermissionBits)
+{
+    const mode_t umask = ::umask(022);
+    for (const auto &[name, write] : writers()) {
+        SCOPED_TRACE(name);
+        const QString file = path("liste.png");
+        for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+            put(file, "vieux");
+            ASSERT_EQ(::chmod(file.toUtf8().constData(), mode), 0);
+            ASSERT_TRUE(write(file, nullptr));
+            EXPECT_EQ(modeOf(file), mode);
+        }
+        QFile::remove(file);
+        ASSERT_TRUE(write(file, nullptr));
+        EXPECT_EQ(modeOf(file), 0644u);
+        put(path("cible"), "x");
+        ASSERT_EQ(::chmod(path("cible").toUtf8().constData(), 0600), 0);
+        ASSERT_TRUE(QFile::remove(file) && QFile::link(path("cible"), file));
+        ASSERT_TRUE(write(file, nullptr));
+        EXPECT_EQ(modeOf(file), 0644u);
+        EXPECT_EQ(modeOf(path("cible")), 0600u);
+        QFile::remove(file);
+    }
+    ::umask(umask);
+}
+
+// The file is flushed, renamed, then its folder is flushed, so that a crash cannot bring the old file back.
+TEST_F(FileSystem_, ASaveFlushesItsFolderOnceRenamed)
+{
+    const QString folder = QFileInfo(root.path()).canonicalFilePath();
+    for (const auto &[name, write] : writers()) {
+        SCOPED_TRACE(name);
+        put(path("f"), "vieux");
+        FsyncSpy::start();
+        const bool written = write(path("f"), nullptr);
+        const std::vector<FsyncSpy::Call> calls = FsyncSpy::stop();
+        ASSERT_TRUE(written);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_FALSE(calls[0].folder);
+        EXPECT_TRUE(FileSystem::isTemporaryName(QFileInfo(calls[0].path).fileName()))
+            << calls[0].path.toStdString();
+        EXPECT_TRUE(calls[1].folder);
+        EXPECT_EQ(calls[1].path, folder);
+        EXPECT_EQ(calls[1].names, (QStringList{"f", "source"})); // the temporary already renamed
+    }
+}
+
+// The longest names a file may have still get their hidden temporary: its name is cut short, at a
+// character's end, and the start-up clean-up still recognises it.
+TEST_F(FileSystem_, TheLongestNamesGetATemporaryThatFits)
+{
+    const QString longNames[] = {QString(255, QLatin1Char('a')), QString(125, QChar(0xE9)) + ".png",
+                                 QStringLiteral("🎁").repeated(62) + ".pdf", QString(230, QLatin1Char('b'))};
+    for (const QString &name : longNames) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_LE(name.toUtf8().size(), 255);
+        FsyncSpy::start();
+        QString error;
+        const bool written = FileSystem::writeAtomically(path(name), "x", &error, FileSystem::Origin::chosen);
+        const std::vector<FsyncSpy::Call> calls = FsyncSpy::stop();
+        ASSERT_TRUE(written) << error.toStdString();
+        EXPECT_EQ(get(path(name)), "x");
+        ASSERT_FALSE(calls.empty());
+        const QString temporary = QFileInfo(calls[0].path).fileName();
+        EXPECT_FALSE(temporary.contains(QChar::ReplacementCharacter));
+        EXPECT_TRUE(temporary.startsWith("." + name.left(20)));
+        EXPECT_TRUE(FileSystem::isTemporaryName(temporary));
+
+        // Left behind by a save killed midway: removed at the next start.
+        put(path(temporary), "reste");
+        setTime(path(temporary), 1500000000, 0);
+        EXPECT_EQ(FileSystem::removeTemporaries(root.path(),
+                                                FileSystem::FileTime(std::chrono::seconds(1600000000))),
+                  1);
+        EXPECT_EQ(names(), QStringList{name});
+        QFile::remove(path(name));
+    }
 }

@@ -4,7 +4,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -220,6 +224,38 @@ TEST_F(LangueChoice, TranslatorOfTheChosenLanguage)
     EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Sprache"));
     QCoreApplication::removeTranslator(german.get());
     EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Langue"));
+}
+
+TEST_F(LangueChoice, QtsOwnDialogsSpeakTheLanguageOfTheTable)
+{
+    // The save dialog as the exports show it: Qt's widgets, their texts from Qt's own table.
+    struct Case {
+        std::optional<QString> choice;
+        QString cancel, lookIn, fileName;
+    };
+    const Case cases[] = {
+        {QStringLiteral("fr"), QStringLiteral("Annuler"), QStringLiteral("Voir dans :"),
+         QStringLiteral("Nom de fichier :")},
+        {QStringLiteral("zz"), QStringLiteral("Annuler"), QStringLiteral("Voir dans :"),
+         QStringLiteral("Nom de fichier :")},
+        {QStringLiteral("de"), QStringLiteral("Abbrechen"), QStringLiteral("Suchen in:"),
+         QStringLiteral("Dateiname:")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice.value_or(QString()).toStdString());
+        Langue::enregistrer(c.choice);
+        std::unique_ptr<QTranslator> table(Langue::installerTraduction());
+        ASSERT_NE(table, nullptr);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        const auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Cancel));
+        const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+        EXPECT_EQ(plain(buttons->button(QDialogButtonBox::Cancel)->text()), c.cancel);
+        EXPECT_EQ(plain(dialog.findChild<QLabel *>(QStringLiteral("lookInLabel"))->text()), c.lookIn);
+        EXPECT_EQ(plain(dialog.findChild<QLabel *>(QStringLiteral("fileNameLabel"))->text()), c.fileName);
+    }
 }
 
 namespace {

@@ -187,7 +187,7 @@ void GiftItem::paintStretched(QPainter &painter, QPointF origin)
     const double ratio = m_s / m_cacheScale;
     const QRectF target(origin + m_cacheOffset * ratio, QSizeF(m_cache.size()) * ratio);
     painter.setWorldTransform(QTransform());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // a few frames of a drag: the fast copy
     painter.drawImage(painter.deviceTransform().inverted().mapRect(target), m_cache);
 }
 

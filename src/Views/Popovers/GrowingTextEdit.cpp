@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -18,6 +19,7 @@ GrowingTextEdit::GrowingTextEdit(int minimumLines, int maximumLines, QWidget *pa
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextEdit::fit);
+    m_wrapWidth = viewport()->width();
     fit();
 }
 
@@ -45,7 +47,20 @@ int GrowingTextEdit::heightFor(int lines) const
 void GrowingTextEdit::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
+    // The editor lays its text out again when the width changed, at its viewport's width.
+    if (event->oldSize().width() != event->size().width())
+        m_wrapWidth = viewport()->width();
     fit();
+}
+
+void GrowingTextEdit::rewrapIfResized()
+{
+    if (m_rewrapping || viewport()->width() == m_wrapWidth)
+        return;
+    m_rewrapping = true;
+    QResizeEvent resized(viewport()->size(), QSize());
+    resizeEvent(&resized);
+    m_rewrapping = false;
 }
 
 void GrowingTextEdit::fit()
@@ -54,4 +69,7 @@ void GrowingTextEdit::fit()
     const int height = heightFor(lines);
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
+    // A new height can show or hide the scroll bar; while the editor is being shown its viewport
+    // is not told of the new width, and the lines would run on under the scroll bar.
+    rewrapIfResized();
 }

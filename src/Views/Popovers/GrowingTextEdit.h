@@ -18,7 +18,11 @@ protected:
 
 private:
     void fit();
+    // Lays the text out again at the viewport's width when it was last laid out at another one.
+    void rewrapIfResized();
 
     int m_minimumLines;
     int m_maximumLines;
+    int m_wrapWidth = -1;   // the viewport's width the text was last laid out at
+    bool m_rewrapping = false;
 };

@@ -28,7 +28,15 @@ void EmptyHintItem::setInk(const QColor &ink)
     if (ink == m_ink)
         return;
     m_ink = ink;
+    m_look.forget();
     update();
+}
+
+void EmptyHintItem::setStretching(bool on)
+{
+    m_look.setStretching(on);
+    if (!on && m_look.isStale(m_s))
+        update();
 }
 
 QRectF EmptyHintItem::boundingRect() const
@@ -40,5 +48,5 @@ void EmptyHintItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
 {
     if (m_s <= 0)
         return;
-    EmptyHint::paint(*painter, m_layout, m_ink);
+    m_look.paint(*painter, m_bounds, m_s, [this](QPainter &p) { EmptyHint::paint(p, m_layout, m_ink); });
 }

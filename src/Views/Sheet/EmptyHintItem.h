@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Drawing/EmptyHint.h"
+#include "Drawing/KeptLook.h"
 
 #include <QColor>
 #include <QGraphicsObject>
@@ -13,6 +14,8 @@ public:
 
     void setSheetScale(double s);
     void setInk(const QColor &ink);
+    // While on, a new sheet scale shows the look kept at the last one, stretched (a corner resize).
+    void setStretching(bool on);
 
     const EmptyHint::Layout &layout() const { return m_layout; }
 
@@ -24,4 +27,5 @@ private:
     QColor m_ink;
     EmptyHint::Layout m_layout;
     QRectF m_bounds;
+    KeptLook m_look;
 };

@@ -18,7 +18,10 @@ constexpr double overshoot = 0.15;
 
 HeaderItem::HeaderItem(FrameClock &clock, QGraphicsItem *parent)
     : QGraphicsObject(parent)
-    , m_animator(clock, [this] { update(); })
+    , m_animator(clock, [this] {
+        m_look.forget();
+        update();
+    })
 {
     ItemTraits::takeNoHits(this);
 }
@@ -30,6 +33,7 @@ void HeaderItem::setTexts(const QString &title, const QString &greeting, const Q
     m_title = title;
     m_greeting = greeting;
     m_message = message;
+    m_look.forget();
     relayout();
 }
 
@@ -47,6 +51,7 @@ void HeaderItem::setInk(const QColor &ink)
     if (ink == m_ink)
         return;
     m_ink = ink;
+    m_look.forget();
     update();
 }
 
@@ -55,6 +60,7 @@ void HeaderItem::setAppeared(bool appeared, bool animated)
     if (appeared == m_appeared && animated)
         return;
     m_appeared = appeared;
+    m_look.forget();
     const double target = appeared ? 1 : 0;
     if (!animated) {
         for (AnimatedValue &letter : m_letters)
@@ -69,6 +75,13 @@ void HeaderItem::setAppeared(bool appeared, bool animated)
     m_animator.set(m_block, target,
                    Motion::Animation(AnimationSpec::easeOut(SheetHeader::fadeDuration), SheetHeader::fadeDelay));
     update();
+}
+
+void HeaderItem::setStretching(bool on)
+{
+    m_look.setStretching(on);
+    if (!on && m_look.isStale(m_s))
+        update();
 }
 
 TitlePainter::LetterPose HeaderItem::letterPose(int letterId) const
@@ -118,5 +131,7 @@ void HeaderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
 {
     if (m_s <= 0)
         return;
-    SheetHeader::paint(*painter, m_layout, m_ink, [this](int id) { return letterPose(id); }, blockOpacity());
+    m_look.paint(*painter, m_bounds, m_s, [this](QPainter &p) {
+        SheetHeader::paint(p, m_layout, m_ink, [this](int id) { return letterPose(id); }, blockOpacity());
+    });
 }

@@ -4,6 +4,7 @@
 #include "Drawing/TitlePainter.h"
 #include "Views/Motion/AnimatedValue.h"
 #include "Views/Motion/Animator.h"
+#include "Drawing/KeptLook.h"
 
 #include <QColor>
 #include <QGraphicsObject>
@@ -27,6 +28,8 @@ public:
     void setInk(const QColor &ink);
     // Pops the letters in (or shrinks them away) and fades the block, or sets both at once.
     void setAppeared(bool appeared, bool animated = true);
+    // While on, a new sheet scale shows the look kept at the last one, stretched (a corner resize).
+    void setStretching(bool on);
 
     QString title() const { return m_title; }
     QString greeting() const { return m_greeting; }
@@ -56,4 +59,5 @@ private:
     Animator m_animator;
     std::vector<AnimatedValue> m_letters; // by letter id: 0 shrunk and clear, 1 in place
     AnimatedValue m_block{1};
+    KeptLook m_look;
 };

@@ -81,6 +81,23 @@ void PaperItem::forgetPictures()
     m_previousCache = QPixmap();
 }
 
+// The picture of the shown style is kept to be stretched while stretching.
+void PaperItem::resized()
+{
+    m_previousCache = QPixmap();
+    if (!m_stretching || m_previous)
+        m_cache = QPixmap();
+}
+
+void PaperItem::setStretching(bool on)
+{
+    m_stretching = on;
+    if (!on && !m_cache.isNull() && m_cacheSize != m_size) {
+        m_cache = QPixmap();
+        update();
+    }
+}
+
 void PaperItem::setSize(QSizeF size)
 {
     size = ItemTraits::drawableSize(size);
@@ -89,7 +106,7 @@ void PaperItem::setSize(QSizeF size)
     prepareGeometryChange();
     m_size = size;
     m_shape = size.isEmpty() ? QPainterPath() : PaperPainter::outlinePath(size, m_fold);
-    forgetPictures();
+    resized();
 }
 
 void PaperItem::setFold(double fold)
@@ -100,7 +117,7 @@ void PaperItem::setFold(double fold)
     prepareGeometryChange();
     m_fold = fold;
     m_shape = m_size.isEmpty() ? QPainterPath() : PaperPainter::outlinePath(m_size, m_fold);
-    forgetPictures();
+    resized();
 }
 
 QRectF PaperItem::boundingRect() const
@@ -115,7 +132,11 @@ QPainterPath PaperItem::shape() const
 
 const QPixmap &PaperItem::picture(PaperStyle style, QPixmap &cache, double ratio)
 {
+    if (&cache == &m_cache && m_cacheSize != m_size)
+        cache = QPixmap();
     if (cache.isNull() || cache.devicePixelRatio() != ratio) {
+        if (&cache == &m_cache)
+            m_cacheSize = m_size;
         const QRectF bounds = boundingRect();
         const QSize pixels(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio)));
         cache = QPixmap(pixels);
@@ -140,7 +161,10 @@ void PaperItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPointF origin = boundingRect().topLeft();
     if (!m_previous) {
-        painter->drawPixmap(origin, picture(m_style, m_cache, ratio));
+        if (m_stretching && !m_cache.isNull() && m_cacheSize != m_size && m_cache.devicePixelRatio() == ratio)
+            paintStretched(*painter, m_cache);
+        else
+            painter->drawPixmap(origin, picture(m_style, m_cache, ratio));
         return;
     }
     // Old and new blended by their shares, holes and shadows included: the sum of the two pictures
@@ -158,4 +182,16 @@ void PaperItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     mixer.drawPixmap(0, 0, after);
     mixer.end();
     painter->drawPixmap(origin, blend);
+}
+
+// Everything of the paper but its shadows is in proportion to its width: the picture drawn at the
+// last size, stretched from the page's corner, stands for it until it is drawn afresh.
+void PaperItem::paintStretched(QPainter &painter, const QPixmap &kept) const
+{
+    const double ratio = m_size.width() / m_cacheSize.width();
+    const QRectF drawn = QRectF(QPointF(0, 0), m_cacheSize).marginsAdded(shadowReach());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // a few frames of a drag: the fast copy
+    painter.drawPixmap(QRectF(drawn.topLeft() * ratio, drawn.size() * ratio), kept, QRectF(kept.rect()));
+    painter.restore();
 }

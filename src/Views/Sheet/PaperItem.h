@@ -30,6 +30,9 @@ public:
     void setSize(QSizeF size);
     double fold() const { return m_fold; }
     void setFold(double fold);
+    // While on, a new size shows the paper drawn at the last one, stretched (a corner resize); off,
+    // the paper is drawn afresh at its size.
+    void setStretching(bool on);
 
     // What the shadows add around the paper, in points.
     static QMarginsF shadowReach();
@@ -41,12 +44,16 @@ public:
 private:
     const QPixmap &picture(PaperStyle style, QPixmap &cache, double ratio);
     void forgetPictures();
+    void resized();
+    void paintStretched(QPainter &painter, const QPixmap &kept) const;
 
     PaperStyle m_style = PaperStyle::seyes;
     QSizeF m_size;
     double m_fold = 0;
     QPainterPath m_shape;
-    QPixmap m_cache; // null when the style, size or fold changed since it was drawn
+    QPixmap m_cache; // null when the style or fold changed since it was drawn
+    QSizeF m_cacheSize; // the paper size m_cache was drawn at
+    bool m_stretching = false;
     std::optional<PaperStyle> m_previous;
     QPixmap m_previousCache;
     double m_mix = 1;

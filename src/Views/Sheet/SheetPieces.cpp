@@ -107,6 +107,12 @@ void SheetPieces::refresh(double s)
         sticker->show(sticker->sticker(), s, AnimationSpec::none());
 }
 
+void SheetPieces::setStretching(bool on)
+{
+    for (StickerItem *sticker : std::as_const(m_stickers))
+        sticker->setStretching(on);
+}
+
 void SheetPieces::clear()
 {
     qDeleteAll(m_gifts);

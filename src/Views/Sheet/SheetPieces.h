@@ -31,6 +31,8 @@ public:
     void show(const WishList &list, double s, const AnimationSpec &animation);
     // Everything shown again at another scale, or with pictures that changed, without animation.
     void refresh(double s);
+    // The stickers' glyphs stretched while the sheet scale changes (the gifts see to their own).
+    void setStretching(bool on);
 
     GiftItem *gift(const QUuid &id) const { return m_gifts.value(id); }
     StickerItem *sticker(const QUuid &id) const { return m_stickers.value(id); }

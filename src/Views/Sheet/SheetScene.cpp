@@ -7,6 +7,7 @@
 #include "Model/Sheet.h"
 #include "Platform/MotionPreference.h"
 #include "Support/SheetVisibility.h"
+#include "Views/Gift/GiftItem.h"
 #include "Views/Sheet/BubbleStack.h"
 #include "Views/Sheet/DropHighlightItem.h"
 #include "Views/Sheet/EmptyHintItem.h"
@@ -62,6 +63,7 @@ SheetScene::SheetScene(SheetContext &context, QObject *parent)
 
 SheetScene::~SheetScene()
 {
+    m_context.scheduler.cancel(m_settle);
     m_pieces.reset(); // its items go before the layer that holds them
     m_hintPresence.reset();
 }
@@ -145,14 +147,19 @@ void SheetScene::setContentSize(QSizeF size)
     size = ItemTraits::drawableSize(size);
     if (size == m_contentSize)
         return;
+    // A sheet already shown changes size: a corner resize.
+    const bool shown = !m_contentSize.isEmpty();
     m_contentSize = size;
-    layOut();
+    layOut(shown);
 }
 
-void SheetScene::layOut()
+void SheetScene::layOut(bool resizing)
 {
+    const double before = m_placement.scale;
     m_placement = SheetLayout::rect(m_contentSize);
     const double s = m_placement.scale;
+    if (resizing && s != before)
+        stretchUntilStill();
     const QSizeF pageSize(Sheet::width * s, Sheet::height * s);
     setSceneRect(QRectF(QPointF(0, 0), m_contentSize));
     m_page->setPos(m_placement.rect.topLeft());
@@ -167,6 +174,25 @@ void SheetScene::layOut()
     m_highlight->setPage(pageSize, s);
     m_bubbles->setPage(pageSize, s);
     m_pieces->refresh(s);
+}
+
+void SheetScene::stretchUntilStill()
+{
+    setStretching(true);
+    m_context.scheduler.cancel(m_settle);
+    m_settle = m_context.scheduler.schedule(GiftItem::rescaleDelay, [this] {
+        m_settle = 0;
+        setStretching(false);
+    });
+}
+
+void SheetScene::setStretching(bool on)
+{
+    m_paper->setStretching(on);
+    m_header->setStretching(on);
+    m_hint->setStretching(on);
+    m_signature->setStretching(on);
+    m_pieces->setStretching(on);
 }
 
 void SheetScene::show(const WishList &list, const AnimationSpec &animation)

@@ -2,6 +2,7 @@
 
 #include "Model/AnimationSpec.h"
 #include "Model/WishList.h"
+#include "Support/Scheduler.h"
 #include "Views/Motion/AnimatedValue.h"
 #include "Views/Motion/Animator.h"
 #include "Views/Sheet/SheetLayout.h"
@@ -72,7 +73,10 @@ private:
     void showPaper(PaperStyle paper, const AnimationSpec &animation);
     void paperFrame();
     void updateSnowMotion();
-    void layOut();
+    void layOut(bool resizing = false);
+    // A corner resize: the pieces of the page keep their looks, stretched, until the scale is still.
+    void stretchUntilStill();
+    void setStretching(bool on);
 
     SheetContext &m_context;
     QSizeF m_contentSize{0, 0};
@@ -93,4 +97,5 @@ private:
     QColor m_previousInk;
     QColor m_newInk;
     Animator m_paperMotion;
+    Scheduler::Ticket m_settle = 0;
 };

@@ -17,6 +17,7 @@ void SignatureItem::setText(const QString &signature)
     if (signature == m_text)
         return;
     m_text = signature;
+    m_look.forget();
     relayout();
 }
 
@@ -34,7 +35,15 @@ void SignatureItem::setInk(const QColor &ink)
     if (ink == m_ink)
         return;
     m_ink = ink;
+    m_look.forget();
     update();
+}
+
+void SignatureItem::setStretching(bool on)
+{
+    m_look.setStretching(on);
+    if (!on && m_look.isStale(m_s))
+        update();
 }
 
 void SignatureItem::relayout()
@@ -56,5 +65,5 @@ void SignatureItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
 {
     if (m_bounds.isNull())
         return;
-    Signature::paint(*painter, m_layout, m_ink);
+    m_look.paint(*painter, m_bounds, m_s, [this](QPainter &p) { Signature::paint(p, m_layout, m_ink); });
 }

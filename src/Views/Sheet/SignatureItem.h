@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Drawing/Signature.h"
+#include "Drawing/KeptLook.h"
 
 #include <QColor>
 #include <QGraphicsObject>
@@ -15,6 +16,8 @@ public:
     void setText(const QString &signature);
     void setSheetScale(double s);
     void setInk(const QColor &ink);
+    // While on, a new sheet scale shows the look kept at the last one, stretched (a corner resize).
+    void setStretching(bool on);
 
     QString text() const { return m_text; }
     const Signature::Layout &layout() const { return m_layout; }
@@ -30,4 +33,5 @@ private:
     QColor m_ink;
     Signature::Layout m_layout;
     QRectF m_bounds;
+    KeptLook m_look;
 };

@@ -3,6 +3,8 @@
 #include "Drawing/SnowPainter.h"
 #include "Views/Items/ItemTraits.h"
 
+#include <cmath>
+
 
 namespace {
 
@@ -26,7 +28,10 @@ public:
             prepareGeometryChange();
             m_flake = flake;
         }
-        const QPointF at = SnowPainter::position(flake, size, t);
+        // On whole points of the page: a flake that has not moved by one shows the same and costs
+        // no repaint (the slower ones move a point every other frame).
+        const QPointF exact = SnowPainter::position(flake, size, t);
+        const QPointF at(std::round(exact.x()), std::round(exact.y()));
         const double visible = SnowPainter::fade(at.y(), size.height());
         if (visible != m_visible) {
             m_visible = visible;

@@ -1,16 +1,12 @@
-// The sticker's move, pinch, tap and menu.
+// The sticker's move, pinch and tap.
 #include "Model/ListStore.h"
 #include "Views/Motion/Transaction.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Sticker/StickerItem.h"
 #include "Views/Sticker/StickerRules.h"
 
-#include "Support/Langue.h"
-
-#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
-#include <QMenu>
 
 namespace {
 
@@ -112,33 +108,4 @@ void StickerItem::pinchEnded(std::optional<double> magnification, std::optional<
     m_animator.set(m_rotation, m_sticker.rotation, settle);
     refresh();
     commit(changed, "Ajuster la gommette", settle);
-}
-
-void StickerItem::resize(double factor)
-{
-    Sticker changed = m_sticker;
-    changed.size = StickerRules::resized(m_sticker.size, factor);
-    commit(changed, "Ajuster la gommette", AnimationSpec::spring(0.3, 0.6));
-}
-
-void StickerItem::fillMenu(QMenu &menu)
-{
-    connect(menu.addAction(Langue::texte(QStringLiteral("Agrandir"))), &QAction::triggered, this,
-            [this] { resize(StickerRules::growFactor); });
-    connect(menu.addAction(Langue::texte(QStringLiteral("Rétrécir"))), &QAction::triggered, this,
-            [this] { resize(StickerRules::shrinkFactor); });
-    menu.addSeparator();
-    connect(menu.addAction(Langue::texte(QStringLiteral("Décoller la gommette"))), &QAction::triggered, this,
-            [this] { m_context.store.crumpleThenRemove({m_id}, QStringLiteral("Retirer de la liste")); });
-}
-
-void StickerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
-{
-    if (m_crumpling) {
-        event->ignore();
-        return;
-    }
-    QMenu menu;
-    fillMenu(menu);
-    menu.exec(event->screenPos());
 }

@@ -142,6 +142,13 @@ void StickerItem::refresh()
     update();
 }
 
+void StickerItem::setStretching(bool on)
+{
+    m_stretching = on;
+    if (!on && m_glyphSide != presentedSide())
+        update();
+}
+
 bool StickerItem::selected() const
 {
     return m_context.store.selection() == m_id;
@@ -188,7 +195,15 @@ void StickerItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     const QRectF reach = StickerGlyph::reach(m_sticker.kind, side);
     painter->setOpacity(painter->opacity() * CrumpleEffect::at(m_animator.value(m_crumple)).opacity);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(reach.topLeft(), glyph(side, std::ceil(ratio * 4) / 4));
+    const double glyphRatio = std::ceil(ratio * 4) / 4;
+    if (m_stretching && !m_glyph.isNull() && m_glyphSide > 0 && m_glyphSide != side && m_glyphRatio == glyphRatio) {
+        // The glyph's reach is in proportion to its side.
+        const QRectF kept = StickerGlyph::reach(m_sticker.kind, m_glyphSide);
+        const double k = side / m_glyphSide;
+        painter->drawPixmap(QRectF(kept.topLeft() * k, kept.size() * k), m_glyph, QRectF(m_glyph.rect()));
+    } else {
+        painter->drawPixmap(reach.topLeft(), glyph(side, glyphRatio));
+    }
     if (selected()) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(PainterKit::dashedPen(Color::festiveRed.toQColor(0.8), ringWidth, {4, 3}));

@@ -5,6 +5,7 @@
 #include "Support/Scheduler.h"
 #include "Views/Motion/AnimatedValue.h"
 #include "Views/Motion/Animator.h"
+#include "Views/Sticker/StickerMenu.h"
 
 #include <QGraphicsObject>
 #include <QPixmap>
@@ -17,7 +18,7 @@ struct SheetContext;
 // A sticker on the page, kept by the scene under its id and updated in place on every publication.
 // Its origin is the sticker's centre in scene points (page points × s); it follows the store's
 // selection, fresh and crumpling ids itself. A move or a pinch is one commit when it ends; the menu
-// resizes or peels it off.
+// resizes or peels it off, by its id, when a choice is made.
 class StickerItem : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -30,9 +31,15 @@ public:
     // The sticker as the store publishes it, at the sheet scale s, changed along that animation (none:
     // at once).
     void show(const Sticker &sticker, double s, const AnimationSpec &animation);
+    // While on, a new sheet scale shows the glyph drawn at the last one, stretched (a corner resize).
+    void setStretching(bool on);
 
-    // "Agrandir", "Rétrécir", a divider and "Décoller la gommette", added to menu.
+    // "Agrandir", "Rétrécir", a divider and "Décoller la gommette", added to menu; a choice made
+    // once the item is gone does nothing.
     void fillMenu(QMenu &menu);
+    // What a menu entry does to the sticker of this id as the store holds it now; nothing once the
+    // sticker has left the list or is being crumpled.
+    void perform(StickerMenu::Action action);
     // A pinch from the view's router: in progress (magnification and turn in degrees, each possibly
     // absent) and its end, one commit clamped to the sticker's sizes.
     bool isPinchable() const { return !m_crumpling; }
@@ -58,7 +65,7 @@ protected:
     SheetContext &m_context;
 
 private:
-    void resize(double factor);
+    void resize(const Sticker &stored, double factor);
     void commit(const Sticker &changed, const char *actionName, const AnimationSpec &animation);
     void startEntrance();
     void endEntrance();
@@ -84,4 +91,5 @@ private:
     QRectF m_bounds;
     QPixmap m_glyph;
     double m_glyphSide = -1, m_glyphRatio = -1;
+    bool m_stretching = false;
 };

@@ -22,7 +22,8 @@ QString t(const char *key)
     return Langue::texte(QString::fromUtf8(key));
 }
 
-// A menu entry of a tool: its own words, no shortcut, and it triggers the shell's action.
+// A menu entry of a tool: its own words, no shortcut, and it triggers the shell's action, which
+// outlives the bar (a choice may come once the bar is gone).
 void entry(QMenu &menu, const char *key, QAction *action)
 {
     QAction *added = menu.addAction(t(key));

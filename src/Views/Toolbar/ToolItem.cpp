@@ -115,10 +115,13 @@ void ToolItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 void ToolItem::click()
 {
     if (isMenu()) {
-        QMenu menu;
-        fillMenu(menu);
+        // Popped up, not run: the press handler returns at once, and a choice made later runs its
+        // entry's own action, whatever became of the tool meanwhile.
+        auto *menu = new QMenu;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        fillMenu(*menu);
         const QRect below = globalRect();
-        menu.exec(below.isEmpty() ? QCursor::pos() : below.bottomLeft() + QPoint(0, 2));
+        menu->popup(below.isEmpty() ? QCursor::pos() : below.bottomLeft() + QPoint(0, 2));
         return;
     }
     if (m_context.journal)

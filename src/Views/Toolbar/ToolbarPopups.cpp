@@ -2,6 +2,7 @@
 
 #include "Views/Popovers/LibraryPopover.h"
 #include "Views/Items/Popover.h"
+#include "Views/Popovers/SettingsPopover.h"
 #include "Views/Sticker/StickerPalette.h"
 
 #include <QVBoxLayout>
@@ -40,6 +41,11 @@ void PopoverPopup::close()
 std::unique_ptr<ToolbarPopup> stickerPopup(FrameClock &clock, const ToolbarPopupCalls &calls)
 {
     return std::make_unique<PopoverPopup>(new StickerPalette(clock, calls.pick));
+}
+
+std::unique_ptr<ToolbarPopup> settingsPopup(SheetContext &context, const ToolbarPopupCalls &calls)
+{
+    return std::make_unique<PopoverPopup>(std::make_unique<SettingsPopover>(context, calls.newList));
 }
 
 std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, Storage &storage, ImageCache &images,

@@ -62,6 +62,7 @@ void TutorialOverlay::relayout()
     if (!m_tutorial)
         return;
     m_card = TutorialCard::layout(contentOf(*m_tutorial), TutorialCard::width(m_size.width()));
+    m_cardLook.forget();
     update();
 }
 
@@ -106,6 +107,7 @@ void TutorialOverlay::frame()
         m_leaving.reset();
     if (m_presence.target() == 0 && !m_presence.isMoving(now))
         setVisible(false);
+    m_cardLook.forget();
     update();
 }
 
@@ -156,7 +158,11 @@ void TutorialOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
         painter->scale(scale, scale);
         painter->translate(-card.width() / 2, -card.height() / 2);
     }
-    TutorialCard::paint(*painter, m_card, m_leaving ? &*m_leaving : nullptr, m_textFade.value(now));
+    const double fade = m_textFade.value(now);
+    const QRectF reach = QRectF(QPointF(0, 0), card.size()).adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
+    m_cardLook.paint(*painter, reach, 1, [&](QPainter &p) {
+        TutorialCard::paint(p, m_card, m_leaving ? &*m_leaving : nullptr, fade);
+    });
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Drawing/KeptLook.h"
 #include "Drawing/TutorialCard.h"
 #include "Model/AnimationSpec.h"
 #include "Views/Motion/AnimatedValue.h"
@@ -65,4 +66,5 @@ private:
     TutorialCard::Layout m_card;
     std::optional<TutorialCard::Layout> m_leaving;
     std::optional<std::optional<TutorialCard::Hit>> m_pressed; // a click acts where it began and ended
+    KeptLook m_cardLook; // the card at rest, copied when the snow beneath it repaints
 };

@@ -1,0 +1,258 @@
+// The store's pictures read on worker threads: a list switch, dropped files and a pasted picture keep
+// the order of what the person sees (busy bubble, toasts, sound, undo steps, selection).
+#include "ListStoreFixture.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QMimeData>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+QByteArray pictureBytes(int width, int height, const char *format = "PNG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+CutoutMaker::Prepared prepared(const QString &fileName)
+{
+    CutoutMaker::Prepared p;
+    p.fileName = fileName;
+    p.image = QImage(40, 40, QImage::Format_ARGB32_Premultiplied);
+    p.image.fill(Qt::red);
+    p.aspect = 1;
+    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
+    return p;
+}
+
+// A store whose pictures are read on a pool of its own, every reader's thread recorded; the
+// cut-out is answered by the test.
+struct StoreWorkers : StoreFixture {
+    struct Cut {
+        QImage picture;
+        std::function<void(const CutoutMaker::Outcome &)> done;
+    };
+
+    QThreadPool pool;
+    QMutex readersMutex;
+    std::vector<QThread *> readerThreads;
+    std::vector<Cut> cuts;
+    std::vector<QString> events; // "busy N", "list", "selection", "fresh", "toast", "sound"
+    QTemporaryDir files;
+
+    void addServices(ListStore::Services &services) override
+    {
+        services.readPictures = [this](ListStore::PictureReaders readers, QObject *context,
+                                       std::function<void(QList<QImage>)> done) {
+            for (auto &read : readers) {
+                read = [this, read] {
+                    QMutexLocker lock(&readersMutex);
+                    readerThreads.push_back(QThread::currentThread());
+                    lock.unlock();
+                    return read();
+                };
+            }
+            ListStore::readOnWorkers (&pool)(std::move(readers), context, std::move(done));
+        };
+        services.cutOut = [this](const QImage &picture, QObject *,
+                                 std::function<void(const CutoutMaker::Outcome &)> done) {
+            cuts.push_back({picture, std::move(done)});
+        };
+        services.play = [this](ListStore::Sound sound) {
+            sounds.push_back(sound);
+            events.push_back(QStringLiteral("sound"));
+        };
+    }
+
+    void record()
+    {
+        QObject::connect(store.get(), &ListStore::busyCountChanged,
+                         [this](qint64 n) { events.push_back(QStringLiteral("busy %1").arg(n)); });
+        for (const char *what : {"list", "selection", "fresh", "toast"}) {
+            const QString name = QString::fromLatin1(what);
+            const auto note = [this, name] { events.push_back(name); };
+            if (name == QLatin1String("list"))
+                QObject::connect(store.get(), &ListStore::listChanged, note);
+            else if (name == QLatin1String("selection"))
+                QObject::connect(store.get(), &ListStore::selectionChanged, note);
+            else if (name == QLatin1String("fresh"))
+                QObject::connect(store.get(), &ListStore::freshIDsChanged, note);
+            else
+                QObject::connect(store.get(), &ListStore::toastChanged, note);
+        }
+    }
+
+    bool readOnlyOnWorkers()
+    {
+        QMutexLocker lock(&readersMutex);
+        return !readerThreads.empty() &&
+               std::none_of(readerThreads.begin(), readerThreads.end(),
+                            [](QThread *t) { return t == QThread::currentThread(); });
+    }
+
+    // A saved list of three gifts whose pictures are files of the images folder.
+    WishList savedListWithPictures()
+    {
+        WishList list = WishList::makeNew();
+        list.title = QStringLiteral("Liste aux images");
+        for (int i = 0; i < 3; ++i) {
+            WishItem gift = ModelSamples::gift(
+                QStringLiteral("00000000-0000-4000-8000-0000000000D%1").arg(i).toLatin1().constData(),
+                QStringLiteral("Jouet %1").arg(i));
+            gift.imageFile = storage->saveImage(pictureBytes(30 + i, 20), QStringLiteral("png"));
+            list.items.push_back(gift);
+        }
+        storage->save(list);
+        return list;
+    }
+
+    QUrl file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return QUrl::fromLocalFile(path);
+    }
+
+    bool backIdle()
+    {
+        return TestSupport::waitUntil([this] { return store->busyCount() == 0; });
+    }
+};
+
+} // namespace
+
+TEST_F(StoreWorkers, AListSwitchAppearsWholeOnceItsPicturesAreRead)
+{
+    open(sampleList());
+    const WishList other = savedListWithPictures();
+    store->select(giftA());
+    record();
+    bool picturesReady = false;
+    QObject::connect(store.get(), &ListStore::listChanged, [&](const WishList &list) {
+        picturesReady = std::all_of(list.items.begin(), list.items.end(),
+                                    [&](const WishItem &gift) { return images.contains(gift.imageFile); });
+    });
+
+    store->openList(other.id);
+    // Nothing changes before the pictures are back, but the busy bubble shows.
+    EXPECT_EQ(store->list().id, sampleList().id);
+    EXPECT_EQ(store->selection(), giftA());
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
+
+    ASSERT_TRUE(backIdle());
+    EXPECT_TRUE(readOnlyOnWorkers());
+    EXPECT_TRUE(picturesReady) << "the sheet would read the pictures on the GUI thread";
+    EXPECT_EQ(store->list(), other);
+    EXPECT_EQ(storage->currentID(), other.id);
+    EXPECT_EQ(journal.back(), QStringLiteral("liste ouverte"));
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("fresh"),
+                                            QStringLiteral("selection"), QStringLiteral("list"),
+                                            QStringLiteral("sound"), QStringLiteral("busy 0")}));
+}
+
+TEST_F(StoreWorkers, TheLastListAskedForWinsAndEditsMeanwhileAreSaved)
+{
+    open(sampleList());
+    const WishList other = savedListWithPictures();
+    WishList third = WishList::makeNew();
+    third.title = QStringLiteral("Troisième");
+    storage->save(third);
+
+    store->openList(other.id);
+    store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
+                  [](WishList &list) { list.items[0].center.x += 7; });
+    const WishList edited = store->list();
+    store->openList(third.id);
+    ASSERT_TRUE(backIdle());
+    EXPECT_EQ(store->list(), third);
+    EXPECT_EQ(sounds, std::vector<ListStore::Sound>{ListStore::Sound::rustle}); // one switch only
+    EXPECT_EQ(onDisk(edited.id), edited);
+
+    // Asking for the open list again drops a switch still waiting.
+    const WishList fourth = savedListWithPictures();
+    store->openList(fourth.id);
+    store->openList(third.id);
+    ASSERT_TRUE(backIdle());
+    EXPECT_EQ(store->list().id, third.id);
+    EXPECT_EQ(sounds.size(), 1u);
+}
+
+TEST_F(StoreWorkers, DroppedFilesAreDecodedOnWorkersAndKeepTheirPlaces)
+{
+    open(sampleList());
+    record();
+    const QList<QUrl> urls{file(QStringLiteral("abime.png"), "\x89PNG\r\n\x1a\n but broken"),
+                           file(QStringLiteral("petit_robot.png"), pictureBytes(24, 12)),
+                           file(QStringLiteral("ours.jpg"), pictureBytes(10, 30, "JPEG"))};
+    store->importFiles(urls, Point{300, 400}, ImageIntake::Hints{});
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return events.size() >= 4; }));
+    EXPECT_TRUE(readOnlyOnWorkers());
+    // Two pictures read: two cut-outs counted before the reading lets go of the bubble.
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("busy 2"),
+                                            QStringLiteral("busy 3"), QStringLiteral("busy 2")}));
+    advance(349);
+    EXPECT_TRUE(cuts.empty());
+    advance(1);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].picture.size(), QSize(24, 12));
+    advance(350);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[1].picture.size(), QSize(10, 30));
+
+    events.clear();
+    cuts[1].done(prepared(QStringLiteral("ours-cut.png")));
+    EXPECT_EQ(store->list().items.back().center, (Point{356, 456}));
+    EXPECT_EQ(store->selection(), std::nullopt);
+    EXPECT_EQ(undo.undoText(), QStringLiteral("Ajouter un cadeau"));
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("fresh"), QStringLiteral("selection"),
+                                            QStringLiteral("list"), QStringLiteral("busy 1")}));
+    cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}});
+    EXPECT_EQ(events.back(), QStringLiteral("busy 0"));
+    EXPECT_EQ(undo.count(), 1);
+}
+
+TEST_F(StoreWorkers, APastedPictureIsDecodedByResolvingNotByTheRequest)
+{
+    open(sampleList());
+    record();
+    const auto pasted = std::make_unique<QMimeData>();
+    pasted->setData(QStringLiteral("image/jpeg"), pictureBytes(64, 48, "JPEG"));
+    ASSERT_TRUE(store->importFrom(pasted.get(), std::nullopt, {}));
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !cuts.empty(); }));
+    EXPECT_EQ(cuts[0].picture.size(), QSize(64, 48));
+    cuts[0].done(prepared(QStringLiteral("colle.png")));
+    EXPECT_EQ(store->list().items.size(), 4u);
+    EXPECT_EQ(events.back(), QStringLiteral("busy 0"));
+
+    // A header that reads but a body that does not: the usual toast, once.
+    QImage noise(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            noise.setPixel(x, y, qRgb((x * 97 + y * 31) & 255, (x * y * 13) & 255, (x ^ y) * 5 & 255));
+    QByteArray broken;
+    QBuffer buffer(&broken);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    broken.truncate(broken.size() / 2); // the header reads, the picture does not
+    pasted->setData(QStringLiteral("image/jpeg"), QByteArray());
+    pasted->setData(QStringLiteral("image/png"), broken);
+    events.clear();
+    ASSERT_TRUE(store->importFrom(pasted.get(), std::nullopt, {}));
+    ASSERT_TRUE(backIdle());
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("toast"),
+                                            QStringLiteral("busy 0")}));
+    EXPECT_EQ(store->toast()->text, QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici."));
+}
