@@ -28,6 +28,8 @@ struct ToolbarWindowFixture : WindowFixture {
         actions.shareFrom = [this](std::optional<QRect>) { ran << QStringLiteral("share"); };
         actions.savePNG = record("savePNG");
         actions.savePDF = record("savePDF");
+        actions.savePNG->setText(QStringLiteral("Enregistrer en image (PNG)…")); // the shell's words
+        actions.savePDF->setText(QStringLiteral("Enregistrer en PDF…"));
         actions.copyImage = record("copyImage");
         actions.printList = record("printList");
         actions.hide = record("hide");

@@ -22,15 +22,27 @@ QString t(const char *key)
     return Langue::texte(QString::fromUtf8(key));
 }
 
-// A menu entry of a tool: its own words, no shortcut, and it triggers the shell's action, which
-// outlives the bar (a choice may come once the bar is gone).
-void entry(QMenu &menu, const char *key, QAction *action)
+// A menu entry of a tool: no shortcut, and it triggers the shell's action, which outlives the bar (a
+// choice may come once the bar is gone).
+void entry(QMenu &menu, const QString &title, QAction *action)
 {
-    QAction *added = menu.addAction(t(key));
+    QAction *added = menu.addAction(title);
     QObject::connect(added, &QAction::triggered, &menu, [target = QPointer<QAction>(action)] {
         if (target)
             target->trigger();
     });
+}
+
+// An entry in words of the tool bar's own.
+void entry(QMenu &menu, const char *key, QAction *action)
+{
+    entry(menu, t(key), action);
+}
+
+// An entry with the action's own words.
+void entry(QMenu &menu, QAction *action)
+{
+    entry(menu, action ? action->text() : QString(), action);
 }
 
 std::function<void()> triggerOf(QAction *action)
@@ -93,8 +105,8 @@ void SheetToolbar::build()
         m_actions.shareFrom(anchor.isEmpty() ? std::nullopt : std::optional<QRect>(anchor));
     }, this);
     m_tools[6] = new ToolItem(m_context, QStringLiteral("arrow.down.to.line"), [this](QMenu &menu) {
-        entry(menu, "Enregistrer en image (PNG)…", m_actions.savePNG);
-        entry(menu, "Enregistrer en PDF…", m_actions.savePDF);
+        entry(menu, m_actions.savePNG);
+        entry(menu, m_actions.savePDF);
         entry(menu, "Copier l'image (pour la coller ailleurs)", m_actions.copyImage);
         menu.addSeparator();
         entry(menu, "Imprimer pour la poster au Père Noël…", m_actions.printList);

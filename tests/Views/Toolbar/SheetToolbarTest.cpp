@@ -69,6 +69,8 @@ struct SheetToolbarTest : StickerFixture {
         actions.openImages = recording("openImages");
         actions.savePNG = recording("savePNG");
         actions.savePDF = recording("savePDF");
+        actions.savePNG->setText(QStringLiteral("Enregistrer en image (PNG)…")); // the shell's words
+        actions.savePDF->setText(QStringLiteral("Enregistrer en PDF…"));
         actions.copyImage = recording("copyImage");
         actions.printList = recording("printList");
         actions.hide = recording("hide");
