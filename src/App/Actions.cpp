@@ -15,7 +15,7 @@ QString t(const char *key)
 }
 
 // An action with its words and its shortcut, live in the whole application once added to the
-// window. Shortcuts are shown in the main menus only: the status menu's items carry none.
+// window.
 QAction *make(QObject *parent, const QString &title, const char *shortcut = "")
 {
     auto *action = new QAction(title, parent);
@@ -23,7 +23,6 @@ QAction *make(QObject *parent, const QString &title, const char *shortcut = "")
     if (!keys.isEmpty()) {
         action->setShortcut(keys);
         action->setShortcutContext(Qt::ApplicationShortcut);
-        action->setShortcutVisibleInContextMenu(false);
     }
     return action;
 }
@@ -103,8 +102,6 @@ Actions::Actions(QObject *parent)
     // No counterpart here: present, never enabled.
     hideOthers->setEnabled(false);
     showAll->setEnabled(false);
-    // The status menu shows its Ctrl+Q as a hint of the one live shortcut.
-    quit->setShortcutVisibleInContextMenu(true);
     // Ctrl+V on the sheet belongs to the key monitor, which takes it before any shortcut; the
     // "Coller" item shows it and acts when chosen in its menu.
     paste->setShortcutContext(Qt::WidgetShortcut);

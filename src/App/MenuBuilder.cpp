@@ -1,6 +1,7 @@
 #include "App/MenuBuilder.h"
 
 #include "App/Actions.h"
+#include "App/StatusMenu.h"
 #include "Support/Langue.h"
 
 #include <QAction>
@@ -92,7 +93,7 @@ QMenu *popupOf(QMenuBar *bar)
 
 QMenu *statusMenu(Actions &a, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
+    auto *menu = new StatusMenu(a.quit, parent);
     add(menu, {a.showHide, nullptr, a.pasteImage, a.chooseImage, a.magic, nullptr, a.shareFromStatus, a.savePNG,
                a.savePDF, a.copyListImage, a.printList, nullptr, a.snow, a.sounds, a.pinned, nullptr, a.quit});
     return menu;

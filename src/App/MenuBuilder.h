@@ -21,7 +21,7 @@ QMenuBar *mainMenu(QWidget *window, Actions &actions, const Options &options);
 // The same five menus in one popup (a right-click on the window's margin, F10).
 QMenu *popupOf(QMenuBar *bar);
 
-// The status item's menu. It shows only Ctrl+Q, the main menu's live shortcut.
+// The status item's menu. Of the shortcuts it shows only Ctrl+Q.
 QMenu *statusMenu(Actions &actions, QWidget *parent = nullptr);
 
 } // namespace MenuBuilder

@@ -1,6 +1,7 @@
 #include "App/Actions.h"
 #include "App/EditRouter.h"
 #include "App/MenuBuilder.h"
+#include "App/StatusMenu.h"
 #include "Support/Langue.h"
 
 #include <QAction>
@@ -18,13 +19,13 @@
 namespace {
 
 // "text|shortcut|c(heckable)v(isible)e(nabled)" per row, "-" for a separator. The shortcut is the one
-// the menu shows: a menu opened on its own (the status item's) shows only those meant for it.
+// the menu shows: the status item's shows only those meant for it.
 std::string joined(const QStringList &rows)
 {
     return rows.join("\n").toStdString();
 }
 
-QStringList rows(const QMenu *menu, bool own = false)
+QStringList rows(const QMenu *menu)
 {
     QStringList out;
     for (const QAction *a : menu->actions()) {
@@ -32,7 +33,8 @@ QStringList rows(const QMenu *menu, bool own = false)
             out << "-";
             continue;
         }
-        const bool shown = !own || a->isShortcutVisibleInContextMenu();
+        const auto *status = qobject_cast<const StatusMenu *>(menu);
+        const bool shown = !status || status->shownText(a).contains(QLatin1Char('\t'));
         out << QStringLiteral("%1|%2|%3%4%5")
                    .arg(a->text(), shown ? a->shortcut().toString(QKeySequence::PortableText) : QString(),
                         a->isCheckable() ? "c" : "", a->isVisible() ? "v" : "", a->isEnabled() ? "e" : "");
@@ -119,7 +121,7 @@ TEST(Menus, FourSetUpsGiveTheExpectedRows)
 TEST(Menus, StatusMenuRowsShowTheMainMenusActions)
 {
     Menus m({false, false});
-    EXPECT_EQ(joined(rows(m.status, true)), joined(QStringList({"Ranger ma liste||ve", "-", "Coller une image||ve", "Choisir une image…||ve",
+    EXPECT_EQ(joined(rows(m.status)), joined(QStringList({"Ranger ma liste||ve", "-", "Coller une image||ve", "Choisir une image…||ve",
                            "Baguette magique (copier = découper)||cve", "-", "Envoyer ma liste…||ve",
                            "Enregistrer en image (PNG)…||ve", "Enregistrer en PDF…||ve",
                            "Copier l'image de la liste||ve", "Imprimer…||ve", "-", "Neige qui tombe||cve",
