@@ -1,8 +1,10 @@
 // The whole cut-out of generated photos, and the foreground mask alone, with the mask's quality
 // (intersection over union with the drawn truth) and the share of the subject inside the cut.
 // Then the whole cut-out of the real photographs in bench/data/photos, each fitted in 3000 × 2000
-// (skipped when the folder is absent), with the share of the picture inside the cut and the share of
-// the subject drawn by hand (subjects.txt) inside it.
+// (skipped when the folder is absent), with the share of the picture inside the cut, the share of
+// the subject drawn by hand (subjects.json) inside it, the share of the background outside it, and
+// whether the subject was lifted rather than left in the rough rectangle. The whole cut-outs report
+// the process's CPU time beside the real time: the work of one core, whatever else the machine runs.
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
@@ -12,6 +14,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QPolygonF>
 #include <QTemporaryDir>
@@ -25,6 +30,8 @@
 namespace {
 
 using Scenes::Background;
+
+constexpr double liftedArea = 0.85; // of the picture: a smaller cut went around a subject
 
 const Scenes::Scene &scene(Background background, int width)
 {
@@ -72,6 +79,14 @@ double cover(const ScissorPath::Polygon &polygon, const QImage &truth)
         }
     }
     return subject ? static_cast<double>(inside) / static_cast<double>(subject) : 0.0;
+}
+
+// Share of the truth's background outside the cut polygon.
+double removed(const ScissorPath::Polygon &polygon, const QImage &truth)
+{
+    QImage inverse = truth;
+    inverse.invertPixels();
+    return 1.0 - cover(polygon, inverse);
 }
 
 CutoutMaker::Tools toolsWritingInto(const QString &path)
@@ -165,34 +180,29 @@ void BM_MaskGingham(benchmark::State &state)
     maskScene(state, Background::gingham);
 }
 
-// The subject drawn by hand over a photograph, from the lines "name x,y x,y …" (percent of the
-// picture) of subjects.txt beside it, as a truth of the given size; null without one.
+// The subject drawn by hand over a photograph, from its outline in subjects.json beside it (points
+// in percent of the picture), as a truth of the given size; null without one.
 QImage drawnSubject(const QString &path, const QSize &size)
 {
-    QFile file(QFileInfo(path).dir().filePath(QStringLiteral("subjects.txt")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file(QFileInfo(path).dir().filePath(QStringLiteral("subjects.json")));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QString name = QFileInfo(path).completeBaseName();
-    while (!file.atEnd()) {
-        const QStringList fields = QString::fromUtf8(file.readLine()).simplified().split(' ');
-        if (fields.size() < 4 || fields.front() != name)
-            continue;
-        QPolygonF outline;
-        for (qsizetype i = 1; i < fields.size(); ++i) {
-            const QStringList xy = fields[i].split(',');
-            if (xy.size() == 2)
-                outline << QPointF(xy[0].toDouble() * size.width() / 100,
-                                   xy[1].toDouble() * size.height() / 100);
-        }
-        QImage truth(size, QImage::Format_Grayscale8);
-        truth.fill(0);
-        QPainter painter(&truth);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawPolygon(outline);
-        return truth;
+    const QJsonArray points =
+        QJsonDocument::fromJson(file.readAll()).object().value(QFileInfo(path).completeBaseName()).toArray();
+    if (points.size() < 3)
+        return {};
+    QPolygonF outline;
+    for (const QJsonValue &point : points) {
+        const QJsonArray xy = point.toArray();
+        outline << QPointF(xy.at(0).toDouble() * size.width() / 100, xy.at(1).toDouble() * size.height() / 100);
     }
-    return {};
+    QImage truth(size, QImage::Format_Grayscale8);
+    truth.fill(0);
+    QPainter painter(&truth);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(outline);
+    return truth;
 }
 
 // Fitted in 3000 × 2000, as a camera would give it.
@@ -211,16 +221,20 @@ void preparePhoto(benchmark::State &state, const QString &path)
     state.counters["cut"] = ScissorPath::area(last->polygon);
     state.counters["points"] = static_cast<double>(last->polygon.size());
     const QImage truth = drawnSubject(path, picture.size() / 5);
-    if (!truth.isNull())
+    if (!truth.isNull()) {
         state.counters["kept"] = cover(last->polygon, truth);
+        state.counters["removed"] = removed(last->polygon, truth);
+        // The rough rectangle keeps over 90 % of the picture.
+        state.counters["lifted"] = ScissorPath::area(last->polygon) < liftedArea;
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PrepareTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PrepareGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -239,6 +253,7 @@ namespace {
         const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString();
         benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
     }
     return true;

@@ -81,7 +81,11 @@ Application::Application(Services &services, QObject *parent)
 
 Application::~Application()
 {
+    // Quitting does not wait for a backup: one under way stops at its next file and leaves no day
+    // folder (the next launch makes it), one not begun is dropped.
     m_backupTimer.stop();
+    m_backups->clear();
+    m_services.storage().stopBackups();
     m_backups->waitForDone();
     delete m_keys;
     m_demo = nullptr;

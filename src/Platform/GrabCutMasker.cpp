@@ -1,5 +1,9 @@
 #include "Platform/GrabCutMasker.h"
 
+#include "Platform/BusyBorder.h"
+#include "Platform/GrabCutSteps.h"
+#include "Platform/SubjectCues.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,33 +13,14 @@
 
 namespace {
 
+using namespace GrabCutSteps;
+
 constexpr int workSide = 320;          // longer side of the mask
 constexpr int roughSide = 160;         // longer side of the pass over the whole picture
-constexpr int seedSide = 120;          // longer side of the first cut from an inset rectangle
-constexpr int maxIterations = 3;       // of the whole-picture pass, the first cut included
-constexpr double settledShare = 0.002; // of the pixels changing label ends those iterations early
 constexpr int edgeBand = 3;            // half-width, in mask pixels, of the band the refinement decides
-constexpr double inset = 0.05;         // of each side, the frame a busy border leaves as background
 constexpr int tolerance = 24;          // per channel, for "the same colour as the border"
 constexpr double plainShare = 0.6;     // of the border ring in one colour makes a plain background
-constexpr int minSamples = 32;         // each model needs a few pixels (k-means of 5 components)
-constexpr double keepShare = 0.05;     // components smaller than this share of the largest are dropped
-constexpr int salientSide = 64;        // of the square the saliency is estimated on
-constexpr double salientKept = 0.78;   // least share of the saliency a cut around a busy scene holds
-constexpr double cutMargin = 0.045;    // of the longer side, about the scissors' distance from a subject
-
-// At most side pixels on the longer side; never enlarged.
-cv::Mat shrunk(const cv::Mat &source, int side)
-{
-    const double k = std::min(1.0, static_cast<double>(side) / std::max(source.cols, source.rows));
-    if (k >= 1)
-        return source;
-    const cv::Size size(std::max(1, static_cast<int>(std::lround(source.cols * k))),
-                        std::max(1, static_cast<int>(std::lround(source.rows * k))));
-    cv::Mat small;
-    cv::resize(source, small, size, 0, 0, cv::INTER_AREA);
-    return small;
-}
+constexpr double croppedShare = 0.05;  // of the picture, of a subject's own region left outside its cut
 
 cv::Mat smallRgb(const QImage &picture)
 {
@@ -129,52 +114,15 @@ bool seedFromPlainBorder(const cv::Mat &rgb, const cv::Vec3b &colour, cv::Mat &g
     return true;
 }
 
-std::optional<SubjectMasker::Mask> largestParts(const cv::Mat &gc)
+std::optional<SubjectMasker::Mask> maskOf(const cv::Mat &subject)
 {
-    cv::Mat subject = (gc & 1) * 255; // GC_FGD and GC_PR_FGD are odd
-    cv::morphologyEx(subject, subject, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(subject, labels, stats, centroids, 8, CV_32S);
-    int largest = 0;
-    for (int i = 1; i < count; ++i)
-        largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
-    if (largest == 0)
+    if (cv::countNonZero(subject) == 0)
         return std::nullopt;
-    std::vector<uchar> keep(static_cast<size_t>(count), 0);
-    for (int i = 1; i < count; ++i)
-        keep[static_cast<size_t>(i)] = stats.at<int>(i, cv::CC_STAT_AREA) >= keepShare * largest;
-
     SubjectMasker::Mask mask;
-    mask.width = gc.cols;
-    mask.height = gc.rows;
-    mask.bytes.resize(static_cast<size_t>(gc.cols) * static_cast<size_t>(gc.rows));
-    for (int y = 0; y < gc.rows; ++y) {
-        const int *row = labels.ptr<int>(y);
-        for (int x = 0; x < gc.cols; ++x)
-            mask.bytes[static_cast<size_t>(y) * static_cast<size_t>(gc.cols) + static_cast<size_t>(x)] =
-                keep[static_cast<size_t>(row[x])] ? 255 : 0;
-    }
+    mask.width = subject.cols;
+    mask.height = subject.rows;
+    mask.bytes.assign(subject.datastart, subject.dataend);
     return mask;
-}
-
-// More GrabCut iterations from the current labels and models, until the labels settle.
-void iterate(const cv::Mat &rgb, cv::Mat &gc, cv::Mat &bgModel, cv::Mat &fgModel, int times)
-{
-    const double settled = settledShare * static_cast<double>(gc.total());
-    for (int i = 0; i < times; ++i) {
-        const cv::Mat before = gc.clone();
-        cv::grabCut(rgb, gc, cv::Rect(), bgModel, fgModel, 1, cv::GC_EVAL);
-        if (cv::countNonZero(before != gc) <= settled)
-            break;
-    }
-}
-
-// The subject of labels (their odd values) at another size.
-cv::Mat subjectAt(const cv::Mat &labels, const cv::Size &size)
-{
-    cv::Mat inside;
-    cv::resize((labels & 1) * 255, inside, size, 0, 0, cv::INTER_LINEAR);
-    return inside >= 128;
 }
 
 // Labels at the mask's size: the rough subject, GrabCut with the rough pass's models deciding only
@@ -239,81 +187,14 @@ std::optional<cv::Mat> fromPlainBorder(const cv::Mat &rgb, const cv::Vec3b &colo
     return gc;
 }
 
-// The rectangle inside the inset frame.
-cv::Rect insetRect(const cv::Size &size)
+// Judged at the rough size.
+bool croppedAcross(const cv::Mat &rough, const cv::Mat &subject)
 {
-    const int dx = std::max(1, static_cast<int>(std::lround(inset * size.width)));
-    const int dy = std::max(1, static_cast<int>(std::lround(inset * size.height)));
-    return {dx, dy, size.width - 2 * dx, size.height - 2 * dy};
-}
-
-// A busy border: a first cut from an inset rectangle on a smaller copy, carried up and iterated.
-std::optional<cv::Mat> fromInsetRectangle(const cv::Mat &rgb, cv::Mat &bgModel, cv::Mat &fgModel)
-{
-    const cv::Mat seed = shrunk(rgb, seedSide);
-    const cv::Rect rect = insetRect(seed.size());
-    if (rect.width <= 0 || rect.height <= 0 || rect.area() < minSamples ||
-        static_cast<int>(seed.total()) - rect.area() < minSamples)
-        return std::nullopt;
-    cv::Mat first(seed.size(), CV_8UC1, cv::Scalar(cv::GC_BGD));
-    cv::grabCut(seed, first, rect, bgModel, fgModel, 1, cv::GC_INIT_WITH_RECT);
-    if (seed.size() == rgb.size()) {
-        iterate(rgb, first, bgModel, fgModel, maxIterations - 1);
-        return first;
-    }
-    // Carried up: the frame stays background, the rest is decided again from the first cut.
-    cv::Mat gc(rgb.size(), CV_8UC1, cv::Scalar(cv::GC_BGD));
-    gc(insetRect(rgb.size())).setTo(cv::GC_PR_BGD);
-    gc.setTo(cv::GC_PR_FGD, subjectAt(first, rgb.size()) & (gc == cv::GC_PR_BGD));
-    iterate(rgb, gc, bgModel, fgModel, maxIterations - 1);
-    return gc;
-}
-
-// Spectral residual saliency (Hou and Zhang, 2007) of a grey square copy: what stands out of the
-// picture's usual texture.
-cv::Mat saliency(const cv::Mat &rgb)
-{
-    cv::Mat grey;
-    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-    cv::resize(grey, grey, {salientSide, salientSide}, 0, 0, cv::INTER_AREA);
-    cv::Mat planes[] = {cv::Mat_<float>(grey), cv::Mat::zeros(grey.size(), CV_32F)};
-    cv::Mat spectrum;
-    cv::merge(planes, 2, spectrum);
-    cv::dft(spectrum, spectrum);
-    cv::split(spectrum, planes);
-    cv::Mat magnitude, angle, logMagnitude, smooth;
-    cv::cartToPolar(planes[0], planes[1], magnitude, angle);
-    cv::log(magnitude + 1e-6f, logMagnitude);
-    cv::blur(logMagnitude, smooth, {3, 3}, {-1, -1}, cv::BORDER_REPLICATE);
-    cv::exp(logMagnitude - smooth, magnitude);
-    cv::polarToCart(magnitude, angle, planes[0], planes[1]);
-    cv::merge(planes, 2, spectrum);
-    cv::dft(spectrum, spectrum, cv::DFT_INVERSE | cv::DFT_SCALE);
-    cv::split(spectrum, planes);
-    cv::magnitude(planes[0], planes[1], magnitude);
-    cv::Mat map = magnitude.mul(magnitude);
-    cv::GaussianBlur(map, map, {0, 0}, 2.5);
-    return map;
-}
-
-// Share of the picture's saliency above its mean that lies inside the cut the subject would get: its
-// convex hull, widened.
-double salientShare(const cv::Mat &rgb, const SubjectMasker::Mask &mask)
-{
-    const cv::Mat subject(mask.height, mask.width, CV_8UC1, const_cast<std::uint8_t *>(mask.bytes.data()));
-    std::vector<cv::Point> points, hull;
-    cv::findNonZero(subject, points);
-    cv::convexHull(points, hull);
-    cv::Mat cut = cv::Mat::zeros(subject.size(), CV_8UC1);
-    cv::fillConvexPoly(cut, hull, cv::Scalar(1));
-    const int r = std::max(1, static_cast<int>(std::lround(cutMargin * std::max(mask.width, mask.height))));
-    cv::dilate(cut, cut, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * r + 1, 2 * r + 1}));
-
-    cv::Mat map;
-    cv::resize(saliency(rgb), map, subject.size(), 0, 0, cv::INTER_LINEAR);
-    map = cv::max(map - cv::mean(map)[0], 0.0);
-    const double total = cv::sum(map)[0];
-    return total > 0 ? cv::sum(map.mul(cv::Mat_<float>(cut)))[0] / total : 1.0;
+    int count = 0;
+    const cv::Mat regions = SubjectCues::regions(rough, count);
+    cv::Mat small;
+    cv::resize(subject, small, rough.size(), 0, 0, cv::INTER_AREA);
+    return BusyBorder::croppedRegion(small >= 128, regions, count) > croppedShare;
 }
 
 } // namespace
@@ -327,22 +208,29 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
         if (rgb.empty() || rgb.cols < 8 || rgb.rows < 8)
             return std::nullopt;
         cv::theRNG() = cv::RNG(0x5eed); // k-means seeding: the same picture, the same mask
-        cv::Mat bgModel, fgModel;
         const cv::Mat rough = shrunk(rgb, roughSide);
         const int thickness = std::max(1, std::min(rough.cols, rough.rows) / 50);
         const auto [colour, share] = borderColour(rough, thickness);
         const bool plain = share >= plainShare;
-        const std::optional<cv::Mat> labels = plain ? fromPlainBorder(rough, colour, bgModel, fgModel)
-                                                    : fromInsetRectangle(rough, bgModel, fgModel);
-        if (!labels || cv::countNonZero(*labels & 1) == 0)
+        BusyBorder::Cut cut;
+        if (plain) {
+            std::optional<cv::Mat> labels = fromPlainBorder(rough, colour, cut.bgModel, cut.fgModel);
+            if (!labels)
+                return std::nullopt;
+            cut.labels = *labels;
+        } else if (std::optional<BusyBorder::Cut> found = BusyBorder::subject(rough, SubjectCues::of(rgb))) {
+            cut = *found;
+        } else {
             return std::nullopt;
-        const std::optional<cv::Mat> small = closer(rgb, *labels, bgModel, fgModel);
-        std::optional<Mask> found = largestParts(small ? *small : refined(rgb, *labels, bgModel, fgModel));
-        // Around a busy border, a cut leaving much of what stands out has found a part of the subject
-        // or one thing among several: better none.
-        if (found && !plain && salientShare(rgb, *found) < salientKept)
+        }
+        if (cv::countNonZero(cut.labels & 1) == 0)
             return std::nullopt;
-        return found;
+        const std::optional<cv::Mat> small = closer(rgb, cut.labels, cut.bgModel, cut.fgModel);
+        const cv::Mat subject = largestParts(small ? *small : refined(rgb, cut.labels, cut.bgModel, cut.fgModel));
+        // Around a busy border, a cut through one of the subject's own even regions has cropped it.
+        if (!plain && croppedAcross(rough, subject))
+            return std::nullopt;
+        return maskOf(subject);
     } catch (const cv::Exception &) {
         return std::nullopt;
     }

@@ -4,9 +4,10 @@
 
 // Foreground by GrabCut, coarse to fine: over the whole picture at 160 px, then at the mask's 320 px
 // around a small subject or along a large one's edge. The background model starts from the border: a
-// plain border is flood-filled as sure background, any other border from an inset rectangle, first
-// cut at 120 px. Around a busy border, a subject whose cut would leave out much of the picture's
-// saliency is no subject.
+// plain border is flood-filled as sure background. A busy border is cut from an inset rectangle (first
+// at 120 px) and, when that cut does not convince, from a subject cue (border colours, saliency, focus,
+// centre); the best-scoring compact cut holding most of the cue wins, none otherwise, and a cut through
+// one of the subject's own even regions is refused.
 class GrabCutMasker final : public SubjectMasker {
 public:
     std::optional<Mask> mask(const QImage &picture) const override;

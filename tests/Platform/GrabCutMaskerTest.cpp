@@ -2,6 +2,11 @@
 
 #include "Scenes.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPolygonF>
 #include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -49,7 +54,41 @@ double keptByCut(const std::optional<SubjectMasker::Mask> &mask, const QImage &t
     return drawn ? static_cast<double>(kept) / static_cast<double>(drawn) : 1.0;
 }
 
+// The subject outlined by hand over a photograph of the benchmark's set (subjects.json, points in
+// percent), at the given size.
+QImage outlined(const QString &name, const QSize &size)
+{
+    QFile file(QStringLiteral(HOLLYQUILL_PHOTOS "/subjects.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QPolygonF outline;
+    for (const QJsonValue &point : QJsonDocument::fromJson(file.readAll()).object().value(name).toArray())
+        outline << QPointF(point[0].toDouble() * size.width() / 100, point[1].toDouble() * size.height() / 100);
+    QImage truth(size, QImage::Format_Grayscale8);
+    truth.fill(0);
+    QPainter painter(&truth);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(outline);
+    return truth;
+}
+
 } // namespace
+
+TEST(GrabCutMasker, LiftsAnimalsOutOfBusySurroundings)
+{
+    // Leaves, snow and bushes, a blurred garden: no plain border, the animal well inside the frame.
+    const char *const names[] = {"bear", "robin", "squirrel"};
+    const GrabCutMasker masker;
+    for (const char *name : names) {
+        const QImage photo(QStringLiteral(HOLLYQUILL_PHOTOS "/%1.jpg").arg(QLatin1String(name)));
+        ASSERT_FALSE(photo.isNull()) << name;
+        const auto mask = masker.mask(redrawn(photo));
+        ASSERT_TRUE(mask) << name;
+        EXPECT_LT(share(*mask), 0.4) << name;
+        EXPECT_GE(keptByCut(mask, outlined(QLatin1String(name), photo.size())), 0.98) << name;
+    }
+}
 
 TEST(GrabCutMasker, FindsTheSubject)
 {
