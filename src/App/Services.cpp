@@ -45,7 +45,9 @@ Services::Services() : m_preferences(std::make_unique<Preferences>(userSettings(
 
 Services::~Services()
 {
-    // Cut-outs and backups still running write through the storage: they end first.
+    // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
+    // write through the storage: they end first.
+    QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     m_clipboardWatcher.reset();
     SoundBoard::Board &board = SoundBoard::shared();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,6 +129,9 @@ public:
     // ---- Backups ---------------------------------------------------------------------------------
     // Today's backup into "Sauvegardes", once a day; any thread, never fails outwardly.
     void backUpIfNeeded();
+    // Ends a backup under way at its next file, leaving no day folder, and keeps later ones from
+    // starting: the application is quitting. Any thread.
+    void stopBackups();
     // Adds the lists of a backup day folder (or its "listes") without overwriting any; the count added.
     // A day folder or "listes" that is not a real folder (a link) restores nothing.
     int restoreBackup(const QString &from);
@@ -208,7 +212,9 @@ private:
     bool writeBackup(const QString &to, const QString &working, const QStringList &listNames,
                      QString *error) const;
     void pruneBackups(const QString &backups) const;
-    void copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages) const;
+    // False when stopped part way: a backup's copy ends at stopBackups().
+    bool copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
+                      bool stoppable = false) const;
     std::optional<std::vector<FileSystem::Entry>> backupListing(const QString &base) const;
     // Cloud folder.
     bool readFlag(const QString &key, bool absent) const;
@@ -227,6 +233,7 @@ private:
     const bool mirrorsLegacyFile_;
     const QString cloudRoot_;
     std::shared_ptr<const Clock> clock_;
+    std::atomic<bool> backupsStopped_{false};
     std::function<void(const QString &)> journal_;
     std::unique_ptr<QSettings> ownSettings_;
     QSettings *settings_ = nullptr;

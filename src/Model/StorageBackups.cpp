@@ -40,9 +40,14 @@ QString Storage::dayName(const QDateTime &date)
     return QLocale::c().toString(date.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
 }
 
+void Storage::stopBackups()
+{
+    backupsStopped_ = true;
+}
+
 void Storage::backUpIfNeeded()
 {
-    if (isScratch_)
+    if (isScratch_ || backupsStopped_)
         return;
     const QString backups = localPath(backupsName);
     const QString day = dayName(clock_->now());
@@ -122,6 +127,10 @@ bool Storage::writeBackup(const QString &to, const QString &working, const QStri
     const QString lists = pathIn(working, listsName);
     QSet<QString> pictures;
     for (const QString &name : listNames) {
+        if (backupsStopped_) {
+            *error = QStringLiteral("interrompue à la fermeture");
+            return false;
+        }
         const std::optional<QByteArray> bytes = FileSystem::readRegular(pathIn(lists, name));
         if (!bytes)
             continue;
@@ -129,7 +138,10 @@ bool Storage::writeBackup(const QString &to, const QString &working, const QStri
             return false;
         pictures.unite(picturesOf(*bytes));
     }
-    copyPictures(pictures, pathIn(working, imagesName), toImages);
+    if (!copyPictures(pictures, pathIn(working, imagesName), toImages, true)) {
+        *error = QStringLiteral("interrompue à la fermeture");
+        return false;
+    }
     return true;
 }
 
@@ -152,10 +164,12 @@ void Storage::pruneBackups(const QString &backups) const
 }
 
 // Each safe picture name missing from toImages, copied from fromImages when a regular file is there.
-void Storage::copyPictures(const QSet<QString> &names, const QString &fromImages,
-                           const QString &toImages) const
+bool Storage::copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
+                           bool stoppable) const
 {
     for (const QString &name : names) {
+        if (stoppable && backupsStopped_)
+            return false;
         if (!ListCoding::isSafePictureName(name))
             continue;
         const QString source = pathIn(fromImages, name);
@@ -166,6 +180,7 @@ void Storage::copyPictures(const QSet<QString> &names, const QString &fromImages
         if (!FileSystem::copyRegular(source, target, &error))
             note(QStringLiteral("image non copiée : ") + error);
     }
+    return true;
 }
 
 // The entries of a backup's "listes", none when absent. A day folder or "listes" that is there but is

@@ -53,10 +53,11 @@ TEST(ApplicationQuit, TheSessionsQuitEventEndsTheLoopThoughTheSheetOnlyHidesWhen
     Application app(services);
     app.sheet().show(false);
     bool aboutToQuit = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&aboutToQuit] { aboutToQuit = true; });
+    QObject scope; // ends the connection and the watchdog with the test
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &scope, [&aboutToQuit] { aboutToQuit = true; });
     QTimer::singleShot(0, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
     // A watchdog: without the mend the loop would run on.
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(2); });
+    QTimer::singleShot(5000, &scope, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(aboutToQuit);
 }

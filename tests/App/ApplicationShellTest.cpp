@@ -1,6 +1,7 @@
 // The shell on the real sheet window: its menus as a popup, its shortcuts, its keys, the About box.
 #include "LaunchedFixture.h"
 
+#include "App/Actions.h"
 #include "App/Commands.h"
 #include "App/MenuBuilder.h"
 #include "Views/Gift/LabelEditor.h"
@@ -71,7 +72,7 @@ TEST_F(Launched, EveryShortcutOfTheSheetWindowFiresOneItem)
     store().addSticker(StickerKind::star); // something to undo
     ShortcutSpy spy;
     QList<QAction *> actions = window()->findChildren<QAction *>();
-    actions << statusMenu()->actions();
+    actions << app->actions().findChildren<QAction *>();
     for (QAction *action : actions)
         action->installEventFilter(&spy);
 

@@ -142,11 +142,12 @@ struct ExporterFixture : StoreFixture {
 
     // Lets the exports asked so far finish and hand their results back (a minute at most, so that a
     // stuck worker fails the test instead of hanging it).
-    void finish()
+    void finish() { finish(*exporter); }
+    static void finish(Exporter &exporting)
     {
         const QDeadlineTimer limit(60000);
-        while (exporter->isBusy() && !limit.hasExpired())
+        while (exporting.isBusy() && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        ASSERT_FALSE(exporter->isBusy());
+        ASSERT_FALSE(exporting.isBusy());
     }
 };

@@ -187,6 +187,7 @@ TEST_F(ExporterFixture, WithoutAnOpenerTheOpenAndTheRevealAreToldAndJournaled)
 
     chooser->answer = outPath(QStringLiteral("liste.png"));
     exporting.savePNG();
+    finish(exporting);
     EXPECT_TRUE(QFile::exists(*chooser->answer));
     EXPECT_EQ(log->last(), QStringLiteral("toast C'est enregistré, mais je n'arrive pas à ouvrir le dossier 😕"));
     EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("export : dossier impossible à ouvrir pour ") + *chooser->answer);

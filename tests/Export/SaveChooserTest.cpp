@@ -77,11 +77,13 @@ TEST_F(ExporterFixture, BothSaveDialogsStartInTheLastExportsFolderAtFirstInPictu
 
     answerDialog(seen, outPath(QStringLiteral("liste.png")));
     dialogs.savePNG();
+    finish(dialogs);
     EXPECT_EQ(seen.folder, canonical(pictures));
     EXPECT_TRUE(QFile::exists(outPath(QStringLiteral("liste.png"))));
 
     answerDialog(seen, outPath(QStringLiteral("liste.pdf")));
     dialogs.savePDF();
+    finish(dialogs);
     EXPECT_EQ(seen.folder, canonical(out.path()));
     answerDialog(seen, std::nullopt);
     dialogs.savePNG();

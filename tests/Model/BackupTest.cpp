@@ -281,3 +281,30 @@ TEST_F(Backup, APictureNameBeginningWithAColonIsCopiedFromThePicturesFolder)
     storage->backUpIfNeeded();
     EXPECT_EQ(read(today() + "/Découpages/:deux-points.png"), read(images() + "/:deux-points.png"));
 }
+
+// Quitting stops a backup under way at its next file: what is left is no backup or a whole one, never
+// a half-written day folder, and nothing starts afterwards.
+TEST_F(Backup, AStoppedBackupLeavesNothingHalfWritten)
+{
+    std::vector<WishItem> many;
+    for (int i = 0; i < 400; ++i) {
+        const QString name = QStringLiteral("G%1.png").arg(i);
+        many.push_back(gift(name));
+        write(images() + '/' + name, png(4, 4, Qt::blue));
+    }
+    writeList(listWith("beaucoup", many));
+    auto storage = make();
+    std::thread running([&] { storage->backUpIfNeeded(); });
+    storage->stopBackups();
+    running.join();
+
+    const QStringList left = tree(backups());
+    if (!left.isEmpty()) {
+        EXPECT_TRUE(left.contains("2024-12-01/Découpages/G399.png")) << left.join(' ').toStdString();
+        EXPECT_EQ(left.filter("-en-cours").size(), 0) << left.join(' ').toStdString();
+    }
+
+    QDir(backups()).removeRecursively();
+    storage->backUpIfNeeded();
+    EXPECT_FALSE(QFileInfo::exists(today()));
+}

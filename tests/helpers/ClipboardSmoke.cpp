@@ -3,6 +3,7 @@
 // picture alone, to the store. Usage: clipboard_smoke, or clipboard_smoke --copy (the copying process).
 // Exit code 0 when the checks hold.
 #include "Import/ClipboardWatcher.h"
+#include "Import/PictureDecoder.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
@@ -129,9 +130,15 @@ int main(int argc, char **argv)
             const ImageIntake::Request &request = requests.front();
             check(request.files.isEmpty(), "des fichiers dans la demande");
             check(request.sources.size() == 1, "la demande n'a pas une seule source");
-            const QImage *image =
-                request.sources.empty() ? nullptr : std::get_if<QImage>(&request.sources.front());
-            check(image && image->size() == QSize(48, 32), "la source n'est pas l'image copiée");
+            // The copy travels undecoded to the worker that cuts it out; its header tells its size.
+            const ImageIntake::PastedPicture *pasted =
+                request.sources.empty() ? nullptr : std::get_if<ImageIntake::PastedPicture>(&request.sources.front());
+            std::optional<QSize> size;
+            for (const QByteArray &candidate : pasted ? pasted->candidates : QList<QByteArray>{}) {
+                if (!size)
+                    size = PictureDecoder::probe(candidate);
+            }
+            check(size == QSize(48, 32), "la source n'est pas l'image copiée");
             check(request.hints.title == QStringLiteral("Robot qui danse"), "le titre du fragment manque");
         }
         check(store.busyCount() == 1, "l'import n'est pas compté");
