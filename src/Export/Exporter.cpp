@@ -64,18 +64,31 @@ Exporter::PageRender Exporter::renderer() const
     const WishList list = services_.store->list();
     if (services_.render)
         return [render = services_.render, list](double k) { return render(list, k); };
-    // The pictures are taken from the cache here, on its thread; the worker only reads these copies.
+    // The pictures are taken from the cache here, on its thread; those it does not hold are read by
+    // the worker, which only reads these copies.
     QHash<QString, QImage> pictures;
+    QHash<QString, std::function<QImage()>> readers;
+    ImageCache &images = *services_.images;
     for (const WishItem &item : list.items) {
-        if (pictures.contains(item.imageFile))
+        const QString &name = item.imageFile;
+        if (pictures.contains(name) || readers.contains(name) || images.missing().contains(name))
             continue;
-        if (const std::optional<QImage> picture = services_.images->image(item.imageFile))
-            pictures.insert(item.imageFile, *picture);
+        if (images.contains(name)) {
+            if (const std::optional<QImage> picture = images.image(name))
+                pictures.insert(name, *picture);
+        } else {
+            readers.insert(name, images.imageReader(name));
+        }
     }
-    return [list, pictures](double k) {
+    return [list, pictures, readers](double k) mutable {
+        for (auto read = readers.cbegin(); read != readers.cend(); ++read)
+            pictures.insert(read.key(), read.value()());
+        readers.clear();
         return ExportPage::render(list, k, [&pictures](const QString &name) -> std::optional<QImage> {
             const auto found = pictures.constFind(name);
-            return found == pictures.constEnd() ? std::nullopt : std::optional<QImage>(*found);
+            if (found == pictures.constEnd() || found->isNull())
+                return std::nullopt;
+            return std::optional<QImage>(*found);
         });
     };
 }

@@ -153,6 +153,10 @@ public:
     // The saved list of that id becomes the open one, whole, once its pictures are read (the busy
     // count raised meanwhile); nothing happens when it cannot be loaded. A later call wins.
     void openList(const QUuid &id);
+    // Work that whatever shows the lists does before another list of the library is shown, such as
+    // painting its pieces; it calls done on the store's thread when ready. None: shown at once.
+    using PrepareSwitch = std::function<void(const WishList &list, std::function<void()> done)>;
+    void setPrepareSwitch(PrepareSwitch prepare) { m_prepareSwitch = std::move(prepare); }
     // Deletes a saved list; the open one is replaced by the newest remaining list, or a new one.
     void deleteList(const QUuid &id);
     // Moves the lists into the cloud folder or back and opens the current list from there.
@@ -214,6 +218,9 @@ private:
                    const ImageIntake::Hints &hints);
     // Hands the readers' pictures to then, at once or once read off the store's thread.
     void readPictures(PictureReaders readers, std::function<void(QList<QImage>)> then);
+    // The same, the busy bubble kept until then calls finished (at once or later).
+    using ReadThen = std::function<void(QList<QImage>, const std::function<void()> &finished)>;
+    void readPictures(PictureReaders readers, ReadThen then);
     void startFileCutOuts(const QList<QUrl> &files, const QList<QImage> &pictures,
                           const std::optional<Point> &at, const ImageIntake::Hints &hints,
                           const QUuid &listID);
@@ -230,6 +237,7 @@ private:
     std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
         m_cutOut;
     ReadPictures m_readPictures;
+    PrepareSwitch m_prepareSwitch;
 
     WishList m_list;
     std::optional<QUuid> m_selection;

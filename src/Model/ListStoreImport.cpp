@@ -25,28 +25,42 @@ ListStore::ReadPictures ListStore::readOnWorkers(QThreadPool *pool)
 
 void ListStore::readPictures(PictureReaders readers, std::function<void(QList<QImage>)> then)
 {
+    readPictures(std::move(readers), [then = std::move(then)](QList<QImage> pictures, const std::function<void()> &finished) {
+        then(std::move(pictures));
+        finished();
+    });
+}
+
+void ListStore::readPictures(PictureReaders readers, ReadThen then)
+{
+    // Read elsewhere, or handed on to work that finishes later: the busy bubble shows until then
+    // says it is finished (unless it already is).
+    enum class Wait { reading, counted, back };
+    auto wait = std::make_shared<Wait>(Wait::reading);
+    QPointer<ListStore> self(this);
+    std::function<void()> finished = [self, wait] {
+        if (!self || *wait == Wait::back)
+            return;
+        const bool counted = *wait == Wait::counted;
+        *wait = Wait::back;
+        if (counted)
+            self->changeBusyCount(-1);
+    };
+    auto handOn = [self, then = std::move(then), finished](QList<QImage> pictures) {
+        if (!self)
+            return;
+        Q_ASSERT(QThread::currentThread() == self->thread());
+        then(std::move(pictures), finished);
+    };
     if (!m_readPictures || readers.empty()) {
         QList<QImage> pictures;
         pictures.reserve(qsizetype(readers.size()));
         for (const auto &read : readers)
             pictures.append(read());
-        then(std::move(pictures));
-        return;
+        handOn(std::move(pictures));
+    } else {
+        m_readPictures(std::move(readers), this, std::move(handOn));
     }
-    // Read elsewhere: the busy bubble shows until the pictures are back (unless they already are).
-    enum class Wait { reading, counted, back };
-    auto wait = std::make_shared<Wait>(Wait::reading);
-    QPointer<ListStore> self(this);
-    m_readPictures(std::move(readers), this, [self, wait, then = std::move(then)](QList<QImage> pictures) {
-        if (!self)
-            return;
-        Q_ASSERT(QThread::currentThread() == self->thread());
-        const bool counted = *wait == Wait::counted;
-        *wait = Wait::back;
-        then(std::move(pictures));
-        if (counted)
-            self->changeBusyCount(-1);
-    });
     if (*wait == Wait::reading) {
         *wait = Wait::counted;
         changeBusyCount(1);

@@ -81,14 +81,24 @@ void ListStore::openList(const QUuid &id)
         readers.push_back(images().imageReader(name));
     }
     QPointer<ListStore> self(this);
-    readPictures(std::move(readers),
-                 [self, names, list = std::move(*loaded), request](const QList<QImage> &pictures) {
-                     if (!self)
-                         return;
-                     for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
-                         self->images().insertRead(names.at(i), pictures.at(i));
-                     self->openLoaded(list, request);
-                 });
+    readPictures(std::move(readers), [self, names, list = std::move(*loaded), request](
+                                         const QList<QImage> &pictures, const std::function<void()> &finished) {
+        if (!self)
+            return;
+        for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
+            self->images().insertRead(names.at(i), pictures.at(i));
+        if (request != self->m_openRequest || !self->m_prepareSwitch) {
+            self->openLoaded(list, request);
+            finished();
+            return;
+        }
+        // What shows the list gets ready for it first; the bubble stays meanwhile.
+        self->m_prepareSwitch(list, [self, list, request, finished] {
+            if (self)
+                self->openLoaded(list, request);
+            finished();
+        });
+    });
 }
 
 void ListStore::openLoaded(WishList list, quint64 request)
