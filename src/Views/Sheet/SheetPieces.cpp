@@ -88,6 +88,8 @@ SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
 
 SheetPieces::~SheetPieces()
 {
+    // Looks being painted ahead end before the fonts they use can go.
+    lookPool().waitForDone();
     clear();
 }
 
