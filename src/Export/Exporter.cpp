@@ -150,6 +150,25 @@ void Exporter::reveal(const QString &path)
     });
 }
 
+// On the worker: writes a made file where the person chose, and says on the GUI thread how it went.
+Exporter::Delivery Exporter::saveChosen(const QString &path, const std::optional<QByteArray> &data,
+                                        const char *unmade, const char *saved)
+{
+    if (!data)
+        return [this, unmade] { services_.store->showToast(Langue::texte(QString::fromUtf8(unmade))); };
+    QString error;
+    if (!FileSystem::writeAtomically(path, *data, &error, FileSystem::Origin::chosen)) {
+        return [this, error] {
+            QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
+            services_.store->showToast(text.replace(QStringLiteral("%@"), error));
+        };
+    }
+    return [this, path, saved] {
+        services_.store->showToast(Langue::texte(QString::fromUtf8(saved)));
+        reveal(path);
+    };
+}
+
 void Exporter::savePNG()
 {
     const std::optional<QString> path = askDestination(QStringLiteral("png"));
@@ -157,23 +176,8 @@ void Exporter::savePNG()
         return;
     inBackground([this, render = renderer(), path = *path]() -> Delivery {
         const std::optional<QImage> image = render(pngScale);
-        const std::optional<QByteArray> data = image ? PageFiles::png(*image, pngScale) : std::nullopt;
-        if (!data) {
-            return [this] {
-                services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer l'image 😕")));
-            };
-        }
-        QString error;
-        if (!FileSystem::writeAtomically(path, *data, &error, FileSystem::Origin::chosen)) {
-            return [this, error] {
-                QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
-                services_.store->showToast(text.replace(QStringLiteral("%@"), error));
-            };
-        }
-        return [this, path] {
-            services_.store->showToast(Langue::texte(QStringLiteral("Liste enregistrée ✨")));
-            reveal(path);
-        };
+        return saveChosen(path, image ? PageFiles::png(*image, pngScale) : std::nullopt,
+                          "Impossible de fabriquer l'image 😕", "Liste enregistrée ✨");
     });
 }
 
@@ -184,22 +188,7 @@ void Exporter::savePDF()
         return;
     inBackground([this, render = renderer(), title = baseFileName(), path = *path]() -> Delivery {
         const std::optional<QImage> image = render(pdfScale);
-        const std::optional<QByteArray> bytes = image ? PageFiles::pdf(*image, title) : std::nullopt;
-        if (!bytes) {
-            return [this] {
-                services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer le PDF 😕")));
-            };
-        }
-        QString error;
-        if (!FileSystem::writeAtomically(path, *bytes, &error, FileSystem::Origin::chosen)) {
-            return [this, error] {
-                QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
-                services_.store->showToast(text.replace(QStringLiteral("%@"), error));
-            };
-        }
-        return [this, path] {
-            services_.store->showToast(Langue::texte(QStringLiteral("PDF enregistré ✨")));
-            reveal(path);
-        };
+        return saveChosen(path, image ? PageFiles::pdf(*image, title) : std::nullopt,
+                          "Impossible de fabriquer le PDF 😕", "PDF enregistré ✨");
     });
 }
