@@ -12,28 +12,6 @@
 
 namespace {
 
-QByteArray pictureBytes(int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-CutoutMaker::Prepared prepared(const QString &fileName)
-{
-    CutoutMaker::Prepared p;
-    p.fileName = fileName;
-    p.image = QImage(40, 40, QImage::Format_ARGB32_Premultiplied);
-    p.image.fill(Qt::red);
-    p.aspect = 1;
-    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
-    return p;
-}
-
 // A store whose pictures are read on a pool of its own, every reader's thread recorded; the
 // cut-out is answered by the test.
 struct StoreWorkers : StoreFixture {
