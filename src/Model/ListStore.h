@@ -129,6 +129,10 @@ public:
     // The saved list of that id becomes the open one, whole, once its pictures are read (the busy
     // count raised meanwhile); nothing happens when it cannot be loaded. A later call wins.
     void openList(const QUuid &id);
+    // Work that whatever shows the lists does before another list of the library is shown, such as
+    // painting its pieces; it calls done on the store's thread when ready. None: shown at once.
+    using PrepareSwitch = std::function<void(const WishList &list, std::function<void()> done)>;
+    void setPrepareSwitch(PrepareSwitch prepare) { m_prepareSwitch = std::move(prepare); }
     // Deletes a saved list; the open one is replaced by the newest remaining list, or a new one.
     void deleteList(const QUuid &id);
     // Moves the lists into the cloud folder or back and opens the current list from there.
@@ -180,6 +184,7 @@ private:
     std::function<void(const QString &)> m_journal;
     ImageCache *m_images;
     PictureReading::Read m_readPictures;
+    PrepareSwitch m_prepareSwitch;
 
     WishList m_list;
     SheetState m_sheet;

@@ -79,13 +79,24 @@ void ListStore::openList(const QUuid &id)
     QPointer<ListStore> self(this);
     PictureReading::read(
         m_readPictures, std::move(readers), this, [self](int by) { if (self) self->changeBusyCount(by); },
-        [self, names, list = std::move(*loaded), request](const QList<QImage> &pictures) {
-            if (!self)
-                return;
-            for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
-                self->images().insertRead(names.at(i), pictures.at(i));
+        PictureReading::ReadThen([self, names, list = std::move(*loaded), request](
+                                     const QList<QImage> &pictures, const std::function<void()> &finished) {
+        if (!self)
+            return;
+        for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
+            self->images().insertRead(names.at(i), pictures.at(i));
+        if (request != self->m_openRequest || !self->m_prepareSwitch) {
             self->openLoaded(list, request);
+            finished();
+            return;
+        }
+        // What shows the list gets ready for it first; the bubble stays meanwhile.
+        self->m_prepareSwitch(list, [self, list, request, finished] {
+            if (self)
+                self->openLoaded(list, request);
+            finished();
         });
+    }));
 }
 
 void ListStore::openLoaded(WishList list, quint64 request)

@@ -23,28 +23,44 @@ Read onWorkers(QThreadPool *pool)
 void read(const Read &read, Readers readers, QObject *context, const std::function<void(int)> &busy,
           std::function<void(QList<QImage>)> then)
 {
+    PictureReading::read(read, std::move(readers), context, busy,
+                         [then = std::move(then)](QList<QImage> pictures, const std::function<void()> &finished) {
+                             then(std::move(pictures));
+                             finished();
+                         });
+}
+
+void read(const Read &read, Readers readers, QObject *context, const std::function<void(int)> &busy,
+          ReadThen then)
+{
+    // Read elsewhere, or handed on to work that finishes later: busy until then says it is finished
+    // (unless it already is).
+    enum class Wait { reading, counted, back };
+    auto wait = std::make_shared<Wait>(Wait::reading);
+    QPointer<QObject> alive(context);
+    std::function<void()> finished = [alive, wait, busy] {
+        if (!alive || *wait == Wait::back)
+            return;
+        const bool counted = *wait == Wait::counted;
+        *wait = Wait::back;
+        if (counted)
+            busy(-1);
+    };
+    auto handOn = [alive, then = std::move(then), finished](QList<QImage> pictures) {
+        if (!alive)
+            return;
+        Q_ASSERT(QThread::currentThread() == alive->thread());
+        then(std::move(pictures), finished);
+    };
     if (!read || readers.empty()) {
         QList<QImage> pictures;
         pictures.reserve(qsizetype(readers.size()));
         for (const auto &reader : readers)
             pictures.append(reader());
-        then(std::move(pictures));
-        return;
+        handOn(std::move(pictures));
+    } else {
+        read(std::move(readers), context, std::move(handOn));
     }
-    // Read elsewhere: the busy bubble shows until the pictures are back (unless they already are).
-    enum class Wait { reading, counted, back };
-    auto wait = std::make_shared<Wait>(Wait::reading);
-    QPointer<QObject> alive(context);
-    read(std::move(readers), context, [alive, wait, busy, then = std::move(then)](QList<QImage> pictures) {
-        if (!alive)
-            return;
-        Q_ASSERT(QThread::currentThread() == alive->thread());
-        const bool counted = *wait == Wait::counted;
-        *wait = Wait::back;
-        then(std::move(pictures));
-        if (counted && alive)
-            busy(-1);
-    });
     if (*wait == Wait::reading) {
         *wait = Wait::counted;
         busy(1);

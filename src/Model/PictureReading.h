@@ -25,5 +25,9 @@ Read onWorkers(QThreadPool *pool);
 // busy(-1) once the pictures are back. Nothing is handed once context is gone.
 void read(const Read &read, Readers readers, QObject *context, const std::function<void(int)> &busy,
           std::function<void(QList<QImage>)> then);
+// The same, busy kept until then calls finished (at once or later, once).
+using ReadThen = std::function<void(QList<QImage>, const std::function<void()> &finished)>;
+void read(const Read &read, Readers readers, QObject *context, const std::function<void(int)> &busy,
+          ReadThen then);
 
 } // namespace PictureReading

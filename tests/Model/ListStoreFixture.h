@@ -8,6 +8,7 @@
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -224,4 +225,28 @@ inline QUuid stickerA()
 inline QUuid stickerB()
 {
     return ModelSamples::uuid("00000000-0000-4000-8000-0000000000A2");
+}
+
+// The bytes of a real picture of that size, encoded by Qt.
+inline QByteArray pictureBytes(int width, int height, const char *format = "PNG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A cut-out as the cut-out maker hands it back.
+inline CutoutMaker::Prepared prepared(const QString &fileName, double aspect = 1)
+{
+    CutoutMaker::Prepared p;
+    p.fileName = fileName;
+    p.image = QImage(40, int(40 / aspect), QImage::Format_ARGB32_Premultiplied);
+    p.image.fill(Qt::red);
+    p.aspect = aspect;
+    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
+    return p;
 }

@@ -19,28 +19,6 @@ using ImageIntake::Result;
 const QString lookingFailed = QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici.");
 const QString cuttingFailed = QStringLiteral("Cette image ne veut pas se laisser découper 😕");
 
-QByteArray pictureBytes(int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-CutoutMaker::Prepared prepared(const QString &fileName, double aspect = 1)
-{
-    CutoutMaker::Prepared p;
-    p.fileName = fileName;
-    p.image = QImage(40, int(40 / aspect), QImage::Format_ARGB32_Premultiplied);
-    p.image.fill(Qt::red);
-    p.aspect = aspect;
-    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
-    return p;
-}
-
 // The store's import with the intake and the cut-out answered by the test.
 struct StoreImport : StoreFixture {
     struct Cut {

@@ -12,28 +12,6 @@
 
 namespace {
 
-QByteArray pictureBytes(int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-CutoutMaker::Prepared prepared(const QString &fileName)
-{
-    CutoutMaker::Prepared p;
-    p.fileName = fileName;
-    p.image = QImage(40, 40, QImage::Format_ARGB32_Premultiplied);
-    p.image.fill(Qt::red);
-    p.aspect = 1;
-    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
-    return p;
-}
-
 // A store whose pictures are read on a pool of its own, every reader's thread recorded; the
 // cut-out is answered by the test.
 struct StoreWorkers : StoreFixture {
@@ -264,4 +242,45 @@ TEST_F(StoreWorkers, APastedPictureIsDecodedByResolvingNotByTheRequest)
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("toast"),
                                             QStringLiteral("busy 0")}));
     EXPECT_EQ(store->toast()->text, QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici."));
+}
+
+// What shows the lists gets ready for another one before it is shown: the store waits for it with the
+// busy bubble up, in the same order of events, and a later request drops the list it was readying.
+TEST_F(StoreWorkers, AListSwitchWaitsForWhatShowsItToBeReady)
+{
+    open(sampleList());
+    const WishList other = savedListWithPictures();
+    WishList third = WishList::makeNew();
+    third.title = QStringLiteral("Troisième");
+    storage->save(third);
+    std::vector<std::pair<QUuid, std::function<void()>>> readying;
+    store->setPrepareSwitch([&](const WishList &list, std::function<void()> done) {
+        if (list.id == other.id) {
+            EXPECT_TRUE(std::all_of(list.items.begin(), list.items.end(),
+                                    [&](const WishItem &gift) { return images.contains(gift.imageFile); }));
+        }
+        readying.emplace_back(list.id, std::move(done));
+    });
+    record();
+
+    store->openList(other.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !readying.empty(); }));
+    EXPECT_EQ(store->list().id, sampleList().id) << "shown before it was ready";
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
+    readying.front().second();
+    EXPECT_EQ(store->list(), other);
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("fresh"),
+                                            QStringLiteral("selection"), QStringLiteral("list"),
+                                            QStringLiteral("sound"), QStringLiteral("busy 0")}));
+
+    // Asked for a third list while the first one is readied: only the third is shown.
+    readying.clear();
+    store->openList(sampleList().id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return readying.size() == 1; }));
+    store->openList(third.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return readying.size() == 2; }));
+    readying[1].second();
+    readying[0].second();
+    EXPECT_EQ(store->list().id, third.id);
+    EXPECT_EQ(store->busyCount(), 0);
 }
