@@ -92,7 +92,7 @@ struct Sheet {
         store = std::make_unique<ListStore>(services);
         preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")));
         preferences->setSnow(true);
-        context.reset(new SheetContext{*store, *images, *scheduler, clock, preferences.get(), {}, {}, nullptr, nullptr});
+        context.reset(new SheetContext{*store, store->sheet(), *images, *scheduler, clock, preferences.get(), {}, {}, nullptr, nullptr});
         scene = std::make_unique<SheetScene>(*context);
         scene->setContentSize(window);
         view = std::make_unique<QGraphicsView>(scene.get());

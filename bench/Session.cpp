@@ -6,10 +6,12 @@
 #include "App/Application.h"
 #include "App/Commands.h"
 #include "App/Services.h"
+#include "App/SheetApp.h"
 #include "App/SheetWindow.h"
 #include "BenchLists.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
 
 #include <QAction>
@@ -238,7 +240,7 @@ void BM_Session(benchmark::State &state)
                    [&] {
                        QMimeData drop;
                        drop.setUrls(dropped);
-                       store.importFrom(&drop, Point{200, 300}, ImageIntake::Option::allowPromises);
+                       app.sheet().pictures().importFrom(&drop, Point{200, 300}, ImageIntake::Option::allowPromises);
                    },
                    giftsAtLeast(gifts + 5)),
                longest);

@@ -195,7 +195,7 @@ void Application::bindPreferences()
 
 void Application::magicPaste(const QMimeData *content)
 {
-    if (!store().importFrom(content, std::nullopt, ImageIntake::Option::imagesOnly))
+    if (!m_sheet.pictures().importFrom(content, std::nullopt, ImageIntake::Option::imagesOnly))
         return;
     m_delegate->revealSheet();
     if (m_window)

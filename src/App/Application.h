@@ -65,6 +65,7 @@ private:
     void addToolbar();
     // What the commands work on.
     ListStore &store() override { return m_sheet.store(); }
+    PictureImport &pictures() override { return m_sheet.pictures(); }
     Storage &storage() override;
     Preferences &preferences() override;
     void showSheetIfHidden() override;

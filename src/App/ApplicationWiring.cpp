@@ -68,7 +68,7 @@ void Application::startDemo()
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
     };
-    m_demo = new DemoMode(store(), output, pictures, std::move(hooks), this);
+    m_demo = new DemoMode(store(), m_sheet.pictures(), output, pictures, std::move(hooks), this);
     m_demo->start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Import/ImageIntake.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Model/StorageFiles.h"
@@ -45,7 +46,7 @@ void Commands::pasteImage()
 {
     m_host.showSheetIfHidden();
     const QMimeData *content = m_host.clipboard();
-    if (!content || !m_host.store().importFrom(content, std::nullopt, {}))
+    if (!content || !m_host.pictures().importFrom(content, std::nullopt, {}))
         m_host.store().showToast(emptyClipboardToast());
 }
 
@@ -55,7 +56,7 @@ void Commands::openImages()
     if (files.isEmpty())
         return;
     m_host.showSheetIfHidden();
-    m_host.store().importFiles(files, std::nullopt, {});
+    m_host.pictures().importFiles(files, std::nullopt, {});
 }
 
 void Commands::share(std::optional<QRect> anchor)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class ListStore;
+class PictureImport;
 class Preferences;
 class QMimeData;
 class Storage;
@@ -17,6 +18,7 @@ public:
     virtual ~CommandHost() = default;
 
     virtual ListStore &store() = 0;
+    virtual PictureImport &pictures() = 0;
     virtual Storage &storage() = 0;
     virtual Preferences &preferences() = 0;
     // The sheet window: shown when hidden (a visible one is left alone); shown and brought forward;

@@ -119,11 +119,18 @@ WebFetcher &Services::webFetcher()
 
 ListStore::Services Services::storeServices()
 {
-    if (!m_masker)
-        m_masker = std::make_shared<const GrabCutMasker>();
     ListStore::Services services;
     services.storage = &storage();
     services.images = &imageCache();
+    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
+    return services;
+}
+
+PictureImport::Services Services::importServices()
+{
+    if (!m_masker)
+        m_masker = std::make_shared<const GrabCutMasker>();
+    PictureImport::Services services;
     services.fetch = [fetcher = QPointer<WebFetcher>(&webFetcher())](const QUrl &url, QObject *context,
                                                                       PageScraper::FetchDone done) {
         if (fetcher)
@@ -132,7 +139,7 @@ ListStore::Services Services::storeServices()
             done(std::nullopt);
     };
     services.masker = m_masker;
-    services.readPictures = ListStore::readOnWorkers(QThreadPool::globalInstance());
+    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
     return services;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
 
 #include <memory>
@@ -52,8 +53,10 @@ public:
     ImageCache &imageCache();
     // Pages and pictures of the web, for the pictures the user hands over.
     WebFetcher &webFetcher();
-    // What the list store works with: storage, pictures, fetching and GrabCut.
+    // What the list store works with: storage, pictures and reading them on workers.
     ListStore::Services storeServices();
+    // What the picture import works with: fetching, GrabCut and reading on workers.
+    PictureImport::Services importServices();
     // The magic wand's watcher on the system clipboard, pausing while the session sleeps.
     ClipboardWatcher &clipboardWatcher();
     // Frames for what moves by itself, on a Qt timer that runs only while something subscribes.

@@ -9,24 +9,6 @@
 #include <QUndoStack>
 #include <utility>
 
-namespace {
-
-// Cut-outs written into that storage, the subject found by masker.
-std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
-defaultCutOut(Storage *storage, std::shared_ptr<const SubjectMasker> masker)
-{
-    return [storage, masker](const QImage &picture, QObject *context,
-                     std::function<void(const CutoutMaker::Outcome &)> done) {
-        CutoutMaker::Tools tools{[storage](const QByteArray &data, const QString &extension) {
-                                     return storage->saveImage(data, extension);
-                                 },
-                                 masker};
-        CutoutMaker::prepare(picture, std::move(tools), context, std::move(done));
-    };
-}
-
-} // namespace
-
 // ---- Undo ----------------------------------------------------------------------------------------
 
 // One step: the list on the other side of it. Undoing keeps the list it leaves for the redo, and
@@ -72,17 +54,9 @@ ListStore::ListStore(Services services, QObject *parent)
       m_scheduler(services.scheduler ? std::move(services.scheduler) : std::make_shared<TimerScheduler>()),
       m_random(services.random ? std::move(services.random) : std::make_shared<SystemRandom>()),
       m_play(std::move(services.play)), m_journal(std::move(services.journal)), m_images(services.images),
-      m_fetch(std::move(services.fetch)), m_resolve(std::move(services.resolve)),
-      m_cutOut(std::move(services.cutOut)), m_readPictures(std::move(services.readPictures))
+      m_readPictures(std::move(services.readPictures))
 {
     Q_ASSERT(m_storage && m_images);
-    if (!m_resolve)
-        m_resolve = [fetch = m_fetch](const ImageIntake::Request &request, QObject *context,
-                                      ImageIntake::ResolveDone done) {
-            ImageIntake::resolve(request, context, std::move(done), fetch);
-        };
-    if (!m_cutOut)
-        m_cutOut = defaultCutOut(m_storage, std::move(services.masker));
     m_list = m_storage->loadCurrent();
     m_base = m_list;
 }
@@ -128,12 +102,6 @@ void ListStore::announceList(const AnimationSpec &animation)
             self->persist(self->m_list);
         },
         Qt::PreciseTimer);
-}
-
-void ListStore::publishSelection(const std::optional<QUuid> &selection, const AnimationSpec &animation)
-{
-    m_selection = selection;
-    emit selectionChanged(m_selection, animation);
 }
 
 void ListStore::play(Sound sound) const
@@ -194,7 +162,7 @@ void ListStore::restore(WishList restored)
     restored.signature = m_list.signature;
     const AnimationSpec spring = AnimationSpec::spring(0.42, 0.8);
     publishList(std::move(restored), spring);
-    publishSelection(std::nullopt, spring);
+    m_sheet.setSelection(std::nullopt, spring);
 }
 
 void ListStore::persist(const WishList &list)
@@ -210,12 +178,6 @@ void ListStore::setDropTargeted(bool targeted)
 {
     m_isDropTargeted = targeted;
     emit isDropTargetedChanged(m_isDropTargeted);
-}
-
-void ListStore::removeFresh(const QUuid &id)
-{
-    m_freshIDs.remove(id);
-    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
 }
 
 void ListStore::setText(ListText which, const QString &text)

@@ -44,7 +44,7 @@ struct AppDelegateTest : StoreFixture {
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("shell.ini")), QSettings::IniFormat);
         open(sampleList(), false);
         context = std::make_unique<SheetContext>(
-            SheetContext{*store, images, *scheduler, clock, nullptr, nullptr, nullptr});
+            SheetContext{*store, store->sheet(), images, *scheduler, clock, nullptr, nullptr, nullptr});
         scene = std::make_unique<SheetScene>(*context);
     }
 

@@ -67,7 +67,7 @@ struct Shell : StoreFixture {
     std::optional<QRect> statusItem;
     std::vector<std::optional<QRect>> shares;
 
-    void addServices(ListStore::Services &services) override
+    void addImportServices(PictureImport::Services &services) override
     {
         services.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {
             cutWidths.push_back(picture.width());
@@ -81,7 +81,7 @@ struct Shell : StoreFixture {
         list.items.push_back(ModelSamples::gift("00000000-0000-0000-0000-000000000001"));
         list.items.back().center = {300, 400};
         open(list);
-        store->select(list.items.back().id);
+        store->sheet().select(list.items.back().id);
         auto *layout = new QVBoxLayout(&window);
         field = new QLineEdit(&window);
         layout->addWidget(field);
@@ -93,6 +93,7 @@ struct Shell : StoreFixture {
         Shell &s;
         explicit Host(Shell &shell) : s(shell) {}
         ListStore &store() override { return *s.store; }
+        PictureImport &pictures() override { return *s.pictures; }
         Storage &storage() override { return *s.storage; }
         Preferences &preferences() override { return s.prefs; }
         void showSheetIfHidden() override
@@ -158,8 +159,8 @@ TEST_F(Shell, SheetKeysNudgeDeleteAndLeaveTextFieldsAlone)
     field->clearFocus();
     window.setFocus();
     QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_FALSE(store->selection());
-    store->select(store->list().items.front().id);
+    EXPECT_FALSE(store->sheet().selection());
+    store->sheet().select(store->list().items.front().id);
     QTest::keyClick(&window, Qt::Key_Backspace);
     EXPECT_TRUE(TestSupport::waitUntil([&] { scheduler->advance(std::chrono::milliseconds(1000)); return store->list().items.empty(); }, 2000));
 }

@@ -3,6 +3,7 @@
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
@@ -86,6 +87,7 @@ struct StoreFixture : ::testing::Test {
     QUndoStack undo;
     ImageCache images{[this] { return storage->imagesFolder(); }};
     std::unique_ptr<ListStore> store;
+    std::unique_ptr<PictureImport> pictures; // on store, with the same journal and scheduler
 
     void SetUp() override
     {
@@ -97,7 +99,11 @@ struct StoreFixture : ::testing::Test {
         storage = std::make_unique<Storage>(configuration);
     }
 
-    void TearDown() override { store.reset(); }
+    void TearDown() override
+    {
+        pictures.reset();
+        store.reset();
+    }
 
     // Saves list as the open one and makes the store on it; the undo stack is handed over unless told.
     void open(const WishList &list, bool withUndo = true)
@@ -109,6 +115,7 @@ struct StoreFixture : ::testing::Test {
 
     // Further services a group of tests fills in.
     virtual void addServices(ListStore::Services &) {}
+    virtual void addImportServices(PictureImport::Services &) {}
 
     void makeStore(bool withUndo = true)
     {
@@ -121,21 +128,25 @@ struct StoreFixture : ::testing::Test {
         services.images = &images;
         addServices(services);
         store = std::make_unique<ListStore>(services);
+        PictureImport::Services importing;
+        importing.journal = [this](const QString &line) { journal.push_back(line); };
+        addImportServices(importing);
+        pictures = std::make_unique<PictureImport>(*store, *storage, *services.images, *scheduler, importing);
         if (withUndo)
             store->setUndoStack(&undo);
         QObject::connect(store.get(), &ListStore::listChanged,
                          [this](const WishList &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("list"), a});
                          });
-        QObject::connect(store.get(), &ListStore::selectionChanged,
+        QObject::connect(&store->sheet(), &SheetState::selectionChanged,
                          [this](const std::optional<QUuid> &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("selection"), a});
                          });
-        QObject::connect(store.get(), &ListStore::freshIDsChanged,
+        QObject::connect(&store->sheet(), &SheetState::freshIDsChanged,
                          [this](const QSet<QUuid> &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("fresh"), a});
                          });
-        QObject::connect(store.get(), &ListStore::crumplingIDsChanged,
+        QObject::connect(&store->sheet(), &SheetState::crumplingIDsChanged,
                          [this](const QSet<QUuid> &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("crumpling"), a});
                          });

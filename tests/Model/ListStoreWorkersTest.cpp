@@ -29,8 +29,25 @@ struct StoreWorkers : StoreFixture {
 
     void addServices(ListStore::Services &services) override
     {
-        services.readPictures = [this](ListStore::PictureReaders readers, QObject *context,
-                                       std::function<void(QList<QImage>)> done) {
+        services.readPictures = readOnPool();
+        services.play = [this](ListStore::Sound sound) {
+            sounds.push_back(sound);
+            events.push_back(QStringLiteral("sound"));
+        };
+    }
+
+    void addImportServices(PictureImport::Services &services) override
+    {
+        services.readPictures = readOnPool();
+        services.cutOut = [this](const QImage &picture, QObject *,
+                                 std::function<void(const CutoutMaker::Outcome &)> done) {
+            cuts.push_back({picture, std::move(done)});
+        };
+    }
+
+    PictureReading::Read readOnPool()
+    {
+        return [this](PictureReading::Readers readers, QObject *context, std::function<void(QList<QImage>)> done) {
             for (auto &read : readers) {
                 read = [this, read] {
                     QMutexLocker lock(&readersMutex);
@@ -39,15 +56,7 @@ struct StoreWorkers : StoreFixture {
                     return read();
                 };
             }
-            ListStore::readOnWorkers (&pool)(std::move(readers), context, std::move(done));
-        };
-        services.cutOut = [this](const QImage &picture, QObject *,
-                                 std::function<void(const CutoutMaker::Outcome &)> done) {
-            cuts.push_back({picture, std::move(done)});
-        };
-        services.play = [this](ListStore::Sound sound) {
-            sounds.push_back(sound);
-            events.push_back(QStringLiteral("sound"));
+            PictureReading::onWorkers(&pool)(std::move(readers), context, std::move(done));
         };
     }
 
@@ -61,9 +70,9 @@ struct StoreWorkers : StoreFixture {
             if (name == QLatin1String("list"))
                 QObject::connect(store.get(), &ListStore::listChanged, note);
             else if (name == QLatin1String("selection"))
-                QObject::connect(store.get(), &ListStore::selectionChanged, note);
+                QObject::connect(&store->sheet(), &SheetState::selectionChanged, note);
             else if (name == QLatin1String("fresh"))
-                QObject::connect(store.get(), &ListStore::freshIDsChanged, note);
+                QObject::connect(&store->sheet(), &SheetState::freshIDsChanged, note);
             else
                 QObject::connect(store.get(), &ListStore::toastChanged, note);
         }
@@ -114,7 +123,7 @@ TEST_F(StoreWorkers, AListSwitchAppearsWholeOnceItsPicturesAreRead)
 {
     open(sampleList());
     const WishList other = savedListWithPictures();
-    store->select(giftA());
+    store->sheet().select(giftA());
     record();
     bool picturesReady = false;
     QObject::connect(store.get(), &ListStore::listChanged, [&](const WishList &list) {
@@ -125,7 +134,7 @@ TEST_F(StoreWorkers, AListSwitchAppearsWholeOnceItsPicturesAreRead)
     store->openList(other.id);
     // Nothing changes before the pictures are back, but the busy bubble shows.
     EXPECT_EQ(store->list().id, sampleList().id);
-    EXPECT_EQ(store->selection(), giftA());
+    EXPECT_EQ(store->sheet().selection(), giftA());
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
 
     ASSERT_TRUE(backIdle());
@@ -173,7 +182,7 @@ TEST_F(StoreWorkers, DroppedFilesAreDecodedOnWorkersAndKeepTheirPlaces)
     const QList<QUrl> urls{file(QStringLiteral("abime.png"), "\x89PNG\r\n\x1a\n but broken"),
                            file(QStringLiteral("petit_robot.png"), pictureBytes(24, 12)),
                            file(QStringLiteral("ours.jpg"), pictureBytes(10, 30, "JPEG"))};
-    store->importFiles(urls, Point{300, 400}, ImageIntake::Hints{});
+    pictures->importFiles(urls, Point{300, 400}, ImageIntake::Hints{});
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
     ASSERT_TRUE(TestSupport::waitUntil([this] { return events.size() >= 4; }));
     EXPECT_TRUE(readOnlyOnWorkers());
@@ -192,7 +201,7 @@ TEST_F(StoreWorkers, DroppedFilesAreDecodedOnWorkersAndKeepTheirPlaces)
     events.clear();
     cuts[1].done(prepared(QStringLiteral("ours-cut.png")));
     EXPECT_EQ(store->list().items.back().center, (Point{356, 456}));
-    EXPECT_EQ(store->selection(), std::nullopt);
+    EXPECT_EQ(store->sheet().selection(), std::nullopt);
     EXPECT_EQ(undo.undoText(), QStringLiteral("Ajouter un cadeau"));
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("fresh"), QStringLiteral("selection"),
                                             QStringLiteral("list"), QStringLiteral("busy 1")}));
@@ -207,7 +216,7 @@ TEST_F(StoreWorkers, APastedPictureIsDecodedByResolvingNotByTheRequest)
     record();
     const auto pasted = std::make_unique<QMimeData>();
     pasted->setData(QStringLiteral("image/jpeg"), pictureBytes(64, 48, "JPEG"));
-    ASSERT_TRUE(store->importFrom(pasted.get(), std::nullopt, {}));
+    ASSERT_TRUE(pictures->importFrom(pasted.get(), std::nullopt, {}));
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !cuts.empty(); }));
     EXPECT_EQ(cuts[0].picture.size(), QSize(64, 48));
@@ -228,7 +237,7 @@ TEST_F(StoreWorkers, APastedPictureIsDecodedByResolvingNotByTheRequest)
     pasted->setData(QStringLiteral("image/jpeg"), QByteArray());
     pasted->setData(QStringLiteral("image/png"), broken);
     events.clear();
-    ASSERT_TRUE(store->importFrom(pasted.get(), std::nullopt, {}));
+    ASSERT_TRUE(pictures->importFrom(pasted.get(), std::nullopt, {}));
     ASSERT_TRUE(backIdle());
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("toast"),
                                             QStringLiteral("busy 0")}));

@@ -31,6 +31,7 @@ struct ViewContextFixture : StoreFixture {
             std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat));
         context = std::make_unique<SheetContext>(SheetContext{
             .store = *store,
+            .sheet = store->sheet(),
             .images = images,
             .scheduler = *scheduler,
             .clock = clock,

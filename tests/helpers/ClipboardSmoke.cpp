@@ -6,7 +6,9 @@
 #include "Import/PictureDecoder.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
+#include "Support/Scheduler.h"
 #include "Platform/ClipboardSignals.h"
 #include "TestSupport.h"
 
@@ -95,15 +97,18 @@ int main(int argc, char **argv)
         ListStore::Services services;
         services.storage = &storage;
         services.images = &cache;
-        services.resolve = [&requests](const ImageIntake::Request &request, QObject *,
-                                       ImageIntake::ResolveDone) { requests.push_back(request); };
         ListStore store(services);
+        PictureImport::Services importing;
+        importing.resolve = [&requests](const ImageIntake::Request &request, QObject *,
+                                        ImageIntake::ResolveDone) { requests.push_back(request); };
+        TimerScheduler timers;
+        PictureImport import(store, storage, cache, timers, importing);
 
         SessionEvents awake; // no sleep or session change during the run
         SystemClipboardCounter clipboard;
         ClipboardWatcher watcher(clipboard, awake);
-        watcher.onImage = [&store](const QMimeData *pasteboard) {
-            store.importFrom(pasteboard, std::nullopt, ImageIntake::Option::imagesOnly);
+        watcher.onImage = [&import](const QMimeData *pasteboard) {
+            import.importFrom(pasteboard, std::nullopt, ImageIntake::Option::imagesOnly);
         };
         watcher.wanted = true;
         watcher.update();

@@ -59,7 +59,7 @@ struct Bench {
         preferences = std::make_unique<Preferences>(
             std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat));
         context = std::make_unique<SheetContext>(
-            SheetContext{.store = *store, .images = *images, .scheduler = *scheduler, .clock = clock,
+            SheetContext{.store = *store, .sheet = store->sheet(), .images = *images, .scheduler = *scheduler, .clock = clock,
                          .preferences = preferences.get(), .play = {}, .journal = {}});
     }
 };

@@ -39,7 +39,7 @@ QImage toolbar(bool switchesOn)
     prefs.setMagicClipboard(switchesOn);
     prefs.setPinned(switchesOn);
     ManualFrameClock clock;
-    SheetContext context{store, images, *scheduler, clock, &prefs, {}, {}};
+    SheetContext context{store, store.sheet(), images, *scheduler, clock, &prefs, {}, {}};
     QGraphicsScene scene;
     auto *bar = new SheetToolbar(context, SheetActions{}, {});
     scene.addItem(bar);
