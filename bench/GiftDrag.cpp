@@ -60,7 +60,7 @@ struct Sheet40 {
         BenchParts::fillStore(services);
         store = std::make_unique<ListStore>(services);
         context = std::make_unique<SheetContext>(
-            SheetContext{*store, *images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});
+            SheetContext{*store, store->sheet(), *images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});
         for (const WishItem &item : list.items) {
             auto gift = std::make_unique<GiftItem>(*context, item.id);
             scene.addItem(gift.get());

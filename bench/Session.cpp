@@ -2,15 +2,19 @@
 // dropped, a switch to a 40-gift list and back, PNG and PDF saves, the copied image and the wand's
 // first switch. For each moment: the time until it is done and the longest the GUI thread went
 // without answering a 5 ms timer. Figures only; nothing is asserted.
+#include "App/Actions.h"
 #include "App/Application.h"
 #include "App/Commands.h"
 #include "App/Services.h"
+#include "App/SheetApp.h"
 #include "App/SheetWindow.h"
 #include "BenchLists.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -236,7 +240,7 @@ void BM_Session(benchmark::State &state)
                    [&] {
                        QMimeData drop;
                        drop.setUrls(dropped);
-                       store.importFrom(&drop, Point{200, 300}, ImageIntake::Option::allowPromises);
+                       app.sheet().pictures().importFrom(&drop, Point{200, 300}, ImageIntake::Option::allowPromises);
                    },
                    giftsAtLeast(gifts + 5)),
                longest);
@@ -275,11 +279,11 @@ void BM_Session(benchmark::State &state)
                 return painted.paints > **from;
             };
         };
-        report(state, "wand_first_switch", play([&] { app.commands().toggleMagic(); }, framePainted()),
+        report(state, "wand_first_switch", play([&] { app.actions().magic->trigger(); }, framePainted()),
                longest);
         // The same once more, off then on: what the first switch costs more than any other.
-        app.commands().toggleMagic();
-        report(state, "wand_second_switch", play([&] { app.commands().toggleMagic(); }, framePainted()),
+        app.actions().magic->trigger();
+        report(state, "wand_second_switch", play([&] { app.actions().magic->trigger(); }, framePainted()),
                longest);
         state.counters["longest_stall_ms"] = longest;
         std::cout << "  longest stall: " << longest << " ms\n";

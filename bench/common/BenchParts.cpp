@@ -22,12 +22,8 @@ void fillStore(ListStore::Services &services)
         services.scheduler = std::make_shared<TimerScheduler>();
     if (!services.random)
         services.random = std::make_shared<SystemRandom>();
-    services.resolve = ImageIntake::resolver(services.fetch);
-    services.cutOut = CutoutMaker::preparer(
-        [into = services.storage](const QByteArray &data, const QString &extension) {
-            return into->saveImage(data, extension);
-        },
-        services.masker);
+    if (!services.readPictures)
+        services.readPictures = PictureReading::atOnce();
 }
 
 } // namespace BenchParts

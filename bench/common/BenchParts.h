@@ -10,8 +10,7 @@ namespace BenchParts {
 
 // A settings file at settingsPath, kept open for the rest of the run, and the system clock.
 void fillStorage(Storage::Configuration &configuration, const QString &settingsPath);
-// Qt timers and the system random source where none was given, and the application's resolving
-// and cutting out of pictures.
+// Qt timers, the system random source and reading pictures at once, where none was given.
 void fillStore(ListStore::Services &services);
 
 } // namespace BenchParts

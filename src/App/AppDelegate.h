@@ -1,6 +1,5 @@
 #pragma once
 
-#include "App/MenuRegistry.h"
 #include "Views/Items/WindowRef.h"
 
 #include <QObject>
@@ -22,8 +21,8 @@ class SheetWindow;
 class StatusItem;
 struct SheetContext;
 
-// The one object of the shell: it owns the sheet window and the status item for the whole run, keeps
-// the menus' check marks and show/hide titles, and shows and hides the sheet. One instance, made before
+// The one object of the shell: it owns the sheet window and the status item for the whole run, and
+// shows and hides the sheet. One instance, made before
 // the event loop and kept until the process ends. GUI thread only.
 class AppDelegate final : public QObject {
     Q_OBJECT
@@ -71,9 +70,6 @@ public:
     // hidden or fading-out sheet shows at once at full opacity; a shown one is only raised.
     void revealSheet();
 
-    // The menus' check marks and show/hide items: "Ranger ma liste" while the sheet is shown (even
-    // while it fades), "Sortir ma liste" once it is hidden.
-    MenuRegistry &menus() { return m_menus; }
 
     ListStore &store() const { return m_store; }
     WindowRef &windowRef() { return m_windowRef; }
@@ -81,6 +77,13 @@ public:
     StatusItem *statusItem() const { return m_statusItem.get(); }
     const SheetFade *fade() const { return m_fade.get(); }
     bool isHiding() const { return m_hiding; }
+    // Shown for the show/hide item: true while the sheet is shown (even while it fades out), false
+    // once it is hidden.
+    bool sheetShown() const;
+
+signals:
+    // sheetShown() after each show, hide or reveal (also when unchanged).
+    void sheetShownChanged(bool shown);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -101,7 +104,6 @@ private:
     QPointer<DropTarget> m_dropTarget;
     std::unique_ptr<SheetFade> m_fade;
     std::unique_ptr<StatusItem> m_statusItem;
-    MenuRegistry m_menus;
     bool m_hiding = false;
     bool m_framed = false; // the frame is saved only once the set-up placed the window
 };

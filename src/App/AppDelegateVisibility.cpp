@@ -74,7 +74,12 @@ void AppDelegate::bringToFront()
     m_window->activateWindow();
 }
 
+bool AppDelegate::sheetShown() const
+{
+    return m_window && m_window->isVisible();
+}
+
 void AppDelegate::updateShowHideTitles()
 {
-    m_menus.updateShowHideTitles(m_window && m_window->isVisible());
+    emit sheetShownChanged(sheetShown());
 }

@@ -1,5 +1,6 @@
 #include "App/Application.h"
 
+#include "App/Actions.h"
 #include "App/AppDelegate.h"
 #include "App/Commands.h"
 #include "App/DemoMode.h"
@@ -7,6 +8,7 @@
 #include "App/EditRouter.h"
 #include "App/KeyMonitor.h"
 #include "App/LayoutProbe.h"
+#include "App/MenuBuilder.h"
 #include "App/Services.h"
 #include "App/SheetWindow.h"
 #include "App/Updater.h"
@@ -57,8 +59,16 @@ Application::Application(Services &services, QObject *parent)
     // The session manager ends the application with a Quit event, which Qt turns into closing every
     // window; the sheet window only hides when closed, so the loop is ended here instead.
     qApp->installEventFilter(this);
+    m_commands = std::make_unique<Commands>(static_cast<CommandHost &>(*this));
     m_edit = new EditRouter(&m_window->undoStack(), [this] { m_commands->paste(); }, this);
-    buildCommands();
+    m_actions = new Actions(this);
+    m_actions->route(*m_commands);
+    using Edit = EditRouter::Command;
+    for (const auto &[action, command] : {std::pair{m_actions->undo, Edit::undo}, {m_actions->redo, Edit::redo},
+                                          {m_actions->cut, Edit::cut}, {m_actions->copy, Edit::copy},
+                                          {m_actions->paste, Edit::paste}, {m_actions->selectAll, Edit::selectAll}})
+        m_edit->attach(action, command);
+    connect(m_delegate, &AppDelegate::sheetShownChanged, m_actions, &Actions::setSheetShown);
 }
 
 Application::~Application()
@@ -113,16 +123,18 @@ void Application::didFinishLaunching()
     if (Journal::isOn()) // off, the views build no journal lines at all
         m_sheet.context().journal = &Journal::line;
     Storage &storage = m_services.storage();
-    const MenuActions actions = menuActions();
     SheetWindow *window = m_window.data();
-    m_menuBar = MenuBuilder::mainMenu(window, actions, m_delegate->menus(), *m_edit,
+    m_menuBar = MenuBuilder::mainMenu(window, *m_actions,
                                       {m_updater->isConfigured(), storage.isScratch(), &m_services.settings()});
+    for (QObject *holder : m_actions->paste->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(holder))
+            connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);
     Diagnostics::noteFirstPaint(window->rootView()->viewport());
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
     m_services.sheetVisibility().watch(window);
     addToolbar();
-    m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, m_delegate->menus())));
+    m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(*m_actions)));
     m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });
     bindPreferences();
     QPointer<Application> self(this);
@@ -153,37 +165,31 @@ void Application::didFinishLaunching()
     });
 }
 
+// The menus' check marks follow the switches through their actions; the window level and the
+// clipboard watch follow here.
 void Application::bindPreferences()
 {
     Preferences &prefs = m_services.preferences();
-    AppDelegate *delegate = m_delegate;
+    m_actions->bindPreferences(prefs);
     QPointer<SheetWindow> window = m_window;
-    const auto pinned = [delegate, window](bool on) {
+    const auto pinned = [window](bool on) {
         if (window && window->windowHandle())
             window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, on);
-        delegate->menus().setToggle(QStringLiteral("pinned"), on);
     };
-    const auto snow = [delegate](bool on) { delegate->menus().setToggle(QStringLiteral("snow"), on); };
-    const auto sounds = [delegate](bool on) { delegate->menus().setToggle(QStringLiteral("sounds"), on); };
     ClipboardWatcher *clipboard = &m_services.clipboardWatcher();
-    const auto magic = [delegate, clipboard](bool on) {
+    const auto magic = [clipboard](bool on) {
         clipboard->wanted = on;
         clipboard->update();
-        delegate->menus().setToggle(QStringLiteral("magic"), on);
     };
     connect(&prefs, &Preferences::pinnedChanged, this, pinned);
-    connect(&prefs, &Preferences::snowChanged, this, snow);
-    connect(&prefs, &Preferences::soundsChanged, this, sounds);
     connect(&prefs, &Preferences::magicClipboardChanged, this, magic);
     pinned(prefs.pinned());
-    snow(prefs.snow());
-    sounds(prefs.sounds());
     magic(prefs.magicClipboard());
 }
 
 void Application::magicPaste(const QMimeData *content)
 {
-    if (!store().importFrom(content, std::nullopt, ImageIntake::Option::imagesOnly))
+    if (!m_sheet.pictures().importFrom(content, std::nullopt, ImageIntake::Option::imagesOnly))
         return;
     m_delegate->revealSheet();
     if (m_window)
@@ -203,7 +209,7 @@ void Application::startSyncAndBackups()
         if (state == Qt::ApplicationActive && shown)
             shown->syncFromDisk();
     });
-    m_delegate->menus().setToggle(QStringLiteral("icloud"), storage.isInICloud());
+    m_actions->cloud->setChecked(storage.isInICloud());
     Storage *shared = &storage;
     QThreadPool *pool = m_backups.get();
     pool->start([shared] { shared->backUpIfNeeded(); });

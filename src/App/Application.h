@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/MenuBuilder.h"
+#include "App/Commands.h"
 #include "App/SheetApp.h"
 #include "App/SheetWindow.h"
 
@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
+class Actions;
 class AppDelegate;
-class Commands;
 class DemoMode;
 class EditRouter;
 class QGuiApplication;
@@ -27,8 +27,9 @@ class Tutorial;
 class Updater;
 
 // The running application: the sheet window with its delegate, menus, keys, commands and exporter,
-// built on the services, and its start-up in the order the shell needs. GUI thread only.
-class Application final : public QObject {
+// built on the services, and its start-up in the order the shell needs. It is what the commands work
+// on. GUI thread only.
+class Application final : public QObject, private CommandHost {
     Q_OBJECT
 public:
     explicit Application(Services &services, QObject *parent = nullptr);
@@ -46,6 +47,7 @@ public:
     AppDelegate &delegate() { return m_sheet.delegate(); }
     SheetApp &sheet() { return m_sheet; }
     Commands &commands() { return *m_commands; }
+    Actions &actions() { return *m_actions; }
     Exporter &exporter();
     QMenuBar *menuBar() const { return m_menuBar; }
     DemoMode *demo() const { return m_demo; }
@@ -54,21 +56,40 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MenuActions menuActions();
-    void buildCommands();
     void bindPreferences();
     void magicPaste(const class QMimeData *content);
     void startSyncAndBackups();
     void startDemo();
     void addToolbar();
-    ListStore &store() { return m_sheet.store(); }
-    void showAbout();
+    // What the commands work on.
+    ListStore &store() override { return m_sheet.store(); }
+    PictureImport &pictures() override { return m_sheet.pictures(); }
+    Storage &storage() override;
+    Preferences &preferences() override;
+    void showSheetIfHidden() override;
+    void showSheet() override;
+    void hideSheet() override;
+    void toggleSheet() override;
+    QList<QUrl> chooseImages() override;
+    std::optional<QString> chooseBackupDay(const QString &startFolder) override;
+    const QMimeData *clipboard() override;
+    void savePNG() override;
+    void savePDF() override;
+    void copyImage() override;
+    void printList() override;
+    void share(std::optional<QRect> anchor) override;
+    std::optional<QRect> statusItemAnchor() override;
+    void showTutorial() override;
+    void showAbout() override;
+    void checkForUpdates() override;
+    void quit() override;
 
     Services &m_services;
     SheetApp m_sheet;
     QPointer<SheetWindow> m_window;
     AppDelegate *m_delegate = nullptr;
     std::unique_ptr<Commands> m_commands;
+    Actions *m_actions = nullptr;
     std::unique_ptr<Exporter> m_exporter;
     Tutorial *m_tutorial = nullptr;
     std::unique_ptr<Updater> m_updater;

@@ -2,6 +2,7 @@
 
 #include "Import/ImageIntake.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Model/StorageFiles.h"
@@ -9,8 +10,8 @@
 
 #include <QDir>
 
-Commands::Commands(CommandHost host)
-    : m_host(std::move(host))
+Commands::Commands(CommandHost &host)
+    : m_host(host)
 {
 }
 
@@ -36,147 +37,151 @@ QString Commands::magicOnToast()
         QStringLiteral("🪄 Baguette magique activée ! Fais clic droit → « Copier l'image » sur n'importe quel site."));
 }
 
-void Commands::call(const std::function<void()> &f)
+QString Commands::magicOffToast()
 {
-    if (f)
-        f();
-}
-
-void Commands::showIfHidden()
-{
-    call(m_host.showSheetIfHidden);
+    return Langue::texte(QStringLiteral("Baguette magique rangée."));
 }
 
 void Commands::pasteImage()
 {
-    showIfHidden();
-    const QMimeData *content = m_host.clipboard ? m_host.clipboard() : nullptr;
-    if (!content || !m_host.store.importFrom(content, std::nullopt, {}))
-        m_host.store.showToast(emptyClipboardToast());
+    m_host.showSheetIfHidden();
+    const QMimeData *content = m_host.clipboard();
+    if (!content || !m_host.pictures().importFrom(content, std::nullopt, {}))
+        m_host.store().showToast(emptyClipboardToast());
 }
 
 void Commands::openImages()
 {
-    const QList<QUrl> files = m_host.chooseImages ? m_host.chooseImages() : QList<QUrl>();
+    const QList<QUrl> files = m_host.chooseImages();
     if (files.isEmpty())
         return;
-    showIfHidden();
-    m_host.store.importFiles(files, std::nullopt, {});
+    m_host.showSheetIfHidden();
+    m_host.pictures().importFiles(files, std::nullopt, {});
 }
 
 void Commands::share(std::optional<QRect> anchor)
 {
-    showIfHidden();
-    if (m_host.share)
-        m_host.share(anchor);
+    m_host.showSheetIfHidden();
+    m_host.share(anchor);
 }
 
-void Commands::shareList(bool fromStatusMenu)
+std::optional<QRect> Commands::shareAnchor(ShareFrom from)
 {
-    std::optional<QRect> anchor;
-    if (fromStatusMenu && m_host.statusItemRect)
-        anchor = m_host.statusItemRect();
-    share(anchor);
+    if (from != ShareFrom::statusMenu)
+        return std::nullopt;
+    const std::optional<QRect> item = m_host.statusItemAnchor();
+    if (!item || !item->isValid() || item->isEmpty())
+        return std::nullopt;
+    return item;
+}
+
+void Commands::shareList(ShareFrom from)
+{
+    share(shareAnchor(from));
 }
 
 void Commands::newList()
 {
-    showIfHidden();
-    const WishList &list = m_host.store.list();
+    m_host.showSheetIfHidden();
+    const WishList &list = m_host.store().list();
     if (list.items.empty() && list.stickers.empty()) {
-        m_host.store.showToast(freshSheetToast());
+        m_host.store().showToast(freshSheetToast());
         return;
     }
-    m_host.store.createList();
+    m_host.store().createList();
 }
 
 void Commands::savePNG()
 {
-    showIfHidden();
-    call(m_host.savePNG);
+    m_host.showSheetIfHidden();
+    m_host.savePNG();
 }
 
 void Commands::savePDF()
 {
-    showIfHidden();
-    call(m_host.savePDF);
+    m_host.showSheetIfHidden();
+    m_host.savePDF();
 }
 
 void Commands::copyListImage()
 {
-    showIfHidden();
-    call(m_host.copyImage);
+    m_host.showSheetIfHidden();
+    m_host.copyImage();
 }
 
 void Commands::printList()
 {
-    showIfHidden();
-    call(m_host.printList);
+    m_host.showSheetIfHidden();
+    m_host.printList();
 }
 
 void Commands::restoreBackup()
 {
-    if (!m_host.chooseBackupDay)
-        return;
-    const QString backups = StorageFiles::pathIn(m_host.storage.localFolder(), QStringLiteral("Sauvegardes"));
+    const QString backups = StorageFiles::pathIn(m_host.storage().localFolder(), QStringLiteral("Sauvegardes"));
     // Day folders only: a backup still being written is hidden.
     if (QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
-        showIfHidden();
-        m_host.store.showToast(noBackupToast());
+        m_host.showSheetIfHidden();
+        m_host.store().showToast(noBackupToast());
         return;
     }
     const std::optional<QString> day = m_host.chooseBackupDay(backups);
     if (!day || day->isEmpty())
         return;
-    showIfHidden();
-    m_host.store.restoreBackup(*day);
+    m_host.showSheetIfHidden();
+    m_host.store().restoreBackup(*day);
 }
 
-void Commands::toggleICloud()
+bool Commands::toggleICloud()
 {
-    showIfHidden();
-    m_host.store.setICloudSync(!m_host.storage.isInICloud());
-    if (m_host.setToggle)
-        m_host.setToggle(QStringLiteral("icloud"), m_host.storage.isInICloud());
+    m_host.showSheetIfHidden();
+    m_host.store().setICloudSync(!m_host.storage().isInICloud());
+    return m_host.storage().isInICloud();
 }
 
-void Commands::toggleSnow()
+void Commands::wandSwitched(bool on, WandSwitch from)
 {
-    m_host.preferences.setSnow(!m_host.preferences.snow());
+    if (on) {
+        m_host.showSheetIfHidden();
+        m_host.store().showToast(magicOnToast());
+    } else if (from == WandSwitch::toolbar) {
+        m_host.store().showToast(magicOffToast());
+    }
 }
 
-void Commands::toggleSounds()
+void Commands::flipWand(WandSwitch from)
 {
-    m_host.preferences.setSounds(!m_host.preferences.sounds());
-}
-
-void Commands::togglePinned()
-{
-    m_host.preferences.setPinned(!m_host.preferences.pinned());
-}
-
-void Commands::toggleMagic()
-{
-    const bool on = !m_host.preferences.magicClipboard();
-    m_host.preferences.setMagicClipboard(on);
-    if (!on)
-        return;
-    showIfHidden();
-    m_host.store.showToast(magicOnToast());
+    Preferences &prefs = m_host.preferences();
+    prefs.setMagicClipboard(!prefs.magicClipboard());
+    wandSwitched(prefs.magicClipboard(), from);
 }
 
 void Commands::showTutorial()
 {
-    call(m_host.showSheet);
-    call(m_host.showTutorial);
+    m_host.showSheet();
+    m_host.showTutorial();
 }
 
 void Commands::showAbout()
 {
-    call(m_host.showAbout);
+    m_host.showAbout();
 }
 
 void Commands::checkForUpdates()
 {
-    call(m_host.checkForUpdates);
+    m_host.checkForUpdates();
+}
+
+void Commands::hideSheet()
+{
+    m_host.hideSheet();
+}
+
+void Commands::toggleSheet()
+{
+    m_host.toggleSheet();
+}
+
+void Commands::quit()
+{
+    m_host.quit();
 }

@@ -2,6 +2,7 @@
 
 #include "App/DemoReport.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Platform/FileSystem.h"
 
 #include <QProcessEnvironment>
@@ -16,10 +17,11 @@ QString DemoMode::outputFolder()
     return folder;
 }
 
-DemoMode::DemoMode(ListStore &store, const QString &output, const QStringList &pictures, Hooks hooks,
+DemoMode::DemoMode(ListStore &store, PictureImport &import, const QString &output, const QStringList &pictures, Hooks hooks,
                    QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_import(import)
     , m_output(output)
     , m_pictures(pictures)
     , m_hooks(std::move(hooks))
@@ -81,7 +83,7 @@ void DemoMode::write(const QByteArray &data, const QString &name)
 
 bool DemoMode::isCalm() const
 {
-    return m_store.busyCount() == 0 && m_store.freshIDs().isEmpty();
+    return m_store.busyCount() == 0 && m_store.sheet().freshIDs().isEmpty();
 }
 
 void DemoMode::waitUntilCalm(double limit, std::function<void(bool)> next)
@@ -107,7 +109,7 @@ void DemoMode::importPicture(int index)
     const QString path = m_pictures.at(index);
     if (index == 0)
         m_giftsBefore = qsizetype(m_store.list().items.size());
-    m_store.importFiles({QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())}, std::nullopt,
+    m_import.importFiles({QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())}, std::nullopt,
                         DemoReport::hintsFrom(path));
     if (index == 0) {
         m_sinceImport.start();

@@ -14,6 +14,7 @@
 #include <optional>
 
 class ListStore;
+class PictureImport;
 
 // The scripted demonstration (HOLLYQUILL_DEMO names its output folder): cuts out the pictures of
 // HOLLYQUILL_DEMO_IMAGES, adds three stickers, captures the window, exports the list, writes a report
@@ -37,7 +38,7 @@ public:
     // The output folder from the environment read once; empty when not in demo mode.
     static QString outputFolder();
 
-    DemoMode(ListStore &store, const QString &output, const QStringList &pictures, Hooks hooks,
+    DemoMode(ListStore &store, PictureImport &import, const QString &output, const QStringList &pictures, Hooks hooks,
              QObject *parent = nullptr);
 
     // Starts the script (returns at once); only the first call counts.
@@ -72,6 +73,7 @@ private:
     void finish(bool calm);
 
     ListStore &m_store;
+    PictureImport &m_import;
     QDir m_output;
     QStringList m_pictures;
     Hooks m_hooks;

@@ -81,7 +81,7 @@ KeyMonitor::Decision KeyMonitor::decisionFor(QObject *watched, const QKeyEvent *
         return {};
     if (editsText(QApplication::focusWidget()))
         return {};
-    return decide(event->key(), event->modifiers(), m_store->selection().has_value());
+    return decide(event->key(), event->modifiers(), m_store->sheet().selection().has_value());
 }
 
 bool KeyMonitor::eventFilter(QObject *watched, QEvent *event)
@@ -109,7 +109,7 @@ bool KeyMonitor::eventFilter(QObject *watched, QEvent *event)
         m_store->deleteSelection();
         break;
     case Kind::deselect:
-        m_store->select(std::nullopt);
+        m_store->sheet().select(std::nullopt);
         break;
     case Kind::nudge:
         m_store->nudgeSelection(decision.by);

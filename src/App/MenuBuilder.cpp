@@ -1,7 +1,7 @@
 #include "App/MenuBuilder.h"
 
-#include "App/EditRouter.h"
-#include "App/MenuRegistry.h"
+#include "App/Actions.h"
+#include "App/StatusMenu.h"
 #include "Support/Langue.h"
 
 #include <QAction>
@@ -15,127 +15,58 @@ QString t(const char *key)
     return Langue::texte(QString::fromUtf8(key));
 }
 
-// An item of a main menu, live in the whole application through the window.
-QAction *item(QMenu *menu, QWidget *window, const QString &title, const std::function<void()> &run,
-              const QKeySequence &shortcut = {})
+void add(QMenu *menu, std::initializer_list<QAction *> items)
 {
-    QAction *action = menu->addAction(title);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::ApplicationShortcut);
+    for (QAction *item : items) {
+        if (item)
+            menu->addAction(item);
+        else
+            menu->addSeparator();
     }
-    if (run)
-        QObject::connect(action, &QAction::triggered, action, [run] { run(); });
-    window->addAction(action);
-    return action;
 }
 
-QAction *toggle(QAction *action, MenuRegistry &registry, const char *key)
-{
-    action->setCheckable(true);
-    registry.registerToggle(action, QString::fromLatin1(key));
-    return action;
-}
-
-void applicationMenu(QMenuBar *bar, QWidget *window, const MenuActions &a, const MenuBuilder::Options &options)
+void applicationMenu(QMenuBar *bar, Actions &a, const MenuBuilder::Options &options)
 {
     QMenu *menu = bar->addMenu(QStringLiteral("Hollyquill"));
-    item(menu, window, t("À propos de %@").replace(QStringLiteral("%@"), QStringLiteral("Hollyquill")), a.showAbout);
+    menu->addAction(a.about);
     if (options.updateConfigured)
-        item(menu, window, t("Rechercher les mises à jour…"), a.checkForUpdates);
-    menu->addSeparator();
-    item(menu, window, t("Masquer"), a.hideSheet, QKeySequence(QStringLiteral("Ctrl+H")));
-    // No counterpart here: present, never enabled.
-    item(menu, window, t("Masquer les autres"), {}, QKeySequence(QStringLiteral("Ctrl+Alt+H")))->setEnabled(false);
-    item(menu, window, t("Tout afficher"), {})->setEnabled(false);
-    menu->addSeparator();
-    item(menu, window, t("Quitter"), a.quit, QKeySequence(QStringLiteral("Ctrl+Q")));
+        menu->addAction(a.checkForUpdates);
+    add(menu, {nullptr, a.hide, a.hideOthers, a.showAll, nullptr, a.quit});
 }
 
-void fileMenu(QMenuBar *bar, QWidget *window, const MenuActions &a, MenuRegistry &registry,
-              const MenuBuilder::Options &options)
+void fileMenu(QMenuBar *bar, Actions &a, const MenuBuilder::Options &options)
 {
     QMenu *menu = bar->addMenu(t("Fichier"));
-    item(menu, window, t("Nouvelle liste…"), a.newList, QKeySequence(QStringLiteral("Ctrl+N")));
-    item(menu, window, t("Ajouter une image…"), a.openImages, QKeySequence(QStringLiteral("Ctrl+O")));
-    item(menu, window, t("Coller une image"), a.pasteImage, QKeySequence(QStringLiteral("Ctrl+Shift+V")));
-    menu->addSeparator();
-    const auto share = a.shareList;
-    item(menu, window, t("Envoyer ma liste…"), [share] { if (share) share(false); },
-         QKeySequence(QStringLiteral("Ctrl+E")));
-    item(menu, window, t("Enregistrer en image (PNG)…"), a.savePNG, QKeySequence(QStringLiteral("Ctrl+S")));
-    item(menu, window, t("Enregistrer en PDF…"), a.savePDF, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    item(menu, window, t("Copier l'image de la liste"), a.copyListImage, QKeySequence(QStringLiteral("Ctrl+Shift+C")));
-    menu->addSeparator();
-    item(menu, window, t("Imprimer…"), a.printList, QKeySequence(QStringLiteral("Ctrl+P")));
-    menu->addSeparator();
-    toggle(item(menu, window, t("Synchroniser avec iCloud Drive"), a.toggleICloud), registry, "icloud")
-        ->setVisible(!options.scratch);
-    item(menu, window, t("Restaurer une sauvegarde…"), a.restoreBackup);
-    menu->addSeparator();
-    QAction *showHide = item(menu, window, t("Ranger ma liste"), a.toggleSheet, QKeySequence(QStringLiteral("Ctrl+W")));
-    registry.addShowHide(showHide);
+    add(menu, {a.newList, a.openImages, a.pasteImage, nullptr, a.shareList, a.savePNG, a.savePDF, a.copyListImage,
+               nullptr, a.printList, nullptr, a.cloud, a.restoreBackup, nullptr, a.showHide});
+    a.cloud->setVisible(!options.scratch);
 }
 
-void editMenu(QMenuBar *bar, QWidget *window, EditRouter &edit)
-{
-    QMenu *menu = bar->addMenu(t("Édition"));
-    const auto add = [&](const char *key, const char *shortcut, EditRouter::Command command) {
-        QAction *action = menu->addAction(t(key));
-        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-        action->setShortcutContext(Qt::WindowShortcut);
-        window->addAction(action);
-        edit.attach(action, command);
-    };
-    add("Annuler##undo", "Ctrl+Z", EditRouter::Command::undo);
-    add("Rétablir", "Ctrl+Shift+Z", EditRouter::Command::redo);
-    menu->addSeparator();
-    add("Couper", "Ctrl+X", EditRouter::Command::cut);
-    add("Copier", "Ctrl+C", EditRouter::Command::copy);
-    add("Coller", "Ctrl+V", EditRouter::Command::paste);
-    add("Tout sélectionner", "Ctrl+A", EditRouter::Command::selectAll);
-    QObject::connect(menu, &QMenu::aboutToShow, &edit, &EditRouter::refresh);
-}
-
-void viewMenu(QMenuBar *bar, QWidget *window, const MenuActions &a, MenuRegistry &registry, QSettings &settings)
+void viewMenu(QMenuBar *bar, Actions &a, QSettings &settings)
 {
     QMenu *menu = bar->addMenu(t("Présentation"));
-    toggle(item(menu, window, t("Neige qui tombe"), a.toggleSnow), registry, "snow");
-    toggle(item(menu, window, t("Bruitages"), a.toggleSounds), registry, "sounds");
-    toggle(item(menu, window, t("Toujours au premier plan"), a.togglePinned, QKeySequence(QStringLiteral("Ctrl+Alt+T"))),
-           registry, "pinned");
-    menu->addSeparator();
-    toggle(item(menu, window, t("Baguette magique (copier = découper)"), a.toggleMagic,
-                QKeySequence(QStringLiteral("Ctrl+Alt+M"))),
-           registry, "magic");
-    menu->addSeparator();
-    QMenu *languages = Langue::menu(settings, menu);
-    menu->addMenu(languages);
-}
-
-void helpMenu(QMenuBar *bar, QWidget *window, const MenuActions &a)
-{
-    QMenu *menu = bar->addMenu(t("Aide"));
-    item(menu, window, t("Comment ça marche ?"), a.showTutorial, QKeySequence(QStringLiteral("Ctrl+?")));
+    add(menu, {a.snow, a.sounds, a.pinned, nullptr, a.magic, nullptr});
+    menu->addMenu(Langue::menu(settings, menu));
 }
 
 } // namespace
 
 namespace MenuBuilder {
 
-QMenuBar *mainMenu(QWidget *window, const MenuActions &actions, MenuRegistry &registry, EditRouter &edit,
-                   const Options &options)
+QMenuBar *mainMenu(QWidget *window, Actions &actions, const Options &options)
 {
     auto *bar = new QMenuBar(window);
     bar->setNativeMenuBar(true);
-    applicationMenu(bar, window, actions, options);
-    fileMenu(bar, window, actions, registry, options);
-    editMenu(bar, window, edit);
+    applicationMenu(bar, actions, options);
+    fileMenu(bar, actions, options);
+    add(bar->addMenu(t("Édition")),
+        {actions.undo, actions.redo, nullptr, actions.cut, actions.copy, actions.paste, actions.selectAll});
     Q_ASSERT(options.settings);
-    viewMenu(bar, window, actions, registry, *options.settings);
-    helpMenu(bar, window, actions);
+    viewMenu(bar, actions, *options.settings);
+    bar->addMenu(t("Aide"))->addAction(actions.tutorial);
     if (!bar->isNativeMenuBar())
         bar->hide();
+    actions.addShortcutsTo(window);
 
     QMenu *popup = popupOf(bar);
     auto *f10 = new QAction(window);
@@ -161,40 +92,11 @@ QMenu *popupOf(QMenuBar *bar)
     return popup;
 }
 
-QMenu *statusMenu(const MenuActions &a, MenuRegistry &registry, QWidget *parent)
+QMenu *statusMenu(Actions &a, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
-    const auto add = [menu](const QString &title, const std::function<void()> &run) {
-        QAction *action = menu->addAction(title);
-        if (run)
-            QObject::connect(action, &QAction::triggered, action, [run] { run(); });
-        return action;
-    };
-    const auto checkable = [&registry](QAction *action, const char *key) {
-        action->setCheckable(true);
-        registry.registerToggle(action, QString::fromLatin1(key));
-    };
-    registry.addShowHide(add(t("Ranger ma liste"), a.toggleSheet));
-    menu->addSeparator();
-    add(t("Coller une image"), a.pasteImage);
-    add(t("Choisir une image…"), a.openImages);
-    checkable(add(t("Baguette magique (copier = découper)"), a.toggleMagic), "magic");
-    menu->addSeparator();
-    const auto share = a.shareList;
-    add(t("Envoyer ma liste…"), [share] { if (share) share(true); });
-    add(t("Enregistrer en image (PNG)…"), a.savePNG);
-    add(t("Enregistrer en PDF…"), a.savePDF);
-    add(t("Copier l'image de la liste"), a.copyListImage);
-    add(t("Imprimer…"), a.printList);
-    menu->addSeparator();
-    checkable(add(t("Neige qui tombe"), a.toggleSnow), "snow");
-    checkable(add(t("Bruitages"), a.toggleSounds), "sounds");
-    checkable(add(t("Toujours au premier plan"), a.togglePinned), "pinned");
-    menu->addSeparator();
-    QAction *quit = add(t("Quitter"), a.quit);
-    // Shown as a hint; the main menu's Ctrl+Q is the live one.
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    quit->setShortcutContext(Qt::WidgetShortcut);
+    auto *menu = new StatusMenu(a.quit, parent);
+    add(menu, {a.showHide, nullptr, a.pasteImage, a.chooseImage, a.magic, nullptr, a.shareFromStatus, a.savePNG,
+               a.savePDF, a.copyListImage, a.printList, nullptr, a.snow, a.sounds, a.pinned, nullptr, a.quit});
     return menu;
 }
 

@@ -1,26 +1,12 @@
 #pragma once
 
-#include <QString>
-
-#include <functional>
-
+class Actions;
 class QSettings;
-class EditRouter;
-class MenuRegistry;
 class QMenu;
 class QMenuBar;
 class QWidget;
 
-// What the menu items call.
-struct MenuActions {
-    std::function<void()> showAbout, checkForUpdates, hideSheet, quit;
-    std::function<void()> newList, openImages, pasteImage, savePNG, savePDF, copyListImage, printList;
-    std::function<void()> toggleICloud, restoreBackup, toggleSheet;
-    std::function<void(bool fromStatusMenu)> shareList;
-    std::function<void()> toggleSnow, toggleSounds, togglePinned, toggleMagic, showTutorial;
-};
-
-// The application's two menus, built once.
+// The application's two menus, built once from the one set of actions.
 namespace MenuBuilder {
 
 struct Options {
@@ -30,15 +16,14 @@ struct Options {
 };
 
 // The five menus in a menu bar of the window: shown by the desktop where it exports global menus,
-// hidden otherwise. Every item is also an action of the window, so its shortcut works with no menu
-// shown. F10 opens the same menus as a popup.
-QMenuBar *mainMenu(QWidget *window, const MenuActions &actions, MenuRegistry &registry, EditRouter &edit,
-                   const Options &options);
+// hidden otherwise. Every shortcut is live in the whole application with no menu shown. F10 opens
+// the same menus as a popup.
+QMenuBar *mainMenu(QWidget *window, Actions &actions, const Options &options);
 
 // The same five menus in one popup (a right-click on the window's margin, F10).
 QMenu *popupOf(QMenuBar *bar);
 
-// The status item's menu. Its Ctrl+Q is a hint, not a second live shortcut.
-QMenu *statusMenu(const MenuActions &actions, MenuRegistry &registry, QWidget *parent = nullptr);
+// The status item's menu. Of the shortcuts it shows only Ctrl+Q.
+QMenu *statusMenu(Actions &actions, QWidget *parent = nullptr);
 
 } // namespace MenuBuilder

@@ -138,14 +138,21 @@ WebFetcher &Services::webFetcher()
 
 ListStore::Services Services::storeServices()
 {
-    if (!m_masker)
-        m_masker = std::make_shared<const GrabCutMasker>();
     ListStore::Services services;
     services.storage = &storage();
     services.images = &imageCache();
     scheduler();
     services.scheduler = m_scheduler;
     services.random = std::make_shared<SystemRandom>();
+    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
+    return services;
+}
+
+PictureImport::Services Services::importServices()
+{
+    if (!m_masker)
+        m_masker = std::make_shared<const GrabCutMasker>();
+    PictureImport::Services services;
     services.fetch = [fetcher = QPointer<WebFetcher>(&webFetcher())](const QUrl &url, QObject *context,
                                                                       PageScraper::FetchDone done) {
         if (fetcher)
@@ -154,13 +161,12 @@ ListStore::Services Services::storeServices()
             done(std::nullopt);
     };
     services.resolve = ImageIntake::resolver(services.fetch);
-    services.masker = m_masker;
     services.cutOut = CutoutMaker::preparer(
         [into = &storage()](const QByteArray &data, const QString &extension) {
             return into->saveImage(data, extension);
         },
         m_masker);
-    services.readPictures = ListStore::readOnWorkers(QThreadPool::globalInstance());
+    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
     return services;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Export/Exporter.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
 
 #include <functional>
@@ -63,9 +64,12 @@ public:
     ImageCache &imageCache();
     // Pages and pictures of the web, for the pictures the user hands over.
     WebFetcher &webFetcher();
-    // What the list store works with: storage, pictures, timers, the system random source, fetching,
-    // decoding and GrabCut cut-outs into storage.
+    // What the list store works with: storage, pictures, timers, the system random source and reading
+    // pictures on workers.
     ListStore::Services storeServices();
+    // What the picture import works with: fetching through webFetcher(), resolving with it, GrabCut
+    // cut-outs into storage() and reading on workers.
+    PictureImport::Services importServices();
     // The desktop's mail, reveal and open services; one for the run.
     std::shared_ptr<DesktopServices> desktopServices();
     // What the exporter works with: store, clipboard, pictures, the desktop's services, Qt's save and

@@ -4,6 +4,7 @@
 #include "App/Services.h"
 #include "App/SheetWindow.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Support/Journal.h"
 #include "Support/SoundBoard.h"
 #include "Views/Items/SheetContext.h"
@@ -32,10 +33,13 @@ void play(SheetSound sound)
 
 SheetApp::SheetApp(Services &services)
     : m_store(std::make_unique<ListStore>(services.storeServices()))
+    , m_pictures(std::make_unique<PictureImport>(*m_store, services.imageCache(), services.scheduler(),
+                                                 services.importServices()))
 {
     m_context = std::make_unique<SheetContext>(SheetContext{
-        *m_store, services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
+        *m_store, m_store->sheet(), services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
         play, nullptr, &services.sheetVisibility(), &services.motionPreference()});
+    m_context->pictures = m_pictures.get();
     if (Journal::isOn()) // off, the views build no journal lines at all
         m_context->journal = &Journal::line;
 

@@ -8,6 +8,7 @@
 
 class AppDelegate;
 class ListStore;
+class PictureImport;
 class Services;
 class SheetScene;
 struct SheetContext;
@@ -26,6 +27,7 @@ public:
     void show(bool pinned);
 
     ListStore &store() const { return *m_store; }
+    PictureImport &pictures() const { return *m_pictures; }
     AppDelegate &delegate() const { return *m_delegate; }
     SheetContext &context() const { return *m_context; }
     SheetScene &scene() const { return *m_scene; }
@@ -33,6 +35,7 @@ public:
 
 private:
     std::unique_ptr<ListStore> m_store;
+    std::unique_ptr<PictureImport> m_pictures;
     std::unique_ptr<SheetContext> m_context;
     std::unique_ptr<SheetScene> m_scene;
     std::unique_ptr<AppDelegate> m_delegate; // goes first: the window works on the scene and context

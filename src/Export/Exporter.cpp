@@ -54,18 +54,31 @@ Exporter::PageRender Exporter::renderer() const
     const WishList list = services_.store->list();
     if (services_.render)
         return [render = services_.render, list](double k) { return render(list, k); };
-    // The pictures are taken from the cache here, on its thread; the worker only reads these copies.
+    // The pictures are taken from the cache here, on its thread; those it does not hold are read by
+    // the worker, which only reads these copies.
     QHash<QString, QImage> pictures;
+    QHash<QString, std::function<QImage()>> readers;
+    ImageCache &images = *services_.images;
     for (const WishItem &item : list.items) {
-        if (pictures.contains(item.imageFile))
+        const QString &name = item.imageFile;
+        if (pictures.contains(name) || readers.contains(name) || images.missing().contains(name))
             continue;
-        if (const std::optional<QImage> picture = services_.images->image(item.imageFile))
-            pictures.insert(item.imageFile, *picture);
+        if (images.contains(name)) {
+            if (const std::optional<QImage> picture = images.image(name))
+                pictures.insert(name, *picture);
+        } else {
+            readers.insert(name, images.imageReader(name));
+        }
     }
-    return [list, pictures](double k) {
+    return [list, pictures, readers](double k) mutable {
+        for (auto read = readers.cbegin(); read != readers.cend(); ++read)
+            pictures.insert(read.key(), read.value()());
+        readers.clear();
         return ExportPage::render(list, k, [&pictures](const QString &name) -> std::optional<QImage> {
             const auto found = pictures.constFind(name);
-            return found == pictures.constEnd() ? std::nullopt : std::optional<QImage>(*found);
+            if (found == pictures.constEnd() || found->isNull())
+                return std::nullopt;
+            return std::optional<QImage>(*found);
         });
     };
 }
@@ -127,6 +140,25 @@ void Exporter::reveal(const QString &path)
     });
 }
 
+// On the worker: writes a made file where the person chose, and says on the GUI thread how it went.
+Exporter::Delivery Exporter::saveChosen(const QString &path, const std::optional<QByteArray> &data,
+                                        const char *unmade, const char *saved)
+{
+    if (!data)
+        return [this, unmade] { services_.store->showToast(Langue::texte(QString::fromUtf8(unmade))); };
+    QString error;
+    if (!FileSystem::writeAtomically(path, *data, &error, FileSystem::Origin::chosen)) {
+        return [this, error] {
+            QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
+            services_.store->showToast(text.replace(QStringLiteral("%@"), error));
+        };
+    }
+    return [this, path, saved] {
+        services_.store->showToast(Langue::texte(QString::fromUtf8(saved)));
+        reveal(path);
+    };
+}
+
 void Exporter::savePNG()
 {
     const std::optional<QString> path = askDestination(QStringLiteral("png"));
@@ -134,23 +166,8 @@ void Exporter::savePNG()
         return;
     inBackground([this, render = renderer(), path = *path]() -> Delivery {
         const std::optional<QImage> image = render(pngScale);
-        const std::optional<QByteArray> data = image ? PageFiles::png(*image, pngScale) : std::nullopt;
-        if (!data) {
-            return [this] {
-                services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer l'image 😕")));
-            };
-        }
-        QString error;
-        if (!FileSystem::writeAtomically(path, *data, &error, FileSystem::Origin::chosen)) {
-            return [this, error] {
-                QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
-                services_.store->showToast(text.replace(QStringLiteral("%@"), error));
-            };
-        }
-        return [this, path] {
-            services_.store->showToast(Langue::texte(QStringLiteral("Liste enregistrée ✨")));
-            reveal(path);
-        };
+        return saveChosen(path, image ? PageFiles::png(*image, pngScale) : std::nullopt,
+                          "Impossible de fabriquer l'image 😕", "Liste enregistrée ✨");
     });
 }
 
@@ -161,22 +178,7 @@ void Exporter::savePDF()
         return;
     inBackground([this, render = renderer(), title = baseFileName(), path = *path]() -> Delivery {
         const std::optional<QImage> image = render(pdfScale);
-        const std::optional<QByteArray> bytes = image ? PageFiles::pdf(*image, title) : std::nullopt;
-        if (!bytes) {
-            return [this] {
-                services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer le PDF 😕")));
-            };
-        }
-        QString error;
-        if (!FileSystem::writeAtomically(path, *bytes, &error, FileSystem::Origin::chosen)) {
-            return [this, error] {
-                QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
-                services_.store->showToast(text.replace(QStringLiteral("%@"), error));
-            };
-        }
-        return [this, path] {
-            services_.store->showToast(Langue::texte(QStringLiteral("PDF enregistré ✨")));
-            reveal(path);
-        };
+        return saveChosen(path, image ? PageFiles::pdf(*image, title) : std::nullopt,
+                          "Impossible de fabriquer le PDF 😕", "PDF enregistré ✨");
     });
 }

@@ -104,6 +104,8 @@ private:
     // Runs work on the export worker behind the exports asked before, with the busy card, and its
     // delivery on the GUI thread.
     void inBackground(std::function<Delivery()> work);
+    Delivery saveChosen(const QString &path, const std::optional<QByteArray> &data, const char *unmade,
+                        const char *saved);
     void printPage(const QImage &page, const QString &title);
     std::optional<QString> askDestination(const QString &extension);
     void reveal(const QString &path);

@@ -78,17 +78,33 @@ struct HeifFree {
     void operator()(heif_decoding_options *o) const { heif_decoding_options_free(o); }
 };
 
+// A container read in place from bytes, which must outlive it, and its primary picture.
+struct HeifPrimary {
+    std::unique_ptr<heif_context, HeifFree> context;
+    std::unique_ptr<const heif_image_handle, HeifFree> handle; // released before its context
+};
+
+std::optional<HeifPrimary> openHeif(const QByteArray &bytes)
+{
+    HeifPrimary primary{std::unique_ptr<heif_context, HeifFree>(heif_context_alloc()), nullptr};
+    if (!primary.context ||
+        heif_context_read_from_memory_without_copy(primary.context.get(), bytes.constData(),
+                                                   static_cast<size_t>(bytes.size()), nullptr)
+                .code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle *handle = nullptr;
+    if (heif_context_get_primary_image_handle(primary.context.get(), &handle).code != heif_error_Ok || !handle)
+        return std::nullopt;
+    primary.handle.reset(handle);
+    return primary;
+}
+
 std::optional<QImage> decodeWithHeif(const QByteArray &bytes)
 {
-    std::unique_ptr<heif_context, HeifFree> context(heif_context_alloc());
-    if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                               static_cast<size_t>(bytes.size()), nullptr)
-                            .code != heif_error_Ok)
+    const std::optional<HeifPrimary> primary = openHeif(bytes);
+    if (!primary)
         return std::nullopt;
-    heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
-        return std::nullopt;
-    const std::unique_ptr<const heif_image_handle, HeifFree> handle(rawHandle);
+    const heif_image_handle *rawHandle = primary->handle.get();
     if (tooLarge(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle)))
         return std::nullopt;
 
@@ -140,17 +156,11 @@ std::optional<QImage> decodeWithHeif(const QByteArray &bytes)
 // The primary picture's size from the container alone, nothing decoded.
 std::optional<QSize> heifSize(const QByteArray &bytes)
 {
-    std::unique_ptr<heif_context, HeifFree> context(heif_context_alloc());
-    if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                               static_cast<size_t>(bytes.size()), nullptr)
-                            .code != heif_error_Ok)
+    const std::optional<HeifPrimary> primary = openHeif(bytes);
+    if (!primary)
         return std::nullopt;
-    heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
-        return std::nullopt;
-    const std::unique_ptr<const heif_image_handle, HeifFree> handle(rawHandle);
-    const int width = heif_image_handle_get_width(rawHandle);
-    const int height = heif_image_handle_get_height(rawHandle);
+    const int width = heif_image_handle_get_width(primary->handle.get());
+    const int height = heif_image_handle_get_height(primary->handle.get());
     if (tooLarge(width, height))
         return std::nullopt;
     return fitted(QSize(width, height));

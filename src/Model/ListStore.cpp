@@ -52,11 +52,10 @@ private:
 ListStore::ListStore(Services services, QObject *parent)
     : QObject(parent), m_storage(services.storage), m_scheduler(std::move(services.scheduler)),
       m_random(std::move(services.random)), m_play(std::move(services.play)),
-      m_journal(std::move(services.journal)), m_images(services.images), m_fetch(std::move(services.fetch)),
-      m_resolve(std::move(services.resolve)), m_cutOut(std::move(services.cutOut)),
+      m_journal(std::move(services.journal)), m_images(services.images),
       m_readPictures(std::move(services.readPictures))
 {
-    Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_resolve && m_cutOut);
+    Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_readPictures);
     m_list = m_storage->loadCurrent();
     m_base = m_list;
 }
@@ -102,12 +101,6 @@ void ListStore::announceList(const AnimationSpec &animation)
             self->persist(self->m_list);
         },
         Qt::PreciseTimer);
-}
-
-void ListStore::publishSelection(const std::optional<QUuid> &selection, const AnimationSpec &animation)
-{
-    m_selection = selection;
-    emit selectionChanged(m_selection, animation);
 }
 
 void ListStore::play(Sound sound) const
@@ -168,7 +161,7 @@ void ListStore::restore(WishList restored)
     restored.signature = m_list.signature;
     const AnimationSpec spring = AnimationSpec::spring(0.42, 0.8);
     publishList(std::move(restored), spring);
-    publishSelection(std::nullopt, spring);
+    m_sheet.setSelection(std::nullopt, spring);
 }
 
 void ListStore::persist(const WishList &list)
@@ -184,12 +177,6 @@ void ListStore::setDropTargeted(bool targeted)
 {
     m_isDropTargeted = targeted;
     emit isDropTargetedChanged(m_isDropTargeted);
-}
-
-void ListStore::removeFresh(const QUuid &id)
-{
-    m_freshIDs.remove(id);
-    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
 }
 
 void ListStore::setText(ListText which, const QString &text)

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "Import/CutoutMaker.h"
-#include "Import/ImageIntake.h"
 #include "Model/AnimationSpec.h"
 #include "Model/Placement.h"
+#include "Model/PictureReading.h"
 #include "Model/RandomSource.h"
+#include "Model/SheetState.h"
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
-#include <QImage>
-#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QUndoStack>
 #include <QUuid>
@@ -22,17 +19,17 @@
 #include <vector>
 
 class ImageCache;
-class QMimeData;
-class QThreadPool;
 class Storage;
 
 // The single store of the open list, on the GUI thread. Every edit is one commit that publishes the
 // whole new list (only when it differs) and records the previous one as an undo step; the open list
 // is saved 450 ms after its last change. Each published value has its own change signal, emitted
 // synchronously on every assignment with the animation the views should use.
+// What the sheet shows for the moment (selection, entrances, crumpling) is in sheet(); pictures come
+// in through PictureImport, which commits its gifts here.
 // One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
-// ListStoreImport.cpp (importing and reading pictures), ListStoreEditing.cpp (editing and placing new
-// pieces), ListStoreLibrary.cpp (switching and managing lists) and ListStoreSync.cpp (reloading from disk).
+// ListStoreEditing.cpp (editing and placing new pieces), ListStoreLibrary.cpp (switching and managing
+// lists) and ListStoreSync.cpp (reloading from disk).
 class ListStore final : public QObject {
     Q_OBJECT
 public:
@@ -44,16 +41,12 @@ public:
     };
 
     enum class Sound { rustle, crumple, boop };
-    // Work that reads one picture; a null image when it cannot.
-    using PictureReaders = std::vector<std::function<QImage()>>;
-    using ReadPictures = std::function<void(PictureReaders, QObject *, std::function<void(QList<QImage>)>)>;
     enum class ListText { title, greeting, message, signature };
     // Where an updated gift goes in the drawing order: its own place, or on top of the others.
     enum class Stacking { inPlace, toFront };
 
-    // What the store works with. storage, images, scheduler, random, resolve and cutOut are required
-    // (the application's come from its services); play and journal default to the sound board and
-    // the journal.
+    // What the store works with. storage, images, scheduler, random and readPictures are required (the
+    // application's come from its services); play and journal default to the sound board and the journal.
     struct Services {
         Storage *storage = nullptr;                   // not owned
         std::shared_ptr<Scheduler> scheduler;         // timers of the store's thread
@@ -61,19 +54,9 @@ public:
         std::function<void(Sound)> play;              // SoundBoard
         std::function<void(const QString &)> journal; // Journal::note
         ImageCache *images = nullptr;                 // not owned
-        // Importing pictures.
-        ImageIntake::Fetch fetch; // web addresses and Firefox's promises; none: they fail
-        ImageIntake::Resolve resolve; // ImageIntake::resolver with fetch
-        // Finds the subject of a picture without transparency; none: a rough cut.
-        std::shared_ptr<const SubjectMasker> masker;
-        CutoutMaker::Prepare cutOut; // CutoutMaker::preparer into storage, with masker
-        // Runs the readers on workers and hands their pictures back, in order, on the context's
-        // thread, never before it returns; none: they are read at once, on the store's thread.
-        ReadPictures readPictures;
+        // Runs the readers of a list being opened elsewhere (PictureReading::onWorkers).
+        PictureReading::Read readPictures;
     };
-
-    // Readers run on pool's threads, their pictures handed back through FutureHandOff.
-    static ReadPictures readOnWorkers(QThreadPool *pool);
 
     static constexpr int undoLevels = 100;
     static constexpr Scheduler::Duration autosaveDelay{450};
@@ -81,9 +64,6 @@ public:
     static constexpr Scheduler::Duration toastLifetime{3400};
     // How long a list removed elsewhere stays open before it is replaced.
     static constexpr Scheduler::Duration removalCheckDelay{2000};
-    // Several files imported at once: each starts this much after the one before, this far off it.
-    static constexpr Scheduler::Duration importStagger{350};
-    static constexpr double importOffset = 28;
 
     // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
     explicit ListStore(Services services, QObject *parent = nullptr);
@@ -93,15 +73,15 @@ public:
 
     // ---- Published values ------------------------------------------------------------------------
     const WishList &list() const { return m_list; }
-    const std::optional<QUuid> &selection() const { return m_selection; }
-    const QSet<QUuid> &freshIDs() const { return m_freshIDs; }
-    const QSet<QUuid> &crumplingIDs() const { return m_crumplingIDs; }
     bool isDropTargeted() const { return m_isDropTargeted; }
     qint64 busyCount() const { return m_busyCount; }
     const std::optional<Toast> &toast() const { return m_toast; }
     qint64 libraryVersion() const { return m_libraryVersion; }
     // The version of the open list last known to be on disk.
     const WishList &base() const { return m_base; }
+    // The selection, entrances and crumpling pieces the views share; cleared when another list opens.
+    SheetState &sheet() { return m_sheet; }
+    const SheetState &sheet() const { return m_sheet; }
 
     // The window's undo stack, held weakly; steps are registered only once it is here. An empty
     // stack is limited to undoLevels steps.
@@ -118,13 +98,10 @@ public:
 
     // ---- Direct assignments from the views (no undo step, no animation) ---------------------------
     void setDropTargeted(bool targeted);
-    // An entrance has ended.
-    void removeFresh(const QUuid &id);
     // The settings popover's text fields, keystroke by keystroke.
     void setText(ListText which, const QString &text);
 
     // ---- Editing; action names are French keys, localised here ---------------------------------------
-    void select(const std::optional<QUuid> &id);
     void deleteSelection();
     void nudgeSelection(Point by);
     // A gesture's end publishes along the animation its view resets its live values with.
@@ -152,6 +129,10 @@ public:
     // The saved list of that id becomes the open one, whole, once its pictures are read (the busy
     // count raised meanwhile); nothing happens when it cannot be loaded. A later call wins.
     void openList(const QUuid &id);
+    // Work that whatever shows the lists does before another list of the library is shown, such as
+    // painting its pieces; it calls done on the store's thread when ready. None: shown at once.
+    using PrepareSwitch = std::function<void(const WishList &list, std::function<void()> done)>;
+    void setPrepareSwitch(PrepareSwitch prepare) { m_prepareSwitch = std::move(prepare); }
     // Deletes a saved list; the open one is replaced by the newest remaining list, or a new one.
     void deleteList(const QUuid &id);
     // Moves the lists into the cloud folder or back and opens the current list from there.
@@ -164,20 +145,9 @@ public:
     // the local edits (written back from the sheet when its file can no longer be read), a removed
     // one is replaced after removalCheckDelay unless its file comes back.
     void syncFromDisk();
-    // ---- Importing pictures ------------------------------------------------------------------------
-    // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing
-    // shown); otherwise the import goes on after it returns. at is in sheet points.
-    bool importFrom(const QMimeData *pasteboard, const std::optional<Point> &at,
-                    ImageIntake::Options options);
-    // Picture files, each cut out in its own task; unreadable files are skipped silently.
-    void importFiles(const QList<QUrl> &files, const std::optional<Point> &at,
-                     const ImageIntake::Hints &hints);
 
 signals:
     void listChanged(const WishList &list, const AnimationSpec &animation);
-    void selectionChanged(const std::optional<QUuid> &selection, const AnimationSpec &animation);
-    void freshIDsChanged(const QSet<QUuid> &ids, const AnimationSpec &animation);
-    void crumplingIDsChanged(const QSet<QUuid> &ids, const AnimationSpec &animation);
     void isDropTargetedChanged(bool targeted);
     void busyCountChanged(qint64 count);
     void toastChanged(const std::optional<ListStore::Toast> &toast, const AnimationSpec &animation);
@@ -190,7 +160,6 @@ private:
 
     void publishList(WishList list, const AnimationSpec &animation);
     void announceList(const AnimationSpec &animation);
-    void publishSelection(const std::optional<QUuid> &selection, const AnimationSpec &animation);
     void registerUndo(const QString &actionName, WishList snapshot);
     void restore(WishList snapshot);
     void finishCrumple(const QSet<QUuid> &ids, const QString &actionName);
@@ -206,16 +175,6 @@ private:
     void applyMerged(WishList merged, const WishList &disk);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);
-    // Importing pictures; listID is the list open when the import began.
-    void cutOut(const QImage &picture, const std::optional<Point> &at, const ImageIntake::Hints &hints,
-                const QUuid &listID, std::function<void()> finished);
-    void addCutout(const CutoutMaker::Prepared &prepared, const std::optional<Point> &at,
-                   const ImageIntake::Hints &hints);
-    // Hands the readers' pictures to then, at once or once read off the store's thread.
-    void readPictures(PictureReaders readers, std::function<void(QList<QImage>)> then);
-    void startFileCutOuts(const QList<QUrl> &files, const QList<QImage> &pictures,
-                          const std::optional<Point> &at, const ImageIntake::Hints &hints,
-                          const QUuid &listID);
     void openLoaded(WishList list, quint64 request);
 
     Storage *m_storage;
@@ -224,16 +183,11 @@ private:
     std::function<void(Sound)> m_play;
     std::function<void(const QString &)> m_journal;
     ImageCache *m_images;
-    ImageIntake::Fetch m_fetch;
-    std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)> m_resolve;
-    std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>
-        m_cutOut;
-    ReadPictures m_readPictures;
+    PictureReading::Read m_readPictures;
+    PrepareSwitch m_prepareSwitch;
 
     WishList m_list;
-    std::optional<QUuid> m_selection;
-    QSet<QUuid> m_freshIDs;
-    QSet<QUuid> m_crumplingIDs;
+    SheetState m_sheet;
     bool m_isDropTargeted = false;
     qint64 m_busyCount = 0;
     std::optional<Toast> m_toast;

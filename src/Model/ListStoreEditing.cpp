@@ -18,25 +18,18 @@ typename std::vector<Element>::iterator firstWithId(std::vector<Element> &elemen
 
 // ---- Editing -------------------------------------------------------------------------------------
 
-void ListStore::select(const std::optional<QUuid> &id)
-{
-    if (id == m_selection)
-        return;
-    publishSelection(id, AnimationSpec::easeOut(0.15));
-}
-
 void ListStore::deleteSelection()
 {
-    if (!m_selection)
+    if (!m_sheet.selection())
         return;
-    crumpleThenRemove(QSet<QUuid>{*m_selection}, QStringLiteral("Retirer de la liste"));
+    crumpleThenRemove(QSet<QUuid>{*m_sheet.selection()}, QStringLiteral("Retirer de la liste"));
 }
 
 void ListStore::nudgeSelection(Point by)
 {
-    if (!m_selection)
+    if (!m_sheet.selection())
         return;
-    const QUuid id = *m_selection;
+    const QUuid id = *m_sheet.selection();
     commit(Langue::texte(QStringLiteral("Déplacer")), AnimationSpec::easeOut(0.12), [&](WishList &list) {
         if (const auto item = firstWithId(list.items, id); item != list.items.end()) {
             item->center = Placement::nudged(item->center, by);
@@ -101,17 +94,16 @@ void ListStore::crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionN
 {
     QSet<QUuid> starting;
     for (const QUuid &id : ids) {
-        if (!m_crumplingIDs.contains(id))
+        if (!m_sheet.crumplingIDs().contains(id))
             starting.insert(id);
     }
     if (starting.isEmpty())
         return;
 
     const AnimationSpec easeIn = AnimationSpec::easeIn(0.36);
-    m_crumplingIDs.unite(starting);
-    emit crumplingIDsChanged(m_crumplingIDs, easeIn);
-    if (m_selection && starting.contains(*m_selection))
-        publishSelection(std::nullopt, easeIn);
+    m_sheet.addCrumpling(starting, easeIn);
+    if (m_sheet.selection() && starting.contains(*m_sheet.selection()))
+        m_sheet.setSelection(std::nullopt, easeIn);
     play(Sound::crumple);
 
     // Never cancelled: the pieces leave even when another list was opened meanwhile (then none match).
@@ -135,8 +127,7 @@ void ListStore::finishCrumple(const QSet<QUuid> &ids, const QString &actionName)
         publishList(std::move(working), AnimationSpec::none());
         registerUndo(actionName, std::move(snapshot));
     }
-    m_crumplingIDs.subtract(ids);
-    emit crumplingIDsChanged(m_crumplingIDs, AnimationSpec::none());
+    m_sheet.removeCrumpling(ids);
 }
 
 void ListStore::setPaper(PaperStyle style)
@@ -173,12 +164,17 @@ void ListStore::addSticker(StickerKind kind)
                                          Placement::SpotPreference::anywhere, *m_random);
     sticker.rotation = m_random->uniform(-22, 22);
 
-    m_freshIDs.insert(sticker.id);
-    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
+    m_sheet.addFresh(sticker.id);
     note(QStringLiteral("gommette collée : ") + toString(kind));
     commit(Langue::texte(QStringLiteral("Coller une gommette")), AnimationSpec::none(),
            [&](WishList &list) { list.stickers.push_back(sticker); });
     play(Sound::boop);
+}
+
+void ListStore::changeBusyCount(int by)
+{
+    m_busyCount += by;
+    emit busyCountChanged(m_busyCount);
 }
 
 Placement::NewGift ListStore::placeGift(double aspect, const std::optional<Point> &dropPoint)

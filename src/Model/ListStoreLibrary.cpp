@@ -39,12 +39,8 @@ void ListStore::switchTo(WishList list, bool savingCurrent)
     if (savingCurrent)
         persist(m_list);
     clearUndo();
-    m_crumplingIDs.clear();
-    emit crumplingIDsChanged(m_crumplingIDs, AnimationSpec::none());
-    m_freshIDs.clear();
-    emit freshIDsChanged(m_freshIDs, AnimationSpec::none());
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
-    publishSelection(std::nullopt, spring);
+    m_sheet.clear(spring);
     publishList(std::move(list), spring);
     m_base = m_list;
     m_storage->setCurrentID(m_list.id);
@@ -72,7 +68,7 @@ void ListStore::openList(const QUuid &id)
         return;
     // The list appears whole: its pictures not yet in the cache are read first.
     QStringList names;
-    PictureReaders readers;
+    PictureReading::Readers readers;
     for (const WishItem &item : loaded->items) {
         const QString &name = item.imageFile;
         if (names.contains(name) || images().contains(name) || images().missing().contains(name))
@@ -81,14 +77,26 @@ void ListStore::openList(const QUuid &id)
         readers.push_back(images().imageReader(name));
     }
     QPointer<ListStore> self(this);
-    readPictures(std::move(readers),
-                 [self, names, list = std::move(*loaded), request](const QList<QImage> &pictures) {
-                     if (!self)
-                         return;
-                     for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
-                         self->images().insertRead(names.at(i), pictures.at(i));
-                     self->openLoaded(list, request);
-                 });
+    PictureReading::read(
+        m_readPictures, std::move(readers), this, [self](int by) { if (self) self->changeBusyCount(by); },
+        PictureReading::ReadThen([self, names, list = std::move(*loaded), request](
+                                     const QList<QImage> &pictures, const std::function<void()> &finished) {
+        if (!self)
+            return;
+        for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
+            self->images().insertRead(names.at(i), pictures.at(i));
+        if (request != self->m_openRequest || !self->m_prepareSwitch) {
+            self->openLoaded(list, request);
+            finished();
+            return;
+        }
+        // What shows the list gets ready for it first; the bubble stays meanwhile.
+        self->m_prepareSwitch(list, [self, list, request, finished] {
+            if (self)
+                self->openLoaded(list, request);
+            finished();
+        });
+    }));
 }
 
 void ListStore::openLoaded(WishList list, quint64 request)
@@ -127,11 +135,7 @@ void ListStore::setICloudSync(bool on)
     WishList loaded = m_storage->loadCurrent();
     clearUndo();
     const AnimationSpec none = AnimationSpec::none();
-    m_crumplingIDs.clear();
-    emit crumplingIDsChanged(m_crumplingIDs, none);
-    m_freshIDs.clear();
-    emit freshIDsChanged(m_freshIDs, none);
-    publishSelection(std::nullopt, none);
+    m_sheet.clear(none);
     publishList(std::move(loaded), none);
     m_base = m_list;
     raiseLibraryVersion();

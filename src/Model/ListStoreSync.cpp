@@ -40,14 +40,14 @@ void ListStore::applyMerged(WishList merged, const WishList &disk)
 {
     clearUndo();
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
-    if (m_selection) {
-        const QUuid selected = *m_selection;
+    if (m_sheet.selection()) {
+        const QUuid selected = *m_sheet.selection();
         const bool kept = std::any_of(merged.items.begin(), merged.items.end(),
                                       [&](const WishItem &item) { return item.id == selected; }) ||
                           std::any_of(merged.stickers.begin(), merged.stickers.end(),
                                       [&](const Sticker &sticker) { return sticker.id == selected; });
         if (!kept)
-            publishSelection(std::nullopt, spring);
+            m_sheet.setSelection(std::nullopt, spring);
     }
     publishList(std::move(merged), spring);
     m_base = disk;

@@ -99,7 +99,6 @@ public:
     QString folder() const;
     bool isInICloud() const;
     bool isScratch() const { return isScratch_; }
-    bool mirrorsLegacyFile() const { return mirrorsLegacyFile_; }
     QString listsFolder() const;  // working folder + "/listes"
     QString imagesFolder() const; // working folder + "/Découpages"
     QString listPath(const QUuid &id) const;
@@ -159,16 +158,21 @@ public:
     // Called a short while after the working folder changed; setting it (also to none) restarts
     // the watcher. GUI thread.
     void setOnChange(std::function<void()> handler);
-    // Stops the running watcher for good and, when a handler is set, watches the working folder anew.
-    void restartWatcher();
-    FolderWatcher *watcher() const { return watcher_.get(); }
     // Compares the lists folder with what was last known, merges conflict copies and counts pictures.
     // Reports nothing, and forgets nothing, while "listes" cannot be listed.
     Changes changesSinceLastLook();
-    // Merges each readable conflict copy into its list and removes it; the ids merged.
-    QSet<QUuid> absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies);
+
+private:
+    // Tests read the records and the scans through this probe.
+    friend struct StorageProbe;
 
     // ---- Used inside storage, and by the change detection built on it ---------------------------
+    bool mirrorsLegacyFile() const { return mirrorsLegacyFile_; }
+    // Stops the running watcher for good and, when a handler is set, watches the working folder anew.
+    void restartWatcher();
+    FolderWatcher *watcher() const { return watcher_.get(); }
+    // Merges each readable conflict copy into its list and removes it; the ids merged.
+    QSet<QUuid> absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies);
     Scan scanLists() const;
     int countImages() const;
     static FileTime modificationDate(const QString &path);
@@ -189,7 +193,6 @@ public:
     const Clock &clock() const { return *clock_; }
     QString cloudRoot() const { return cloudRoot_; }
 
-private:
     // The names of the list files (an id and ".json") in a lists folder, in listing order.
     static QStringList listFileNames(const QString &listsFolder);
     void prepareFolders();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace SubjectCues {
 
@@ -49,16 +50,15 @@ cv::Mat labOf(const cv::Mat &rgb)
 cv::Mat borderDistance(const cv::Mat &lab)
 {
     const int t = std::max(2, static_cast<int>(std::lround(ringShare * std::min(lab.cols, lab.rows))));
-    cv::Mat samples(0, 3, CV_32F);
+    std::vector<cv::Vec3f> ring;
     for (int y = 0; y < lab.rows; ++y) {
         const bool band = y < t || y >= lab.rows - t;
-        for (int x = 0; x < lab.cols; ++x) {
-            if (!band && x >= t && x < lab.cols - t)
-                continue;
-            const cv::Vec3f c = lab.at<cv::Vec3f>(y, x);
-            samples.push_back(cv::Mat(1, 3, CV_32F, const_cast<float *>(&c[0])).clone());
-        }
+        const cv::Vec3f *row = lab.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < lab.cols; ++x)
+            if (band || x < t || x >= lab.cols - t)
+                ring.push_back(row[x]);
     }
+    const cv::Mat samples(static_cast<int>(ring.size()), 3, CV_32F, ring.data());
     cv::Mat labels, centres;
     const int k = std::min(borderColours, samples.rows);
     cv::kmeans(samples, k, labels, cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 10, 0.5), 1,
@@ -96,17 +96,25 @@ cv::Mat focus(const cv::Mat &rgb)
     return stretched(detail);
 }
 
+// Separable: the product of a Gaussian along each axis.
 cv::Mat centrePrior(const cv::Size &size)
 {
-    cv::Mat prior(size, CV_32F);
-    const double sx = centreSpread * size.width;
-    const double sy = centreSpread * size.height;
-    for (int y = 0; y < size.height; ++y) {
-        const double dy = (y + 0.5 - size.height / 2.0) / sy;
-        for (int x = 0; x < size.width; ++x) {
-            const double dx = (x + 0.5 - size.width / 2.0) / sx;
-            prior.at<float>(y, x) = static_cast<float>(std::exp(-0.5 * (dx * dx + dy * dy)));
+    auto along = [](int n) {
+        std::vector<double> g(static_cast<size_t>(n));
+        const double s = centreSpread * n;
+        for (int i = 0; i < n; ++i) {
+            const double d = (i + 0.5 - n / 2.0) / s;
+            g[static_cast<size_t>(i)] = std::exp(-0.5 * d * d);
         }
+        return g;
+    };
+    const std::vector<double> gx = along(size.width);
+    const std::vector<double> gy = along(size.height);
+    cv::Mat prior(size, CV_32F);
+    for (int y = 0; y < size.height; ++y) {
+        float *row = prior.ptr<float>(y);
+        for (int x = 0; x < size.width; ++x)
+            row[x] = static_cast<float>(gx[static_cast<size_t>(x)] * gy[static_cast<size_t>(y)]);
     }
     return prior;
 }

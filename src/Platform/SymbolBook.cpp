@@ -1,5 +1,7 @@
 #include "Platform/SymbolBook.h"
 
+#include <QMutex>
+
 #include <QPainterPathStroker>
 #include <QTransform>
 #include <algorithm>
@@ -156,12 +158,28 @@ QPainterPath weighted(const QPainterPath &outline, int weight)
     return delta > 0 ? outline.united(band) : outline.subtracted(band);
 }
 
+// The outlines made by the books of shared(), all over the same font, at the reference em.
+struct SharedOutlines {
+    QMutex lock;
+    QHash<std::pair<QString, int>, QPainterPath> paths;
+};
+
+SharedOutlines &sharedOutlines()
+{
+    static SharedOutlines outlines;
+    return outlines;
+}
+
 } // namespace
 
 SymbolBook &SymbolBook::shared()
 {
     // One per thread: a raw font is bound to the thread that made it.
-    static thread_local SymbolBook book(materialIcons());
+    static thread_local SymbolBook book = [] {
+        SymbolBook made(materialIcons());
+        made.sharesOutlines_ = true;
+        return made;
+    }();
     return book;
 }
 
@@ -204,9 +222,24 @@ QPainterPath SymbolBook::path(const QString &name, qreal px, int weight) const
     const std::pair<QString, int> key(name, weight);
     auto cached = cache_.constFind(key);
     if (cached == cache_.constEnd())
-        cached = cache_.insert(key, weighted(outline(name), weight));
+        cached = cache_.insert(key, sharesOutlines_ ? sharedWeighted(name, weight) : weighted(outline(name), weight));
     const qreal scale = px / referenceEm;
     return QTransform::fromScale(scale, scale).map(*cached);
+}
+
+QPainterPath SymbolBook::sharedWeighted(const QString &name, int weight) const
+{
+    SharedOutlines &shared = sharedOutlines();
+    const std::pair<QString, int> key(name, weight);
+    {
+        const QMutexLocker locked(&shared.lock);
+        if (const auto found = shared.paths.constFind(key); found != shared.paths.constEnd())
+            return *found;
+    }
+    // Made outside the lock: two threads may make the same outline, and the first one kept wins.
+    const QPainterPath made = weighted(outline(name), weight);
+    const QMutexLocker locked(&shared.lock);
+    return *shared.paths.insert(key, shared.paths.value(key, made));
 }
 
 QPainterPath SymbolBook::outline(const QString &name) const

@@ -12,7 +12,8 @@
 // System symbols by name ("scissors", "heart.fill", "star.fill"…) as vector outlines: glyphs of the
 // Material Icons font taken by code point, and drawings of our own where the font has none. Outlines
 // are filled (or stroked, for a rim) by the caller, so they print to PDF as they paint on screen.
-// A book is used on one thread; shared() gives each thread its own.
+// A book is used on one thread; shared() gives each thread its own, and those share the outlines
+// they have made, so that one made on a worker is ready on the GUI thread.
 class SymbolBook final {
 public:
     // The calling thread's book over the installed Material Icons font.
@@ -37,8 +38,10 @@ public:
 
 private:
     QPainterPath outline(const QString &name) const;
+    QPainterPath sharedWeighted(const QString &name, int weight) const;
     QPainterPath glyph(char32_t code) const;
 
     QRawFont glyphs_;
+    bool sharesOutlines_ = false; // a book of shared()
     mutable QHash<std::pair<QString, int>, QPainterPath> cache_; // at the reference em, per weight
 };

@@ -2,6 +2,7 @@
 
 #include "Import/ImageIntake.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Support/Journal.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
@@ -96,12 +97,12 @@ void DropTarget::dropped(QDropEvent *event)
     note(QStringLiteral("glisser : lâché sur la feuille"));
     setTargeted(false);
     bool imported = false;
-    if (ListStore *store = m_store.data()) {
+    if (PictureImport *pictures = m_context.pictures) {
         const std::optional<QPointF> at = sheetPoint(event->position());
         const std::optional<Point> point = at ? std::optional<Point>(Point{at->x(), at->y()}) : std::nullopt;
         const QMimeData *mime = event->mimeData();
         imported = timed(QStringLiteral("glisser : lecture de ce qui est lâché"), 0, [&] {
-            return store->importFrom(mime, point, ImageIntake::Option::allowPromises);
+            return pictures->importFrom(mime, point, ImageIntake::Option::allowPromises);
         });
         note(imported ? QStringLiteral("glisser : accepté") : QStringLiteral("glisser : rien à découper"));
     }

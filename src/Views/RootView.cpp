@@ -1,6 +1,7 @@
 #include "Views/RootView.h"
 
 #include "Model/ListStore.h"
+#include "Model/SheetState.h"
 #include "Model/Sheet.h"
 #include "Views/Sheet/PinchRouter.h"
 #include "Views/Motion/Transaction.h"
@@ -81,7 +82,7 @@ RootView::RootView(SheetScene &scene, SheetContext &context, const WindowRef &wi
 
     scene.addItem(m_root);
     scene.page()->setParentItem(m_root);
-    m_dragSurface = new WindowDragSurface(window, [&store = context.store] { store.select(std::nullopt); },
+    m_dragSurface = new WindowDragSurface(window, [&sheet = context.sheet] { sheet.select(std::nullopt); },
                                           context.journal, scene.content());
     m_dragSurface->setZValue(SheetStacking::dragSurface);
     m_corner = new CornerFold(window, context.clock, context.journal, scene.page());

@@ -1,6 +1,7 @@
 // The shell's delegate on a real store: the window set-up, showing and hiding the sheet with its
 // fades on a manual frame clock, the menu titles that follow, and the status item without a tray.
 #include "../Model/ListStoreFixture.h"
+#include "App/Actions.h"
 #include "App/AppDelegate.h"
 #include "App/MenuBuilder.h"
 #include "App/SheetFade.h"
@@ -34,7 +35,8 @@ struct AppDelegateTest : StoreFixture {
     std::unique_ptr<AppDelegate> app;
     QUndoStack *windowUndo = nullptr;
     double opacity = -1; // what the content shows
-    QAction showHide{QStringLiteral("?")};
+    Actions actions;
+    QAction &showHide = *actions.showHide;
 
     void SetUp() override
     {
@@ -42,7 +44,7 @@ struct AppDelegateTest : StoreFixture {
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("shell.ini")), QSettings::IniFormat);
         open(sampleList(), false);
         context = std::make_unique<SheetContext>(
-            SheetContext{*store, images, *scheduler, clock, nullptr, nullptr, nullptr});
+            SheetContext{*store, store->sheet(), images, *scheduler, clock, nullptr, nullptr, nullptr});
         scene = std::make_unique<SheetScene>(*context);
     }
 
@@ -57,7 +59,7 @@ struct AppDelegateTest : StoreFixture {
     void launch()
     {
         app = std::make_unique<AppDelegate>(AppDelegate::Parts{*store, clock, *settings});
-        app->menus().addShowHide(&showHide);
+        QObject::connect(app.get(), &AppDelegate::sheetShownChanged, &actions, &Actions::setSheetShown);
         auto *window = new QWidget;
         auto *view = new QGraphicsView(scene.get(), window);
         auto *layout = new QVBoxLayout(window);
@@ -223,9 +225,8 @@ TEST_F(AppDelegateTest, TheStatusItemHasItsMenuWithoutATray)
 {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     launch();
-    MenuActions actions;
-    actions.toggleSheet = [this] { app->toggleSheet(); };
-    app->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions, app->menus())));
+    QObject::connect(actions.showHide, &QAction::triggered, app.get(), [this] { app->toggleSheet(); });
+    app->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(actions)));
     StatusItem *item = app->statusItem();
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->menu(), nullptr);

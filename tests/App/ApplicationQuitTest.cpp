@@ -53,7 +53,7 @@ TEST(ApplicationQuit, TheSessionsQuitEventEndsTheLoopThoughTheSheetOnlyHidesWhen
     Application app(services);
     app.sheet().show(false);
     bool aboutToQuit = false;
-    QObject scope; // the connections end with the test
+    QObject scope; // ends the connection and the watchdog with the test
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &scope, [&aboutToQuit] { aboutToQuit = true; });
     QTimer::singleShot(0, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
     // A watchdog: without the mend the loop would run on.

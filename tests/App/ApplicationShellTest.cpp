@@ -1,6 +1,7 @@
 // The shell on the real sheet window: its menus as a popup, its shortcuts, its keys, the About box.
 #include "LaunchedFixture.h"
 
+#include "App/Actions.h"
 #include "App/Commands.h"
 #include "App/MenuBuilder.h"
 #include "Views/Gift/LabelEditor.h"
@@ -71,7 +72,7 @@ TEST_F(Launched, EveryShortcutOfTheSheetWindowFiresOneItem)
     store().addSticker(StickerKind::star); // something to undo
     ShortcutSpy spy;
     QList<QAction *> actions = window()->findChildren<QAction *>();
-    actions << statusMenu()->actions();
+    actions << app->actions().findChildren<QAction *>();
     for (QAction *action : actions)
         action->installEventFilter(&spy);
 
@@ -133,7 +134,7 @@ TEST_F(Launched, TheSheetKeysLeaveTheLabelEditorAlone)
     app->didFinishLaunching();
     window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-    store().select(id);
+    store().sheet().select(id);
     const auto centre = [this] { return store().list().items.front().center; };
     QTest::keyClick(window(), Qt::Key_Right);
     ASSERT_EQ(centre(), (Point{302, 400})) << "the sheet's arrows move the selected gift";
@@ -166,7 +167,7 @@ TEST_F(Launched, TheSheetKeysLeaveTheLabelEditorAlone)
     QTest::keyClick(labels->openButton(), Qt::Key_Delete);
     EXPECT_EQ(centre(), (Point{302, 400}));
     ASSERT_EQ(store().list().items.size(), 1u);
-    EXPECT_EQ(store().selection(), std::optional<QUuid>(id));
+    EXPECT_EQ(store().sheet().selection(), std::optional<QUuid>(id));
     EXPECT_FALSE(store().toast());
 }
 

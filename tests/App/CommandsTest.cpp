@@ -58,16 +58,17 @@ struct Shell : StoreFixture {
     QWidget window{nullptr, Qt::FramelessWindowHint};
     QLineEdit *field = nullptr;
     QSettings preferencesFile{folder.filePath("prefs.ini"), QSettings::IniFormat};
-    Preferences preferences{preferencesFile};
+    Preferences prefs{preferencesFile};
     bool visible = false;
     int shown = 0;
     int pastes = 0;
-    std::map<QString, bool> toggles;
     QList<QUrl> chosen;
     QMimeData clipboardContent;
     std::vector<int> cutWidths; // the pictures handed to the cut-out, in order
+    std::optional<QRect> statusItem;
+    std::vector<std::optional<QRect>> shares;
 
-    void addServices(ListStore::Services &services) override
+    void addImportServices(PictureImport::Services &services) override
     {
         services.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {
             cutWidths.push_back(picture.width());
@@ -81,26 +82,52 @@ struct Shell : StoreFixture {
         list.items.push_back(ModelSamples::gift("00000000-0000-0000-0000-000000000001"));
         list.items.back().center = {300, 400};
         open(list);
-        store->select(list.items.back().id);
+        store->sheet().select(list.items.back().id);
         auto *layout = new QVBoxLayout(&window);
         field = new QLineEdit(&window);
         layout->addWidget(field);
         window.resize(300, 200);
     }
-    CommandHost host()
-    {
-        return CommandHost{*store,
-                           *storage,
-                           preferences,
-                           [this] { if (!visible) { visible = true; ++shown; } },
-                           [this] { visible = true; ++shown; },
-                           [this] { return chosen; },
-                           [](const QString &) { return std::optional<QString>(); },
-                           [this] { return &clipboardContent; },
-                           [this](const QString &key, bool on) { toggles[key] = on; },
-                           {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    }
-    Point selectedCentre() const { return store->list().items.front().center; }
+
+    // The commands' host over this fixture.
+    struct Host final : CommandHost {
+        Shell &s;
+        explicit Host(Shell &shell) : s(shell) {}
+        ListStore &store() override { return *s.store; }
+        PictureImport &pictures() override { return *s.pictures; }
+        Storage &storage() override { return *s.storage; }
+        Preferences &preferences() override { return s.prefs; }
+        void showSheetIfHidden() override
+        {
+            if (!s.visible) {
+                s.visible = true;
+                ++s.shown;
+            }
+        }
+        void showSheet() override
+        {
+            s.visible = true;
+            ++s.shown;
+        }
+        void hideSheet() override { s.visible = false; }
+        void toggleSheet() override { s.visible = !s.visible; }
+        QList<QUrl> chooseImages() override { return s.chosen; }
+        std::optional<QString> chooseBackupDay(const QString &) override { return std::nullopt; }
+        const QMimeData *clipboard() override { return &s.clipboardContent; }
+        void savePNG() override {}
+        void savePDF() override {}
+        void copyImage() override {}
+        void printList() override {}
+        void share(std::optional<QRect> anchor) override { s.shares.push_back(anchor); }
+        std::optional<QRect> statusItemAnchor() override { return s.statusItem; }
+        void showTutorial() override {}
+        void showAbout() override {}
+        void checkForUpdates() override {}
+        void quit() override {}
+    };
+    Host host{*this};
+
+    Point selectedCentre() const { return StoreFixture::store->list().items.front().center; }
 };
 
 TEST_F(Shell, SheetKeysNudgeDeleteAndLeaveTextFieldsAlone)
@@ -133,15 +160,15 @@ TEST_F(Shell, SheetKeysNudgeDeleteAndLeaveTextFieldsAlone)
     field->clearFocus();
     window.setFocus();
     QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_FALSE(store->selection());
-    store->select(store->list().items.front().id);
+    EXPECT_FALSE(store->sheet().selection());
+    store->sheet().select(store->list().items.front().id);
     QTest::keyClick(&window, Qt::Key_Backspace);
     EXPECT_TRUE(TestSupport::waitUntil([&] { scheduler->advance(std::chrono::milliseconds(1000)); return store->list().items.empty(); }, 2000));
 }
 
 TEST_F(Shell, NewListPasteMagicAndCloudThroughFakes)
 {
-    Commands commands(host());
+    Commands commands(host);
     // Only a title: a toast, the same list.
     const QUuid before = store->list().id;
     store->deleteSelection();
@@ -161,22 +188,9 @@ TEST_F(Shell, NewListPasteMagicAndCloudThroughFakes)
     commands.pasteImage();
     EXPECT_EQ(store->toast()->text, Commands::emptyClipboardToast());
 
-    // The wand on a hidden sheet: shown and told; off: neither.
-    visible = false;
-    shown = 0;
-    commands.toggleMagic();
-    EXPECT_TRUE(preferences.magicClipboard());
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(store->toast()->text, Commands::magicOnToast());
-    visible = false;
-    commands.toggleMagic();
-    EXPECT_FALSE(preferences.magicClipboard());
-    EXPECT_EQ(shown, 1);
-
-    // No cloud folder here: the switch fails and its check mark stays off.
-    commands.toggleICloud();
+    // No cloud folder here: the switch fails and says so.
+    EXPECT_FALSE(commands.toggleICloud());
     EXPECT_FALSE(storage->isInICloud());
-    EXPECT_EQ(toggles["icloud"], false);
 
     // A cancelled panel does nothing at all.
     visible = false;

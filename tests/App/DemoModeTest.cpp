@@ -16,7 +16,7 @@ struct Demo : StoreFixture {
     int quits = 0;
     bool finished = false;
 
-    void addServices(ListStore::Services &services) override
+    void addImportServices(PictureImport::Services &services) override
     {
         services.cutOut = [](const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {};
     }
@@ -60,7 +60,7 @@ TEST_F(Demo, WithoutPicturesItCapturesExportsReportsAndQuits)
     WishList list = WishList::makeNew();
     list.title = "Noël";
     open(list);
-    DemoMode demo(*store, output.path(), {}, hooks());
+    DemoMode demo(*store, *pictures, output.path(), {}, hooks());
     demo.setTiming(quick());
     QObject::connect(&demo, &DemoMode::finished, [this] { finished = true; });
     demo.start();
@@ -89,7 +89,7 @@ TEST_F(Demo, ItsOutputsGoThroughALinkedFolder)
     open(WishList::makeNew());
     ASSERT_TRUE(QDir().mkpath(output.path() + "/disque"));
     ASSERT_TRUE(QFile::link(output.path() + "/disque", output.path() + "/lien"));
-    DemoMode demo(*store, output.path() + "/lien", {}, hooks());
+    DemoMode demo(*store, *pictures, output.path() + "/lien", {}, hooks());
     demo.setTiming(quick());
     QObject::connect(&demo, &DemoMode::finished, [this] { finished = true; });
     demo.start();
@@ -113,7 +113,7 @@ TEST_F(Demo, AListThatHadGiftsDoesNotEndTheWaitForTheFirstPicture)
     auto h = hooks();
     h.capture = [] { return std::optional<QImage>(); };
     h.pngData = [] { return std::optional<QByteArray>(); };
-    DemoMode demo(*store, output.path() + "/nested/out", {picture.fileName()}, h);
+    DemoMode demo(*store, *pictures, output.path() + "/nested/out", {picture.fileName()}, h);
     demo.setTiming(quick());
     QObject::connect(&demo, &DemoMode::finished, [this] { finished = true; });
     demo.start();

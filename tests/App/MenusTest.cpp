@@ -1,6 +1,7 @@
+#include "App/Actions.h"
 #include "App/EditRouter.h"
 #include "App/MenuBuilder.h"
-#include "App/MenuRegistry.h"
+#include "App/StatusMenu.h"
 #include "Support/Langue.h"
 
 #include <QSettings>
@@ -18,7 +19,8 @@
 
 namespace {
 
-// "text|shortcut|c(heckable)v(isible)e(nabled)" per row, "-" for a separator.
+// "text|shortcut|c(heckable)v(isible)e(nabled)" per row, "-" for a separator. The shortcut is the one
+// the menu shows: the status item's shows only those meant for it.
 std::string joined(const QStringList &rows)
 {
     return rows.join("\n").toStdString();
@@ -32,52 +34,30 @@ QStringList rows(const QMenu *menu)
             out << "-";
             continue;
         }
+        const auto *status = qobject_cast<const StatusMenu *>(menu);
+        const bool shown = !status || status->shownText(a).contains(QLatin1Char('\t'));
         out << QStringLiteral("%1|%2|%3%4%5")
-                   .arg(a->text(), a->shortcut().toString(QKeySequence::PortableText),
+                   .arg(a->text(), shown ? a->shortcut().toString(QKeySequence::PortableText) : QString(),
                         a->isCheckable() ? "c" : "", a->isVisible() ? "v" : "", a->isEnabled() ? "e" : "");
     }
     return out;
 }
 
-struct Recorder {
-    std::map<std::string, int> calls;
-    std::function<void()> count(const char *name)
-    {
-        return [this, name] { ++calls[name]; };
-    }
-    MenuActions actions()
-    {
-        MenuActions a;
-        a.showAbout = count("about");
-        a.checkForUpdates = count("updates");
-        a.hideSheet = count("hide");
-        a.quit = count("quit");
-        a.newList = count("new");
-        a.openImages = count("open");
-        a.pasteImage = count("pasteImage");
-        a.savePNG = count("png");
-        a.savePDF = count("pdf");
-        a.copyListImage = count("copy");
-        a.printList = count("print");
-        a.toggleICloud = count("icloud");
-        a.restoreBackup = count("restore");
-        a.toggleSheet = count("toggleSheet");
-        a.shareList = [this](bool fromStatus) { ++calls[fromStatus ? "shareStatus" : "shareMain"]; };
-        a.toggleSnow = count("snow");
-        a.toggleSounds = count("sounds");
-        a.togglePinned = count("pinned");
-        a.toggleMagic = count("magic");
-        a.showTutorial = count("tutorial");
-        return a;
-    }
-};
+bool frenchInstalled()
+{
+    static const bool french = Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                                                     QStringLiteral("Hollyquill"),
+                                                                     QStringLiteral("Hollyquill"))) != nullptr;
+    return french;
+}
 
 struct Menus {
     QWidget window{nullptr, Qt::FramelessWindowHint};
     QUndoStack undo;
-    Recorder recorder;
-    MenuRegistry registry;
-    EditRouter edit{&undo, recorder.count("paste")};
+    std::map<std::string, int> calls;
+    bool french = frenchInstalled(); // before the actions take their words
+    Actions actions;
+    EditRouter edit{&undo, [this] { ++calls["paste"]; }};
     QMenuBar *bar = nullptr;
     QMenu *status = nullptr;
 
@@ -87,10 +67,25 @@ struct Menus {
     explicit Menus(MenuBuilder::Options options)
     {
         options.settings = &settings;
-        static const bool french = Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))) != nullptr;
         EXPECT_TRUE(french);
-        bar = MenuBuilder::mainMenu(&window, recorder.actions(), registry, edit, options);
-        status = MenuBuilder::statusMenu(recorder.actions(), registry, &window);
+        const std::pair<QAction *, const char *> named[] = {
+            {actions.about, "about"}, {actions.checkForUpdates, "updates"}, {actions.hide, "hide"},
+            {actions.quit, "quit"}, {actions.newList, "new"}, {actions.openImages, "open"},
+            {actions.chooseImage, "open"}, {actions.pasteImage, "pasteImage"}, {actions.savePNG, "png"},
+            {actions.savePDF, "pdf"}, {actions.copyListImage, "copy"}, {actions.printList, "print"},
+            {actions.cloud, "icloud"}, {actions.restoreBackup, "restore"}, {actions.showHide, "toggleSheet"},
+            {actions.shareList, "shareMain"}, {actions.shareFromStatus, "shareStatus"}, {actions.snow, "snow"},
+            {actions.sounds, "sounds"}, {actions.pinned, "pinned"}, {actions.magic, "magic"},
+            {actions.tutorial, "tutorial"}};
+        for (const auto &[action, name] : named)
+            QObject::connect(action, &QAction::triggered, [this, name = name] { ++calls[name]; });
+        using Edit = EditRouter::Command;
+        for (const auto &[action, command] : {std::pair{actions.undo, Edit::undo}, {actions.redo, Edit::redo},
+                                              {actions.cut, Edit::cut}, {actions.copy, Edit::copy},
+                                              {actions.paste, Edit::paste}, {actions.selectAll, Edit::selectAll}})
+            edit.attach(action, command);
+        bar = MenuBuilder::mainMenu(&window, actions, options);
+        status = MenuBuilder::statusMenu(actions, &window);
     }
     QMenu *menu(int i) const { return bar->actions().at(i)->menu(); }
 };
@@ -130,7 +125,7 @@ TEST(Menus, FourSetUpsGiveTheExpectedRows)
     }
 }
 
-TEST(Menus, StatusMenuRowsAndTheRegistry)
+TEST(Menus, StatusMenuRowsShowTheMainMenusActions)
 {
     Menus m({false, false});
     EXPECT_EQ(joined(rows(m.status)), joined(QStringList({"Ranger ma liste||ve", "-", "Coller une image||ve", "Choisir une image…||ve",
@@ -138,12 +133,9 @@ TEST(Menus, StatusMenuRowsAndTheRegistry)
                            "Enregistrer en image (PNG)…||ve", "Enregistrer en PDF…||ve",
                            "Copier l'image de la liste||ve", "Imprimer…||ve", "-", "Neige qui tombe||cve",
                            "Bruitages||cve", "Toujours au premier plan||cve", "-", "Quitter|Ctrl+Q|ve"})));
-    for (const char *key : {"snow", "sounds", "pinned", "magic"})
-        EXPECT_EQ(m.registry.toggleCount(key), 2) << key;
-    EXPECT_EQ(m.registry.toggleCount("icloud"), 1);
-    EXPECT_EQ(m.registry.showHideCount(), 2);
 
-    m.registry.setToggle("snow", true);
+    // A check mark set once shows in both menus; the show/hide title likewise.
+    m.actions.snow->setChecked(true);
     const auto checked = [&](const QString &title) {
         int n = 0;
         for (QMenu *menu : {m.menu(3), m.status})
@@ -152,10 +144,9 @@ TEST(Menus, StatusMenuRowsAndTheRegistry)
         return n;
     };
     EXPECT_EQ(checked("Neige qui tombe"), 2);
-    m.registry.setToggle("snow", false);
-    m.registry.setToggle("nokey", true);
+    m.actions.snow->setChecked(false);
     EXPECT_EQ(checked("Neige qui tombe"), 0);
-    m.registry.updateShowHideTitles(false);
+    m.actions.setSheetShown(false);
     EXPECT_EQ(m.status->actions().first()->text(), "Sortir ma liste");
     EXPECT_EQ(m.menu(1)->actions().last()->text(), "Sortir ma liste");
 }
@@ -185,17 +176,20 @@ TEST(Menus, EveryShortcutFiresOnceWithNoMenuShown)
         {Qt::Key_M, Qt::ControlModifier | Qt::AltModifier, "magic"},
         {Qt::Key_H, Qt::ControlModifier, "hide"},
         {Qt::Key_Q, Qt::ControlModifier, "quit"},
-        {Qt::Key_V, Qt::ControlModifier, "paste"},
     };
     for (const auto &k : keys) {
-        const int before = m.recorder.calls[k.call];
+        const int before = m.calls[k.call];
         QTest::keyClick(&m.window, k.key, k.modifiers);
-        EXPECT_EQ(m.recorder.calls[k.call], before + 1) << k.call;
+        EXPECT_EQ(m.calls[k.call], before + 1) << k.call;
     }
     int total = 0;
-    for (const auto &[name, n] : m.recorder.calls)
+    for (const auto &[name, n] : m.calls)
         total += n;
     EXPECT_EQ(total, int(std::size(keys)));
+    // Ctrl+V on the sheet is the key monitor's: the "Coller" item only shows it.
+    QTest::keyClick(&m.window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m.calls["paste"], 0);
+    EXPECT_EQ(m.actions.paste->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
 }
 
 TEST(Menus, EditItemsGoToAFocusedTextField)
@@ -211,7 +205,7 @@ TEST(Menus, EditItemsGoToAFocusedTextField)
     QTest::keyClicks(field, "abc");
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(m.recorder.calls["paste"], 0);
+    EXPECT_EQ(m.calls["paste"], 0);
     m.edit.run(EditRouter::Command::redo);
     EXPECT_EQ(field->text(), "abc");
 

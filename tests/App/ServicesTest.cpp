@@ -117,7 +117,10 @@ TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
     const ListStore::Services store = services.storeServices();
     EXPECT_EQ(store.storage, &services.storage());
     EXPECT_EQ(store.images, &services.imageCache());
-    EXPECT_TRUE(store.masker);
+    EXPECT_TRUE(store.readPictures);
+    const PictureImport::Services importing = services.importServices();
+    EXPECT_TRUE(importing.resolve && importing.cutOut);
+    EXPECT_TRUE(importing.readPictures);
 
     LocalHttpServer server;
     QImage picture(8, 8, QImage::Format_RGB32);
@@ -128,7 +131,7 @@ TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
     server.route("/p.png", LocalHttpServer::ok("image/png", png));
     QObject context;
     std::optional<std::optional<PageScraper::Fetched>> result;
-    store.fetch(server.url("/p.png"), &context,
+    importing.fetch(server.url("/p.png"), &context,
                 [&](std::optional<PageScraper::Fetched> fetched) { result = std::move(fetched); });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(result->has_value());

@@ -124,8 +124,18 @@ TEST_P(DemoRun, PlaysItsScriptAndLeavesItsFiles)
     const QPointF sheet(at["feuilleX"].toDouble() - at["fenetreX"].toDouble(),
                         at["feuilleY"].toDouble() - at["fenetreY"].toDouble());
     const QPointF centre = (sheet + QPointF(list.items[0].center.x, list.items[0].center.y) * scale) * 2;
-    const QColor shown = image("4-feuille-remplie.png").pixelColor(centre.toPoint());
-    EXPECT_TRUE(shown.red() > 150 && shown.green() < 80) << shown.name().toStdString();
+    // A falling snow flake may cross any one pixel: most of a small grid around the centre is the gift's red.
+    const QImage last = image("4-feuille-remplie.png");
+    int red = 0;
+    QStringList seen;
+    for (int dy = -24; dy <= 24; dy += 12) {
+        for (int dx = -24; dx <= 24; dx += 12) {
+            const QColor shown = last.pixelColor(centre.toPoint() + QPoint(dx, dy));
+            red += shown.red() > 150 && shown.green() < 80;
+            seen << shown.name();
+        }
+    }
+    EXPECT_GE(red, 20) << seen.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoRun,

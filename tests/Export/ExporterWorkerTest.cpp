@@ -154,3 +154,28 @@ TEST_F(ExporterFixture, PageIsPaintedWithTheCachedPictures)
     EXPECT_GT(seen.blue(), 180) << seen.name().toStdString();
     EXPECT_LT(seen.red(), 90) << seen.name().toStdString();
 }
+
+// A picture the cache does not hold is read from its file by the worker, not on the GUI thread when
+// the export is asked: the cache still lacks it after the call, and the page shows it all the same.
+TEST_F(ExporterFixture, PictureNotInTheCacheIsReadByTheWorker)
+{
+    const WishItem &gift = store->list().items[0];
+    QImage green(300, 300, QImage::Format_ARGB32);
+    green.fill(QColor(0, 200, 0));
+    QDir().mkpath(storage->imagesFolder());
+    ASSERT_TRUE(green.save(QDir(storage->imagesFolder()).filePath(gift.imageFile), "PNG"));
+    ASSERT_FALSE(images.contains(gift.imageFile));
+    Exporter::Services s = services();
+    s.render = {};
+    exporter = std::make_unique<Exporter>(s);
+    const QString png = outPath(QStringLiteral("liste.png"));
+    chooser->answer = png;
+    exporter->savePNG();
+    EXPECT_FALSE(images.contains(gift.imageFile));
+    finish();
+    const QImage page(png);
+    ASSERT_EQ(page.size(), QSize(1800, 2544));
+    const QColor seen = page.pixelColor(int(gift.center.x * 3), int(gift.center.y * 3));
+    EXPECT_GT(seen.green(), 150) << seen.name().toStdString();
+    EXPECT_LT(seen.red(), 90) << seen.name().toStdString();
+}

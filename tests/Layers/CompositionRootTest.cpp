@@ -36,6 +36,12 @@ const std::vector<RealPart> &realParts()
         {QStringLiteral("MenuShareChooser"), {QStringLiteral("Export/ShareChooser")}},
         {QStringLiteral("SoundOutput::audioDevice"), {QStringLiteral("Platform/SoundOutput")}, true},
         {QStringLiteral("CloudFolder::root"), {QStringLiteral("Platform/CloudFolder")}, true},
+        // The picture import's real intake, cut-out and readers.
+        {QStringLiteral("ImageIntake::resolver"), {QStringLiteral("Import/ImageIntakeResolve")}, true},
+        {QStringLiteral("ImageIntake::resolve"), {QStringLiteral("Import/ImageIntakeResolve")}, true},
+        {QStringLiteral("CutoutMaker::preparer"), {QStringLiteral("Import/CutoutMaker")}, true},
+        {QStringLiteral("CutoutMaker::prepare"), {QStringLiteral("Import/CutoutMaker")}, true},
+        {QStringLiteral("PictureReading::onWorkers"), {QStringLiteral("Model/PictureReading")}, true},
     };
     return parts;
 }
@@ -116,6 +122,11 @@ TEST(CompositionRoot, ReadsConstructionsNotMentions)
         {"QSettings{path, QSettings::IniFormat}.sync();", {"QSettings"}},
         {"board.setOutput(SoundOutput::audioDevice());", {"SoundOutput::audioDevice"}},
         {"c.cloudRoot = CloudFolder::root();", {"CloudFolder::root"}},
+        {"services.resolve = ImageIntake::resolver(services.fetch);", {"ImageIntake::resolver"}},
+        {"    CutoutMaker::prepare(picture, std::move(tools), context, std::move(done));", {"CutoutMaker::prepare"}},
+        {"m_read = PictureReading::onWorkers(QThreadPool::globalInstance());", {"PictureReading::onWorkers"}},
+        {"PictureReading::read(m_readPictures, std::move(readers), this, busy, then);", {}},
+        {"using Resolve = ImageIntake::Resolve;", {}},
         {"class QSettings;", {}},
         {"void save(QSettings &settings, const QRect &frame);", {}},
         {"std::unique_ptr<QSettings> m_settings;", {}},
@@ -138,14 +149,18 @@ TEST(CompositionRoot, OnlyServicesBuildsTheRealPartsAndAnAddedOneFails)
     const QStringList before = rootFaults(copy.path());
     EXPECT_TRUE(before.isEmpty()) << SourceTree::lines(before);
 
-    // The exporter defaulting its desktop services again, and the storage opening its own settings.
+    // The exporter defaulting its desktop services again, the storage opening its own settings, and
+    // the picture import cutting out on its own.
     const QString exporter = copy.filePath(QStringLiteral("Export/Exporter.cpp"));
     const QString storage = copy.filePath(QStringLiteral("Model/Storage.cpp"));
-    ASSERT_TRUE(QFileInfo(exporter).isFile() && QFileInfo(storage).isFile());
+    const QString import = copy.filePath(QStringLiteral("Model/PictureImport.cpp"));
+    ASSERT_TRUE(QFileInfo(exporter).isFile() && QFileInfo(storage).isFile() && QFileInfo(import).isFile());
     const int exporterLine = SourceTree::lineCount(exporter) + 2;
     const int storageLine = SourceTree::lineCount(storage) + 2;
+    const int importLine = SourceTree::lineCount(import) + 2;
     SourceTree::append(exporter, "\nstatic auto desktop = std::make_shared<LinuxDesktopServices>();\n");
     SourceTree::append(storage, "\nstatic QSettings own(QStringLiteral(\"x.ini\"), QSettings::IniFormat);\n");
+    SourceTree::append(import, "\nstatic auto cut = CutoutMaker::preparer({}, nullptr);\n");
     // Services itself, and a part's own file, may build it.
     SourceTree::append(copy.filePath(QStringLiteral("App/ServicesMore.cpp")), "auto s = new TimerScheduler;\n");
     SourceTree::append(copy.filePath(QStringLiteral("Support/Scheduler.cpp")), "\nTimerScheduler spare;\n");
@@ -153,6 +168,7 @@ TEST(CompositionRoot, OnlyServicesBuildsTheRealPartsAndAnAddedOneFails)
     const QStringList after = rootFaults(copy.path());
     EXPECT_EQ(after, (QStringList{
                          QStringLiteral("Export/Exporter.cpp:%1: builds LinuxDesktopServices").arg(exporterLine),
+                         QStringLiteral("Model/PictureImport.cpp:%1: builds CutoutMaker::preparer").arg(importLine),
                          QStringLiteral("Model/Storage.cpp:%1: builds QSettings").arg(storageLine),
                      }))
         << SourceTree::lines(after);

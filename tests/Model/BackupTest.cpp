@@ -1,4 +1,5 @@
 #include "StorageFixture.h"
+#include "StorageProbe.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -255,7 +256,7 @@ TEST_F(Backup, ALostLocalFolderIsMadeAgainOrTheFailureJournaled)
     const WishList list = listWith("dans le nuage");
     write(cloud + "/listes/" + text(list.id) + ".json", ListCoding::encode(list));
     auto storage = make();
-    storage->setWorkingFolder(cloud, true);
+    StorageProbe::setWorkingFolder(*storage, cloud, true);
 
     // A file where the local folder was: no backup, and the journal says why.
     QDir(local()).removeRecursively();

@@ -1,4 +1,5 @@
 #include "Platform/FolderWatcher.h"
+#include "StorageProbe.h"
 #include "SyncFixture.h"
 
 #include <QRegularExpression>
@@ -79,7 +80,7 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     int calls = 0;
     storage->setOnChange([&] { ++calls; });
     ASSERT_TRUE(storage->load(kept.id)); // its bytes now count as written
-    FolderWatcher *localWatcher = storage->watcher();
+    FolderWatcher *localWatcher = StorageProbe::watcher(*storage);
 
     // On: the local files are copied with their dates; the records come from the cloud folder.
     EXPECT_TRUE(storage->useICloud(true));
@@ -92,21 +93,21 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
               (QStringList{"Découpages", "Découpages/P.png", "listes", "listes/" + text(kept.id) + ".json"}));
     EXPECT_EQ(seconds(cloudLists() + '/' + text(kept.id) + ".json"), 1000);
     EXPECT_EQ(seconds(cloudImages() + "/P.png"), 1100);
-    EXPECT_EQ(storage->knownDates().size(), 1u);
-    EXPECT_EQ(storage->knownImageCount(), 1);
+    EXPECT_EQ(StorageProbe::knownDates(*storage).size(), 1u);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), 1);
     EXPECT_FALSE(localWatcher->isRunning());
-    ASSERT_TRUE(storage->watcher());
-    EXPECT_EQ(storage->watcher()->folder(), cloud());
+    ASSERT_TRUE(StorageProbe::watcher(*storage));
+    EXPECT_EQ(StorageProbe::watcher(*storage)->folder(), cloud());
     // Nothing counts as written after a switch: the same bytes are written again.
     storage->save(kept);
     EXPECT_NE(seconds(cloudLists() + '/' + text(kept.id) + ".json"), 1000);
     EXPECT_EQ(seconds(local), 1000);
 
     // On again: nothing happens.
-    FolderWatcher *cloudWatcher = storage->watcher();
+    FolderWatcher *cloudWatcher = StorageProbe::watcher(*storage);
     put(a.lists(), listWith("plus tard"), 5000);
     EXPECT_TRUE(storage->useICloud(true));
-    EXPECT_EQ(storage->watcher(), cloudWatcher);
+    EXPECT_EQ(StorageProbe::watcher(*storage), cloudWatcher);
     EXPECT_EQ(a.journal.size(), 1);
     EXPECT_EQ(QDir(cloudLists()).entryList(QDir::Files).size(), 1);
 
@@ -131,14 +132,14 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     EXPECT_EQ(seconds(a.lists() + '/' + text(other.id) + ".json"), 2000);
     EXPECT_TRUE(isFile(a.images() + "/Q.png"));
     EXPECT_EQ(tree(cloud()), cloudBefore);
-    EXPECT_EQ(storage->knownDates().size(), 3u);
-    EXPECT_EQ(storage->watcher()->folder(), a.local());
+    EXPECT_EQ(StorageProbe::knownDates(*storage).size(), 3u);
+    EXPECT_EQ(StorageProbe::watcher(*storage)->folder(), a.local());
     EXPECT_FALSE(cloudWatcher->isRunning());
 
     // Off again: only the wish is written.
-    FolderWatcher *homeWatcher = storage->watcher();
+    FolderWatcher *homeWatcher = StorageProbe::watcher(*storage);
     EXPECT_TRUE(storage->useICloud(false));
-    EXPECT_EQ(storage->watcher(), homeWatcher);
+    EXPECT_EQ(StorageProbe::watcher(*storage), homeWatcher);
     EXPECT_EQ(a.journal.size(), 2);
 
     // On once more: the local files are copied back, newer winning.
@@ -157,11 +158,11 @@ TEST_F(CloudSwitch, SwitchingOffWhileLocalOnlyWritesTheWish)
     QDir(cloudRoot()).removeRecursively();
     auto storage = start(a);
     storage->setOnChange([] {});
-    FolderWatcher *watcher = storage->watcher();
+    FolderWatcher *watcher = StorageProbe::watcher(*storage);
     EXPECT_TRUE(storage->useICloud(false));
     EXPECT_EQ(a.setting(wantedKey), "false");
     EXPECT_FALSE(a.setting(mergedKey));
-    EXPECT_EQ(storage->watcher(), watcher);
+    EXPECT_EQ(StorageProbe::watcher(*storage), watcher);
     EXPECT_TRUE(a.journal.isEmpty());
 }
 
@@ -177,7 +178,7 @@ TEST_F(CloudSwitch, TwoMachinesAdoptAtLaunchNewerWinning)
     EXPECT_EQ(a.setting(mergedKey), "true");
     EXPECT_FALSE(a.setting(wantedKey)); // written only by a switch
     EXPECT_EQ(first->listCount(), 1);
-    EXPECT_EQ(first->knownImageCount(), 1);
+    EXPECT_EQ(StorageProbe::knownImageCount(*first), 1);
     EXPECT_EQ(first->changesSinceLastLook(), Storage::Changes{});
 
     // The second machine brings an older copy of the shared list and a newer list of its own.

@@ -20,9 +20,9 @@ TEST_F(StoreCommits, CreationOpensTheCurrentListAndSavesNothing)
     open(list);
     EXPECT_EQ(store->list(), list);
     EXPECT_EQ(store->base(), list);
-    EXPECT_FALSE(store->selection());
-    EXPECT_TRUE(store->freshIDs().isEmpty());
-    EXPECT_TRUE(store->crumplingIDs().isEmpty());
+    EXPECT_FALSE(store->sheet().selection());
+    EXPECT_TRUE(store->sheet().freshIDs().isEmpty());
+    EXPECT_TRUE(store->sheet().crumplingIDs().isEmpty());
     EXPECT_FALSE(store->toast());
     EXPECT_EQ(store->busyCount(), 0);
     EXPECT_EQ(store->libraryVersion(), 0);
@@ -102,20 +102,20 @@ TEST_F(StoreCommits, UndoAndRedoRestoreSnapshotsClearTheSelectionAndKeepTheirNam
     open(original);
     store->commit(QStringLiteral("Ajuster le cadeau"), AnimationSpec::none(), moveFirstGift);
     const WishList committed = store->list();
-    store->select(giftB());
+    store->sheet().select(giftB());
     emissions.clear();
 
     undo.undo();
     EXPECT_EQ(store->list(), original);
-    EXPECT_FALSE(store->selection());
+    EXPECT_FALSE(store->sheet().selection());
     EXPECT_EQ(lastAnimation(QStringLiteral("list")), AnimationSpec::spring(0.42, 0.8));
     EXPECT_EQ(lastAnimation(QStringLiteral("selection")), AnimationSpec::spring(0.42, 0.8));
     EXPECT_EQ(undo.redoText(), QStringLiteral("Ajuster le cadeau"));
 
-    store->select(giftA());
+    store->sheet().select(giftA());
     undo.redo();
     EXPECT_EQ(store->list(), committed);
-    EXPECT_FALSE(store->selection());
+    EXPECT_FALSE(store->sheet().selection());
     EXPECT_EQ(undo.undoText(), QStringLiteral("Ajuster le cadeau"));
 
     // The restored list is saved like any other change.
@@ -194,9 +194,9 @@ TEST_F(StoreCommits, DirectAssignmentsPublishWithoutUndo)
 
     store->addSticker(StickerKind::bell);
     const QUuid added = store->list().stickers.back().id;
-    ASSERT_TRUE(store->freshIDs().contains(added));
-    store->removeFresh(added);
-    EXPECT_TRUE(store->freshIDs().isEmpty());
+    ASSERT_TRUE(store->sheet().freshIDs().contains(added));
+    store->sheet().removeFresh(added);
+    EXPECT_TRUE(store->sheet().freshIDs().isEmpty());
 
     int targeted = 0;
     QObject::connect(store.get(), &ListStore::isDropTargetedChanged,
@@ -231,7 +231,7 @@ TEST_F(StoreCommits, AutosaveOnRealTimers)
     services.images = &images;
     services.scheduler = std::make_shared<TimerScheduler>();
     services.random = std::make_shared<SystemRandom>();
-    withPictureTools(services);
+    services.readPictures = PictureReading::atOnce();
     ListStore real(services);
 
     QElapsedTimer clock;

@@ -124,7 +124,7 @@ TEST_F(StoreEditing, EachOperationHasItsNameAnimationAndSound)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         reopen();
-        store->select(giftA());
+        store->sheet().select(giftA());
         emissions.clear();
         c.run(*store);
         EXPECT_NE(store->list(), sampleList());
@@ -141,15 +141,15 @@ TEST_F(StoreEditing, EachOperationHasItsNameAnimationAndSound)
 TEST_F(StoreEditing, SelectingPublishesOnlyChanges)
 {
     open(sampleList());
-    store->select(std::nullopt);
+    store->sheet().select(std::nullopt);
     EXPECT_TRUE(emissions.empty());
-    store->select(giftB());
-    EXPECT_EQ(store->selection(), giftB());
+    store->sheet().select(giftB());
+    EXPECT_EQ(store->sheet().selection(), giftB());
     EXPECT_EQ(lastAnimation(QStringLiteral("selection")), AnimationSpec::easeOut(0.15));
-    store->select(giftB());
+    store->sheet().select(giftB());
     EXPECT_EQ(emitted(QStringLiteral("selection")), 1);
-    store->select(std::nullopt);
-    EXPECT_FALSE(store->selection());
+    store->sheet().select(std::nullopt);
+    EXPECT_FALSE(store->sheet().selection());
     EXPECT_EQ(emitted(QStringLiteral("selection")), 2);
     EXPECT_EQ(undo.count(), 0);
 }
@@ -175,7 +175,7 @@ TEST_F(StoreEditing, NudgesAreClampedInsideTheSheet)
         else
             list.items[1].center = c.from;
         reopen(list);
-        store->select(id);
+        store->sheet().select(id);
         store->nudgeSelection(c.by);
         EXPECT_EQ(c.sticker ? store->list().stickers[0].center : store->list().items[1].center, c.to);
     }
@@ -185,7 +185,7 @@ TEST_F(StoreEditing, NudgeWithoutAPieceToMoveRecordsNothing)
 {
     open(sampleList());
     store->nudgeSelection({2, 0});
-    store->select(ModelSamples::uuid("00000000-0000-4000-8000-0000000000FF"));
+    store->sheet().select(ModelSamples::uuid("00000000-0000-4000-8000-0000000000FF"));
     store->nudgeSelection({2, 0});
     EXPECT_EQ(store->list(), sampleList());
     EXPECT_EQ(emitted(QStringLiteral("list")), 0);
@@ -258,7 +258,7 @@ TEST_F(StoreEditing, OperationsOnADuplicatedIdActOnTheFirstMatch)
     EXPECT_EQ(store->list().stickers[0].size, 70);
     EXPECT_EQ(store->list().stickers[2].size, 40);
 
-    store->select(giftA());
+    store->sheet().select(giftA());
     store->nudgeSelection({0, 12});
     EXPECT_EQ(store->list().items[2].center, (Point{400, 712}));
     EXPECT_EQ(store->list().items[3].center, (Point{120, 300}));
@@ -318,11 +318,11 @@ TEST_F(StoreEditing, PaperAlreadyInUseStillRustlesAndJournals)
 TEST_F(StoreEditing, CrumpleTimelineRemovesOnceAfterTheDelay)
 {
     open(sampleList());
-    store->select(giftB());
+    store->sheet().select(giftB());
     emissions.clear();
     store->deleteSelection();
-    EXPECT_EQ(store->crumplingIDs(), QSet<QUuid>{giftB()});
-    EXPECT_FALSE(store->selection());
+    EXPECT_EQ(store->sheet().crumplingIDs(), QSet<QUuid>{giftB()});
+    EXPECT_FALSE(store->sheet().selection());
     EXPECT_EQ(lastAnimation(QStringLiteral("crumpling")), AnimationSpec::easeIn(0.36));
     EXPECT_EQ(lastAnimation(QStringLiteral("selection")), AnimationSpec::easeIn(0.36));
     EXPECT_EQ(sounds, std::vector<Sound>{Sound::crumple});
@@ -335,7 +335,7 @@ TEST_F(StoreEditing, CrumpleTimelineRemovesOnceAfterTheDelay)
     EXPECT_EQ(undo.count(), 0);
     advance(1);
     EXPECT_EQ(giftIds(), (std::vector<QUuid>{giftA(), giftC()}));
-    EXPECT_TRUE(store->crumplingIDs().isEmpty());
+    EXPECT_TRUE(store->sheet().crumplingIDs().isEmpty());
     EXPECT_EQ(lastAnimation(QStringLiteral("list")), AnimationSpec::none());
     EXPECT_EQ(emitted(QStringLiteral("list")), 1);
     ASSERT_EQ(undo.count(), 1);
@@ -346,7 +346,7 @@ TEST_F(StoreEditing, CrumpleTimelineRemovesOnceAfterTheDelay)
 
     undo.undo();
     EXPECT_EQ(store->list(), sampleList());
-    EXPECT_TRUE(store->crumplingIDs().isEmpty());
+    EXPECT_TRUE(store->sheet().crumplingIDs().isEmpty());
 }
 
 TEST_F(StoreEditing, SeveralPiecesAndTheirDuplicatesLeaveAsOneStep)
@@ -370,11 +370,11 @@ TEST_F(StoreEditing, OverlappingRequestsTakeOnlyTheNewIds)
     store->crumpleThenRemove({giftA()}, QStringLiteral("Retirer de la liste"));
     advance(100);
     store->crumpleThenRemove({giftA(), giftC()}, QStringLiteral("Retirer de la liste"));
-    EXPECT_EQ(store->crumplingIDs(), (QSet<QUuid>{giftA(), giftC()}));
+    EXPECT_EQ(store->sheet().crumplingIDs(), (QSet<QUuid>{giftA(), giftC()}));
     EXPECT_EQ(sounds.size(), 2u);
     advance(280);
     EXPECT_EQ(giftIds(), (std::vector<QUuid>{giftB(), giftC()}));
-    EXPECT_EQ(store->crumplingIDs(), QSet<QUuid>{giftC()});
+    EXPECT_EQ(store->sheet().crumplingIDs(), QSet<QUuid>{giftC()});
     advance(100);
     EXPECT_EQ(giftIds(), std::vector<QUuid>{giftB()});
     EXPECT_EQ(undo.count(), 2);
@@ -385,10 +385,10 @@ TEST_F(StoreEditing, CrumplingAnUnknownIdRemovesNothing)
     open(sampleList());
     const QUuid stranger = ModelSamples::uuid("00000000-0000-4000-8000-0000000000FF");
     store->crumpleThenRemove({stranger}, QStringLiteral("Retirer de la liste"));
-    EXPECT_EQ(store->crumplingIDs(), QSet<QUuid>{stranger});
+    EXPECT_EQ(store->sheet().crumplingIDs(), QSet<QUuid>{stranger});
     EXPECT_EQ(sounds, std::vector<Sound>{Sound::crumple});
     advance(380);
-    EXPECT_TRUE(store->crumplingIDs().isEmpty());
+    EXPECT_TRUE(store->sheet().crumplingIDs().isEmpty());
     EXPECT_EQ(store->list(), sampleList());
     EXPECT_EQ(emitted(QStringLiteral("list")), 0);
     EXPECT_EQ(undo.count(), 0);
@@ -399,7 +399,7 @@ TEST_F(StoreEditing, DeleteWithoutSelectionDoesNothing)
 {
     open(sampleList());
     store->deleteSelection();
-    EXPECT_TRUE(store->crumplingIDs().isEmpty());
+    EXPECT_TRUE(store->sheet().crumplingIDs().isEmpty());
     EXPECT_TRUE(sounds.empty());
     EXPECT_TRUE(scheduler->pending().empty());
 }

@@ -3,11 +3,13 @@
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
 #include "Platform/Clock.h"
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -88,6 +90,7 @@ struct StoreFixture : ::testing::Test {
     QUndoStack undo;
     ImageCache images{[this] { return storage->imagesFolder(); }};
     std::unique_ptr<ListStore> store;
+    std::unique_ptr<PictureImport> pictures; // on store, with the same journal and scheduler
 
     void SetUp() override
     {
@@ -101,7 +104,11 @@ struct StoreFixture : ::testing::Test {
         storage = std::make_unique<Storage>(configuration);
     }
 
-    void TearDown() override { store.reset(); }
+    void TearDown() override
+    {
+        pictures.reset();
+        store.reset();
+    }
 
     // Saves list as the open one and makes the store on it; the undo stack is handed over unless told.
     void open(const WishList &list, bool withUndo = true)
@@ -111,21 +118,29 @@ struct StoreFixture : ::testing::Test {
         makeStore(withUndo);
     }
 
-    // The application's resolving and cutting out, on what a group of tests gave, where it gave none.
-    static void withPictureTools(ListStore::Services &services)
+    // Reading at once, and the application's resolving and cutting out, where a group of tests gave none;
+    // a fetch that finds nothing.
+    void withPictureTools(ListStore::Services &services, PictureImport::Services &importing)
     {
-        if (!services.resolve)
-            services.resolve = ImageIntake::resolver(services.fetch);
-        if (!services.cutOut)
-            services.cutOut = CutoutMaker::preparer(
-                [into = services.storage](const QByteArray &data, const QString &extension) {
+        if (!services.readPictures)
+            services.readPictures = PictureReading::atOnce();
+        if (!importing.readPictures)
+            importing.readPictures = PictureReading::atOnce();
+        if (!importing.fetch)
+            importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
+        if (!importing.resolve)
+            importing.resolve = ImageIntake::resolver(importing.fetch);
+        if (!importing.cutOut)
+            importing.cutOut = CutoutMaker::preparer(
+                [into = storage.get()](const QByteArray &data, const QString &extension) {
                     return into->saveImage(data, extension);
                 },
-                services.masker);
+                nullptr);
     }
 
     // Further services a group of tests fills in.
     virtual void addServices(ListStore::Services &) {}
+    virtual void addImportServices(PictureImport::Services &) {}
 
     void makeStore(bool withUndo = true)
     {
@@ -137,23 +152,27 @@ struct StoreFixture : ::testing::Test {
         services.journal = [this](const QString &line) { journal.push_back(line); };
         services.images = &images;
         addServices(services);
-        withPictureTools(services);
+        PictureImport::Services importing;
+        importing.journal = [this](const QString &line) { journal.push_back(line); };
+        addImportServices(importing);
+        withPictureTools(services, importing);
         store = std::make_unique<ListStore>(services);
+        pictures = std::make_unique<PictureImport>(*store, *services.images, *scheduler, importing);
         if (withUndo)
             store->setUndoStack(&undo);
         QObject::connect(store.get(), &ListStore::listChanged,
                          [this](const WishList &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("list"), a});
                          });
-        QObject::connect(store.get(), &ListStore::selectionChanged,
+        QObject::connect(&store->sheet(), &SheetState::selectionChanged,
                          [this](const std::optional<QUuid> &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("selection"), a});
                          });
-        QObject::connect(store.get(), &ListStore::freshIDsChanged,
+        QObject::connect(&store->sheet(), &SheetState::freshIDsChanged,
                          [this](const QSet<QUuid> &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("fresh"), a});
                          });
-        QObject::connect(store.get(), &ListStore::crumplingIDsChanged,
+        QObject::connect(&store->sheet(), &SheetState::crumplingIDsChanged,
                          [this](const QSet<QUuid> &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("crumpling"), a});
                          });
@@ -232,4 +251,28 @@ inline QUuid stickerA()
 inline QUuid stickerB()
 {
     return ModelSamples::uuid("00000000-0000-4000-8000-0000000000A2");
+}
+
+// The bytes of a real picture of that size, encoded by Qt.
+inline QByteArray pictureBytes(int width, int height, const char *format = "PNG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A cut-out as the cut-out maker hands it back.
+inline CutoutMaker::Prepared prepared(const QString &fileName, double aspect = 1)
+{
+    CutoutMaker::Prepared p;
+    p.fileName = fileName;
+    p.image = QImage(40, int(40 / aspect), QImage::Format_ARGB32_Premultiplied);
+    p.image.fill(Qt::red);
+    p.aspect = aspect;
+    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
+    return p;
 }

@@ -19,28 +19,6 @@ using ImageIntake::Result;
 const QString lookingFailed = QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici.");
 const QString cuttingFailed = QStringLiteral("Cette image ne veut pas se laisser découper 😕");
 
-QByteArray pictureBytes(int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-CutoutMaker::Prepared prepared(const QString &fileName, double aspect = 1)
-{
-    CutoutMaker::Prepared p;
-    p.fileName = fileName;
-    p.image = QImage(40, int(40 / aspect), QImage::Format_ARGB32_Premultiplied);
-    p.image.fill(Qt::red);
-    p.aspect = aspect;
-    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
-    return p;
-}
-
 // The store's import with the intake and the cut-out answered by the test.
 struct StoreImport : StoreFixture {
     struct Cut {
@@ -59,9 +37,10 @@ struct StoreImport : StoreFixture {
     ImageCache cache{[this] { return storage->imagesFolder(); }};
     bool realCutOut = false;
 
-    void addServices(ListStore::Services &services) override
+    void addServices(ListStore::Services &services) override { services.images = &cache; }
+
+    void addImportServices(PictureImport::Services &services) override
     {
-        services.images = &cache;
         services.resolve = [this](const Request &request, QObject *, ImageIntake::ResolveDone done) {
             resolving.push_back({request, std::move(done)});
         };
@@ -98,7 +77,7 @@ TEST_F(StoreImport, FilesAtAPointStartStaggeredAndOffset)
                            file(QStringLiteral("IMG_0001.jpg"), pictureBytes(20, 10, "JPEG")),
                            file(QStringLiteral("poupée_de_chiffon.png"), pictureBytes(10, 20))};
 
-    store->importFiles(urls, Point{100, 200}, Hints{});
+    pictures->importFiles(urls, Point{100, 200}, Hints{});
     EXPECT_EQ(store->busyCount(), 3);
     EXPECT_TRUE(cuts.empty()); // every cut-out starts later, the first one too
     advance(0);
@@ -135,7 +114,7 @@ TEST_F(StoreImport, AnUnreadableFileKeepsItsPlace)
                            file(QStringLiteral("robot.png"), pictureBytes(12, 12)),
                            QUrl(QStringLiteral("https://exemple.fr/pas-un-fichier.png")),
                            QUrl::fromLocalFile(files.filePath(QStringLiteral("absent.png")))};
-    store->importFiles(urls, Point{300, 400}, Hints{QStringLiteral("Mon robot"), {}, {}});
+    pictures->importFiles(urls, Point{300, 400}, Hints{QStringLiteral("Mon robot"), {}, {}});
     EXPECT_EQ(store->busyCount(), 1);
     advance(349);
     EXPECT_TRUE(cuts.empty());
@@ -151,11 +130,11 @@ TEST_F(StoreImport, AnUnreadableFileKeepsItsPlace)
 TEST_F(StoreImport, ANewGiftIsFreshUnselectedOnTopAndOneUndoStep)
 {
     open(sampleList());
-    store->select(giftA());
+    store->sheet().select(giftA());
     const auto pasted = std::make_unique<QMimeData>();
     pasted->setData(QStringLiteral("text/plain"), "https://shop.example/robot");
 
-    ASSERT_TRUE(store->importFrom(pasted.get(), Point{250, 300}, {}));
+    ASSERT_TRUE(pictures->importFrom(pasted.get(), Point{250, 300}, {}));
     EXPECT_EQ(store->busyCount(), 1);
     ASSERT_EQ(resolving.size(), 1u);
     EXPECT_EQ(resolving[0].request.sources.size(), 1u);
@@ -178,8 +157,8 @@ TEST_F(StoreImport, ANewGiftIsFreshUnselectedOnTopAndOneUndoStep)
     EXPECT_EQ(gift.title, TextRules::cleanedGiftTitle(QStringLiteral("  Robot   danseur | Boutique")));
     EXPECT_EQ(gift.price, QStringLiteral("49,90 €"));
     EXPECT_EQ(gift.link, QStringLiteral("https://shop.example/robot?c=%C3%A9"));
-    EXPECT_TRUE(store->freshIDs().contains(gift.id));
-    EXPECT_EQ(store->selection(), std::nullopt);
+    EXPECT_TRUE(store->sheet().freshIDs().contains(gift.id));
+    EXPECT_EQ(store->sheet().selection(), std::nullopt);
     EXPECT_TRUE(cache.contains(QStringLiteral("robot-cut.png")));
     EXPECT_EQ(journal.back(), QStringLiteral("cadeau ajouté : ") + gift.title);
     EXPECT_EQ(store->busyCount(), 0);
@@ -199,21 +178,21 @@ TEST_F(StoreImport, FailuresEndInTheirToasts)
     // Nothing usable: refused, nothing shown, nothing counted.
     const auto words = std::make_unique<QMimeData>();
     words->setText(QStringLiteral("un robot"));
-    EXPECT_FALSE(store->importFrom(words.get(), std::nullopt, {}));
-    EXPECT_FALSE(store->importFrom(nullptr, std::nullopt, ImageIntake::Option::allowPromises));
+    EXPECT_FALSE(pictures->importFrom(words.get(), std::nullopt, {}));
+    EXPECT_FALSE(pictures->importFrom(nullptr, std::nullopt, ImageIntake::Option::allowPromises));
     EXPECT_TRUE(busy.empty());
     EXPECT_EQ(emitted(QStringLiteral("toast")), 0);
 
     // No source gives a picture.
     const auto link = std::make_unique<QMimeData>();
     link->setText(QStringLiteral("https://shop.example/sans-image"));
-    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, {}));
+    ASSERT_TRUE(pictures->importFrom(link.get(), std::nullopt, {}));
     resolving.back().done(std::nullopt);
     EXPECT_TRUE(showing(lookingFailed));
     EXPECT_TRUE(cuts.empty());
 
     // The cut-out fails.
-    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, {}));
+    ASSERT_TRUE(pictures->importFrom(link.get(), std::nullopt, {}));
     resolving.back().done(Result{QImage(5, 5, QImage::Format_RGB32), {}});
     ASSERT_EQ(cuts.size(), 1u);
     cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}});
@@ -231,7 +210,7 @@ TEST_F(StoreImport, FilesOnThePasteboardGoToTheFileImport)
     dropped->setUrls({file(QStringLiteral("cheval_a_bascule.png"), pictureBytes(16, 16)),
                       file(QStringLiteral("lettre.txt"), "Cher Père Noël")});
     dropped->setData(QStringLiteral("_NETSCAPE_URL"), "https://exemple.fr/cheval\nCheval à bascule");
-    ASSERT_TRUE(store->importFrom(dropped.get(), Point{60, 60}, ImageIntake::Option::allowPromises));
+    ASSERT_TRUE(pictures->importFrom(dropped.get(), Point{60, 60}, ImageIntake::Option::allowPromises));
     EXPECT_TRUE(resolving.empty());
     EXPECT_EQ(store->busyCount(), 1);
     advance(0);
@@ -244,7 +223,7 @@ TEST_F(StoreImport, FilesOnThePasteboardGoToTheFileImport)
 TEST_F(StoreImport, AGiftWithoutTitleIsJournaledWithoutName)
 {
     open(sampleList());
-    store->importFiles({file(QStringLiteral("1234.png"), pictureBytes(8, 8))}, std::nullopt, Hints{});
+    pictures->importFiles({file(QStringLiteral("1234.png"), pictureBytes(8, 8))}, std::nullopt, Hints{});
     advance(0);
     ASSERT_EQ(cuts.size(), 1u);
     cuts[0].done(prepared(QStringLiteral("a.png")));
@@ -257,8 +236,8 @@ TEST_F(StoreImport, ACutOutReadyAfterTheListChangedIsDropped)
     open(sampleList());
     const auto link = std::make_unique<QMimeData>();
     link->setText(QStringLiteral("https://shop.example/robot"));
-    ASSERT_TRUE(store->importFrom(link.get(), std::nullopt, {}));
-    store->importFiles({file(QStringLiteral("robot.png"), pictureBytes(8, 8))}, std::nullopt, Hints{});
+    ASSERT_TRUE(pictures->importFrom(link.get(), std::nullopt, {}));
+    pictures->importFiles({file(QStringLiteral("robot.png"), pictureBytes(8, 8))}, std::nullopt, Hints{});
     advance(0);
     resolving.back().done(
         Result{QImage(30, 30, QImage::Format_RGB32), Hints{QStringLiteral("Robot"), {}, {}}});
@@ -293,7 +272,7 @@ struct StoreImportCutting : StoreImport {
 TEST_F(StoreImportCutting, APictureBecomesAStoredGiftAndATinyOneAToast)
 {
     open(sampleList());
-    store->importFiles({file(QStringLiteral("ballon_rouge.png"), pictureBytes(64, 48)),
+    pictures->importFiles({file(QStringLiteral("ballon_rouge.png"), pictureBytes(64, 48)),
                         file(QStringLiteral("miette.png"), pictureBytes(5, 5))},
                        std::nullopt, Hints{});
     EXPECT_EQ(store->busyCount(), 2);

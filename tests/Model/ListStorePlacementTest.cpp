@@ -196,7 +196,7 @@ TEST_F(StorePlacement, AStickerIsPlacedSizedTurnedAndAddedAsOneStep)
 {
     WishList empty = WishList::makeNew();
     open(empty);
-    store->select(giftA());
+    store->sheet().select(giftA());
     emissions.clear();
 
     random->script = {1}; // size: the upper end
@@ -220,8 +220,8 @@ TEST_F(StorePlacement, AStickerIsPlacedSizedTurnedAndAddedAsOneStep)
     EXPECT_EQ(s.rotation, -22);
     EXPECT_FALSE(s.id.isNull());
 
-    EXPECT_EQ(store->freshIDs(), QSet<QUuid>{s.id});
-    EXPECT_EQ(store->selection(), giftA());
+    EXPECT_EQ(store->sheet().freshIDs(), QSet<QUuid>{s.id});
+    EXPECT_EQ(store->sheet().selection(), giftA());
     ASSERT_EQ(emissions.size(), 2u);
     EXPECT_EQ(emissions[0].what, QStringLiteral("fresh")); // the view knows it is fresh when it appears
     EXPECT_EQ(emissions[1].what, QStringLiteral("list"));

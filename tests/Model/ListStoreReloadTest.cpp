@@ -129,12 +129,12 @@ TEST_F(StoreReload, AnotherListChangedReloadsOnlyTheLibrary)
 
 TEST_F(StoreReload, TheOpenListRewrittenAsItIsChangesNothingButTheLibrary)
 {
-    store->select(giftA());
+    store->sheet().select(giftA());
     writeElsewhere(store->list());
     store->syncFromDisk();
     EXPECT_FALSE(store->toast());
     EXPECT_EQ(undo.count(), 1);
-    EXPECT_EQ(store->selection(), giftA());
+    EXPECT_EQ(store->sheet().selection(), giftA());
     EXPECT_EQ(store->libraryVersion(), 1);
 }
 
@@ -151,7 +151,7 @@ TEST_F(StoreReload, AnUnreadableOpenListStaysOnTheSheet)
 
 TEST_F(StoreReload, AChangeElsewhereWithNothingEditedHereIsTakenAsItIs)
 {
-    store->select(giftA());
+    store->sheet().select(giftA());
     WishList theirs = store->list();
     theirs.message = QStringLiteral("écrit ailleurs");
     theirs.items.erase(theirs.items.begin()); // gift A removed there
@@ -162,7 +162,7 @@ TEST_F(StoreReload, AChangeElsewhereWithNothingEditedHereIsTakenAsItIs)
     EXPECT_EQ(store->list(), theirs);
     EXPECT_EQ(store->base(), theirs);
     EXPECT_EQ(undo.count(), 0);
-    EXPECT_FALSE(store->selection()); // its gift is gone
+    EXPECT_FALSE(store->sheet().selection()); // its gift is gone
     EXPECT_EQ(lastAnimation("list"), AnimationSpec::spring(0.45, 0.85));
     EXPECT_EQ(lastAnimation("selection"), AnimationSpec::spring(0.45, 0.85));
     EXPECT_EQ(toastText(), updatedToast);
@@ -230,7 +230,7 @@ TEST_F(StoreReload, GiftsAndStickersMergeByTheElementRules)
 {
     // Here: gift A edited, gift C selected and untouched, sticker A moved. There: A and C deleted,
     // a new gift added, sticker B changed.
-    store->select(giftC());
+    store->sheet().select(giftC());
     store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(), [](WishList &l) {
         l.items[0].title = QStringLiteral("Robot bleu");
         l.stickers[0].center = {50, 50};
@@ -249,19 +249,19 @@ TEST_F(StoreReload, GiftsAndStickersMergeByTheElementRules)
     EXPECT_EQ(merged.items[1], added);
     EXPECT_EQ(merged.items[2], mine.items[0]); // edited here, deleted there: kept
     EXPECT_EQ(merged.stickers, (std::vector<Sticker>{mine.stickers[0], theirs.stickers[1]}));
-    EXPECT_FALSE(store->selection()); // C left with its deletion
+    EXPECT_FALSE(store->sheet().selection()); // C left with its deletion
     EXPECT_EQ(onDisk(merged.id), merged);
     EXPECT_EQ(store->base(), merged);
 }
 
 TEST_F(StoreReload, ASelectionThatSurvivesIsKept)
 {
-    store->select(giftB());
+    store->sheet().select(giftB());
     WishList theirs = store->list();
     theirs.items.erase(theirs.items.begin());
     writeElsewhere(theirs);
     store->syncFromDisk();
-    EXPECT_EQ(store->selection(), giftB());
+    EXPECT_EQ(store->sheet().selection(), giftB());
     EXPECT_EQ(emitted("selection"), 1); // only the select above
 }
 

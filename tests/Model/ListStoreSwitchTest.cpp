@@ -42,10 +42,10 @@ protected:
         open(sampleList());
         store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
                       [](WishList &list) { list.items[0].center.x += 5; });
-        store->select(giftB());
+        store->sheet().select(giftB());
         store->addSticker(StickerKind::star); // fresh
         ASSERT_EQ(undo.count(), 2);
-        ASSERT_FALSE(store->freshIDs().isEmpty());
+        ASSERT_FALSE(store->sheet().freshIDs().isEmpty());
         sounds.clear();
         emissions.clear();
         journal.clear();
@@ -58,9 +58,9 @@ protected:
         EXPECT_EQ(store->base(), list);
         EXPECT_EQ(storage->currentID(), list.id);
         EXPECT_EQ(undo.count(), 0);
-        EXPECT_FALSE(store->selection());
-        EXPECT_TRUE(store->freshIDs().isEmpty());
-        EXPECT_TRUE(store->crumplingIDs().isEmpty());
+        EXPECT_FALSE(store->sheet().selection());
+        EXPECT_TRUE(store->sheet().freshIDs().isEmpty());
+        EXPECT_TRUE(store->sheet().crumplingIDs().isEmpty());
         EXPECT_EQ(store->libraryVersion(), 1);
         EXPECT_EQ(sounds, std::vector<ListStore::Sound>{ListStore::Sound::rustle});
         EXPECT_EQ(lastAnimation("list"), switchSpring);
@@ -132,7 +132,7 @@ TEST_F(StoreSwitch, DeletingAnotherListLeavesTheSheetAlone)
     EXPECT_EQ(store->libraryVersion(), 1);
     EXPECT_EQ(store->list(), before);
     EXPECT_EQ(undo.count(), 2);
-    EXPECT_EQ(store->selection(), giftB());
+    EXPECT_EQ(store->sheet().selection(), giftB());
     EXPECT_TRUE(sounds.empty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(StoreSwitch, RestoringABackupAddsListsAndKeepsTheSheet)
     EXPECT_EQ(storage->load(saved.id), saved);
     EXPECT_EQ(onDisk(before.id), before); // saved first
     EXPECT_EQ(store->list(), before);
-    EXPECT_EQ(store->selection(), giftB());
+    EXPECT_EQ(store->sheet().selection(), giftB());
     EXPECT_EQ(undo.count(), 2);
     EXPECT_TRUE(images.missing().isEmpty());
     EXPECT_EQ(store->libraryVersion(), 1);
@@ -256,7 +256,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
                   [](WishList &list) { list.items[0].center.x += 5; });
     const WishList moved = store->list();
-    store->select(giftA());
+    store->sheet().select(giftA());
     images.image(QStringLiteral("absente.png"));
     emissions.clear();
     sounds.clear();
@@ -268,7 +268,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     EXPECT_TRUE(
         QFileInfo::exists(cloudRoot + "/Hollyquill/listes/00000000-0000-4000-8000-000000000001.json"));
     EXPECT_EQ(undo.count(), 0);
-    EXPECT_FALSE(store->selection());
+    EXPECT_FALSE(store->sheet().selection());
     EXPECT_TRUE(images.missing().isEmpty());
     EXPECT_EQ(store->libraryVersion(), 1);
     EXPECT_EQ(lastAnimation("list"), AnimationSpec::none());

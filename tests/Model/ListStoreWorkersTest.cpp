@@ -12,28 +12,6 @@
 
 namespace {
 
-QByteArray pictureBytes(int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-CutoutMaker::Prepared prepared(const QString &fileName)
-{
-    CutoutMaker::Prepared p;
-    p.fileName = fileName;
-    p.image = QImage(40, 40, QImage::Format_ARGB32_Premultiplied);
-    p.image.fill(Qt::red);
-    p.aspect = 1;
-    p.polygon = {{0.1, 0.2}, {0.9, 0.25}, {0.5, 0.95}};
-    return p;
-}
-
 // A store whose pictures are read on a pool of its own, every reader's thread recorded; the
 // cut-out is answered by the test.
 struct StoreWorkers : StoreFixture {
@@ -51,8 +29,25 @@ struct StoreWorkers : StoreFixture {
 
     void addServices(ListStore::Services &services) override
     {
-        services.readPictures = [this](ListStore::PictureReaders readers, QObject *context,
-                                       std::function<void(QList<QImage>)> done) {
+        services.readPictures = readOnPool();
+        services.play = [this](ListStore::Sound sound) {
+            sounds.push_back(sound);
+            events.push_back(QStringLiteral("sound"));
+        };
+    }
+
+    void addImportServices(PictureImport::Services &services) override
+    {
+        services.readPictures = readOnPool();
+        services.cutOut = [this](const QImage &picture, QObject *,
+                                 std::function<void(const CutoutMaker::Outcome &)> done) {
+            cuts.push_back({picture, std::move(done)});
+        };
+    }
+
+    PictureReading::Read readOnPool()
+    {
+        return [this](PictureReading::Readers readers, QObject *context, std::function<void(QList<QImage>)> done) {
             for (auto &read : readers) {
                 read = [this, read] {
                     QMutexLocker lock(&readersMutex);
@@ -61,15 +56,7 @@ struct StoreWorkers : StoreFixture {
                     return read();
                 };
             }
-            ListStore::readOnWorkers (&pool)(std::move(readers), context, std::move(done));
-        };
-        services.cutOut = [this](const QImage &picture, QObject *,
-                                 std::function<void(const CutoutMaker::Outcome &)> done) {
-            cuts.push_back({picture, std::move(done)});
-        };
-        services.play = [this](ListStore::Sound sound) {
-            sounds.push_back(sound);
-            events.push_back(QStringLiteral("sound"));
+            PictureReading::onWorkers(&pool)(std::move(readers), context, std::move(done));
         };
     }
 
@@ -83,9 +70,9 @@ struct StoreWorkers : StoreFixture {
             if (name == QLatin1String("list"))
                 QObject::connect(store.get(), &ListStore::listChanged, note);
             else if (name == QLatin1String("selection"))
-                QObject::connect(store.get(), &ListStore::selectionChanged, note);
+                QObject::connect(&store->sheet(), &SheetState::selectionChanged, note);
             else if (name == QLatin1String("fresh"))
-                QObject::connect(store.get(), &ListStore::freshIDsChanged, note);
+                QObject::connect(&store->sheet(), &SheetState::freshIDsChanged, note);
             else
                 QObject::connect(store.get(), &ListStore::toastChanged, note);
         }
@@ -136,7 +123,7 @@ TEST_F(StoreWorkers, AListSwitchAppearsWholeOnceItsPicturesAreRead)
 {
     open(sampleList());
     const WishList other = savedListWithPictures();
-    store->select(giftA());
+    store->sheet().select(giftA());
     record();
     bool picturesReady = false;
     QObject::connect(store.get(), &ListStore::listChanged, [&](const WishList &list) {
@@ -147,7 +134,7 @@ TEST_F(StoreWorkers, AListSwitchAppearsWholeOnceItsPicturesAreRead)
     store->openList(other.id);
     // Nothing changes before the pictures are back, but the busy bubble shows.
     EXPECT_EQ(store->list().id, sampleList().id);
-    EXPECT_EQ(store->selection(), giftA());
+    EXPECT_EQ(store->sheet().selection(), giftA());
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
 
     ASSERT_TRUE(backIdle());
@@ -195,7 +182,7 @@ TEST_F(StoreWorkers, DroppedFilesAreDecodedOnWorkersAndKeepTheirPlaces)
     const QList<QUrl> urls{file(QStringLiteral("abime.png"), "\x89PNG\r\n\x1a\n but broken"),
                            file(QStringLiteral("petit_robot.png"), pictureBytes(24, 12)),
                            file(QStringLiteral("ours.jpg"), pictureBytes(10, 30, "JPEG"))};
-    store->importFiles(urls, Point{300, 400}, ImageIntake::Hints{});
+    pictures->importFiles(urls, Point{300, 400}, ImageIntake::Hints{});
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
     ASSERT_TRUE(TestSupport::waitUntil([this] { return events.size() >= 4; }));
     EXPECT_TRUE(readOnlyOnWorkers());
@@ -214,7 +201,7 @@ TEST_F(StoreWorkers, DroppedFilesAreDecodedOnWorkersAndKeepTheirPlaces)
     events.clear();
     cuts[1].done(prepared(QStringLiteral("ours-cut.png")));
     EXPECT_EQ(store->list().items.back().center, (Point{356, 456}));
-    EXPECT_EQ(store->selection(), std::nullopt);
+    EXPECT_EQ(store->sheet().selection(), std::nullopt);
     EXPECT_EQ(undo.undoText(), QStringLiteral("Ajouter un cadeau"));
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("fresh"), QStringLiteral("selection"),
                                             QStringLiteral("list"), QStringLiteral("busy 1")}));
@@ -229,7 +216,7 @@ TEST_F(StoreWorkers, APastedPictureIsDecodedByResolvingNotByTheRequest)
     record();
     const auto pasted = std::make_unique<QMimeData>();
     pasted->setData(QStringLiteral("image/jpeg"), pictureBytes(64, 48, "JPEG"));
-    ASSERT_TRUE(store->importFrom(pasted.get(), std::nullopt, {}));
+    ASSERT_TRUE(pictures->importFrom(pasted.get(), std::nullopt, {}));
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !cuts.empty(); }));
     EXPECT_EQ(cuts[0].picture.size(), QSize(64, 48));
@@ -250,9 +237,50 @@ TEST_F(StoreWorkers, APastedPictureIsDecodedByResolvingNotByTheRequest)
     pasted->setData(QStringLiteral("image/jpeg"), QByteArray());
     pasted->setData(QStringLiteral("image/png"), broken);
     events.clear();
-    ASSERT_TRUE(store->importFrom(pasted.get(), std::nullopt, {}));
+    ASSERT_TRUE(pictures->importFrom(pasted.get(), std::nullopt, {}));
     ASSERT_TRUE(backIdle());
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("toast"),
                                             QStringLiteral("busy 0")}));
     EXPECT_EQ(store->toast()->text, QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici."));
+}
+
+// What shows the lists gets ready for another one before it is shown: the store waits for it with the
+// busy bubble up, in the same order of events, and a later request drops the list it was readying.
+TEST_F(StoreWorkers, AListSwitchWaitsForWhatShowsItToBeReady)
+{
+    open(sampleList());
+    const WishList other = savedListWithPictures();
+    WishList third = WishList::makeNew();
+    third.title = QStringLiteral("Troisième");
+    storage->save(third);
+    std::vector<std::pair<QUuid, std::function<void()>>> readying;
+    store->setPrepareSwitch([&](const WishList &list, std::function<void()> done) {
+        if (list.id == other.id) {
+            EXPECT_TRUE(std::all_of(list.items.begin(), list.items.end(),
+                                    [&](const WishItem &gift) { return images.contains(gift.imageFile); }));
+        }
+        readying.emplace_back(list.id, std::move(done));
+    });
+    record();
+
+    store->openList(other.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !readying.empty(); }));
+    EXPECT_EQ(store->list().id, sampleList().id) << "shown before it was ready";
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
+    readying.front().second();
+    EXPECT_EQ(store->list(), other);
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("fresh"),
+                                            QStringLiteral("selection"), QStringLiteral("list"),
+                                            QStringLiteral("sound"), QStringLiteral("busy 0")}));
+
+    // Asked for a third list while the first one is readied: only the third is shown.
+    readying.clear();
+    store->openList(sampleList().id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return readying.size() == 1; }));
+    store->openList(third.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return readying.size() == 2; }));
+    readying[1].second();
+    readying[0].second();
+    EXPECT_EQ(store->list().id, third.id);
+    EXPECT_EQ(store->busyCount(), 0);
 }

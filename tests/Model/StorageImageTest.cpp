@@ -1,4 +1,5 @@
 #include "StorageFixture.h"
+#include "StorageProbe.h"
 
 #include <QRegularExpression>
 #include <atomic>
@@ -18,7 +19,7 @@ TEST_F(StorageImage, EachSaveMakesANewNameAndRaisesTheCount)
 {
     write(images() + "/ANCIENNE.png", png());
     auto storage = make();
-    ASSERT_EQ(storage->knownImageCount(), 1);
+    ASSERT_EQ(StorageProbe::knownImageCount(*storage), 1);
     const QByteArray bytes = png();
     const QString a = storage->saveImage(bytes, "png");
     const QString b = storage->saveImage(bytes, "png");
@@ -29,8 +30,8 @@ TEST_F(StorageImage, EachSaveMakesANewNameAndRaisesTheCount)
     EXPECT_EQ(read(images() + '/' + a), bytes);
     EXPECT_EQ(read(images() + '/' + b), bytes);
     EXPECT_EQ(read(images() + '/' + c), "jpeg bytes");
-    EXPECT_EQ(storage->knownImageCount(), 4);
-    EXPECT_EQ(storage->countImages(), 4);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), 4);
+    EXPECT_EQ(StorageProbe::countImages(*storage), 4);
     EXPECT_EQ(tree(images()).size(), 4); // no temporary left behind
 }
 
@@ -39,7 +40,7 @@ TEST_F(StorageImage, AMissingImagesFolderThrowsAndKeepsTheCount)
     auto storage = make();
     QDir(images()).removeRecursively();
     EXPECT_THROW(storage->saveImage(png(), "png"), Storage::WriteError);
-    EXPECT_EQ(storage->knownImageCount(), 0);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), 0);
     EXPECT_FALSE(FileSystem::exists(images())); // not created here
     try {
         storage->saveImage(png(), "png");
@@ -53,7 +54,7 @@ TEST_F(StorageImage, AnExtensionCannotLeaveTheFolder)
     auto storage = make();
     for (const QString &extension : {QString("png/../../x"), QString()})
         EXPECT_THROW(storage->saveImage(png(), extension), Storage::WriteError);
-    EXPECT_EQ(storage->knownImageCount(), 0);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), 0);
     EXPECT_TRUE(tree(local()).filter("x").isEmpty());
 }
 
@@ -72,7 +73,7 @@ TEST_F(StorageImage, SavesFromManyThreadsWhileTheFolderMoves)
         bool away = false;
         while (!done.load()) {
             away = !away;
-            storage->setWorkingFolder(away ? other : local(), away);
+            StorageProbe::setWorkingFolder(*storage, away ? other : local(), away);
             std::this_thread::yield();
         }
     });
@@ -106,6 +107,6 @@ TEST_F(StorageImage, SavesFromManyThreadsWhileTheFolderMoves)
         }
     }
     EXPECT_EQ(unique.size(), size_t(threads * perThread));
-    EXPECT_EQ(storage->knownImageCount(), threads * perThread);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), threads * perThread);
     EXPECT_EQ(tree(images()).size() + tree(other + "/Découpages").size(), size_t(threads * perThread));
 }

@@ -1,4 +1,5 @@
 #include "StorageFixture.h"
+#include "StorageProbe.h"
 
 #include <QJsonDocument>
 #include <cstdlib>
@@ -18,14 +19,14 @@ TEST_F(Storage_, CreationPreparesTheFoldersAndStartsEmpty)
     EXPECT_EQ(storage->folder(), local());
     EXPECT_FALSE(storage->isInICloud());
     EXPECT_FALSE(storage->isScratch());
-    EXPECT_FALSE(storage->mirrorsLegacyFile());
+    EXPECT_FALSE(StorageProbe::mirrorsLegacyFile(*storage));
     EXPECT_TRUE(QFileInfo(lists()).isDir());
     EXPECT_TRUE(QFileInfo(images()).isDir());
     EXPECT_EQ(storage->listCount(), 0);
-    EXPECT_EQ(storage->knownImageCount(), 0);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), 0);
     EXPECT_FALSE(storage->currentID());
     EXPECT_TRUE(make(true)->isScratch());
-    EXPECT_TRUE(make(true)->mirrorsLegacyFile());
+    EXPECT_TRUE(StorageProbe::mirrorsLegacyFile(*make(true)));
 }
 
 TEST_F(Storage_, CreationRecordsWhatIsAlreadyThere)
@@ -36,8 +37,8 @@ TEST_F(Storage_, CreationRecordsWhatIsAlreadyThere)
     write(images() + "/P.png", png());
     write(images() + "/.cache", "x");
     auto storage = make();
-    EXPECT_EQ(storage->knownImageCount(), 1);
-    const auto date = storage->knownDate(a.id);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), 1);
+    const auto date = StorageProbe::knownDate(*storage, a.id);
     ASSERT_TRUE(date);
     EXPECT_EQ(date->time_since_epoch().count(), 1700000000123456789LL);
 }
@@ -69,7 +70,7 @@ TEST_F(Storage_, NamesInTheListsFolderAreClassified)
         QDir(lists()).removeRecursively();
         write(lists() + '/' + c.name, valid);
         auto storage = make();
-        const Storage::Scan scan = storage->scanLists();
+        const Storage::Scan scan = StorageProbe::scanLists(*storage);
         EXPECT_EQ(scan.lists.count(id), c.list ? 1u : 0u);
         EXPECT_EQ(scan.lists.size(), c.list ? 1u : 0u);
         ASSERT_EQ(scan.copies.size(), c.copy ? 1u : 0u);
@@ -97,7 +98,7 @@ TEST_F(Storage_, SavingTheSameListTwiceWritesOnce)
     list.title = "Noël 2";
     storage->save(list);
     EXPECT_EQ(read(path), ListCoding::encode(list));
-    EXPECT_EQ(storage->knownDate(list.id), FileSystem::modificationTime(path));
+    EXPECT_EQ(StorageProbe::knownDate(*storage, list.id), FileSystem::modificationTime(path));
     EXPECT_TRUE(journal().isEmpty());
 }
 
@@ -111,7 +112,7 @@ TEST_F(Storage_, ALoadedListSavedUnchangedIsNotRewritten)
     const auto loaded = storage->load(list.id);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, list);
-    EXPECT_EQ(storage->knownDate(list.id)->time_since_epoch().count(), 1000000000000000005LL);
+    EXPECT_EQ(StorageProbe::knownDate(*storage, list.id)->time_since_epoch().count(), 1000000000000000005LL);
     storage->save(*loaded);
     EXPECT_EQ(FileSystem::modificationTime(path)->time_since_epoch().count(), 1000000000000000005LL);
 }
@@ -145,7 +146,7 @@ TEST_F(Storage_, AnUndecodableListIsCopiedAsideAndLeftInPlace)
     EXPECT_TRUE(storage->exists(id));
     EXPECT_EQ(storage->listCount(), 1);
     EXPECT_TRUE(storage->summaries().empty());
-    EXPECT_EQ(storage->knownDate(id), storage->scanLists().lists.at(id)); // as scanned at creation
+    EXPECT_EQ(StorageProbe::knownDate(*storage, id), StorageProbe::scanLists(*storage).lists.at(id)); // as scanned at creation
 
     // Another damaged file loaded in the same second replaces the copy; a later one makes another.
     write(path, "pas du JSON");
@@ -266,7 +267,7 @@ TEST_F(Storage_, DeletingTheOpenListClearsTheRecord)
 
     storage->remove(other.id);
     EXPECT_FALSE(storage->exists(other.id));
-    EXPECT_FALSE(storage->knownDate(other.id));
+    EXPECT_FALSE(StorageProbe::knownDate(*storage, other.id));
     EXPECT_EQ(FileSystem::modificationTime(record)->time_since_epoch().count(), 1000000000000000000LL);
     EXPECT_EQ(storage->currentID(), open.id);
 
@@ -381,7 +382,7 @@ TEST_F(Storage_, AFailedWriteIsJournaledAndRetried)
     storage->save(list);
     ASSERT_EQ(journal().size(), 1);
     EXPECT_TRUE(journal()[0].startsWith("enregistrement impossible : ")) << journal()[0].toStdString();
-    EXPECT_FALSE(storage->knownDate(list.id));
+    EXPECT_FALSE(StorageProbe::knownDate(*storage, list.id));
 
     QFile::remove(lists());
     QDir().mkpath(lists());
@@ -437,7 +438,7 @@ TEST_F(Storage_, ModificationDatesHaveNanosecondsAndADistantPast)
     const QString path = root.path() + "/f";
     write(path, "x");
     setTime(path, 1700000000, 999999999);
-    EXPECT_EQ(Storage::modificationDate(path).time_since_epoch().count(), 1700000000999999999LL);
-    EXPECT_EQ(Storage::modificationDate(root.path() + "/absent"), FileSystem::distantPast);
+    EXPECT_EQ(StorageProbe::modificationDate(path).time_since_epoch().count(), 1700000000999999999LL);
+    EXPECT_EQ(StorageProbe::modificationDate(root.path() + "/absent"), FileSystem::distantPast);
     EXPECT_LT(FileSystem::distantPast, FileSystem::FileTime{});
 }

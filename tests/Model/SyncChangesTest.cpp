@@ -1,4 +1,5 @@
 #include "Platform/FolderWatcher.h"
+#include "StorageProbe.h"
 #include "StorageFixture.h"
 #include "TestSupport.h"
 
@@ -93,13 +94,13 @@ TEST_F(SyncChanges, AnUnlistableListsFolderReportsNothingAndForgetsNothing)
     writeList(b);
     write(images() + "/A.png", png());
     auto storage = make();
-    const auto known = storage->knownDates();
+    const auto known = StorageProbe::knownDates(*storage);
 
     const QString away = root.path() + "/ailleurs";
     ASSERT_TRUE(QDir().rename(lists(), away)); // the mount went away
     EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
-    EXPECT_EQ(storage->knownDates(), known);
-    EXPECT_EQ(storage->knownImageCount(), 1);
+    EXPECT_EQ(StorageProbe::knownDates(*storage), known);
+    EXPECT_EQ(StorageProbe::knownImageCount(*storage), 1);
     EXPECT_FALSE(QFileInfo::exists(lists()));
     EXPECT_TRUE(journal().isEmpty());
 
@@ -227,18 +228,18 @@ protected:
 TEST_F(SyncWatcher, NothingWatchesBeforeAHandlerIsSet)
 {
     auto storage = make();
-    EXPECT_EQ(storage->watcher(), nullptr);
-    storage->restartWatcher();
-    EXPECT_EQ(storage->watcher(), nullptr);
+    EXPECT_EQ(StorageProbe::watcher(*storage), nullptr);
+    StorageProbe::restartWatcher(*storage);
+    EXPECT_EQ(StorageProbe::watcher(*storage), nullptr);
 }
 
 TEST_F(SyncWatcher, ABurstInTheWorkingFolderGivesOneCall)
 {
     auto storage = make();
     storage->setOnChange(counter());
-    ASSERT_TRUE(storage->watcher());
-    EXPECT_EQ(storage->watcher()->folder(), local());
-    EXPECT_TRUE(storage->watcher()->isRunning());
+    ASSERT_TRUE(StorageProbe::watcher(*storage));
+    EXPECT_EQ(StorageProbe::watcher(*storage)->folder(), local());
+    EXPECT_TRUE(StorageProbe::watcher(*storage)->isRunning());
 
     writeList(listWith("une"));
     writeList(listWith("deux"));
@@ -252,15 +253,15 @@ TEST_F(SyncWatcher, ARestartCancelsTheOldWatchersPendingCall)
 {
     auto storage = make();
     storage->setOnChange(counter());
-    FolderWatcher *old = storage->watcher();
+    FolderWatcher *old = StorageProbe::watcher(*storage);
     writeList(listWith("une"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return old->isPending(); }));
 
-    storage->restartWatcher();
+    StorageProbe::restartWatcher(*storage);
     EXPECT_FALSE(old->isRunning());
     EXPECT_FALSE(old->isPending());
-    ASSERT_TRUE(storage->watcher());
-    EXPECT_NE(storage->watcher(), old);
+    ASSERT_TRUE(StorageProbe::watcher(*storage));
+    EXPECT_NE(StorageProbe::watcher(*storage), old);
     old->fire(); // a late callback of the old one does nothing
     EXPECT_FALSE(old->isPending());
     QTest::qWait(FolderWatcher::debounceMs + 200);
@@ -274,12 +275,12 @@ TEST_F(SyncWatcher, NoHandlerStopsWatching)
 {
     auto storage = make();
     storage->setOnChange(counter());
-    FolderWatcher *old = storage->watcher();
+    FolderWatcher *old = StorageProbe::watcher(*storage);
     writeList(listWith("une"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return old->isPending(); }));
 
     storage->setOnChange(nullptr);
-    EXPECT_EQ(storage->watcher(), nullptr);
+    EXPECT_EQ(StorageProbe::watcher(*storage), nullptr);
     EXPECT_FALSE(old->isRunning());
     EXPECT_FALSE(old->isPending());
     writeList(listWith("deux"));
@@ -292,7 +293,7 @@ TEST_F(SyncWatcher, SettingAHandlerAgainReplacesTheWatcher)
     auto storage = make();
     int others = 0;
     storage->setOnChange(counter());
-    FolderWatcher *first = storage->watcher();
+    FolderWatcher *first = StorageProbe::watcher(*storage);
     storage->setOnChange([&] { ++others; });
     EXPECT_FALSE(first->isRunning());
     writeList(listWith("une"));

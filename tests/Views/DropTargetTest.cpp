@@ -41,7 +41,7 @@ struct DropTargetTest : StoreFixture {
     std::unique_ptr<QGraphicsView> view;
     std::unique_ptr<DropTarget> target;
 
-    void addServices(ListStore::Services &services) override
+    void addImportServices(PictureImport::Services &services) override
     {
         services.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)> done) {
             cuts.push_back({picture, std::move(done)});
@@ -56,8 +56,9 @@ struct DropTargetTest : StoreFixture {
         list.items.clear();
         open(list);
         context = std::make_unique<SheetContext>(SheetContext{
-            *store, images, *scheduler, clock, nullptr, [this](SheetSound sound) { played.push_back(sound); },
-            [this](const QString &line) { lines << line; }});
+            *store, store->sheet(), images, *scheduler, clock, nullptr,
+            [this](SheetSound sound) { played.push_back(sound); }, [this](const QString &line) { lines << line; }});
+        context->pictures = pictures.get();
         scene = std::make_unique<SheetScene>(*context);
         view = std::make_unique<QGraphicsView>(scene.get());
         view->setFrameShape(QFrame::NoFrame);

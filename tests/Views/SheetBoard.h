@@ -40,7 +40,7 @@ struct SheetBoard : StoreFixture {
     void start(const WishList &list)
     {
         open(list);
-        context = std::make_unique<SheetContext>(SheetContext{*store, images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});
+        context = std::make_unique<SheetContext>(SheetContext{*store, store->sheet(), images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});
         context->play = [this](SheetSound sound) { played.push_back(sound); };
         context->editLabel = [this](const QUuid &id, QRect) { edited.push_back(id); };
         context->openLink = [this](const QUrl &url) { opened.push_back(url); };

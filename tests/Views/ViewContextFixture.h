@@ -33,6 +33,7 @@ struct ViewContextFixture : StoreFixture {
         preferences = std::make_unique<Preferences>(*preferencesFile);
         context = std::make_unique<SheetContext>(SheetContext{
             .store = *store,
+            .sheet = store->sheet(),
             .images = images,
             .scheduler = *scheduler,
             .clock = clock,

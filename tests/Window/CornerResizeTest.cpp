@@ -5,6 +5,7 @@
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
 
+#include <QAction>
 #include <QGraphicsView>
 
 namespace {
@@ -101,8 +102,10 @@ TEST_F(CornerResizeTest, TheToolbarLeavesTheCornerReachableAtEverySize)
 {
     build();
     int hides = 0;
+    QAction hideAction;
+    QObject::connect(&hideAction, &QAction::triggered, [&hides] { ++hides; });
     SheetActions actions;
-    actions.hide = [&hides] { ++hides; };
+    actions.hide = &hideAction;
     auto *bar = new SheetToolbar(*context, actions, [](ToolbarPopover, const ToolbarPopupCalls &) { return nullptr; });
     view->setToolbar(bar);
     ToolItem *hide = bar->tool(QStringLiteral("xmark"));

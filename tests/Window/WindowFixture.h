@@ -40,7 +40,7 @@ struct WindowFixture : StoreFixture {
         list.stickers.clear();
         open(list);
         context = std::make_unique<SheetContext>(SheetContext{
-            *store, images, *scheduler, clock, nullptr, {}, [this](const QString &line) { journal.push_back(line); }});
+            *store, store->sheet(), images, *scheduler, clock, nullptr, {}, [this](const QString &line) { journal.push_back(line); }});
         scene = std::make_unique<SheetScene>(*context);
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);

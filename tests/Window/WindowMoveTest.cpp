@@ -29,7 +29,7 @@ TEST_F(WindowMoveTest, PaperDragMovesTheWindowAndOnlyAClickDeselects)
     build();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store->select(giftA());
+        store->sheet().select(giftA());
         const QPoint start = barePaper();
         const QPoint windowAtStart = origin();
         press(start);
@@ -39,7 +39,7 @@ TEST_F(WindowMoveTest, PaperDragMovesTheWindowAndOnlyAClickDeselects)
         }
         release(start + c.path.back());
         EXPECT_EQ(origin(), windowAtStart + c.path.back());
-        EXPECT_EQ(store->selection(), c.click ? std::nullopt : std::optional(giftA()));
+        EXPECT_EQ(store->sheet().selection(), c.click ? std::nullopt : std::optional(giftA()));
     }
 }
 
@@ -60,14 +60,14 @@ TEST_F(WindowMoveTest, WithoutAWindowNothingMovesAndNothingClicks)
 {
     build();
     windowRef.setWindow(nullptr);
-    store->select(giftA());
+    store->sheet().select(giftA());
     const QPoint start = barePaper();
     const QPoint windowAtStart = origin();
     press(start);
     moveTo(start + QPoint(30, 0));
     release(start);
     EXPECT_EQ(origin(), windowAtStart);
-    EXPECT_EQ(store->selection(), std::optional(giftA()));
+    EXPECT_EQ(store->sheet().selection(), std::optional(giftA()));
     EXPECT_TRUE(journalOf(QStringLiteral("papier attrapé")).empty());
 }
 

@@ -6,7 +6,9 @@
 #include "Import/PictureDecoder.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
+#include "Support/Scheduler.h"
 #include "Platform/ClipboardSignals.h"
 #include "Platform/Clock.h"
 #include "TestSupport.h"
@@ -99,20 +101,26 @@ int main(int argc, char **argv)
         ListStore::Services services;
         services.storage = &storage;
         services.images = &cache;
-        services.resolve = [&requests](const ImageIntake::Request &request, QObject *,
-                                       ImageIntake::ResolveDone) { requests.push_back(request); };
         services.scheduler = std::make_shared<TimerScheduler>();
         services.random = std::make_shared<SystemRandom>();
-        services.cutOut = CutoutMaker::preparer(
+        services.readPictures = PictureReading::atOnce();
+        ListStore store(services);
+        PictureImport::Services importing;
+        importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
+        importing.resolve = [&requests](const ImageIntake::Request &request, QObject *,
+                                        ImageIntake::ResolveDone) { requests.push_back(request); };
+        importing.cutOut = CutoutMaker::preparer(
             [&storage](const QByteArray &data, const QString &extension) { return storage.saveImage(data, extension); },
             nullptr);
-        ListStore store(services);
+        importing.readPictures = PictureReading::atOnce();
+        TimerScheduler timers;
+        PictureImport import(store, cache, timers, importing);
 
         SessionEvents awake; // no sleep or session change during the run
         SystemClipboardCounter clipboard;
         ClipboardWatcher watcher(clipboard, awake);
-        watcher.onImage = [&store](const QMimeData *pasteboard) {
-            store.importFrom(pasteboard, std::nullopt, ImageIntake::Option::imagesOnly);
+        watcher.onImage = [&import](const QMimeData *pasteboard) {
+            import.importFrom(pasteboard, std::nullopt, ImageIntake::Option::imagesOnly);
         };
         watcher.wanted = true;
         watcher.update();

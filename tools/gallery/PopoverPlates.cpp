@@ -60,16 +60,11 @@ struct Bench {
         services.play = [](ListStore::Sound) {};
         services.journal = [](const QString &) {};
         services.random = std::make_shared<SystemRandom>();
-        services.resolve = ImageIntake::resolver({});
-        services.cutOut = CutoutMaker::preparer(
-            [into = services.storage](const QByteArray &data, const QString &extension) {
-                return into->saveImage(data, extension);
-            },
-            nullptr);
+        services.readPictures = PictureReading::atOnce();
         store = std::make_unique<ListStore>(services);
         preferences = std::make_unique<Preferences>(*settings);
         context = std::make_unique<SheetContext>(
-            SheetContext{.store = *store, .images = *images, .scheduler = *scheduler, .clock = clock,
+            SheetContext{.store = *store, .sheet = store->sheet(), .images = *images, .scheduler = *scheduler, .clock = clock,
                          .preferences = preferences.get(), .play = {}, .journal = {}});
     }
 };

@@ -36,12 +36,7 @@ QImage toolbar(bool switchesOn)
     services.storage = &storage;
     services.scheduler = scheduler;
     services.random = std::make_shared<SystemRandom>();
-    services.resolve = ImageIntake::resolver({});
-    services.cutOut = CutoutMaker::preparer(
-        [into = services.storage](const QByteArray &data, const QString &extension) {
-            return into->saveImage(data, extension);
-        },
-        nullptr);
+    services.readPictures = PictureReading::atOnce();
     services.images = &images;
     services.journal = [](const QString &) {};
     ListStore store(services);
@@ -49,7 +44,7 @@ QImage toolbar(bool switchesOn)
     prefs.setMagicClipboard(switchesOn);
     prefs.setPinned(switchesOn);
     ManualFrameClock clock;
-    SheetContext context{store, images, *scheduler, clock, &prefs, {}, {}};
+    SheetContext context{store, store.sheet(), images, *scheduler, clock, &prefs, {}, {}};
     QGraphicsScene scene;
     auto *bar = new SheetToolbar(context, SheetActions{}, {});
     scene.addItem(bar);

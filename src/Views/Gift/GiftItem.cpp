@@ -4,6 +4,7 @@
 #include "Import/ScissorPath.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Model/SheetState.h"
 #include "Views/Items/CrumpleEffect.h"
 #include "Views/Items/SheetContext.h"
 
@@ -38,14 +39,15 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
     , m_arrival(1), m_turn(1), m_tape(1), m_liveScale(1)
 {
     ListStore &store = m_context.store;
-    connect(&store, &ListStore::selectionChanged, this,
+    SheetState &sheet = m_context.sheet;
+    connect(&sheet, &SheetState::selectionChanged, this,
             [this](const std::optional<QUuid> &selection, const AnimationSpec &animation) {
                 showSelection(selection == m_id, animation);
             });
-    connect(&store, &ListStore::crumplingIDsChanged, this, [this](const QSet<QUuid> &ids, const AnimationSpec &a) {
+    connect(&sheet, &SheetState::crumplingIDsChanged, this, [this](const QSet<QUuid> &ids, const AnimationSpec &a) {
         setCrumpling(ids.contains(m_id), a);
     });
-    connect(&store, &ListStore::freshIDsChanged, this, [this](const QSet<QUuid> &ids, const AnimationSpec &) {
+    connect(&sheet, &SheetState::freshIDsChanged, this, [this](const QSet<QUuid> &ids, const AnimationSpec &) {
         m_fresh = ids.contains(m_id);
         updateHits();
     });
@@ -71,13 +73,13 @@ void GiftItem::stopEntrance()
     // Gone mid-entrance: nothing more is shown or heard, the id only leaves the fresh ones, later, since
     // the store may be publishing right now.
     m_entrance.reset();
-    QPointer<ListStore> store(&m_context.store);
+    QPointer<SheetState> sheet(&m_context.sheet);
     const QUuid id = m_id;
     QMetaObject::invokeMethod(
-        store.data(),
-        [store, id] {
-            if (store && store->freshIDs().contains(id))
-                store->removeFresh(id);
+        sheet.data(),
+        [sheet, id] {
+            if (sheet && sheet->freshIDs().contains(id))
+                sheet->removeFresh(id);
         },
         Qt::QueuedConnection);
 }
@@ -153,10 +155,10 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
 void GiftItem::firstShow()
 {
     m_shown = true;
-    const ListStore &store = m_context.store;
-    m_selected = store.selection() == m_id;
-    m_fresh = store.freshIDs().contains(m_id);
-    m_crumpling = store.crumplingIDs().contains(m_id);
+    const SheetState &sheet = m_context.sheet;
+    m_selected = sheet.selection() == m_id;
+    m_fresh = sheet.freshIDs().contains(m_id);
+    m_crumpling = sheet.crumplingIDs().contains(m_id);
     m_centreX.jump(m_item.center.x);
     m_centreY.jump(m_item.center.y);
     m_width.jump(m_item.width);
@@ -206,8 +208,8 @@ void GiftItem::entranceStep(GiftEntrance::Step step)
         break;
     case Step::finish:
         m_offcutVisible = false;
-        if (m_context.store.freshIDs().contains(m_id))
-            m_context.store.removeFresh(m_id);
+        if (m_context.sheet.freshIDs().contains(m_id))
+            m_context.sheet.removeFresh(m_id);
         break;
     }
     m_animator.set(m_controls, showsControls() ? 1 : 0, AnimationSpec::easeOut(0.15));

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QGraphicsObject>
+#include <QPainter>
 
 #include <array>
 #include <QImage>
@@ -64,6 +65,24 @@ public:
     std::vector<GiftMenu::Entry> menuEntries() const { return GiftMenu::entries(m_item); }
     void perform(GiftMenu::Action action);
 
+    // The look of a gift at rest (taped, not new, not selected), painted on any thread from values:
+    // its picture scaled to the frame, under the device's linear transform (no move) and the
+    // painter's hints. A new item offered it shows it at its first paint when it is still at rest
+    // with the same values and a transform within rounding, instead of painting afresh.
+    struct RestingLook {
+        WishItem item;
+        double scale = 0;
+        QColor ink;
+        QImage image;
+        QTransform transform;
+        QPointF offset;
+    };
+    static RestingLook paintResting(const WishItem &item, const QImage &picture, double s, const QColor &ink,
+                                    const QTransform &linear, QPainter::RenderHints hints);
+    // The linear part of the device transform of a gift at rest, under its layer's device transform.
+    static QTransform restingLinear(const WishItem &item, const QTransform &layerToDevice);
+    void offerLook(RestingLook look);
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -108,6 +127,8 @@ private:
     // Keeps that look, stretched, and the picture as scaled, until the sheet scale has been still.
     void deferRescale(const KeptLook &kept);
     void paintStretched(QPainter &painter, QPointF origin);
+    // Takes the look offered when it fits what would be painted now under linear.
+    bool adoptOffered(const QTransform &linear);
     QColor ink() const;
 
     Region hitRegion(QPointF local) const;
@@ -186,4 +207,5 @@ private:
     std::array<double, 6> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;
+    std::optional<RestingLook> m_offered; // painted ahead, until the first paint
 };

@@ -2,6 +2,7 @@
 #include "Views/Gift/GiftItem.h"
 
 #include "Model/ListStore.h"
+#include "Model/SheetState.h"
 #include "Support/Langue.h"
 #include "Views/Items/SheetContext.h"
 
@@ -74,7 +75,7 @@ void GiftItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         return;
     switch (press) {
     case Press::piece:
-        m_context.store.select(m_id);
+        m_context.sheet.select(m_id);
         break;
     case Press::tape:
         cycleTape();
@@ -189,7 +190,7 @@ void GiftItem::beginMove()
     m_animator.set(m_lift, 1, AnimationSpec::spring(0.25, 0.7));
     m_restingZ = zValue();
     setZValue(m_restingZ + 10);
-    m_context.store.select(m_id);
+    m_context.sheet.select(m_id);
 }
 
 void GiftItem::endMove(QPointF translation)

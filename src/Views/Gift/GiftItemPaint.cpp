@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -65,14 +66,125 @@ void symbol(QPainter &painter, const QString &name, QPointF centre, int weight, 
     painter.drawPath(SymbolBook::shared().path(name, 11, weight).translated(centre));
 }
 
+// Everything painted: shadows, the outline's growth, the scissors, the controls and their shadows.
+QRectF paintedBounds(QSizeF frameSize, double s, const GiftGeometry &g, const QRectF &hintRect, bool offcut)
+{
+    const QRectF frame(QPointF(), frameSize);
+    const double margin = 12 * s + 0.03 * std::max(frameSize.width(), frameSize.height()) + 24;
+    QRectF bounds = frame.united(g.tape.outline().boundingRect()).adjusted(-margin, -margin, margin, margin);
+    bounds |= g.captionRect.adjusted(-4, -4, 4, 4);
+    bounds |= hintRect.adjusted(-4, -4, 4, 4);
+    if (offcut)
+        bounds |= fallen(frameSize, s, 1).mapRect(frame).adjusted(-margin, -margin, margin, margin);
+    return bounds;
+}
+
+QSizeF frameOf(const WishItem &item, double s)
+{
+    const QSizeF frame(item.width * s, item.width / std::max(0.05, item.imageAspect) * s);
+    return std::isfinite(frame.width()) && std::isfinite(frame.height()) ? frame : QSizeF(0, 0);
+}
+
+GiftPose poseAt(double uncovered, double lift, double taped)
+{
+    GiftPose pose;
+    pose.edge = uncovered;
+    pose.shadowOpacity = uncovered * (0.24 + 0.08 * lift);
+    pose.shadowRadius = 2.2 + 6.8 * lift;
+    pose.shadowDrop = 2 + 6 * lift;
+    pose.captionOpacity = taped;
+    pose.tapeOpacity = taped;
+    pose.tapeScale = 1.9 - 0.9 * taped;
+    return pose;
+}
+
+struct Painted {
+    QImage image;
+    QPointF offset; // its corner from the item's origin, in device pixels
+};
+
+// The layers painted into an image of device pixels, under device.
+Painted paintedLook(const QTransform &device, const QRectF &bounds, QPainter::RenderHints hints,
+                    const std::function<void(QPainter &)> &layers)
+{
+    const QRect rect = device.mapRect(bounds).toAlignedRect();
+    Painted painted{QImage(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied),
+                    QPointF(rect.topLeft()) - device.map(QPointF(0, 0))};
+    painted.image.fill(Qt::transparent);
+    QPainter cache(&painted.image);
+    cache.setRenderHints(hints | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    cache.setTransform(device * QTransform::fromTranslate(-rect.left(), -rect.top()));
+    layers(cache);
+    return painted;
+}
+
+bool nearlyEqual(const QTransform &a, const QTransform &b)
+{
+    const double tolerance = 1e-9;
+    return std::abs(a.m11() - b.m11()) < tolerance && std::abs(a.m12() - b.m12()) < tolerance
+        && std::abs(a.m21() - b.m21()) < tolerance && std::abs(a.m22() - b.m22()) < tolerance && a.dx() == b.dx()
+        && a.dy() == b.dy() && a.type() <= QTransform::TxRotate && b.type() <= QTransform::TxRotate;
+}
+
 } // namespace
+
+GiftItem::RestingLook GiftItem::paintResting(const WishItem &item, const QImage &picture, double s,
+                                             const QColor &ink, const QTransform &linear,
+                                             QPainter::RenderHints hints)
+{
+    RestingLook look{item, s, ink, {}, linear, {}};
+    const QSizeF frame = frameOf(item, s);
+    if (frame.isEmpty())
+        return look;
+    const GiftGeometry g(item, s);
+    const QImage scaled = picture.isNull()
+        ? QImage()
+        : picture.scaled(frame.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const GiftPose pose = poseAt(1, 0, 1);
+    Painted painted = paintedLook(linear, paintedBounds(frame, s, g, QRectF(), false), hints, [&](QPainter &p) {
+        GiftPainter::paintPiece(p, item, scaled.isNull() ? nullptr : &scaled, s, g, pose);
+        GiftPainter::paintCaption(p, item, ink, s, g, pose);
+        GiftPainter::paintTape(p, item, g, pose);
+    });
+    look.image = std::move(painted.image);
+    look.offset = painted.offset;
+    return look;
+}
+
+QTransform GiftItem::restingLinear(const WishItem &item, const QTransform &layerToDevice)
+{
+    const QTransform device = QTransform().rotate(item.rotation) * layerToDevice;
+    return QTransform(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+}
+
+void GiftItem::offerLook(RestingLook look)
+{
+    m_offered = std::move(look);
+}
+
+bool GiftItem::adoptOffered(const QTransform &linear)
+{
+    if (!m_offered)
+        return false;
+    RestingLook look = std::move(*m_offered);
+    m_offered.reset();
+    const double t = m_animator.now();
+    const bool resting = !m_offcutVisible && !m_cutting && m_hintRect.isNull() && !(m_controls.value(t) > 0)
+        && m_fall.value(t) == 0 && m_lift.value(t) == 0 && m_tape.value(t) == 1;
+    if (!resting || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
+        || !nearlyEqual(look.transform, linear))
+        return false;
+    m_cache = std::move(look.image);
+    m_cacheTransform = linear;
+    m_cacheOffset = look.offset;
+    m_cacheScale = m_s;
+    return true;
+}
 
 void GiftItem::updateGeometry()
 {
     prepareGeometryChange();
-    m_frame = QSizeF(m_item.width * m_s, m_item.width / std::max(0.05, m_item.imageAspect) * m_s);
-    if (!std::isfinite(m_frame.width()) || !std::isfinite(m_frame.height()))
-        m_frame = QSizeF(0, 0);
+    m_frame = frameOf(m_item, m_s);
     m_geometry.emplace(m_item, m_s);
     const GiftGeometry &g = *m_geometry;
     const QRectF frame(QPointF(), m_frame);
@@ -95,14 +207,7 @@ void GiftItem::updateGeometry()
     }
     m_shape.setFillRule(Qt::WindingFill);
 
-    // Everything painted: shadows, the outline's growth, the scissors, the controls and their shadows.
-    const double margin = 12 * m_s + 0.03 * std::max(m_frame.width(), m_frame.height()) + 24;
-    QRectF bounds = frame.united(g.tape.outline().boundingRect()).adjusted(-margin, -margin, margin, margin);
-    bounds |= g.captionRect.adjusted(-4, -4, 4, 4);
-    bounds |= m_hintRect.adjusted(-4, -4, 4, 4);
-    if (m_offcutVisible)
-        bounds |= fallen(m_frame, m_s, 1).mapRect(frame).adjusted(-margin, -margin, margin, margin);
-    m_bounds = bounds;
+    m_bounds = paintedBounds(m_frame, m_s, g, m_hintRect, m_offcutVisible);
     m_cache = QImage();
 }
 
@@ -156,16 +261,13 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         paintStretched(*painter, origin);
         return;
     }
-    if (m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) {
-        const QRect rect = device.mapRect(m_bounds).toAlignedRect();
-        m_cache = QImage(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        m_cache.fill(Qt::transparent);
-        QPainter cache(&m_cache);
-        cache.setRenderHints(painter->renderHints() | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        cache.setTransform(device * QTransform::fromTranslate(-rect.left(), -rect.top()));
-        paintLayers(cache);
+    if ((m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) && !adoptOffered(linear)) {
+        const Painted painted = paintedLook(device, m_bounds, painter->renderHints(), [this](QPainter &cache) {
+            paintLayers(cache);
+        });
+        m_cache = painted.image;
         m_cacheTransform = linear;
-        m_cacheOffset = QPointF(rect.topLeft()) - origin;
+        m_cacheOffset = painted.offset;
         m_cacheScale = m_s;
     }
     const QPointF corner = origin + m_cacheOffset;
@@ -201,15 +303,7 @@ void GiftItem::paintLayers(QPainter &p)
     if (m_offcutVisible)
         paintOffcut(p, pic);
 
-    GiftPose pose;
-    const double uncovered = m_offcutVisible ? fall : 1; // the piece shows its edge once the offcut goes
-    pose.edge = uncovered;
-    pose.shadowOpacity = uncovered * (0.24 + 0.08 * lift);
-    pose.shadowRadius = 2.2 + 6.8 * lift;
-    pose.shadowDrop = 2 + 6 * lift;
-    pose.captionOpacity = taped;
-    pose.tapeOpacity = taped;
-    pose.tapeScale = 1.9 - 0.9 * taped;
+    const GiftPose pose = poseAt(m_offcutVisible ? fall : 1, lift, taped); // the edge shows once the offcut goes
     GiftPainter::paintPiece(p, m_item, pic, m_s, *m_geometry, pose);
     if (m_cutting && m_entrance) {
         const double progress = CutOverlay::progress(t, m_cutStart, m_entrance->cutDuration());

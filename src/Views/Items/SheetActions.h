@@ -5,17 +5,25 @@
 #include <functional>
 #include <optional>
 
-// What the tool bar asks of the application, filled in by the shell; the views never hold the
-// shell itself.
+class QAction;
+
+// The shell's commands the tool bar shows, filled in by the shell; the views never hold the shell
+// itself. A tool takes its tooltip and check mark from its action and triggers it; a null action is
+// a tool that does nothing.
 struct SheetActions {
-    std::function<void()> paste;
-    std::function<void()> openImages;
-    // The anchor, in global coordinates, for the share picker; none lets the picker place itself.
-    std::function<void(std::optional<QRect> anchor)> share;
-    std::function<void()> savePNG;
-    std::function<void()> savePDF;
-    std::function<void()> copyImage;
-    std::function<void()> printList;
-    std::function<void()> hide;
-    std::function<void()> newList;
+    QAction *paste = nullptr;
+    QAction *openImages = nullptr;
+    QAction *savePNG = nullptr;
+    QAction *savePDF = nullptr;
+    QAction *copyImage = nullptr;
+    QAction *printList = nullptr;
+    QAction *hide = nullptr;
+    QAction *newList = nullptr;
+    QAction *pinned = nullptr; // checkable
+    QAction *magic = nullptr;  // checkable; its tooltip follows its state
+    QAction *share = nullptr;  // the share tool's tooltip
+    // The share, anchored in global coordinates (none lets the picker place itself).
+    std::function<void(std::optional<QRect> anchor)> shareFrom;
+    // The wand tool's own click: it flips the switch and speaks both ways.
+    std::function<void()> flipWand;
 };

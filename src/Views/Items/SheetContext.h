@@ -9,9 +9,11 @@ class FrameClock;
 class ImageCache;
 class ListStore;
 class MotionPreference;
+class PictureImport;
 class Preferences;
 class Scheduler;
 class QUrl;
+class SheetState;
 class SheetVisibility;
 
 // The sounds the sheet's pieces make.
@@ -21,6 +23,7 @@ enum class SheetSound { snip, tap, rustle, crumple, pop };
 // journal) or by a test (manual clock and scheduler, recording fakes). Not owned; outlives the scene.
 struct SheetContext {
     ListStore &store;
+    SheetState &sheet;             // the store's: selection, entrances, crumpling
     ImageCache &images;            // read in update steps, never in paint()
     Scheduler &scheduler;          // delays (entrance steps, tool bar hide)
     FrameClock &clock;             // frames of what moves by itself (snow, spinner)
@@ -33,4 +36,6 @@ struct SheetContext {
     std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {};
     // Opens a web address with the desktop's handler; empty: QDesktopServices::openUrl.
     std::function<void(const QUrl &)> openLink = {};
+    // Where dropped pictures go; none: drops take nothing.
+    PictureImport *pictures = nullptr;
 };

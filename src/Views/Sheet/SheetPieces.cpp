@@ -1,11 +1,17 @@
 #include "Views/Sheet/SheetPieces.h"
 
+#include "Drawing/PaperLook.h"
+#include "Drawing/StickerGlyph.h"
+#include "Model/ImageCache.h"
+#include "Support/FutureHandOff.h"
 #include "Views/Gift/GiftItem.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Items/SheetStacking.h"
 #include "Views/Sticker/StickerItem.h"
 
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -62,6 +68,17 @@ void noteFading(const PresenceList<QUuid>::Change &change, const PresenceList<QU
     }
 }
 
+// Painting ahead leaves cores to the GUI thread.
+QThreadPool &lookPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return *pool;
+}
+
 } // namespace
 
 SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
@@ -71,6 +88,8 @@ SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
 
 SheetPieces::~SheetPieces()
 {
+    // Looks being painted ahead end before the fonts they use can go.
+    lookPool().waitForDone();
     clear();
 }
 
@@ -96,7 +115,61 @@ void SheetPieces::show(const WishList &list, double s, const AnimationSpec &anim
     noteFading(m_stickerPresence.update(idsOf(stickers), now), m_stickerPresence, m_fadingStickers, now);
     m_animator.follow(std::max(m_giftPresence.restTime(), m_stickerPresence.restTime()));
     restack(order);
+    if (m_offersFor == list.id) {
+        for (GiftItem::RestingLook &look : m_offers) {
+            if (GiftItem *gift = m_gifts.value(look.item.id))
+                gift->offerLook(std::move(look));
+        }
+    }
+    m_offersFor.reset();
+    m_offers.clear();
     frame();
+}
+
+void SheetPieces::prepare(const WishList &list, double s, const QTransform &layerToDevice,
+                          QPainter::RenderHints hints, QObject *context, std::function<void()> done)
+{
+    struct Job {
+        WishItem item;
+        QImage picture;
+        std::optional<StickerKind> sticker; // only the glyph's outline, made ahead
+    };
+    // The pictures as the items will take them from the cache; one it does not hold is left out,
+    // its gift painted when shown.
+    std::vector<Job> jobs;
+    for (const WishItem *gift : firstOfEachID(list.items)) {
+        const QString &name = gift->imageFile;
+        if (!m_context.images.contains(name) && !m_context.images.missing().contains(name))
+            continue;
+        jobs.push_back({*gift, m_context.images.image(name).value_or(QImage()), std::nullopt});
+    }
+    std::vector<StickerKind> kinds;
+    for (const Sticker &sticker : list.stickers) {
+        if (std::find(kinds.begin(), kinds.end(), sticker.kind) == kinds.end()) {
+            kinds.push_back(sticker.kind);
+            jobs.push_back({{}, {}, sticker.kind});
+        }
+    }
+    if (jobs.empty()) {
+        done();
+        return;
+    }
+    const QColor ink = PaperLook::ink(list.paper).toQColor();
+    QFuture<GiftItem::RestingLook> painting =
+        QtConcurrent::mapped(&lookPool(), std::move(jobs), [=](const Job &job) {
+            if (job.sticker) {
+                StickerGlyph::outline(*job.sticker, 100);
+                return GiftItem::RestingLook{};
+            }
+            return GiftItem::paintResting(job.item, job.picture, s, ink,
+                                          GiftItem::restingLinear(job.item, layerToDevice), hints);
+        });
+    FutureHandOff::whenAllFinished(std::move(painting), context,
+                                   [this, id = list.id, done = std::move(done)](QList<GiftItem::RestingLook> looks) {
+                                       m_offersFor = id;
+                                       m_offers.assign(looks.begin(), looks.end());
+                                       done();
+                                   });
 }
 
 void SheetPieces::refresh(double s)

@@ -2,16 +2,19 @@
 
 #include "Model/AnimationSpec.h"
 #include "Model/WishList.h"
+#include "Views/Gift/GiftItem.h"
 #include "Views/Motion/Animator.h"
 #include "Views/Motion/PresenceList.h"
 
 #include <QHash>
+#include <QPainter>
+#include <QTransform>
 #include <QSet>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <vector>
 
-class GiftItem;
 class QGraphicsItem;
 class StickerItem;
 struct SheetContext;
@@ -29,6 +32,11 @@ public:
     SheetPieces &operator=(const SheetPieces &) = delete;
 
     void show(const WishList &list, double s, const AnimationSpec &animation);
+    // Paints the looks of another list's gifts on workers, under layerToDevice (the layer's device
+    // transform) and hints, then calls done on context's thread; the items that list's show() makes
+    // are offered them, so that it appears whole without painting its gifts in one frame.
+    void prepare(const WishList &list, double s, const QTransform &layerToDevice, QPainter::RenderHints hints,
+                 QObject *context, std::function<void()> done);
     // Everything shown again at another scale, or with pictures that changed, without animation.
     void refresh(double s);
     // The stickers' glyphs stretched while the sheet scale changes (the gifts see to their own).
@@ -59,4 +67,7 @@ private:
     QSet<QUuid> m_fadingStickers;
     std::vector<QGraphicsItem *> m_order;
     Animator m_animator;
+    // Looks painted ahead for the list of that id, until it is shown.
+    std::optional<QUuid> m_offersFor;
+    std::vector<GiftItem::RestingLook> m_offers;
 };

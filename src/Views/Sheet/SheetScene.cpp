@@ -23,6 +23,7 @@
 #include "Views/Sheet/SnowItem.h"
 
 #include <QEvent>
+#include <QGraphicsView>
 
 namespace {
 
@@ -64,6 +65,7 @@ SheetScene::SheetScene(SheetContext &context, QObject *parent)
 SheetScene::~SheetScene()
 {
     m_context.scheduler.cancel(m_settle);
+    m_context.store.setPrepareSwitch({});
     m_pieces.reset(); // its items go before the layer that holds them
     m_hintPresence.reset();
 }
@@ -99,6 +101,8 @@ void SheetScene::connectSources()
 {
     ListStore &store = m_context.store;
     connect(&store, &ListStore::listChanged, this, &SheetScene::show);
+    store.setPrepareSwitch(
+        [this](const WishList &list, std::function<void()> done) { prepareSwitch(list, std::move(done)); });
     connect(&store, &ListStore::isDropTargetedChanged, this, [this](bool on) { m_highlight->setTargeted(on); });
     connect(&store, &ListStore::busyCountChanged, this, [this](qint64 count) { m_bubbles->setBusy(count > 0); });
     connect(&store, &ListStore::toastChanged, this,
@@ -203,6 +207,20 @@ void SheetScene::show(const WishList &list, const AnimationSpec &animation)
     m_signature->setText(list.signature);
     m_hintPresence->setPresent(list.items.empty() && list.stickers.empty(), Motion::currentAnimation());
     m_pieces->show(list, m_placement.scale, animation);
+}
+
+void SheetScene::prepareSwitch(const WishList &list, std::function<void()> done)
+{
+    const QList<QGraphicsView *> shown = views();
+    QGraphicsView *view = shown.isEmpty() ? nullptr : shown.first();
+    if (!view || !view->isVisible()) {
+        done();
+        return;
+    }
+    const double density = view->viewport()->devicePixelRatioF();
+    const QTransform layerToDevice =
+        m_content->sceneTransform() * view->viewportTransform() * QTransform::fromScale(density, density);
+    m_pieces->prepare(list, m_placement.scale, layerToDevice, view->renderHints(), this, std::move(done));
 }
 
 void SheetScene::showPaper(PaperStyle paper, const AnimationSpec &animation)

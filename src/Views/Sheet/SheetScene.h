@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSizeF>
 #include <QUuid>
+#include <functional>
 #include <memory>
 
 class BubbleStack;
@@ -70,6 +71,8 @@ private:
     void build();
     void connectSources();
     void show(const WishList &list, const AnimationSpec &animation);
+    // Before another list is shown in a view: its gifts' looks are painted on workers.
+    void prepareSwitch(const WishList &list, std::function<void()> done);
     void showPaper(PaperStyle paper, const AnimationSpec &animation);
     void paperFrame();
     void updateSnowMotion();

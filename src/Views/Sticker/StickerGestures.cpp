@@ -1,5 +1,6 @@
 // The sticker's move, pinch and tap.
 #include "Model/ListStore.h"
+#include "Model/SheetState.h"
 #include "Views/Motion/Transaction.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Sticker/StickerItem.h"
@@ -47,7 +48,7 @@ void StickerItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         m_restZ = zValue();
         setZValue(m_restZ + dragZ);
         m_animator.set(m_lift, 1.12, spring(0.25, 0.7));
-        m_context.store.select(m_id);
+        m_context.sheet.select(m_id);
     }
     m_drag = translation / m_s; // live, not clamped
     refresh();
@@ -59,7 +60,7 @@ void StickerItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         return;
     m_pressed = false;
     if (!m_dragging) {
-        m_context.store.select(m_id); // a tap
+        m_context.sheet.select(m_id); // a tap
         return;
     }
     const QPointF translation = (event->scenePos() - m_pressScene) / m_s;

@@ -2,7 +2,7 @@
 
 #include "Drawing/PainterKit.h"
 #include "Drawing/StickerGlyph.h"
-#include "Model/ListStore.h"
+#include "Model/SheetState.h"
 #include "Support/Theme.h"
 #include "Views/Motion/Transaction.h"
 #include "Views/Items/CrumpleEffect.h"
@@ -33,9 +33,9 @@ StickerItem::StickerItem(SheetContext &context, const QUuid &id, QGraphicsItem *
     , m_animator(context.clock, [this] { refresh(); })
 {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
-    ListStore *store = &context.store;
-    connect(store, &ListStore::selectionChanged, this, [this] { update(); });
-    connect(store, &ListStore::crumplingIDsChanged, this,
+    SheetState *sheet = &context.sheet;
+    connect(sheet, &SheetState::selectionChanged, this, [this] { update(); });
+    connect(sheet, &SheetState::crumplingIDsChanged, this,
             [this](const QSet<QUuid> &, const AnimationSpec &animation) { followCrumpling(animation); });
 }
 
@@ -44,7 +44,7 @@ StickerItem::~StickerItem()
     // An entrance cut short still ends the sticker's freshness.
     if (m_entrance != 0) {
         m_context.scheduler.cancel(m_entrance);
-        m_context.store.removeFresh(m_id);
+        m_context.sheet.removeFresh(m_id);
     }
 }
 
@@ -78,7 +78,7 @@ void StickerItem::show(const Sticker &sticker, double s, const AnimationSpec &an
 // The entrance: a fresh sticker grows from 0.1 and turns from −90°, then leaves the fresh ids.
 void StickerItem::startEntrance()
 {
-    if (!m_context.store.freshIDs().contains(m_id))
+    if (!m_context.sheet.freshIDs().contains(m_id))
         return;
     m_appear.jump(0);
     m_animator.set(m_appear, 1, spring(0.45, 0.5));
@@ -89,12 +89,12 @@ void StickerItem::startEntrance()
 void StickerItem::endEntrance()
 {
     m_entrance = 0;
-    m_context.store.removeFresh(m_id);
+    m_context.sheet.removeFresh(m_id);
 }
 
 void StickerItem::followCrumpling(const AnimationSpec &animation)
 {
-    const bool crumpling = m_context.store.crumplingIDs().contains(m_id);
+    const bool crumpling = m_context.sheet.crumplingIDs().contains(m_id);
     if (crumpling == m_crumpling && m_shown)
         return;
     m_crumpling = crumpling;
@@ -151,7 +151,7 @@ void StickerItem::setStretching(bool on)
 
 bool StickerItem::selected() const
 {
-    return m_context.store.selection() == m_id;
+    return m_context.sheet.selection() == m_id;
 }
 
 QRectF StickerItem::boundingRect() const

@@ -1,12 +1,12 @@
 #include "Views/Toolbar/SheetToolbar.h"
 
-#include "Model/ListStore.h"
-#include "Model/Preferences.h"
 #include "Support/Langue.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Toolbar/ToolItem.h"
 
+#include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 
 namespace {
@@ -22,15 +22,35 @@ QString t(const char *key)
     return Langue::texte(QString::fromUtf8(key));
 }
 
-// The entry keeps its own copy of the action: a choice may come once the bar is gone.
-QAction *entry(QMenu &menu, const char *key, const std::function<void()> &action)
+// A menu entry of a tool: no shortcut, and it triggers the shell's action, which outlives the bar (a
+// choice may come once the bar is gone).
+void entry(QMenu &menu, const QString &title, QAction *action)
 {
-    QAction *added = menu.addAction(t(key));
-    QObject::connect(added, &QAction::triggered, &menu, [action] {
-        if (action)
-            action();
+    QAction *added = menu.addAction(title);
+    QObject::connect(added, &QAction::triggered, &menu, [target = QPointer<QAction>(action)] {
+        if (target)
+            target->trigger();
     });
-    return added;
+}
+
+// An entry in words of the tool bar's own.
+void entry(QMenu &menu, const char *key, QAction *action)
+{
+    entry(menu, t(key), action);
+}
+
+// An entry with the action's own words.
+void entry(QMenu &menu, QAction *action)
+{
+    entry(menu, action ? action->text() : QString(), action);
+}
+
+std::function<void()> triggerOf(QAction *action)
+{
+    return [target = QPointer<QAction>(action)] {
+        if (target)
+            target->trigger();
+    };
 }
 
 } // namespace
@@ -45,11 +65,10 @@ SheetToolbar::SheetToolbar(SheetContext &context, SheetActions actions, PopupMak
     build();
     layOut();
     addCapsule();
-    followPreferences();
-    if (Preferences *prefs = m_context.preferences) {
-        connect(prefs, &Preferences::magicClipboardChanged, this, [this] { followPreferences(); });
-        connect(prefs, &Preferences::pinnedChanged, this, [this] { followPreferences(); });
-    }
+    followActions();
+    for (QAction *action : {m_actions.magic, m_actions.pinned, m_actions.share, m_actions.hide})
+        if (action)
+            connect(action, &QAction::changed, this, &SheetToolbar::followActions);
 }
 
 SheetToolbar::~SheetToolbar()
@@ -75,29 +94,26 @@ void SheetToolbar::build()
     m_tools[2]->setToolTip(t("Personnaliser la feuille"));
     m_tools[3] = popoverTool("square.stack.fill", ToolbarPopover::library);
     m_tools[3]->setToolTip(t("Mes listes (enregistrées toutes seules)"));
-    m_tools[4] = new ToolItem(m_context, QStringLiteral("wand.and.stars"), [this] { toggleWand(); }, this);
+    m_tools[4] = new ToolItem(m_context, QStringLiteral("wand.and.stars"), [this] {
+        if (m_actions.flipWand)
+            m_actions.flipWand();
+    }, this);
     m_tools[5] = new ToolItem(m_context, QStringLiteral("paperplane.fill"), [this] {
-        if (!m_actions.share)
+        if (!m_actions.shareFrom)
             return;
         const QRect anchor = m_tools[5]->globalRect();
-        m_actions.share(anchor.isEmpty() ? std::nullopt : std::optional<QRect>(anchor));
+        m_actions.shareFrom(anchor.isEmpty() ? std::nullopt : std::optional<QRect>(anchor));
     }, this);
-    m_tools[5]->setToolTip(t("Envoyer ma liste (Messages, Mail, AirDrop…)"));
     m_tools[6] = new ToolItem(m_context, QStringLiteral("arrow.down.to.line"), [this](QMenu &menu) {
-        entry(menu, "Enregistrer en image (PNG)…", m_actions.savePNG);
-        entry(menu, "Enregistrer en PDF…", m_actions.savePDF);
+        entry(menu, m_actions.savePNG);
+        entry(menu, m_actions.savePDF);
         entry(menu, "Copier l'image (pour la coller ailleurs)", m_actions.copyImage);
         menu.addSeparator();
         entry(menu, "Imprimer pour la poster au Père Noël…", m_actions.printList);
     }, this);
     m_tools[6]->setToolTip(t("Télécharger ma liste"));
-    m_tools[7] = new ToolItem(m_context, QStringLiteral("pin"), [this] { togglePin(); }, this);
-    m_tools[7]->setToolTip(t("Garder la feuille au-dessus des autres fenêtres"));
-    m_tools[8] = new ToolItem(m_context, QStringLiteral("xmark"), [this] {
-        if (m_actions.hide)
-            m_actions.hide();
-    }, this);
-    m_tools[8]->setToolTip(t("Ranger la feuille (elle reste dans la barre des menus 🎁)"));
+    m_tools[7] = new ToolItem(m_context, QStringLiteral("pin"), triggerOf(m_actions.pinned), this);
+    m_tools[8] = new ToolItem(m_context, QStringLiteral("xmark"), triggerOf(m_actions.hide), this);
 }
 
 // Tools are centred on their slots in one row; the divider takes its slot after the wand.
@@ -119,37 +135,19 @@ QSizeF SheetToolbar::size() const
     return {row + 2 * padX, ToolItem::side + 2 * padY};
 }
 
-void SheetToolbar::followPreferences()
+// The switches, the share and hide tools show their actions' tooltips and check marks.
+void SheetToolbar::followActions()
 {
-    const Preferences *prefs = m_context.preferences;
-    const bool magic = prefs && prefs->magicClipboard();
-    const bool pinned = prefs && prefs->pinned();
+    const auto toolTipOf = [](const QAction *action) { return action ? action->toolTip() : QString(); };
+    const bool magic = m_actions.magic && m_actions.magic->isChecked();
+    const bool pinned = m_actions.pinned && m_actions.pinned->isChecked();
     m_tools[4]->setActive(magic);
-    m_tools[4]->setToolTip(magic ? t("Baguette magique activée : chaque image copiée (clic droit → Copier l'image) "
-                                     "arrive sur la feuille")
-                                 : t("Baguette magique : découper automatiquement chaque image que tu copies"));
+    m_tools[4]->setToolTip(toolTipOf(m_actions.magic));
+    m_tools[5]->setToolTip(toolTipOf(m_actions.share));
     m_tools[7]->setActive(pinned);
     m_tools[7]->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
-}
-
-void SheetToolbar::toggleWand()
-{
-    Preferences *prefs = m_context.preferences;
-    if (!prefs)
-        return;
-    prefs->setMagicClipboard(!prefs->magicClipboard());
-    m_context.store.showToast(prefs->magicClipboard()
-                                  ? t("🪄 Baguette magique activée ! Fais clic droit → « Copier l'image » sur n'importe "
-                                      "quel site.")
-                                  : t("Baguette magique rangée."));
-    followPreferences();
-}
-
-void SheetToolbar::togglePin()
-{
-    if (Preferences *prefs = m_context.preferences)
-        prefs->setPinned(!prefs->pinned());
-    followPreferences();
+    m_tools[7]->setToolTip(toolTipOf(m_actions.pinned));
+    m_tools[8]->setToolTip(toolTipOf(m_actions.hide));
 }
 
 ToolItem *SheetToolbar::tool(const QString &symbol) const

@@ -64,9 +64,7 @@ private:
     void build();
     void layOut();
     void addCapsule();
-    void toggleWand();
-    void togglePin();
-    void followPreferences();
+    void followActions();
     void popupClosed(ToolbarPopover which);
     ToolbarPopupCalls callsFor(ToolbarPopover which);
 

@@ -6,6 +6,7 @@
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
 
+#include <QAction>
 #include <QPainter>
 
 namespace {
@@ -81,7 +82,7 @@ ToolbarPopupCalls SheetToolbar::callsFor(ToolbarPopover which)
     calls.newList = [this, which] {
         setShown(which, false);
         if (m_actions.newList)
-            m_actions.newList();
+            m_actions.newList->trigger();
     };
     calls.pick = [this](StickerKind kind) { m_context.store.addSticker(kind); };
     return calls;

@@ -12,7 +12,7 @@ namespace {
 struct FreshGift : SheetBoard {
     QTemporaryDir files;
 
-    void addServices(ListStore::Services &services) override
+    void addImportServices(PictureImport::Services &services) override
     {
         // The cut-out at once: a square picture cut along its whole frame.
         services.cutOut = [](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)> done) {
@@ -32,9 +32,9 @@ struct FreshGift : SheetBoard {
         picture.fill(Qt::darkGreen);
         const QString path = files.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png");
         EXPECT_TRUE(picture.save(path));
-        store->importFiles({QUrl::fromLocalFile(path)}, Point{300, 300}, {});
+        pictures->importFiles({QUrl::fromLocalFile(path)}, Point{300, 300}, {});
         advance(0);
-        EXPECT_FALSE(store->freshIDs().isEmpty());
+        EXPECT_FALSE(store->sheet().freshIDs().isEmpty());
         return store->list().items.back().id;
     }
 
@@ -58,7 +58,7 @@ TEST_F(FreshGift, IgnoresThePointerUntilTapedThenSettles)
     clock.advance(0.5);
     EXPECT_EQ(grab().pixelColor(at), before.pixelColor(at)); // not arrived yet: unseen
     click(at);
-    EXPECT_EQ(store->selection(), std::nullopt);
+    EXPECT_EQ(store->sheet().selection(), std::nullopt);
     EXPECT_EQ(scene->mouseGrabberItem(), nullptr);
     const Point centre = stored(id).center;
     drag(at, at + QPoint(60, 0));
@@ -70,9 +70,9 @@ TEST_F(FreshGift, IgnoresThePointerUntilTapedThenSettles)
     EXPECT_FALSE(item.takesHits());
     advance(2);
     EXPECT_TRUE(item.takesHits()); // taped, still fresh for half a second
-    EXPECT_TRUE(store->freshIDs().contains(id));
+    EXPECT_TRUE(store->sheet().freshIDs().contains(id));
     advance(500);
-    EXPECT_FALSE(store->freshIDs().contains(id));
+    EXPECT_FALSE(store->sheet().freshIDs().contains(id));
     EXPECT_EQ(count(SheetSound::rustle), 1);
     EXPECT_EQ(count(SheetSound::pop), 1);
     EXPECT_GE(count(SheetSound::snip), 5);
@@ -80,7 +80,7 @@ TEST_F(FreshGift, IgnoresThePointerUntilTapedThenSettles)
     const QColor shown = grab().pixelColor(centreOf(item)); // the dark green picture, under its grain
     EXPECT_TRUE(shown.green() > 100 && shown.red() < 40 && shown.blue() < 40) << shown.name().toStdString();
     click(centreOf(item));
-    EXPECT_EQ(store->selection(), id);
+    EXPECT_EQ(store->sheet().selection(), id);
 }
 
 TEST_F(FreshGift, UndoneMidCutGoesQuietly)
@@ -97,7 +97,7 @@ TEST_F(FreshGift, UndoneMidCutGoesQuietly)
     clock.advance(2); // faded, its item goes
     EXPECT_EQ(scene->gift(id), nullptr);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(store->freshIDs().contains(id));
+    EXPECT_FALSE(store->sheet().freshIDs().contains(id));
     EXPECT_EQ(count(SheetSound::pop), 0);
 }
 

@@ -24,7 +24,7 @@ TEST_F(GiftItemTest, DragCommitsOnceAndBringsTheGiftToTheEnd)
     EXPECT_EQ(store->list().items.back().id, giftA());
     EXPECT_NEAR(stored(giftA()).center.x, 120 + 80 / s, 1e-9);
     EXPECT_NEAR(stored(giftA()).center.y, 300 + 40 / s, 1e-9);
-    EXPECT_EQ(store->selection(), giftA());
+    EXPECT_EQ(store->sheet().selection(), giftA());
     EXPECT_EQ(count(SheetSound::tap), 1);
     EXPECT_FALSE(a.isDragging());
     // It springs from where it was let go: nothing jumps.
@@ -39,7 +39,7 @@ TEST_F(GiftItemTest, DragBeyondTheEdgeIsClampedAndASmallMoveIsAClick)
     const QPoint from = centreOf(gift(giftC()));
     drag(from, from + QPoint(1, 1)); // 1.41 points: no move
     EXPECT_EQ(undo.count(), 0);
-    EXPECT_EQ(store->selection(), giftC());
+    EXPECT_EQ(store->sheet().selection(), giftC());
     drag(from, from + QPoint(400, 600));
     EXPECT_EQ(stored(giftC()).center.x, 588);
     EXPECT_EQ(stored(giftC()).center.y, 836);
@@ -90,7 +90,7 @@ TEST_F(GiftItemTest, KnobTurnsAndScalesInOneStep)
     WishList list = sampleList();
     list.items[1].center = {300, 200}; // its knob clear of the others
     start(list);
-    store->select(giftB());
+    store->sheet().select(giftB());
     GiftItem &b = gift(giftB());
     const QPointF corner = GiftGeometry(b.item(), s).cutBounds.bottomRight();
     const QPoint knob = onView(b, corner);
@@ -116,10 +116,10 @@ TEST_F(GiftItemTest, DoubleClickOpensTheEditorAndDeleteButtonCrumples)
     mouse(QEvent::MouseButtonDblClick, at);
     mouse(QEvent::MouseButtonRelease, at);
     EXPECT_EQ(edited, std::vector<QUuid>{giftA()});
-    EXPECT_EQ(store->selection(), giftA());
+    EXPECT_EQ(store->sheet().selection(), giftA());
 
     click(onView(a, GiftGeometry(a.item(), s).cutBounds.topLeft()));
-    EXPECT_TRUE(store->crumplingIDs().contains(giftA()));
+    EXPECT_TRUE(store->sheet().crumplingIDs().contains(giftA()));
     EXPECT_FALSE(a.takesHits());
     clock.advance(0.3); // crumpling: smaller and turning
     EXPECT_LT(a.scale(), 0.8);

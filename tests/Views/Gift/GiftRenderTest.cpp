@@ -42,7 +42,7 @@ TEST_F(GiftRender, SelectedGiftShowsItsOutlineAndControls)
     savePicture(list.items[0].imageFile);
     store.reset();
     start(list);
-    store->select(giftB());
+    store->sheet().select(giftB());
     clock.advance(1);
     const QImage image = grab();
     if (qEnvironmentVariableIsSet("HOLLYQUILL_GIFT_PNG"))
@@ -66,7 +66,7 @@ TEST_F(GiftRender, SelectedGiftShowsItsOutlineAndControls)
     EXPECT_LT(paper.saturation(), 60) << paper.name().toStdString();
 
     // Once deselected, no red is left around the corners.
-    store->select(std::nullopt);
+    store->sheet().select(std::nullopt);
     clock.advance(1);
     const QImage plain = grab();
     EXPECT_FALSE(reddish(Renders::meanAround(plain, remove.x() + 3, remove.y() + 5, 1)));

@@ -91,7 +91,7 @@ TEST_F(GestureEnd, APinchedGiftSettlesWithoutAJump)
 TEST_F(GestureEnd, AKnobDragSettlesWithoutAJump)
 {
     startWith(180, 0);
-    store->select(giftB());
+    store->sheet().select(giftB());
     clock.advance(1);
     GiftItem &b = gift(giftB());
     const QPoint knob = onView(b, GiftGeometry(b.item(), s).cutBounds.bottomRight());

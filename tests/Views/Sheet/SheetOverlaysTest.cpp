@@ -48,7 +48,7 @@ struct SheetOverlays : SheetSceneTest {
             ASSERT_TRUE(picture.save(path));
             files.push_back(QUrl::fromLocalFile(path));
         }
-        store->importFiles(files, std::nullopt, {});
+        pictures->importFiles(files, std::nullopt, {});
     }
 
     static QRectF sceneRect(const QGraphicsItem *item, QSizeF size)

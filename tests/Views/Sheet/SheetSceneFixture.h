@@ -109,7 +109,7 @@ struct SheetSceneTest : StoreFixture {
     // The context of a scene on the store made last.
     SheetContext &sheetContext(Preferences *preferences = nullptr)
     {
-        context.emplace(SheetContext{*store, images, *scheduler, clock, preferences, {}, {}, nullptr, nullptr});
+        context.emplace(SheetContext{*store, store->sheet(), images, *scheduler, clock, preferences, {}, {}, nullptr, nullptr});
         return *context;
     }
 };

@@ -92,7 +92,7 @@ TEST_F(StickerItemTest, MenuResizesWithinLimitsAndPeelsOff)
     EXPECT_NEAR(item->presentedSide(), 56, 1e-9);
 
     actions[3]->trigger();
-    EXPECT_TRUE(store->crumplingIDs().contains(id));
+    EXPECT_TRUE(store->sheet().crumplingIDs().contains(id));
     EXPECT_EQ(item->acceptedMouseButtons(), Qt::NoButton);
     clock.advance(0.18);
     const double amount = (1 - item->presentedScale()) / 0.85;
@@ -115,7 +115,7 @@ TEST_F(StickerItemTest, SelectionRingIsDrawnAroundTheGlyph)
     const QImage plain = shot();
     EXPECT_LE(Renders::distance(Renders::at(plain, 60, 70), QColor(45, 147, 108)), 10);
     EXPECT_EQ(Renders::at(plain, 60 - 24, 60).alpha(), 0);
-    store->select(id);
+    store->sheet().select(id);
     const QImage ringed = shot();
     int red = 0;
     for (double a = 0; a < 360; a += 3) {

@@ -127,7 +127,7 @@ TEST_F(StickerMenuTest, AChoiceActsOnTheStickerItsMenuWasOpenedFor)
     menu = rightClick(third);
     ASSERT_NE(menu, nullptr);
     choose(menu, QStringLiteral("Décoller la gommette"));
-    EXPECT_EQ(store->crumplingIDs(), QSet<QUuid>{third});
+    EXPECT_EQ(store->sheet().crumplingIDs(), QSet<QUuid>{third});
     advance(400);
     EXPECT_FALSE(stored(third));
     EXPECT_TRUE(stored(second));

@@ -29,7 +29,7 @@ TEST_F(StickerOnSheet, MoveCommitsTheClampedCentreAndAlwaysTaps)
     mouse(QEvent::MouseButtonPress, from);
     mouse(QEvent::MouseMove, from + QPoint(100, 0)); // 100 displayed points: 125 page points
     EXPECT_TRUE(star.isDragging());
-    EXPECT_EQ(store->selection(), id);
+    EXPECT_EQ(store->sheet().selection(), id);
     EXPECT_GT(star.zValue(), gift(giftC()).zValue());
     EXPECT_EQ(centreOf(star), from + QPoint(100, 0));
     EXPECT_DOUBLE_EQ(storedSticker(id)->center.x, 500); // nothing stored while it moves
@@ -78,16 +78,16 @@ TEST_F(StickerOnSheet, AnAddedStickerEntersThenLeavesTheFreshOnes)
     startWith(Sticker{{}, StickerKind::moon, {300, 200}, 50, 0});
     store->addSticker(StickerKind::teddy);
     const Sticker added = store->list().stickers.back();
-    ASSERT_TRUE(store->freshIDs().contains(added.id));
+    ASSERT_TRUE(store->sheet().freshIDs().contains(added.id));
     const StickerItem &teddy = sticker(added.id);
     EXPECT_NEAR(teddy.presentedScale(), 0.1, 1e-9);
     EXPECT_NEAR(teddy.presentedRotation(), added.rotation - 90, 1e-9);
     clock.advance(0.3);
     EXPECT_GT(teddy.presentedScale(), 0.9); // overshoots on its way
     advance(599);
-    EXPECT_TRUE(store->freshIDs().contains(added.id));
+    EXPECT_TRUE(store->sheet().freshIDs().contains(added.id));
     advance(1);
-    EXPECT_FALSE(store->freshIDs().contains(added.id));
+    EXPECT_FALSE(store->sheet().freshIDs().contains(added.id));
     clock.advance(3);
     EXPECT_NEAR(teddy.presentedScale(), 1, 1e-9);
 
@@ -97,7 +97,7 @@ TEST_F(StickerOnSheet, AnAddedStickerEntersThenLeavesTheFreshOnes)
     undo.undo();
     clock.advance(2);
     EXPECT_EQ(scene->sticker(second), nullptr);
-    EXPECT_FALSE(store->freshIDs().contains(second));
+    EXPECT_FALSE(store->sheet().freshIDs().contains(second));
 }
 
 } // namespace

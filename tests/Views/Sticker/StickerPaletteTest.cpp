@@ -73,7 +73,7 @@ TEST_F(StickerPaletteTest, EachPickAddsAFreshStickerThatEnters)
     EXPECT_EQ(stickers[0].kind, StickerKind::star);
     EXPECT_EQ(stickers[1].kind, StickerKind::gift);
     EXPECT_EQ(stickers[2].kind, StickerKind::dotGold);
-    EXPECT_EQ(store->freshIDs().size(), 3);
+    EXPECT_EQ(store->sheet().freshIDs().size(), 3);
     EXPECT_TRUE(palette.isVisible());
     StickerItem item(*context, stickers[2].id);
     item.show(stickers[2], 1, AnimationSpec::none());

@@ -29,7 +29,7 @@ TEST_F(StickerSceneTest, StickersShowOnThePageAndANewOneEnters)
     EXPECT_NEAR(entering->presentedScale(), 1, 1e-9);
     EXPECT_NEAR(entering->pos().x(), added.center.x, 1e-9); // in the page's own layer
     scheduler->advance(std::chrono::milliseconds(600));
-    EXPECT_TRUE(store->freshIDs().isEmpty());
+    EXPECT_TRUE(store->sheet().freshIDs().isEmpty());
 }
 
 } // namespace

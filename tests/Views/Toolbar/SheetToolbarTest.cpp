@@ -1,13 +1,13 @@
-// The tool bar: journal lines before actions, silent menus, the wand and pin switches, and the
-// popovers' toggling, on a real store and preferences with recording fakes.
+// The tool bar: journal lines before actions, silent menus, the switches following their actions, and
+// the popovers' toggling, on a real store with recording actions.
 #include "../Sticker/StickerFixture.h"
-#include "Model/Preferences.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Items/Popover.h"
 #include "Views/Sticker/StickerPalette.h"
 #include "Views/Toolbar/ToolItem.h"
 #include "Views/Toolbar/ToolbarPopups.h"
 
+#include <QAction>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
@@ -43,29 +43,46 @@ struct FakePopup final : ToolbarPopup {
 
 struct SheetToolbarTest : StickerFixture {
     std::vector<QString> log; // journal lines and actions, in order
-    Preferences *prefs = nullptr;
     std::vector<bool> openSignals;
     std::array<FakePopup *, 3> popups{};
     std::array<ToolbarPopupCalls, 3> calls;
     std::unique_ptr<SheetToolbar> bar;
+    QObject owner;
+    std::map<QString, QAction *> made; // the recording actions, by what they log
+
+    QAction *recording(const char *what)
+    {
+        auto *action = new QAction(&owner);
+        const QString name = QString::fromLatin1(what);
+        QObject::connect(action, &QAction::triggered, [this, name] { log.push_back(name); });
+        made[name] = action;
+        return action;
+    }
 
     void SetUp() override
     {
         StickerFixture::SetUp();
         openWith({});
-        prefs = preferences.get();
         context->journal = [this](const QString &line) { log.push_back(line); };
-        const auto record = [this](const char *what) { return [this, what] { log.push_back(QString::fromLatin1(what)); }; };
         SheetActions actions;
-        actions.paste = record("paste");
-        actions.openImages = record("openImages");
-        actions.share = [this](std::optional<QRect>) { log.push_back(QStringLiteral("share")); };
-        actions.savePNG = record("savePNG");
-        actions.savePDF = record("savePDF");
-        actions.copyImage = record("copyImage");
-        actions.printList = record("printList");
-        actions.hide = record("hide");
-        actions.newList = record("newList");
+        actions.paste = recording("paste");
+        actions.openImages = recording("openImages");
+        actions.savePNG = recording("savePNG");
+        actions.savePDF = recording("savePDF");
+        actions.savePNG->setText(QStringLiteral("Enregistrer en image (PNG)…")); // the shell's words
+        actions.savePDF->setText(QStringLiteral("Enregistrer en PDF…"));
+        actions.copyImage = recording("copyImage");
+        actions.printList = recording("printList");
+        actions.hide = recording("hide");
+        actions.hide->setToolTip(QStringLiteral("Ranger la feuille (elle reste dans la barre des menus 🎁)"));
+        actions.newList = recording("newList");
+        actions.pinned = recording("pinned");
+        actions.pinned->setCheckable(true);
+        actions.magic = recording("magic");
+        actions.magic->setCheckable(true);
+        actions.share = recording("shareItem");
+        actions.shareFrom = [this](std::optional<QRect>) { log.push_back(QStringLiteral("share")); };
+        actions.flipWand = [this] { log.push_back(QStringLiteral("flipWand")); };
         bar = std::make_unique<SheetToolbar>(*context, actions, [this](ToolbarPopover which, const ToolbarPopupCalls &c) {
             auto popup = std::make_unique<FakePopup>(log, QString::fromLatin1(names[int(which)]));
             popups[std::size_t(which)] = popup.get();
@@ -161,39 +178,31 @@ TEST_F(SheetToolbarTest, HoverJournalsOnEnteringOnlyAndGrows)
     EXPECT_NEAR(settings->presentedScale(), 1, 1e-9);
 }
 
-TEST_F(SheetToolbarTest, WandFlipsThePreferenceAndToastsBothWays)
+TEST_F(SheetToolbarTest, SwitchesShowTheirActionsAndTheWandFlipsThroughTheShell)
 {
     ToolItem *wand = tool("wand.and.stars");
-    const QString offHelp = QStringLiteral("Baguette magique : découper automatiquement chaque image que tu copies");
-    ASSERT_FALSE(prefs->magicClipboard());
-    EXPECT_EQ(wand->toolTip(), offHelp);
-    wand->click();
-    EXPECT_TRUE(prefs->magicClipboard());
-    EXPECT_TRUE(wand->isActive());
-    ASSERT_TRUE(store->toast());
-    EXPECT_EQ(store->toast()->text,
-              QStringLiteral("🪄 Baguette magique activée ! Fais clic droit → « Copier l'image » sur n'importe quel site."));
-    EXPECT_EQ(wand->toolTip(), QStringLiteral("Baguette magique activée : chaque image copiée (clic droit → Copier "
-                                              "l'image) arrive sur la feuille"));
-    wand->click();
-    EXPECT_FALSE(prefs->magicClipboard());
+    QAction *magic = made["magic"];
+    magic->setToolTip(QStringLiteral("éteinte"));
+    EXPECT_EQ(wand->toolTip(), QStringLiteral("éteinte"));
     EXPECT_FALSE(wand->isActive());
-    EXPECT_EQ(store->toast()->text, QStringLiteral("Baguette magique rangée."));
-    EXPECT_EQ(wand->toolTip(), offHelp);
-    EXPECT_EQ(log, (Lines{"bouton : wand.and.stars", "bouton : wand.and.stars"}));
-}
+    wand->click();
+    EXPECT_EQ(log, (Lines{"bouton : wand.and.stars", "flipWand"}));
+    magic->setChecked(true);
+    magic->setToolTip(QStringLiteral("allumée"));
+    EXPECT_TRUE(wand->isActive());
+    EXPECT_EQ(wand->toolTip(), QStringLiteral("allumée"));
 
-TEST_F(SheetToolbarTest, PinJournalsTheSymbolShownAndFollowsThePreference)
-{
+    // The pin triggers its action and shows its check mark, set from anywhere.
+    log.clear();
     ToolItem *pin = bar->tools()[7];
     pin->click();
-    EXPECT_TRUE(prefs->pinned());
+    EXPECT_TRUE(made["pinned"]->isChecked());
     EXPECT_EQ(pin->symbol(), QStringLiteral("pin.fill"));
     EXPECT_TRUE(pin->isActive());
     pin->click();
-    EXPECT_FALSE(prefs->pinned());
-    EXPECT_EQ(log, (Lines{"bouton : pin", "bouton : pin.fill"}));
-    prefs->setPinned(true); // from the settings or the menu
+    EXPECT_FALSE(made["pinned"]->isChecked());
+    EXPECT_EQ(log, (Lines{"bouton : pin", "pinned", "bouton : pin.fill", "pinned"}));
+    made["pinned"]->setChecked(true); // from the settings or the menu
     EXPECT_EQ(pin->symbol(), QStringLiteral("pin.fill"));
     EXPECT_TRUE(pin->isActive());
 }

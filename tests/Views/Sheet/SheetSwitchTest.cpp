@@ -1,0 +1,89 @@
+// Another list of the library shown in a view: its gifts are painted on workers before it appears,
+// whole, and the items show those looks as they would have painted them.
+#include "../../common/TestSupport.h"
+#include "SheetSceneFixture.h"
+#include "Views/Gift/GiftItem.h"
+
+#include <QGraphicsView>
+
+namespace {
+
+using namespace SceneProbe;
+
+struct SheetSwitch : SheetSceneTest {
+    WishList other;
+
+    void SetUp() override
+    {
+        SheetSceneTest::SetUp();
+        other = sampleList();
+        other.id = ModelSamples::uuid("00000000-0000-4000-8000-000000000002");
+        other.title = QStringLiteral("Liste de Noé");
+        for (std::size_t i = 0; i < other.items.size(); ++i) {
+            QImage picture(240, 180, QImage::Format_ARGB32);
+            picture.fill(QColor::fromHsv(int(i) * 90, 200, 220));
+            images.insert(other.items[i].imageFile, picture);
+        }
+        storage->save(other);
+    }
+
+    // The scene of the open list in a shown view of the window's size.
+    struct Shown {
+        SheetScene scene;
+        QGraphicsView view;
+        Shown(SheetContext &context, QSizeF window) : scene(context), view(&scene)
+        {
+            scene.setContentSize(window);
+            view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            view.setFrameShape(QFrame::NoFrame);
+            view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view.setSceneRect(scene.sceneRect());
+            view.resize(window.toSize());
+            view.show();
+        }
+        QImage grab() { return view.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+    };
+};
+
+TEST_F(SheetSwitch, ListAppearsOnceItsGiftsArePaintedAheadAndShowsThemAsPainted)
+{
+    open(sampleList());
+    Shown shown(sheetContext(), window);
+    std::vector<QString> events;
+    QObject::connect(store.get(), &ListStore::busyCountChanged,
+                     [&](qint64 n) { events.push_back(QStringLiteral("busy %1").arg(n)); });
+    QObject::connect(store.get(), &ListStore::listChanged, [&](const WishList &list) {
+        events.push_back(QStringLiteral("list ") + list.title);
+    });
+
+    store->openList(other.id);
+    EXPECT_NE(store->list().id, other.id) << "the sheet keeps its list while the gifts are painted";
+    EXPECT_EQ(store->busyCount(), 1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().id == other.id; }));
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("list Liste de Noé"),
+                                            QStringLiteral("busy 0")}));
+    EXPECT_EQ(shown.scene.gifts().size(), int(other.items.size()));
+    clock.advance(2); // the pieces' entrance along the switch
+    const QImage ahead = shown.grab();
+
+    // The same list shown by a scene made on it, whose gifts paint their own looks.
+    Shown fresh(sheetContext(), window);
+    const QImage painted = fresh.grab();
+    ASSERT_EQ(ahead.size(), painted.size());
+    int differing = 0;
+    int giftPixels = 0;
+    for (const WishItem &gift : other.items) {
+        const QRect around = fresh.scene.gift(gift.id)->sceneBoundingRect().toAlignedRect() & ahead.rect();
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                ++giftPixels;
+                differing += Renders::distance(ahead.pixelColor(x, y), painted.pixelColor(x, y)) > 48;
+            }
+        }
+    }
+    ASSERT_GT(giftPixels, 1000);
+    EXPECT_LT(differing, giftPixels / 200) << differing << " of " << giftPixels << " pixels differ";
+}
+
+} // namespace
