@@ -3,14 +3,29 @@
 #include "SheetSceneFixture.h"
 #include "Drawing/SnowPainter.h"
 #include "Model/Preferences.h"
+#include "Platform/PowerProfile.h"
+#include "Support/SheetVisibility.h"
+#include "TestSupport.h"
 #include "Views/Sheet/SnowItem.h"
 
 #include <QGraphicsView>
 #include <QPaintEvent>
+#include <QTest>
 
 #include <cmath>
 
 namespace {
+
+class FakePower final : public PowerProfile {
+public:
+    bool low = false;
+    bool lowPower() const override { return low; }
+    void set(bool value)
+    {
+        low = value;
+        emit changed();
+    }
+};
 
 // The regions of the paint events a widget receives.
 struct PaintRegions final : QObject {
@@ -92,6 +107,40 @@ TEST_F(SnowFrames, AFrameRepaintsOnlyWhereFlakesMovedByAPoint)
     }
     EXPECT_GT(moved, 0);
     EXPECT_GT(still, 0) << "a flake that has not moved by a point is left alone";
+}
+
+// The desktop's power saver stands the snow still on the real scene, through the sheet's visibility:
+// no frame and no clock while it lasts, and the flakes move again once it ends.
+TEST_F(SnowFrames, ThePowerSaverStandsTheSnowStill)
+{
+    FakePower power;
+    SheetVisibility visibility(power);
+    visibility.watch(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return visibility.allowsMotion(); }));
+    SheetContext &context = sheetContext(preferences.get());
+    context.visibility = &visibility;
+    SheetScene watched(context);
+    watched.setContentSize(SceneProbe::window);
+    scene.reset(); // only the watched scene's snow takes frames now
+    clock.advance(0.35);
+    SnowItem *snow = watched.snow();
+    ASSERT_TRUE(snow->isRunning());
+
+    power.set(true);
+    EXPECT_FALSE(snow->isRunning());
+    EXPECT_EQ(clock.subscriberCount(), 0);
+    const QPointF still = snow->flakePosition(0);
+    const double frozen = snow->time();
+    clock.advance(2);
+    EXPECT_EQ(snow->time(), frozen);
+    EXPECT_EQ(snow->flakePosition(0), still);
+    EXPECT_TRUE(snow->isVisible()) << "the flakes stay on screen";
+
+    power.set(false);
+    EXPECT_TRUE(snow->isRunning());
+    clock.advance(1);
+    EXPECT_GT(snow->time(), frozen);
 }
 
 } // namespace
