@@ -218,7 +218,7 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
             if (!labels)
                 return std::nullopt;
             cut.labels = *labels;
-        } else if (std::optional<BusyBorder::Cut> found = BusyBorder::subject(rough, SubjectCues::of(rgb))) {
+        } else if (std::optional<BusyBorder::Cut> found = BusyBorder::subject(rough, rgb)) {
             cut = *found;
         } else {
             return std::nullopt;

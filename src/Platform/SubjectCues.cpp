@@ -162,12 +162,18 @@ cv::Mat saliency(const cv::Mat &rgb, int side)
 Cues of(const cv::Mat &rgb)
 {
     const cv::Mat lab = labOf(rgb);
-    cv::Mat salient;
-    cv::resize(saliency(rgb, salientSide), salient, rgb.size(), 0, 0, cv::INTER_LINEAR);
-    const cv::Mat together = (0.45 * borderDistance(lab) + 0.3 * stretched(salient) + 0.25 * focus(rgb));
+    const cv::Mat together =
+        (0.45 * borderDistance(lab) + 0.3 * stretched(salient(rgb, rgb.size())) + 0.25 * focus(rgb));
     cv::Mat subject = together.mul(centrePrior(rgb.size()));
     cv::GaussianBlur(subject, subject, {0, 0}, std::max(rgb.cols, rgb.rows) / 80.0);
     return {stretched(subject, 0.995), edges(lab)};
+}
+
+cv::Mat salient(const cv::Mat &rgb, const cv::Size &size)
+{
+    cv::Mat map;
+    cv::resize(saliency(rgb, salientSide), map, size, 0, 0, cv::INTER_LINEAR);
+    return map;
 }
 
 cv::Mat regions(const cv::Mat &rgb, int &count)
