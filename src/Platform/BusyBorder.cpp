@@ -24,6 +24,7 @@ constexpr double unlikelyShare = 0.4;  // of the picture, least likely by the cu
 constexpr double confidence = 0.0;     // least score of a cut from the subject cue
 constexpr double agreeing = 0.6;       // least share of another cut on the chosen one that widens it
 constexpr double minSolidity = 0.5;    // of a usable cut: area over its convex hull's
+constexpr double minCueSolidity = 0.75; // of a usable cut from the cue alone, which a cropped subject fails
 constexpr double cueKept = 0.8;        // least share of the subject cue a usable cut holds
 constexpr double salientKept = 0.9;    // least share of the saliency that makes the inset cut usable at once
 
@@ -115,13 +116,13 @@ SubjectCues::Cues cuesOf(const cv::Mat &rgb, const cv::Size &size)
     return cues;
 }
 
-Candidate judged(Cut cut, const SubjectCues::Cues &cues)
+Candidate judged(Cut cut, const SubjectCues::Cues &cues, double leastSolidity)
 {
     Candidate c{std::move(cut), {}, {}, false};
     c.subject = largestParts(c.cut.labels);
     const MaskScore::Measures m = MaskScore::measure(c.subject, cues);
     c.score = MaskScore::of(m);
-    c.usable = c.score && m.solidity >= minSolidity && shareInside(cues.subject, c.subject) >= cueKept;
+    c.usable = c.score && m.solidity >= leastSolidity && shareInside(cues.subject, c.subject) >= cueKept;
     return c;
 }
 
@@ -166,14 +167,14 @@ std::optional<Cut> subject(const cv::Mat &rough, const cv::Mat &rgb)
     const SubjectCues::Cues cues = cuesOf(rgb, rough.size());
     std::vector<Candidate> all;
     if (inset) {
-        Candidate first = judged(std::move(*inset), cues);
+        Candidate first = judged(std::move(*inset), cues, minSolidity);
         if (first.usable)
             return first.cut;
         all.push_back(std::move(first));
     }
     for (size_t i = 1; i <= cueShares.size(); ++i)
         if (std::optional<Cut> cut = cutFrom(i, rough, cues.subject))
-            all.push_back(judged(std::move(*cut), cues));
+            all.push_back(judged(std::move(*cut), cues, minCueSolidity));
     const std::optional<size_t> best = chosen(all);
     if (!best)
         return std::nullopt;

@@ -225,3 +225,16 @@ TEST(GrabCutMasker, SameMaskForTheSamePhotograph)
     for (qsizetype k = 0; k < runs.size(); ++k)
         EXPECT_EQ(mixed[k], alone[runs[k]]) << names[runs[k]].toStdString();
 }
+
+TEST(GrabCutMasker, CutFromTheCueAloneKeepsTheWholeAnimal)
+{
+    // Cut from the subject cue, the inset rectangle's cut finding nothing: the squirrel is lifted whole;
+    // the dragon's tail, as grey as the rock, would be cut off, so its picture keeps the rectangle.
+    const char *const names[] = {"squirrel", "komodo"};
+    const GrabCutMasker masker;
+    for (const char *name : names) {
+        const QImage photo(QStringLiteral(HOLLYQUILL_PHOTOS "/%1.jpg").arg(QLatin1String(name)));
+        ASSERT_FALSE(photo.isNull()) << name;
+        EXPECT_GE(keptByCut(masker.mask(redrawn(photo)), outlined(QLatin1String(name), photo.size())), 0.98) << name;
+    }
+}
