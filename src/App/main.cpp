@@ -3,6 +3,7 @@
 #include "App/QuitSignals.h"
 #include "App/Services.h"
 #include "App/SingleInstance.h"
+#include "Platform/GrabCutMasker.h"
 #include "Support/Langue.h"
 
 #include "BundleInfo.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -53,5 +55,7 @@ int main(int argc, char **argv)
     QuitSignals quitSignals;
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
+    // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.
+    QThreadPool::globalInstance()->start(&GrabCutMasker::prepareTables);
     return app.exec();
 }
