@@ -9,11 +9,11 @@ namespace WorkerPool {
 
 QThreadPool &shared()
 {
-    // One core is left to the GUI thread.
+    // Half the cores: the others are left to the GUI thread and to the global pool its painting uses.
     static QThreadPool *pool = [] {
         auto *made = new QThreadPool;
         made->setObjectName(QStringLiteral("travaux"));
-        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
         return made;
     }();
     return *pool;
