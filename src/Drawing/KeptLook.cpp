@@ -1,5 +1,6 @@
 #include "Drawing/KeptLook.h"
 
+#include "Drawing/PainterBands.h"
 #include "Drawing/PainterKit.h"
 
 #include <QPainter>
@@ -62,5 +63,5 @@ void KeptLook::paint(QPainter &painter, const QRectF &bounds, double s, const st
     }
     const QPointF corner = origin + m_offset;
     m_image.setDevicePixelRatio(toDevice.m11() > 0 ? toDevice.m11() : 1.0);
-    painter.drawImage(fromDevice.map(QPointF(std::round(corner.x()), std::round(corner.y()))), m_image);
+    PainterBands::drawImage(painter, fromDevice.map(QPointF(std::round(corner.x()), std::round(corner.y()))), m_image);
 }

@@ -15,18 +15,13 @@ namespace {
 const QColor haloColour(110, 134, 168);
 const QColor flakeColour(244, 249, 255);
 
-void disc(QPainter &painter, QPointF centre, double radius, QColor colour, double opacity)
+void paintDiscs(QPainter &painter, const Flake &f, QPointF at, double visible)
 {
-    colour.setAlphaF(float(opacity));
-    painter.setBrush(colour);
-    painter.drawEllipse(centre, radius, radius);
-}
-
-// The halo, slightly lower, then the flake.
-void discs(QPainter &painter, const Flake &f, QPointF at, double visible)
-{
-    disc(painter, at + QPointF(0, 0.6), f.radius + 0.9, haloColour, 0.22 * visible);
-    disc(painter, at, f.radius, flakeColour, 0.95 * visible);
+    for (Disc disc : discs(f)) {
+        disc.colour.setAlphaF(disc.colour.alphaF() * float(visible));
+        painter.setBrush(disc.colour);
+        painter.drawEllipse(at + disc.offset, disc.radius, disc.radius);
+    }
 }
 
 } // namespace
@@ -73,7 +68,7 @@ void paint(QPainter &painter, QSizeF size, double t)
         const double visible = fade(at.y(), size.height());
         if (!(visible > 0))
             continue; // fully transparent: nothing to blend
-        discs(painter, f, at, visible);
+        paintDiscs(painter, f, at, visible);
     }
 }
 
@@ -84,13 +79,23 @@ void paintFlake(QPainter &painter, const Flake &flake, QPointF at, double visibl
     PainterKit::Saved saved(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    discs(painter, flake, at, visible);
+    paintDiscs(painter, flake, at, visible);
 }
 
 QRectF flakeBounds(const Flake &flake, QPointF at)
 {
     const double reach = flake.radius + 0.9 + 1; // the halo and a pixel of antialiasing
     return QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach + 0.6);
+}
+
+std::array<Disc, 2> discs(const Flake &flake)
+{
+    QColor halo = haloColour;
+    halo.setAlphaF(0.22f);
+    QColor white = flakeColour;
+    white.setAlphaF(0.95f);
+    // The halo, slightly lower, then the flake.
+    return {Disc{QPointF(0, 0.6), flake.radius + 0.9, halo}, Disc{QPointF(0, 0), flake.radius, white}};
 }
 
 } // namespace SnowPainter

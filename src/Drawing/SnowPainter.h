@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+
+#include <array>
 
 class QPainter;
 
@@ -42,6 +45,16 @@ void paint(QPainter &painter, QSizeF size, double t);
 void paintFlake(QPainter &painter, const Flake &flake, QPointF at, double visible);
 // What that flake covers, its soft edge included.
 QRectF flakeBounds(const Flake &flake, QPointF at);
+
+// One filled circle of a flake: its centre from the flake's centre, its radius, and its colour with
+// the opacity it has on a fully visible flake.
+struct Disc {
+    QPointF offset;
+    double radius = 0;
+    QColor colour;
+};
+// The flake's two discs in drawing order: the halo, then the flake.
+std::array<Disc, 2> discs(const Flake &flake);
 
 } // namespace SnowPainter
 

@@ -73,6 +73,14 @@ FrameClock::Subscription FrameClock::subscribe(double minimumInterval, Frame fra
     return Subscription(this, id);
 }
 
+double FrameClock::nextDue() const
+{
+    double first = std::numeric_limits<double>::infinity();
+    for (const auto &entry : m_subscribers)
+        first = std::min(first, entry.second.interval > 0 ? entry.second.due : -std::numeric_limits<double>::infinity());
+    return first;
+}
+
 void FrameClock::tick(double time)
 {
     std::vector<quint64> ids;
@@ -114,6 +122,8 @@ void FrameClock::setInterval(quint64 id, double seconds)
     else
         subscriber.due = -std::numeric_limits<double>::infinity(); // the first tick always counts
     subscriber.interval = interval;
+    if (m_ticking)
+        duesChanged();
 }
 
 void FrameClock::updateTicking()
@@ -133,8 +143,27 @@ void FrameClock::updateTicking()
 TimerFrameClock::TimerFrameClock(QObject *parent) : FrameClock(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(tickMilliseconds);
-    connect(&m_timer, &QTimer::timeout, this, [this] { tick(now()); });
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        tick(now());
+        if (isTicking() && !m_timer.isActive())
+            m_timer.start(tickDelay(now(), nextDue()));
+    });
+}
+
+int TimerFrameClock::tickDelay(double now, double due)
+{
+    if (!(due > now))
+        return tickMilliseconds;
+    const double milliseconds = std::ceil((due - now) * 1000);
+    return int(std::clamp(milliseconds, 1.0, 1000.0));
+}
+
+void TimerFrameClock::duesChanged()
+{
+    const int delay = tickDelay(now(), nextDue());
+    if (m_timer.isActive() && m_timer.remainingTime() > delay)
+        m_timer.start(delay);
 }
 
 double TimerFrameClock::now() const
@@ -145,7 +174,7 @@ double TimerFrameClock::now() const
 
 void TimerFrameClock::startTicking()
 {
-    m_timer.start();
+    m_timer.start(tickMilliseconds);
 }
 
 void TimerFrameClock::stopTicking()

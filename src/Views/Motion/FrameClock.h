@@ -59,10 +59,15 @@ public:
     int subscriberCount() const { return int(m_subscribers.size()); }
     // Whether ticks are running: exactly while someone subscribes.
     bool isTicking() const { return m_ticking; }
+    // The earliest time a subscriber's next frame falls due: −∞ for one that takes every tick or has
+    // yet to get its first frame, +∞ with none.
+    double nextDue() const;
 
 protected:
     virtual void startTicking() = 0;
     virtual void stopTicking() = 0;
+    // A subscriber came or changed its interval while ticking: its next frame may fall due sooner.
+    virtual void duesChanged() {}
     // One tick at `time`: every subscriber that is due gets its frame.
     void tick(double time);
 
@@ -82,7 +87,9 @@ private:
     bool m_ticking = false;
 };
 
-// The real clock: a 16 ms precise timer, and the system's time.
+// The real clock: a precise timer every 16 ms, and the system's time. While every subscriber waits
+// for a later frame (the snow alone, 30 a second), the timer sleeps until the first of them is due
+// instead of waking for nobody.
 class TimerFrameClock final : public FrameClock {
     Q_OBJECT
 
@@ -94,10 +101,14 @@ public:
     double now() const override;
     // Whether its timer is running; tests check that it does not while idle.
     bool timerActive() const { return m_timer.isActive(); }
+    // Milliseconds from `now` to the next tick for a first frame due at `due`: a tick's length when
+    // one is due already, else up to the due time (at least 1 ms, at most a second).
+    static int tickDelay(double now, double due);
 
 protected:
     void startTicking() override;
     void stopTicking() override;
+    void duesChanged() override;
 
 private:
     QTimer m_timer;

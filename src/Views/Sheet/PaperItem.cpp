@@ -1,6 +1,7 @@
 #include "Views/Sheet/PaperItem.h"
 
 #include "Drawing/Layer.h"
+#include "Drawing/PainterBands.h"
 #include "Drawing/PaperPainter.h"
 #include "Views/Items/ItemTraits.h"
 
@@ -164,7 +165,7 @@ void PaperItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
         if (m_stretching && !m_cache.isNull() && m_cacheSize != m_size && m_cache.devicePixelRatio() == ratio)
             paintStretched(*painter, m_cache);
         else
-            painter->drawPixmap(origin, picture(m_style, m_cache, ratio));
+            PainterBands::drawPixmap(*painter, origin, picture(m_style, m_cache, ratio));
         return;
     }
     // Old and new blended by their shares, holes and shadows included: the sum of the two pictures
@@ -181,7 +182,7 @@ void PaperItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     mixer.setOpacity(m_mix);
     mixer.drawPixmap(0, 0, after);
     mixer.end();
-    painter->drawPixmap(origin, blend);
+    PainterBands::drawPixmap(*painter, origin, blend);
 }
 
 // Everything of the paper but its shadows is in proportion to its width: the picture drawn at the

@@ -1,10 +1,11 @@
 #include "Views/Sheet/SnowItem.h"
 
-#include "Drawing/SnowPainter.h"
 #include "Views/Items/ItemTraits.h"
 
-#include <cmath>
+#include <QGraphicsScene>
+#include <QStyleOptionGraphicsItem>
 
+#include <cmath>
 
 namespace {
 
@@ -12,61 +13,37 @@ constexpr AnimationSpec fade = AnimationSpec::easeInOut(0.3);
 
 } // namespace
 
-// One flake, its centre at the item's origin.
-class SnowItem::Flake final : public QGraphicsItem {
-public:
-    Flake(int index, QGraphicsItem *parent) : QGraphicsItem(parent), m_index(index)
-    {
-        ItemTraits::takeNoHits(this);
-    }
-
-    // Where the flake is at time t over a page of that size.
-    void place(QSizeF size, double t)
-    {
-        const SnowPainter::Flake flake = SnowPainter::flake(m_index, size);
-        if (!(flake == m_flake)) {
-            prepareGeometryChange();
-            m_flake = flake;
-        }
-        // On whole points of the page: a flake that has not moved by one shows the same and costs
-        // no repaint (the slower ones move a point every other frame).
-        const QPointF exact = SnowPainter::position(flake, size, t);
-        const QPointF at(std::round(exact.x()), std::round(exact.y()));
-        const double visible = SnowPainter::fade(at.y(), size.height());
-        if (visible != m_visible) {
-            m_visible = visible;
-            update();
-        }
-        setPos(at);
-    }
-
-    QRectF boundingRect() const override { return SnowPainter::flakeBounds(m_flake, QPointF(0, 0)); }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        SnowPainter::paintFlake(*painter, m_flake, QPointF(0, 0), m_visible);
-    }
-
-private:
-    int m_index;
-    SnowPainter::Flake m_flake;
-    double m_visible = 0;
-};
-
 SnowItem::SnowItem(FrameClock &clock, QGraphicsItem *parent)
     : QGraphicsObject(parent)
+    , m_flakes(std::size_t(SnowPainter::flakeCount))
     , m_timeline(clock, SnowSchedule::interval(true), [this] { placeFlakes(); }, true)
     , m_presence(*this, clock, Transition::opacity(), false, [this] { updateTimeline(); })
 {
     ItemTraits::takeNoHits(this);
-    setFlag(ItemHasNoContents);
-    for (int i = 0; i < SnowPainter::flakeCount; ++i)
-        m_flakes.push_back(new Flake(i, this));
+    setFlag(ItemUsesExtendedStyleOption); // the exposed rectangle: flakes outside it are left out
 }
 
+// On whole points of the page: a flake that has not moved by one shows the same and costs no
+// repaint (the slower ones move a point every other frame). A moved flake repaints the rectangle it
+// left and took through the scene, since an item's own updates merge into one rectangle around them.
 void SnowItem::placeFlakes()
 {
-    for (Flake *flake : m_flakes)
-        flake->place(m_size, m_timeline.time());
+    const double t = m_timeline.time();
+    QGraphicsScene *shown = isVisible() ? scene() : nullptr;
+    for (Placed &placed : m_flakes) {
+        const QPointF exact = SnowPainter::position(placed.flake, m_size, t);
+        const QPointF at(std::round(exact.x()), std::round(exact.y()));
+        const double visible = SnowPainter::fade(at.y(), m_size.height());
+        if (at == placed.at && visible == placed.visible)
+            continue;
+        if (shown && (visible > 0 || placed.visible > 0)) {
+            const QRectF moved = SnowPainter::flakeBounds(placed.flake, placed.at) |
+                                 SnowPainter::flakeBounds(placed.flake, at);
+            shown->update(mapRectToScene(moved));
+        }
+        placed.at = at;
+        placed.visible = visible;
+    }
 }
 
 void SnowItem::setSize(QSizeF size)
@@ -76,6 +53,8 @@ void SnowItem::setSize(QSizeF size)
         return;
     prepareGeometryChange();
     m_size = size;
+    for (std::size_t i = 0; i < m_flakes.size(); ++i)
+        m_flakes[i].flake = SnowPainter::flake(int(i), size);
     placeFlakes();
 }
 
@@ -100,9 +79,30 @@ void SnowItem::updateTimeline()
     m_timeline.setPaused(!(isVisible() && m_motionAllowed));
 }
 
+QPointF SnowItem::flakePosition(int i) const
+{
+    return i >= 0 && i < int(m_flakes.size()) ? m_flakes[std::size_t(i)].at : QPointF();
+}
+
+QRectF SnowItem::flakeRect(int i) const
+{
+    if (i < 0 || i >= int(m_flakes.size()))
+        return {};
+    const Placed &placed = m_flakes[std::size_t(i)];
+    return SnowPainter::flakeBounds(placed.flake, placed.at);
+}
+
 QRectF SnowItem::boundingRect() const
 {
     return QRectF(QPointF(0, 0), m_size);
 }
 
-void SnowItem::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) {}
+void SnowItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    const QRectF exposed = option ? option->exposedRect : boundingRect();
+    for (std::size_t i = 0; i < m_flakes.size(); ++i) {
+        const Placed &placed = m_flakes[i];
+        if (placed.visible > 0 && exposed.intersects(SnowPainter::flakeBounds(placed.flake, placed.at)))
+            m_sprites.paint(*painter, int(i), placed.flake, placed.at, placed.visible);
+    }
+}

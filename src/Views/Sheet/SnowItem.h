@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Drawing/FlakeSprites.h"
+#include "Drawing/SnowPainter.h"
 #include "Views/Motion/Timeline.h"
 #include "Views/Sheet/ItemPresence.h"
 
@@ -11,8 +13,9 @@ class FrameClock;
 
 // The falling snow over the page. It fades in and out with the snow switch, and takes frames of the
 // clock only while it is shown and allowed to move: 30 a second, 15 in a window in the background.
-// While paused, the flakes stand where they were. Each flake is an item of its own, so a frame
-// repaints only where flakes were and are. Takes no hits.
+// While paused, the flakes stand where they were. Flakes stand on whole points of the page, and a
+// frame repaints, for each flake that moved by one, only the rectangle it left and took; flakes are
+// copied from their looks drawn once. Takes no hits.
 class SnowItem final : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -29,18 +32,26 @@ public:
     // The time the flakes are drawn at.
     double time() const { return m_timeline.time(); }
     bool isRunning() const { return !m_timeline.isPaused(); }
+    // Where flake i is drawn now, on whole points of the page, and what it covers there.
+    QPointF flakePosition(int i) const;
+    QRectF flakeRect(int i) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    class Flake;
+    struct Placed {
+        SnowPainter::Flake flake;
+        QPointF at;
+        double visible = 0;
+    };
 
     void updateTimeline();
     void placeFlakes();
 
     QSizeF m_size{0, 0};
-    std::vector<Flake *> m_flakes; // children, in drawing order
+    std::vector<Placed> m_flakes; // in drawing order
+    FlakeSprites m_sprites;
     bool m_motionAllowed = true;
     Timeline m_timeline;
     ItemPresence m_presence;

@@ -1,5 +1,6 @@
 #include "Views/Tutorial/TutorialOverlay.h"
 
+#include "Drawing/PainterBands.h"
 #include "Support/Langue.h"
 #include "Views/Tutorial/Tutorial.h"
 
@@ -146,7 +147,7 @@ void TutorialOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
         return;
     painter->save();
     painter->setClipRect(boundingRect());
-    painter->fillRect(QRectF(QPointF(), m_size), QColor::fromRgbF(0, 0, 0, float(backdropOpacity * p)));
+    PainterBands::fillRect(*painter, QRectF(QPointF(), m_size), QColor::fromRgbF(0, 0, 0, float(backdropOpacity * p)));
     const QRectF card = cardRect();
     // The group fades, and the card fades with its own transition inside it.
     painter->setOpacity(p * p);

@@ -4,6 +4,7 @@
 #include "Views/Motion/Timeline.h"
 
 #include <QDateTime>
+#include <limits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -147,4 +148,43 @@ TEST(Timeline, StartsPausedWithoutAFrameOrATick)
     EXPECT_EQ(timeline.time(), 42);
     EXPECT_EQ(frames, 0);
     EXPECT_FALSE(clock.isTicking());
+}
+
+// The real clock's timer sleeps until the first frame due: the snow alone wakes it about 30 times a
+// second instead of 60, and an animation that joins gets its ticks every 16 ms at once.
+TEST(FrameClock, TheTimerSleepsUntilTheFirstFrameDue)
+{
+    struct Case {
+        double offset; // seconds until the first frame due
+        int delay;     // milliseconds
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case c : {Case{-inf, 16}, Case{-0.5, 16}, Case{0, 16}, Case{1.0 / 30, 34}, Case{0.0002, 1},
+                         Case{1.0 / 15, 67}, Case{inf, 1000}})
+        EXPECT_EQ(TimerFrameClock::tickDelay(1000, 1000 + c.offset), c.delay) << c.offset;
+
+    // The timer's wake-ups over a second, as the delays it takes place them.
+    ManualFrameClock clock(760000000);
+    const auto wakeUps = [&clock](double seconds) {
+        const double end = clock.now() + seconds;
+        int count = 0;
+        while (clock.now() < end) {
+            clock.advance(TimerFrameClock::tickDelay(clock.now(), clock.nextDue()) / 1000.0);
+            ++count;
+        }
+        return count;
+    };
+    int snow = 0;
+    const FrameClock::Subscription snowing = clock.subscribe(1.0 / 30, [&](double) { ++snow; });
+    EXPECT_NEAR(wakeUps(1), 30, 1);
+    EXPECT_NEAR(snow, 30, 1);
+    snow = 0;
+    int animation = 0;
+    FrameClock::Subscription moving = clock.subscribe(0, [&](double) { ++animation; });
+    EXPECT_EQ(clock.nextDue(), -inf);
+    EXPECT_NEAR(wakeUps(1), 63, 2);
+    EXPECT_NEAR(animation, 63, 2);
+    EXPECT_NEAR(snow, 30, 1);
+    moving.reset();
+    EXPECT_GT(clock.nextDue(), clock.now());
 }
