@@ -5,6 +5,7 @@
 // the subject drawn by hand (subjects.json) inside it, the share of the background outside it, and
 // whether the subject was lifted rather than left in the rough rectangle. The whole cut-outs report
 // the process's CPU time beside the real time: the work of one core, whatever else the machine runs.
+// The scissors' seed is fixed, so the shares repeat from run to run.
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +95,7 @@ CutoutMaker::Tools toolsWritingInto(const QString &path)
 {
     CutoutMaker::Tools tools;
     tools.masker = std::make_shared<GrabCutMasker>();
+    tools.seed = [] { return std::uint64_t{0x5c155025}; }; // the same scissors on every run
     tools.saveImage = [path](const QByteArray &data, const QString &extension) {
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + extension;
         QFile file(path + "/" + name);

@@ -127,7 +127,7 @@ Prepared process(const QImage &picture, const Tools &tools)
     Bitmap b = normalize(picture);
     const double width = b.image.width();
     const double height = b.image.height();
-    const std::uint64_t seed = QRandomGenerator::system()->generate64();
+    const std::uint64_t seed = tools.seed ? tools.seed() : QRandomGenerator::system()->generate64();
 
     std::optional<ScissorPath::Polygon> points = std::move(b.points);
     if (!points)

@@ -47,6 +47,9 @@ struct Tools {
     ImageSaver saveImage;
     // Without one, pictures without usable transparency get the rough rectangle.
     std::shared_ptr<const SubjectMasker> masker;
+    // The scissors' seed, one per cut-out; without one, the system's random numbers. Called from a worker
+    // thread.
+    std::function<std::uint64_t()> seed = {};
 };
 
 // Cuts picture out on a worker thread, then calls done with the outcome on context's thread

@@ -24,7 +24,9 @@ constexpr double unlikelyShare = 0.4;  // of the picture, least likely by the cu
 constexpr double confidence = 0.0;     // least score of a cut from the subject cue
 constexpr double agreeing = 0.6;       // least share of another cut on the chosen one that widens it
 constexpr double minSolidity = 0.5;    // of a usable cut: area over its convex hull's
+constexpr double minCueSolidity = 0.75; // of a usable cut from the cue alone, which a cropped subject fails
 constexpr double cueKept = 0.8;        // least share of the subject cue a usable cut holds
+constexpr double salientKept = 0.9;    // least share of the saliency that makes the inset cut usable at once
 
 // The rectangle inside the inset frame.
 cv::Rect insetRect(const cv::Size &size)
@@ -56,14 +58,13 @@ std::optional<cv::Mat> fromInsetRectangle(const cv::Mat &rgb, cv::Mat &bgModel, 
     return gc;
 }
 
-// Share of the subject cue above its mean inside the cut around a subject.
-double cueShare(const cv::Mat &cue, const cv::Mat &subject)
+// Share of a cue map above its mean inside the cut around a subject.
+double shareInside(const cv::Mat &map, const cv::Mat &subject)
 {
-    const cv::Mat above = cv::max(cue - cv::mean(cue)[0], 0.0);
+    const cv::Mat above = cv::max(map - cv::mean(map)[0], 0.0);
     const double total = cv::sum(above)[0];
     return total > 0 ? cv::sum(above.mul(cv::Mat_<float>(cutAround(subject))))[0] / total : 1.0;
 }
-
 
 // GrabCut from the subject cue: its most likely share of the picture may be the subject; the border
 // ring and the least likely half are background.
@@ -104,28 +105,45 @@ SubjectCues::Cues cuesAt(SubjectCues::Cues cues, const cv::Size &size)
     return cues;
 }
 
-Candidate judged(Cut cut, const SubjectCues::Cues &cues)
+// The cue maps at the rough size, their k-means seeded alike every time; the random state after them as
+// before them.
+SubjectCues::Cues cuesOf(const cv::Mat &rgb, const cv::Size &size)
+{
+    const cv::RNG before = cv::theRNG();
+    cv::theRNG() = cv::RNG(0x5eed);
+    SubjectCues::Cues cues = cuesAt(SubjectCues::of(rgb), size);
+    cv::theRNG() = before;
+    return cues;
+}
+
+Candidate judged(Cut cut, const SubjectCues::Cues &cues, double leastSolidity)
 {
     Candidate c{std::move(cut), {}, {}, false};
     c.subject = largestParts(c.cut.labels);
     const MaskScore::Measures m = MaskScore::measure(c.subject, cues);
     c.score = MaskScore::of(m);
-    c.usable = c.score && m.solidity >= minSolidity && cueShare(cues.subject, c.subject) >= cueKept;
+    c.usable = c.score && m.solidity >= leastSolidity && shareInside(cues.subject, c.subject) >= cueKept;
     return c;
 }
 
 // The cut from the inset rectangle (i = 0) or from the cue at its i-th share, seeded alike every time.
-std::optional<Candidate> candidate(size_t i, const cv::Mat &rough, const SubjectCues::Cues &cues)
+std::optional<Cut> cutFrom(size_t i, const cv::Mat &rough, const cv::Mat &cue)
 {
     cv::theRNG() = cv::RNG(0x5eed + static_cast<std::uint64_t>(i));
     Cut cut;
-    const std::optional<cv::Mat> labels =
-        i == 0 ? fromInsetRectangle(rough, cut.bgModel, cut.fgModel)
-               : fromCue(rough, cues.subject, cueShares[i - 1], cut.bgModel, cut.fgModel);
+    const std::optional<cv::Mat> labels = i == 0 ? fromInsetRectangle(rough, cut.bgModel, cut.fgModel)
+                                                 : fromCue(rough, cue, cueShares[i - 1], cut.bgModel, cut.fgModel);
     if (!labels)
         return std::nullopt;
     cut.labels = *labels;
-    return judged(std::move(cut), cues);
+    return cut;
+}
+
+// Usable by its shape and the saliency alone, which cost far less than the cues together.
+bool convincing(const cv::Mat &subject, const cv::Mat &salient)
+{
+    const MaskScore::Measures m = MaskScore::shape(subject);
+    return MaskScore::of(m) && m.solidity >= minSolidity && shareInside(salient, subject) >= salientKept;
 }
 
 // The best-scoring usable cut above the confidence.
@@ -140,19 +158,23 @@ std::optional<size_t> chosen(const std::vector<Candidate> &all)
 
 } // namespace
 
-std::optional<Cut> subject(const cv::Mat &rough, const SubjectCues::Cues &fine)
+std::optional<Cut> subject(const cv::Mat &rough, const cv::Mat &rgb)
 {
-    const SubjectCues::Cues cues = cuesAt(fine, rough.size());
     // The inset rectangle's cut, as long as it convinces: the cue's cuts cost as much again each.
-    std::optional<Candidate> first = candidate(0, rough, cues);
-    if (first && first->usable)
-        return first->cut;
+    std::optional<Cut> inset = cutFrom(0, rough, {});
+    if (inset && convincing(largestParts(inset->labels), SubjectCues::salient(rgb, rough.size())))
+        return inset;
+    const SubjectCues::Cues cues = cuesOf(rgb, rough.size());
     std::vector<Candidate> all;
-    if (first)
-        all.push_back(std::move(*first));
+    if (inset) {
+        Candidate first = judged(std::move(*inset), cues, minSolidity);
+        if (first.usable)
+            return first.cut;
+        all.push_back(std::move(first));
+    }
     for (size_t i = 1; i <= cueShares.size(); ++i)
-        if (std::optional<Candidate> c = candidate(i, rough, cues))
-            all.push_back(std::move(*c));
+        if (std::optional<Cut> cut = cutFrom(i, rough, cues.subject))
+            all.push_back(judged(std::move(*cut), cues, minCueSolidity));
     const std::optional<size_t> best = chosen(all);
     if (!best)
         return std::nullopt;

@@ -16,8 +16,9 @@ struct Cut {
     cv::Mat fgModel;
 };
 
-// rough: the picture at the rough size; cues: estimated on a finer copy. None when no cut convinces.
-std::optional<Cut> subject(const cv::Mat &rough, const SubjectCues::Cues &cues);
+// rough: the picture at the rough size; rgb: a finer copy the cues are estimated on. None when no cut
+// convinces.
+std::optional<Cut> subject(const cv::Mat &rough, const cv::Mat &rgb);
 
 // The largest share of the picture that an even-colour region lying mostly on the subject has outside
 // the cut around it: the sign of a subject cut off inside one of its own regions.

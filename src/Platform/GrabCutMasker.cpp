@@ -32,9 +32,10 @@ cv::Mat smallRgb(const QImage &picture)
         return {};
     const cv::Mat source(rgba.height(), rgba.width(), CV_8UC4, const_cast<uchar *>(rgba.constBits()),
                          static_cast<size_t>(rgba.bytesPerLine()));
+    // Alpha dropped first: three channels to shrink instead of four, each channel shrunk alike.
     cv::Mat rgb;
-    cv::cvtColor(shrunk(source, workSide), rgb, cv::COLOR_RGBA2RGB);
-    return rgb;
+    cv::cvtColor(source, rgb, cv::COLOR_RGBA2RGB);
+    return shrunk(rgb, workSide);
 }
 
 bool near(const cv::Vec3b &a, const cv::Vec3b &b)
@@ -218,7 +219,7 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
             if (!labels)
                 return std::nullopt;
             cut.labels = *labels;
-        } else if (std::optional<BusyBorder::Cut> found = BusyBorder::subject(rough, SubjectCues::of(rgb))) {
+        } else if (std::optional<BusyBorder::Cut> found = BusyBorder::subject(rough, rgb)) {
             cut = *found;
         } else {
             return std::nullopt;

@@ -19,7 +19,7 @@ double meanOver(const cv::Mat &map, const cv::Mat &where)
 
 } // namespace
 
-Measures measure(const cv::Mat &subject, const SubjectCues::Cues &cues)
+Measures shape(const cv::Mat &subject)
 {
     Measures m;
     const cv::Mat inside = subject != 0;
@@ -32,19 +32,28 @@ Measures measure(const cv::Mat &subject, const SubjectCues::Cues &cues)
     cv::rectangle(ring, cv::Rect(0, 0, ring.cols, ring.rows), cv::Scalar(255), 1);
     m.border = static_cast<double>(cv::countNonZero(ring & inside)) / cv::countNonZero(ring);
 
-    cv::Mat eroded;
-    cv::erode(inside, eroded, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-    const cv::Mat boundary = inside & ~eroded & ~ring;
-    const double overall = cv::mean(cues.gradient)[0];
-    m.edge = overall > 0 ? meanOver(cues.gradient, boundary) / overall : 0.0;
-
-    m.contrast = meanOver(cues.subject, inside) - meanOver(cues.subject, ~inside);
-
     std::vector<cv::Point> points, hull;
     cv::findNonZero(inside, points);
     cv::convexHull(points, hull);
     const double hullArea = cv::contourArea(hull);
     m.solidity = hullArea > 0 ? std::min(1.0, count / hullArea) : 0.0;
+    return m;
+}
+
+Measures measure(const cv::Mat &subject, const SubjectCues::Cues &cues)
+{
+    Measures m = shape(subject);
+    if (m.area == 0 || m.area == 1)
+        return m;
+    const cv::Mat inside = subject != 0;
+    cv::Mat ring = cv::Mat::zeros(inside.size(), CV_8UC1);
+    cv::rectangle(ring, cv::Rect(0, 0, ring.cols, ring.rows), cv::Scalar(255), 1);
+    cv::Mat eroded;
+    cv::erode(inside, eroded, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    const cv::Mat boundary = inside & ~eroded & ~ring;
+    const double overall = cv::mean(cues.gradient)[0];
+    m.edge = overall > 0 ? meanOver(cues.gradient, boundary) / overall : 0.0;
+    m.contrast = meanOver(cues.subject, inside) - meanOver(cues.subject, ~inside);
     return m;
 }
 

@@ -18,9 +18,14 @@ struct Measures {
     double solidity = 0; // area over the convex hull's area
 };
 
+// The measures of the mask's shape alone: area, border and solidity; no cue needed.
+Measures shape(const cv::Mat &subject);
+
+// Every measure.
 Measures measure(const cv::Mat &subject, const SubjectCues::Cues &cues);
 
-// Higher is better; none when the mask cannot be the subject whatever its edges.
+// Higher is better; none when the mask cannot be the subject whatever its edges (known from the
+// shape alone).
 std::optional<double> of(const Measures &m);
 
 } // namespace MaskScore

@@ -157,17 +157,91 @@ cv::Mat saliency(const cv::Mat &rgb, int side)
     return map;
 }
 
+// The index of the nearest centre for each colour.
+cv::Mat nearest(const cv::Mat &lab, const cv::Mat &centres)
+{
+    const std::vector<cv::Vec3f> c(centres.begin<cv::Vec3f>(), centres.end<cv::Vec3f>());
+    cv::Mat cluster(lab.size(), CV_8UC1);
+    for (int y = 0; y < lab.rows; ++y) {
+        const cv::Vec3f *row = lab.ptr<cv::Vec3f>(y);
+        uchar *out = cluster.ptr<uchar>(y);
+        for (int x = 0; x < lab.cols; ++x) {
+            int best = 0;
+            float least = 1e30f;
+            for (size_t k = 0; k < c.size(); ++k) {
+                const float d = squared(row[x] - c[k]);
+                if (d < least) {
+                    least = d;
+                    best = static_cast<int>(k);
+                }
+            }
+            out[x] = static_cast<uchar>(best);
+        }
+    }
+    return cluster;
+}
+
+// Each connected part (4-neighbours) of equal values numbered from 0, in one pass with a union-find of
+// provisional labels; the count of parts in count.
+cv::Mat equalParts(const cv::Mat &cluster, int &count)
+{
+    cv::Mat out(cluster.size(), CV_32S);
+    std::vector<int> parent;
+    auto root = [&](int i) {
+        while (parent[static_cast<size_t>(i)] != i)
+            i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        return i;
+    };
+    for (int y = 0; y < cluster.rows; ++y) {
+        const uchar *c = cluster.ptr<uchar>(y);
+        const uchar *cUp = y > 0 ? cluster.ptr<uchar>(y - 1) : nullptr;
+        int *o = out.ptr<int>(y);
+        const int *oUp = y > 0 ? out.ptr<int>(y - 1) : nullptr;
+        for (int x = 0; x < cluster.cols; ++x) {
+            const int left = x > 0 && c[x - 1] == c[x] ? o[x - 1] : -1;
+            const int up = cUp && cUp[x] == c[x] ? oUp[x] : -1;
+            if (left < 0 && up < 0) {
+                o[x] = static_cast<int>(parent.size());
+                parent.push_back(o[x]);
+            } else if (left >= 0 && up >= 0) {
+                const int a = root(left), b = root(up);
+                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+                o[x] = std::min(a, b);
+            } else {
+                o[x] = std::max(left, up);
+            }
+        }
+    }
+    // A root is never after its labels: numbered in one sweep.
+    std::vector<int> id(parent.size());
+    count = 0;
+    for (size_t i = 0; i < parent.size(); ++i)
+        id[i] = parent[i] == static_cast<int>(i) ? count++ : id[static_cast<size_t>(root(static_cast<int>(i)))];
+    for (int y = 0; y < out.rows; ++y) {
+        int *o = out.ptr<int>(y);
+        for (int x = 0; x < out.cols; ++x)
+            o[x] = id[static_cast<size_t>(o[x])];
+    }
+    return out;
+}
+
 } // namespace
 
 Cues of(const cv::Mat &rgb)
 {
     const cv::Mat lab = labOf(rgb);
-    cv::Mat salient;
-    cv::resize(saliency(rgb, salientSide), salient, rgb.size(), 0, 0, cv::INTER_LINEAR);
-    const cv::Mat together = (0.45 * borderDistance(lab) + 0.3 * stretched(salient) + 0.25 * focus(rgb));
+    const cv::Mat together =
+        (0.45 * borderDistance(lab) + 0.3 * stretched(salient(rgb, rgb.size())) + 0.25 * focus(rgb));
     cv::Mat subject = together.mul(centrePrior(rgb.size()));
     cv::GaussianBlur(subject, subject, {0, 0}, std::max(rgb.cols, rgb.rows) / 80.0);
     return {stretched(subject, 0.995), edges(lab)};
+}
+
+cv::Mat salient(const cv::Mat &rgb, const cv::Size &size)
+{
+    cv::Mat map;
+    cv::resize(saliency(rgb, salientSide), map, size, 0, 0, cv::INTER_LINEAR);
+    return map;
 }
 
 cv::Mat regions(const cv::Mat &rgb, int &count)
@@ -181,38 +255,7 @@ cv::Mat regions(const cv::Mat &rgb, int &count)
     cv::kmeans(sample.reshape(1, static_cast<int>(sample.total())), regionColours, labels,
                cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 8, 0.5), 1, cv::KMEANS_PP_CENTERS,
                centres);
-    cv::Mat cluster(lab.size(), CV_8UC1);
-    for (int y = 0; y < lab.rows; ++y) {
-        const cv::Vec3f *row = lab.ptr<cv::Vec3f>(y);
-        for (int x = 0; x < lab.cols; ++x) {
-            int best = 0;
-            float nearest = 1e30f;
-            for (int k = 0; k < centres.rows; ++k) {
-                const float d = squared(row[x] - centres.at<cv::Vec3f>(k));
-                if (d < nearest) {
-                    nearest = d;
-                    best = k;
-                }
-            }
-            cluster.at<uchar>(y, x) = static_cast<uchar>(best);
-        }
-    }
-    cv::Mat out(lab.size(), CV_32S, cv::Scalar(0));
-    count = 0;
-    for (int k = 0; k < centres.rows; ++k) {
-        cv::Mat parts;
-        const int n = cv::connectedComponents(cluster == k, parts, 4, CV_32S);
-        for (int y = 0; y < parts.rows; ++y) {
-            const int *p = parts.ptr<int>(y);
-            int *o = out.ptr<int>(y);
-            const uchar *c = cluster.ptr<uchar>(y);
-            for (int x = 0; x < parts.cols; ++x)
-                if (c[x] == k)
-                    o[x] = count + p[x] - 1;
-        }
-        count += n - 1;
-    }
-    return out;
+    return equalParts(nearest(lab, centres), count);
 }
 
 } // namespace SubjectCues

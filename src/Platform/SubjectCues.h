@@ -15,6 +15,10 @@ struct Cues {
 
 Cues of(const cv::Mat &rgb);
 
+// What stands out of the picture's usual texture alone (spectral residual saliency): cheaper than the
+// cues together. CV_32F at the given size, not stretched.
+cv::Mat salient(const cv::Mat &rgb, const cv::Size &size);
+
 // Regions of even colour: the picture's colours in a few clusters, each connected part of one
 // cluster a region. CV_32S labels from 0; the count of regions in count.
 cv::Mat regions(const cv::Mat &rgb, int &count);

@@ -351,6 +351,25 @@ TEST_F(CutoutMakerTest, EachCallANewFileAndPolygon)
     EXPECT_TRUE(name.match(a.fileName).hasMatch());
 }
 
+TEST_F(CutoutMakerTest, AGivenSeedGivesTheSamePolygon)
+{
+    // Around the masker's subject and the rough rectangle alike.
+    const QImage picture = opaquePicture(300, 200);
+    for (const bool withSubject : {true, false}) {
+        masker->answer = withSubject ? std::optional(rectangleMask(30, 20, 9, 6, 21, 14)) : std::nullopt;
+        auto cut = [&](std::uint64_t seed) {
+            CutoutMaker::Tools t = tools();
+            t.seed = [seed] { return seed; };
+            const Outcome outcome = prepare(picture, t);
+            return std::holds_alternative<Prepared>(outcome) ? std::get<Prepared>(outcome) : Prepared{};
+        };
+        const Prepared first = cut(7);
+        EXPECT_NE(isRoughRectangle(first), withSubject);
+        EXPECT_EQ(cut(7).polygon, first.polygon) << withSubject;
+        EXPECT_NE(cut(8).polygon, first.polygon) << withSubject;
+    }
+}
+
 TEST_F(CutoutMakerTest, NothingDeliveredOnceTheContextIsGone)
 {
     bool delivered = false;

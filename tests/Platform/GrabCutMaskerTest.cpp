@@ -201,3 +201,40 @@ TEST(GrabCutMasker, SameMaskOnEveryThread)
     for (const auto &mask : masks)
         EXPECT_EQ(mask, alone);
 }
+
+TEST(GrabCutMasker, SameMaskForTheSamePhotograph)
+{
+    // Busy photographs through each way of the busy border: the inset rectangle's cut taken at once
+    // (motorcycle), after the cue maps (robin), a cut from the cue (squirrel); masked one after the
+    // other, then mixed on several threads.
+    const QStringList names{"motorcycle", "robin", "squirrel"};
+    QList<QImage> photos;
+    for (const QString &name : names) {
+        photos << redrawn(QImage(QStringLiteral(HOLLYQUILL_PHOTOS "/%1.jpg").arg(name)));
+        ASSERT_FALSE(photos.back().isNull()) << name.toStdString();
+    }
+    const GrabCutMasker masker;
+    QList<std::optional<SubjectMasker::Mask>> alone;
+    for (const QImage &photo : photos) {
+        alone << masker.mask(photo);
+        ASSERT_TRUE(alone.back());
+    }
+    const QList<int> runs{0, 1, 2, 2, 1, 0, 1, 2, 0};
+    const QList<std::optional<SubjectMasker::Mask>> mixed =
+        QtConcurrent::blockingMapped(runs, [&](int i) { return masker.mask(photos[i]); });
+    for (qsizetype k = 0; k < runs.size(); ++k)
+        EXPECT_EQ(mixed[k], alone[runs[k]]) << names[runs[k]].toStdString();
+}
+
+TEST(GrabCutMasker, CutFromTheCueAloneKeepsTheWholeAnimal)
+{
+    // Cut from the subject cue, the inset rectangle's cut finding nothing: the squirrel is lifted whole;
+    // the dragon's tail, as grey as the rock, would be cut off, so its picture keeps the rectangle.
+    const char *const names[] = {"squirrel", "komodo"};
+    const GrabCutMasker masker;
+    for (const char *name : names) {
+        const QImage photo(QStringLiteral(HOLLYQUILL_PHOTOS "/%1.jpg").arg(QLatin1String(name)));
+        ASSERT_FALSE(photo.isNull()) << name;
+        EXPECT_GE(keptByCut(masker.mask(redrawn(photo)), outlined(QLatin1String(name), photo.size())), 0.98) << name;
+    }
+}
