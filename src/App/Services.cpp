@@ -15,6 +15,7 @@
 #include "Support/Scheduler.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
+#include "Support/WorkerPool.h"
 #include "Views/Tutorial/Tutorial.h"
 
 #include <QDir>
@@ -47,6 +48,7 @@ Services::~Services()
 {
     // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
     // write through the storage: they end first.
+    WorkerPool::drain();
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     m_clipboardWatcher.reset();
@@ -122,7 +124,7 @@ ListStore::Services Services::storeServices()
     ListStore::Services services;
     services.storage = &storage();
     services.images = &imageCache();
-    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
+    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
     return services;
 }
 
@@ -139,7 +141,7 @@ PictureImport::Services Services::importServices()
             done(std::nullopt);
     };
     services.masker = m_masker;
-    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
+    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
     return services;
 }
 
