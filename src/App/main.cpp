@@ -4,6 +4,7 @@
 #include "App/Services.h"
 #include "App/SingleInstance.h"
 #include "Platform/GrabCutMasker.h"
+#include "Support/WorkerPool.h"
 #include "Support/Langue.h"
 
 #include "BundleInfo.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -56,6 +56,6 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.
-    QThreadPool::globalInstance()->start(&GrabCutMasker::prepareTables);
+    WorkerPool::shared().start(&GrabCutMasker::prepareTables);
     return app.exec();
 }
