@@ -21,6 +21,7 @@
 #include "Support/Scheduler.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
+#include "Support/WorkerPool.h"
 #include "Views/Tutorial/Tutorial.h"
 
 #include "BundleInfo.h"
@@ -56,6 +57,7 @@ Services::~Services()
 {
     // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
     // write through the storage: they end first.
+    WorkerPool::drain();
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     m_clipboardWatcher.reset();
@@ -144,7 +146,7 @@ ListStore::Services Services::storeServices()
     scheduler();
     services.scheduler = m_scheduler;
     services.random = std::make_shared<SystemRandom>();
-    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
+    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
     return services;
 }
 
@@ -166,7 +168,7 @@ PictureImport::Services Services::importServices()
             return into->saveImage(data, extension);
         },
         m_masker);
-    services.readPictures = PictureReading::onWorkers(QThreadPool::globalInstance());
+    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
     return services;
 }
 

@@ -3,6 +3,8 @@
 #include "App/QuitSignals.h"
 #include "App/Services.h"
 #include "App/SingleInstance.h"
+#include "Platform/GrabCutMasker.h"
+#include "Support/WorkerPool.h"
 #include "Support/Langue.h"
 
 #include "BundleInfo.h"
@@ -53,5 +55,7 @@ int main(int argc, char **argv)
     QuitSignals quitSignals;
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
+    // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.
+    WorkerPool::shared().start(&GrabCutMasker::prepareTables);
     return app.exec();
 }

@@ -64,7 +64,7 @@ Layout layout(const QString &text, bool showsSpinner, const QPaintDevice *device
     });
 }
 
-void paint(QPainter &painter, const QString &text, bool showsSpinner, double t)
+void paintCard(QPainter &painter, const QString &text, bool showsSpinner)
 {
     const QFont f = font(painter.device());
     const Layout l = layout(text, showsSpinner, painter.device());
@@ -76,11 +76,21 @@ void paint(QPainter &painter, const QString &text, bool showsSpinner, double t)
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(PainterKit::continuousRoundedRect(frame, radius), card);
     });
-    if (showsSpinner)
-        Spinner::paint(painter, l.spinner, ink, t);
     painter.setFont(f);
     painter.setPen(ink);
     painter.drawText(l.text, textFlags, TextRules::withFrenchSpacing(text));
+}
+
+void paintSpinner(QPainter &painter, const Layout &layout, double t)
+{
+    Spinner::paint(painter, layout.spinner, ink, t);
+}
+
+void paint(QPainter &painter, const QString &text, bool showsSpinner, double t)
+{
+    paintCard(painter, text, showsSpinner);
+    if (showsSpinner)
+        paintSpinner(painter, layout(text, showsSpinner, painter.device()), t);
 }
 
 } // namespace StatusBubble

@@ -43,6 +43,10 @@ Layout layout(const QString &text, bool showsSpinner, const QPaintDevice *device
 
 // The bubble with its top-left corner at the origin; the spinner's spokes turn with time t.
 void paint(QPainter &painter, const QString &text, bool showsSpinner, double t);
+// The same in two parts that do not overlap: the card with its text, the spinner's place left
+// empty, then the spinner alone in that place.
+void paintCard(QPainter &painter, const QString &text, bool showsSpinner);
+void paintSpinner(QPainter &painter, const Layout &layout, double t);
 
 } // namespace StatusBubble
 

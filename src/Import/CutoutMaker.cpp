@@ -2,6 +2,7 @@
 
 #include "Platform/SubjectMasker.h"
 #include "Support/FutureHandOff.h"
+#include "Support/WorkerPool.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -213,7 +214,7 @@ void prepare(const QImage &picture, Tools tools, QObject *context, std::function
         const std::lock_guard lock(handOver());
         job = new Job{picture, std::move(tools)};
     }
-    FutureHandOff::whenFinished(QtConcurrent::run([job] {
+    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::shared(), [job] {
                                     handOver().lock();
                                     handOver().unlock();
                                     const std::unique_ptr<Job> owned(job);

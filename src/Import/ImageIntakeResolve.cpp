@@ -3,6 +3,7 @@
 #include "Import/PictureDecoder.h"
 #include "Platform/FileSystem.h"
 #include "Support/FutureHandOff.h"
+#include "Support/WorkerPool.h"
 #include "Support/TextRules.h"
 
 #include <QFileInfo>
@@ -24,7 +25,7 @@ void deliver(QObject *context, const ResolveDone &done, std::optional<Result> re
 void decodeOffThread(QObject *context, std::function<std::optional<QImage>()> work,
                      std::function<void(std::optional<QImage>)> then)
 {
-    FutureHandOff::whenFinished(QtConcurrent::run(std::move(work)), context, std::move(then));
+    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::shared(), std::move(work)), context, std::move(then));
 }
 
 // The received file has served its purpose once decoded.

@@ -2,6 +2,7 @@
 
 #include "Import/WebAddress.h"
 #include "Support/FutureHandOff.h"
+#include "Support/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -271,7 +272,7 @@ private:
         m_body.clear();
         m_candidatesDeadline.start(m_limits.wholeTransferMs);
 
-        FutureHandOff::whenFinished(QtConcurrent::run([body, contentType, base] {
+        FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::shared(), [body, contentType, base] {
                                         return PageScraper::parsePage(WebFetcher::pageText(body, contentType),
                                                                       base);
                                     }),

@@ -236,3 +236,8 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
         return std::nullopt;
     }
 }
+
+void GrabCutMasker::prepareTables()
+{
+    SubjectCues::prepareTables();
+}

@@ -11,4 +11,6 @@
 class GrabCutMasker final : public SubjectMasker {
 public:
     std::optional<Mask> mask(const QImage &picture) const override;
+    // What the first busy picture would build (colour tables), built now; safe from any thread.
+    static void prepareTables();
 };

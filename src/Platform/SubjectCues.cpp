@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -38,12 +39,18 @@ float squared(const cv::Vec3f &v)
     return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
 }
 
-cv::Mat labOf(const cv::Mat &rgb)
+cv::Mat convertedToLab(const cv::Mat &rgb)
 {
     cv::Mat f, lab;
     rgb.convertTo(f, CV_32FC3, 1.0 / 255.0);
     cv::cvtColor(f, lab, cv::COLOR_RGB2Lab);
     return lab;
+}
+
+cv::Mat labOf(const cv::Mat &rgb)
+{
+    SubjectCues::prepareTables();
+    return convertedToLab(rgb);
 }
 
 // Distance of each colour to the nearest of the border's main colours.
@@ -256,6 +263,12 @@ cv::Mat regions(const cv::Mat &rgb, int &count)
                cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 8, 0.5), 1, cv::KMEANS_PP_CENTERS,
                centres);
     return equalParts(nearest(lab, centres), count);
+}
+
+void prepareTables()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { (void)convertedToLab(cv::Mat(1, 1, CV_8UC3, cv::Scalar(128, 128, 128))); });
 }
 
 } // namespace SubjectCues

@@ -23,4 +23,8 @@ cv::Mat salient(const cv::Mat &rgb, const cv::Size &size);
 // cluster a region. CV_32S labels from 0; the count of regions in count.
 cv::Mat regions(const cv::Mat &rgb, int &count);
 
+// Builds the colour conversion's tables once (about 0.2 s the first time in a process); the cues wait
+// for it. Called early on a worker so the first cut-out does not pay for it.
+void prepareTables();
+
 } // namespace SubjectCues

@@ -10,7 +10,10 @@
 #include "Import/WebFetcher.h"
 #include "LocalHttpServer.h"
 #include "Model/ImageCache.h"
+#include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Storage.h"
+#include "Support/WorkerPool.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <atomic>
 #include <QTest>
@@ -166,13 +170,51 @@ TEST(Services, TheEnvironmentNamesTheFolders)
 
 TEST(Services, BackgroundWorkEndsBeforeTheServicesGo)
 {
-    std::atomic<bool> ended = false;
-    {
-        Services services;
-        QThreadPool::globalInstance()->start([&ended] {
-            QThread::msleep(150);
-            ended = true;
-        });
+    // Work of Qt's own pool and of the application's.
+    for (QThreadPool *pool : {QThreadPool::globalInstance(), &WorkerPool::shared()}) {
+        std::atomic<bool> ended = false;
+        {
+            Services services;
+            pool->start([&ended] {
+                QThread::msleep(150);
+                ended = true;
+            });
+        }
+        EXPECT_TRUE(ended) << pool->objectName().toStdString();
     }
-    EXPECT_TRUE(ended);
+}
+
+// Qt's raster painting splits large blends over its global pool and the GUI thread waits for the
+// parts: pictures being read must leave that pool free, however many there are.
+TEST(Services, PictureReadingLeavesQtsPaintingPoolFree)
+{
+    Services services;
+    const std::pair<const char *, PictureReading::Read> reads[] = {
+        {"store", services.storeServices().readPictures},
+        {"import", services.importServices().readPictures},
+    };
+    for (const auto &[name, read] : reads) {
+        QSemaphore held;
+        std::atomic<int> started = 0;
+        PictureReading::Readers readers;
+        for (int i = 0; i < QThread::idealThreadCount() + 2; ++i) {
+            readers.push_back([&] {
+                ++started;
+                held.acquire();
+                return QImage();
+            });
+        }
+        QObject context;
+        bool back = false;
+        read(std::move(readers), &context, [&](const QList<QImage> &) { back = true; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return started > 0; })) << name;
+
+        std::atomic<bool> painted = false;
+        QThreadPool::globalInstance()->start([&painted] { painted = true; }, 1); // as Qt's blends ask
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return painted.load(); })) << name;
+
+        held.release(QThread::idealThreadCount() + 2);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return back; })) << name;
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }

@@ -1,6 +1,7 @@
 #include "Import/CutoutMaker.h"
 
 #include "Platform/SubjectMasker.h"
+#include "Support/WorkerPool.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -376,11 +378,37 @@ TEST_F(CutoutMakerTest, NothingDeliveredOnceTheContextIsGone)
                          [&](const Outcome &) { delivered = true; });
     delete context;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return saves == 1; }));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerPool::shared().waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
     EXPECT_EQ(files().size(), 1); // the cut-out itself still completes
+}
+
+// Qt's raster painting splits large blends over its global pool and the GUI thread waits for the
+// parts: cut-outs under way must leave that pool free, however many there are.
+TEST_F(CutoutMakerTest, CutoutsLeaveQtsPaintingPoolFree)
+{
+    QSemaphore held;
+    CutoutMaker::Tools t = tools();
+    t.saveImage = [&held, this](const QByteArray &, const QString &) {
+        ++saves;
+        held.acquire();
+        return QStringLiteral("held.jpg");
+    };
+    const int count = QThread::idealThreadCount() + 2;
+    QObject context;
+    int delivered = 0;
+    for (int i = 0; i < count; ++i)
+        CutoutMaker::prepare(opaquePicture(300, 200), t, &context, [&](const Outcome &) { ++delivered; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return saves > 0; }));
+
+    std::atomic<bool> painted = false;
+    QThreadPool::globalInstance()->start([&painted] { painted = true; }, 1); // as Qt's blends ask
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return painted.load(); }));
+
+    held.release(count);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return delivered == count; }, 20000));
 }
 
 TEST(CutoutOutline, RowSpans)

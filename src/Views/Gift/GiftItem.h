@@ -82,6 +82,8 @@ public:
     // The linear part of the device transform of a gift at rest, under its layer's device transform.
     static QTransform restingLinear(const WishItem &item, const QTransform &layerToDevice);
     void offerLook(RestingLook look);
+    // Whether the look shown now is the one painted ahead (none painted afresh since).
+    bool showsLookPaintedAhead() const { return m_lookPaintedAhead; }
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -208,4 +210,5 @@ private:
 
     std::unique_ptr<GiftEntrance> m_entrance;
     std::optional<RestingLook> m_offered; // painted ahead, until the first paint
+    bool m_lookPaintedAhead = false;
 };

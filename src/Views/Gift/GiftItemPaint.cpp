@@ -178,6 +178,7 @@ bool GiftItem::adoptOffered(const QTransform &linear)
     m_cacheTransform = linear;
     m_cacheOffset = look.offset;
     m_cacheScale = m_s;
+    m_lookPaintedAhead = true;
     return true;
 }
 
@@ -262,6 +263,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         return;
     }
     if ((m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) && !adoptOffered(linear)) {
+        m_lookPaintedAhead = false;
         const Painted painted = paintedLook(device, m_bounds, painter->renderHints(), [this](QPainter &cache) {
             paintLayers(cache);
         });

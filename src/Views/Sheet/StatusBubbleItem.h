@@ -15,6 +15,7 @@ class StatusBubbleItem final : public QGraphicsObject {
     Q_OBJECT
 public:
     StatusBubbleItem(const QString &text, bool showsSpinner, FrameClock &clock, QGraphicsItem *parent = nullptr);
+    ~StatusBubbleItem() override;
 
     QString text() const { return m_text; }
     bool showsSpinner() const { return m_spinner.has_value(); }
@@ -30,5 +31,10 @@ private:
     QString m_text;
     StatusBubble::Layout m_layout;
     QRectF m_bounds;
+    class SpinnerItem;
+    void spinnerFrame();
+
     std::optional<Timeline> m_spinner;
+    SpinnerItem *m_spinnerItem = nullptr; // a child
+    int m_spoke = 0;                      // the lead spoke it shows
 };

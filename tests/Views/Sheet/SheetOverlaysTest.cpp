@@ -3,6 +3,7 @@
 #include "SheetSceneFixture.h"
 #include "Drawing/DropHighlight.h"
 #include "Drawing/SnowPainter.h"
+#include "Drawing/StatusBubble.h"
 #include "Model/Preferences.h"
 #include "Platform/MotionPreference.h"
 #include "Support/Theme.h"
@@ -126,6 +127,71 @@ TEST_F(SheetOverlays, BusyCardAboveTheToastAtTheBottomOfThePage)
         EXPECT_LE(Renders::distance(Renders::at(shown, inside.x(), inside.y()), card), 4);
         EXPECT_GT(Renders::distance(Renders::at(bare, inside.x(), inside.y()), card), 40);
     }
+}
+
+// The busy card turns its spinner for as long as work goes on: only the spinner's square is painted
+// again, and only when its lead spoke steps (12 a second), never the card with its shadow and text.
+TEST_F(SheetOverlays, TheBusySpinnerRepaintsAloneOncePerSpoke)
+{
+    SheetScene scene(sheetContext());
+    scene.setContentSize(window);
+    store->changeBusyCount(1);
+    clock.advance(3); // the card has risen into place
+    StatusBubbleItem *busy = scene.bubbles()->busyBubble();
+    ASSERT_TRUE(busy && busy->showsSpinner());
+    const QRectF bubble = sceneRect(busy, busy->size());
+    const QRectF spinner =
+        busy->mapRectToScene(StatusBubble::layout(busy->text(), true).spinner).adjusted(-3, -3, 3, 3);
+    QList<QRectF> changed;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&](const QList<QRectF> &rects) {
+        for (const QRectF &rect : rects) {
+            if (rect.intersects(bubble))
+                changed << rect;
+        }
+    });
+    const auto settle = [&scene] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(&scene);
+    };
+    for (int frame = 0; frame < 30; ++frame) { // the first report covers what was there before
+        clock.advance(1.0 / 30);
+        settle();
+    }
+    changed.clear();
+
+    int repaintedFrames = 0;
+    for (int frame = 0; frame < 60; ++frame) { // two seconds at 30 frames a second
+        const int before = int(changed.size());
+        clock.advance(1.0 / 30);
+        settle();
+        repaintedFrames += int(changed.size()) > before ? 1 : 0;
+    }
+    EXPECT_GE(repaintedFrames, 20) << "the spinner turns";
+    EXPECT_LE(repaintedFrames, 25) << "at most one repaint a spoke";
+    for (const QRectF &rect : std::as_const(changed))
+        EXPECT_TRUE(spinner.contains(rect)) << rect.x() << "," << rect.y() << " " << rect.width() << "×" << rect.height();
+
+    // Painted in two parts, the card looks as painted whole.
+    const QImage shown = renderScene(scene);
+    const QPointF corner = busy->scenePos();
+    QImage whole(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter painter(&whole);
+        painter.translate(corner);
+        StatusBubble::paint(painter, busy->text(), true, 0);
+    }
+    const QRect probe = spinner.toAlignedRect();
+    int spokePixels = 0;
+    for (int y = probe.top(); y <= probe.bottom(); ++y) {
+        for (int x = probe.left(); x <= probe.right(); ++x)
+            spokePixels += Renders::distance(shown.pixelColor(x, y), card) > 60 ? 1 : 0;
+    }
+    EXPECT_GT(spokePixels, 20) << "the spinner shows on the card";
+    const QPointF textPoint = busy->mapToScene(StatusBubble::layout(busy->text(), true).text.center());
+    EXPECT_LE(Renders::distance(Renders::meanAround(shown, textPoint.x(), textPoint.y(), 6),
+                                Renders::meanAround(whole, textPoint.x(), textPoint.y(), 6)), 4);
+    store->changeBusyCount(-1);
 }
 
 TEST_F(SheetOverlays, TheBusyCardRisesAlongTheSpringWhenAToastComesBelow)

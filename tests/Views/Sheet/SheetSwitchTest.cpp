@@ -66,6 +66,8 @@ TEST_F(SheetSwitch, ListAppearsOnceItsGiftsArePaintedAheadAndShowsThemAsPainted)
     EXPECT_EQ(shown.scene.gifts().size(), int(other.items.size()));
     clock.advance(2); // the pieces' entrance along the switch
     const QImage ahead = shown.grab();
+    for (const WishItem &gift : other.items) // taken at their first paint, nothing painted afresh
+        EXPECT_TRUE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
 
     // The same list shown by a scene made on it, whose gifts paint their own looks.
     Shown fresh(sheetContext(), window);

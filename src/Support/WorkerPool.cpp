@@ -1,0 +1,28 @@
+#include "Support/WorkerPool.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace WorkerPool {
+
+QThreadPool &shared()
+{
+    // Half the cores: the others are left to the GUI thread and to the global pool its painting uses.
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setObjectName(QStringLiteral("travaux"));
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        return made;
+    }();
+    return *pool;
+}
+
+void drain()
+{
+    shared().clear();
+    shared().waitForDone();
+}
+
+} // namespace WorkerPool

@@ -1,0 +1,16 @@
+#pragma once
+
+class QThreadPool;
+
+// The threads of the application's own background work (decoding, cut-outs, page parsing). Qt's
+// raster painting splits large fills and blends over QThreadPool::globalInstance() and the GUI
+// thread waits for those parts: long jobs queued there would hold a frame until one of them ends,
+// so they run here and the global pool stays free for painting.
+namespace WorkerPool {
+
+QThreadPool &shared();
+
+// Drops the work not begun and waits for the work under way (when the services go).
+void drain();
+
+} // namespace WorkerPool
