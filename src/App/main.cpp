@@ -6,6 +6,7 @@
 #include "Platform/GrabCutMasker.h"
 #include "Support/WorkerPool.h"
 #include "Support/Langue.h"
+#include "Support/WorkerPool.h"
 
 #include "BundleInfo.h"
 
