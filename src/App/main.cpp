@@ -4,7 +4,6 @@
 #include "App/Services.h"
 #include "App/SingleInstance.h"
 #include "Platform/GrabCutMasker.h"
-#include "Support/WorkerPool.h"
 #include "Support/Langue.h"
 #include "Support/WorkerPool.h"
 
