@@ -12,6 +12,7 @@
 #include "Support/SeededRandom.h"
 
 #include "BenchLists.h"
+#include "BenchParts.h"
 
 #include <QFile>
 #include <QLinearGradient>
@@ -72,7 +73,7 @@ struct Sheet {
     {
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
         configuration.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
@@ -87,6 +88,7 @@ struct Sheet {
         services.play = [](ListStore::Sound) {};
         services.journal = [](const QString &) {};
         services.images = images.get();
+        BenchParts::fillStore(services);
         store = std::make_unique<ListStore>(services);
         Exporter::Services exporting;
         exporting.store = store.get();

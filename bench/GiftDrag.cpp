@@ -8,6 +8,7 @@
 #include "Views/Items/SheetContext.h"
 
 #include "BenchLists.h"
+#include "BenchParts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ struct Sheet40 {
     {
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
         configuration.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
@@ -56,6 +57,7 @@ struct Sheet40 {
         services.storage = storage.get();
         services.scheduler = scheduler;
         services.images = images.get();
+        BenchParts::fillStore(services);
         store = std::make_unique<ListStore>(services);
         context = std::make_unique<SheetContext>(
             SheetContext{*store, store->sheet(), *images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});

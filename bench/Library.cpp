@@ -3,6 +3,7 @@
 // long until the five rows on screen show their miniatures and until all 200 are in, and the longest
 // single stretch the GUI thread was busy meanwhile.
 #include "BenchLists.h"
+#include "BenchParts.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
@@ -36,7 +37,7 @@ struct Library {
     {
         Storage::Configuration c;
         c.localFolder = root.path() + QStringLiteral("/local");
-        c.settingsPath = root.path() + QStringLiteral("/reglages.ini");
+        BenchParts::fillStorage(c, root.path() + QStringLiteral("/reglages.ini"));
         c.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(std::move(c));
         QImage picture(900, 900, QImage::Format_ARGB32);
@@ -71,6 +72,7 @@ void BM_OpenLibrary200Lists(benchmark::State &state)
         services.storage = library.storage.get();
         services.images = &images;
         services.journal = [](const QString &) {};
+        BenchParts::fillStore(services);
         ListStore store(services);
         QElapsedTimer clock;
         clock.start();

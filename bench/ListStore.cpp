@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include "BenchLists.h"
+#include "BenchParts.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -34,7 +35,7 @@ struct Bench {
     {
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
         configuration.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration);
         const WishList list = benchList();
@@ -46,6 +47,7 @@ struct Bench {
         services.random = std::make_shared<SeededSource>();
         services.play = [](ListStore::Sound) {};
         services.journal = [](const QString &) {};
+        BenchParts::fillStore(services);
         store = std::make_unique<ListStore>(services);
         store->setUndoStack(&undo);
     }

@@ -11,7 +11,9 @@
 #include "Views/Sheet/SheetScene.h"
 
 #include "BenchLists.h"
+#include "BenchParts.h"
 
+#include <QSettings>
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QImage>
@@ -61,6 +63,7 @@ struct Sheet {
     std::unique_ptr<ImageCache> images;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::unique_ptr<ListStore> store;
+    std::unique_ptr<QSettings> preferencesFile;
     std::unique_ptr<Preferences> preferences;
     ManualFrameClock clock{760000000};
     std::unique_ptr<SheetContext> context;
@@ -73,7 +76,7 @@ struct Sheet {
     {
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
         configuration.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
@@ -89,8 +92,10 @@ struct Sheet {
         services.images = images.get();
         services.play = [](ListStore::Sound) {};
         services.journal = [](const QString &) {};
+        BenchParts::fillStore(services);
         store = std::make_unique<ListStore>(services);
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")));
+        preferencesFile = std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        preferences = std::make_unique<Preferences>(*preferencesFile);
         preferences->setSnow(true);
         context.reset(new SheetContext{*store, store->sheet(), *images, *scheduler, clock, preferences.get(), {}, {}, nullptr, nullptr});
         scene = std::make_unique<SheetScene>(*context);

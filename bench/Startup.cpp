@@ -1,6 +1,7 @@
 // Start-up of the built application on a list of 40 gifts with their pictures: from the process
 // being started to the sheet's first painted frame, read from the journal's clock. Also reports the
 // part from the journal's first line to that frame.
+#include "BenchParts.h"
 #include "BenchLists.h"
 #include "Model/Storage.h"
 
@@ -25,6 +26,7 @@ void fillFolder(const QString &folder)
     Storage::Configuration configuration;
     configuration.localFolder = folder;
     configuration.scratch = true;
+    BenchParts::fillStorage(configuration, QDir(folder).filePath(QStringLiteral("reglages.ini")));
     Storage storage(configuration);
     const WishList list = benchList(40, 0);
     QDir().mkpath(storage.imagesFolder());

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include "BenchLists.h"
+#include "BenchParts.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -18,7 +19,7 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root)
 {
     Storage::Configuration c;
     c.localFolder = root.path() + QStringLiteral("/local");
-    c.settingsPath = root.path() + QStringLiteral("/reglages.ini");
+    BenchParts::fillStorage(c, root.path() + QStringLiteral("/reglages.ini"));
     c.journal = [](const QString &) {};
     return std::make_unique<Storage>(std::move(c));
 }

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include "BenchLists.h"
+#include "BenchParts.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -18,12 +19,13 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud =
 {
     Storage::Configuration c;
     c.localFolder = root.path() + QStringLiteral("/local");
-    c.settingsPath = root.path() + QStringLiteral("/reglages.ini");
+    const QString settingsPath = root.path() + QStringLiteral("/reglages.ini");
     if (withCloud) {
         c.cloudRoot = root.path() + QStringLiteral("/Nextcloud");
         QDir().mkpath(c.cloudRoot);
-        QSettings(c.settingsPath, QSettings::IniFormat).setValue(QStringLiteral("synchroICloud"), false);
+        QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("synchroICloud"), false);
     }
+    BenchParts::fillStorage(c, settingsPath);
     c.journal = [](const QString &) {};
     return std::make_unique<Storage>(std::move(c));
 }
@@ -83,6 +85,7 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     services.scheduler = std::make_shared<ManualScheduler>();
     services.play = [](ListStore::Sound) {};
     services.journal = [](const QString &) {};
+    BenchParts::fillStore(services);
     ListStore store(services);
     int n = 0;
     for (auto _ : state) {

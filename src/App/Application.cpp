@@ -6,7 +6,6 @@
 #include "App/DemoMode.h"
 #include "App/Diagnostics.h"
 #include "App/EditRouter.h"
-#include "App/FeedUpdateController.h"
 #include "App/KeyMonitor.h"
 #include "App/LayoutProbe.h"
 #include "App/MenuBuilder.h"
@@ -18,7 +17,6 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
-#include "Platform/DesktopServices.h"
 #include "Support/Journal.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
@@ -26,14 +24,11 @@
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 
-#include "BundleInfo.h"
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
-#include <QSettings>
 #include <QThreadPool>
 #include <QWindow>
 
@@ -57,10 +52,7 @@ Application::Application(Services &services, QObject *parent)
     const bool demo = !DemoMode::outputFolder().isEmpty();
     m_updater = std::make_unique<Updater>(
         Updater::bundleSettings(), scratch, demo,
-        [this] {
-            return std::make_unique<FeedUpdateController>(QUrl(QString::fromUtf8(BundleInfo::updateFeed)),
-                                                          QByteArray(BundleInfo::updatePublicKey), m_window.data());
-        },
+        [this] { return m_services.updateController(m_window.data()); },
         &Journal::line);
     m_backups->setMaxThreadCount(1);
     m_backups->setThreadPriority(QThread::LowPriority);
@@ -132,7 +124,8 @@ void Application::didFinishLaunching()
         m_sheet.context().journal = &Journal::line;
     Storage &storage = m_services.storage();
     SheetWindow *window = m_window.data();
-    m_menuBar = MenuBuilder::mainMenu(window, *m_actions, {m_updater->isConfigured(), storage.isScratch()});
+    m_menuBar = MenuBuilder::mainMenu(window, *m_actions,
+                                      {m_updater->isConfigured(), storage.isScratch(), &m_services.settings()});
     for (QObject *holder : m_actions->paste->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(holder))
             connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);
@@ -154,7 +147,8 @@ void Application::didFinishLaunching()
         inUse.insert(item.imageFile);
     storage.collectGarbage(inUse);
     startSyncAndBackups();
-    m_desktop = std::make_shared<LinuxDesktopServices>();
+    // Made at launch, so that the bus has answered about the mail portal by the first share.
+    m_services.desktopServices();
     m_updater->start();
     window->raise();
     window->activateWindow();

@@ -14,14 +14,12 @@
 class Actions;
 class AppDelegate;
 class DemoMode;
-class DesktopServices;
 class EditRouter;
 class QGuiApplication;
 class Exporter;
 class KeyMonitor;
 class LayoutProbe;
 class QMenuBar;
-class QSettings;
 class QThreadPool;
 class Services;
 class SheetWindow;
@@ -93,8 +91,6 @@ private:
     std::unique_ptr<Commands> m_commands;
     Actions *m_actions = nullptr;
     std::unique_ptr<Exporter> m_exporter;
-    // Made at launch, so that the bus has answered about the mail portal by the first share.
-    std::shared_ptr<DesktopServices> m_desktop;
     Tutorial *m_tutorial = nullptr;
     std::unique_ptr<Updater> m_updater;
     EditRouter *m_edit = nullptr;

@@ -27,14 +27,9 @@
 Exporter &Application::exporter()
 {
     if (!m_exporter) {
-        Exporter::Services services;
-        services.store = &store();
-        services.clipboard = &m_services.clipboardWatcher();
-        services.images = &m_services.imageCache();
-        services.desktop = m_desktop; // none before launch: the exporter makes its own
         QPointer<SheetWindow> window = m_window;
-        services.window = [window]() -> QWidget * { return window.data(); };
-        m_exporter = std::make_unique<Exporter>(std::move(services));
+        m_exporter = std::make_unique<Exporter>(
+            m_services.exportServices(store(), [window]() -> QWidget * { return window.data(); }));
     }
     return *m_exporter;
 }

@@ -42,11 +42,11 @@ void fileMenu(QMenuBar *bar, Actions &a, const MenuBuilder::Options &options)
     a.cloud->setVisible(!options.scratch);
 }
 
-void viewMenu(QMenuBar *bar, Actions &a)
+void viewMenu(QMenuBar *bar, Actions &a, QSettings &settings)
 {
     QMenu *menu = bar->addMenu(t("Présentation"));
     add(menu, {a.snow, a.sounds, a.pinned, nullptr, a.magic, nullptr});
-    menu->addMenu(Langue::menu(menu));
+    menu->addMenu(Langue::menu(settings, menu));
 }
 
 } // namespace
@@ -61,7 +61,8 @@ QMenuBar *mainMenu(QWidget *window, Actions &actions, const Options &options)
     fileMenu(bar, actions, options);
     add(bar->addMenu(t("Édition")),
         {actions.undo, actions.redo, nullptr, actions.cut, actions.copy, actions.paste, actions.selectAll});
-    viewMenu(bar, actions);
+    Q_ASSERT(options.settings);
+    viewMenu(bar, actions, *options.settings);
     bar->addMenu(t("Aide"))->addAction(actions.tutorial);
     if (!bar->isNativeMenuBar())
         bar->hide();

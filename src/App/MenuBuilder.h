@@ -1,6 +1,7 @@
 #pragma once
 
 class Actions;
+class QSettings;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -11,6 +12,7 @@ namespace MenuBuilder {
 struct Options {
     bool updateConfigured = false; // the "Rechercher les mises à jour…" item
     bool scratch = false;          // the cloud switch hidden
+    QSettings *settings = nullptr; // required: where the language choice is kept
 };
 
 // The five menus in a menu bar of the window: shown by the desktop where it exports global menus,

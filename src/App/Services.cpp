@@ -1,13 +1,19 @@
 #include "App/Services.h"
 
+#include "App/FeedUpdateController.h"
+#include "Export/PrintPanel.h"
+#include "Export/SaveChooser.h"
 #include "Import/ClipboardWatcher.h"
 #include "Import/WebFetcher.h"
 #include "Model/ImageCache.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Platform/ClipboardSignals.h"
+#include "Platform/Clock.h"
 #include "Platform/CloudFolder.h"
 #include "Platform/DbusPowerProfile.h"
+#include "Platform/DesktopServices.h"
+#include "Platform/DropFolder.h"
 #include "Platform/GrabCutMasker.h"
 #include "Platform/PortalMotionPreference.h"
 #include "Platform/SoundOutput.h"
@@ -17,6 +23,8 @@
 #include "Support/SoundBoard.h"
 #include "Support/WorkerPool.h"
 #include "Views/Tutorial/Tutorial.h"
+
+#include "BundleInfo.h"
 
 #include <QDir>
 #include <QPointer>
@@ -35,7 +43,8 @@ std::unique_ptr<QSettings> userSettings()
 
 } // namespace
 
-Services::Services() : m_preferences(std::make_unique<Preferences>(userSettings()))
+Services::Services()
+    : m_settings(userSettings()), m_preferences(std::make_unique<Preferences>(*m_settings))
 {
     SoundBoard::Board &board = SoundBoard::shared();
     board.setOutput(SoundOutput::audioDevice());
@@ -55,6 +64,11 @@ Services::~Services()
     SoundBoard::Board &board = SoundBoard::shared();
     board.setSoundsOn(nullptr);
     board.setOutput(nullptr);
+}
+
+QSettings &Services::settings()
+{
+    return *m_settings;
 }
 
 Preferences &Services::preferences()
@@ -100,8 +114,13 @@ Storage::Configuration Services::storageConfiguration()
 
 Storage &Services::storage()
 {
-    if (!m_storage)
-        m_storage = std::make_unique<Storage>(storageConfiguration());
+    if (!m_storage) {
+        Storage::Configuration configuration = storageConfiguration();
+        m_clock = std::make_shared<SystemClock>();
+        configuration.settings = m_settings.get();
+        configuration.clock = m_clock;
+        m_storage = std::make_unique<Storage>(std::move(configuration));
+    }
     return *m_storage;
 }
 
@@ -124,6 +143,9 @@ ListStore::Services Services::storeServices()
     ListStore::Services services;
     services.storage = &storage();
     services.images = &imageCache();
+    scheduler();
+    services.scheduler = m_scheduler;
+    services.random = std::make_shared<SystemRandom>();
     services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
     return services;
 }
@@ -140,9 +162,42 @@ PictureImport::Services Services::importServices()
         else
             done(std::nullopt);
     };
-    services.masker = m_masker;
+    services.resolve = ImageIntake::resolver(services.fetch);
+    services.cutOut = CutoutMaker::preparer(
+        [into = &storage()](const QByteArray &data, const QString &extension) {
+            return into->saveImage(data, extension);
+        },
+        m_masker);
     services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
     return services;
+}
+
+std::shared_ptr<DesktopServices> Services::desktopServices()
+{
+    if (!m_desktop)
+        m_desktop = std::make_shared<LinuxDesktopServices>();
+    return m_desktop;
+}
+
+Exporter::Services Services::exportServices(ListStore &store, std::function<QWidget *()> window)
+{
+    Exporter::Services services;
+    services.store = &store;
+    services.clipboard = &clipboardWatcher();
+    services.images = &imageCache();
+    services.saveChooser = std::make_shared<DialogSaveChooser>(window);
+    services.printPanel = std::make_shared<DialogPrintPanel>(window);
+    services.shareChooser = std::make_shared<MenuShareChooser>();
+    services.desktop = desktopServices();
+    services.shareFolder = [] { return DropFolder::privateFolder(QStringLiteral("Hollyquill-Partage")); };
+    services.window = std::move(window);
+    return services;
+}
+
+std::unique_ptr<UpdateController> Services::updateController(QWidget *window)
+{
+    return std::make_unique<FeedUpdateController>(QUrl(QString::fromUtf8(BundleInfo::updateFeed)),
+                                                  QByteArray(BundleInfo::updatePublicKey), window);
 }
 
 ClipboardWatcher &Services::clipboardWatcher()
@@ -165,13 +220,13 @@ FrameClock &Services::frameClock()
 Scheduler &Services::scheduler()
 {
     if (!m_scheduler)
-        m_scheduler = std::make_unique<TimerScheduler>();
+        m_scheduler = std::make_shared<TimerScheduler>();
     return *m_scheduler;
 }
 
 Tutorial &Services::tutorial()
 {
     if (!m_tutorial)
-        m_tutorial = std::make_unique<Tutorial>(userSettings(), scheduler());
+        m_tutorial = std::make_unique<Tutorial>(*m_settings, scheduler());
     return *m_tutorial;
 }

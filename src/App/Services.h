@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Export/Exporter.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
 
+#include <functional>
 #include <memory>
 
 class ClipboardCounter;
+class Clock;
+class DesktopServices;
 class FrameClock;
 class Scheduler;
 class ClipboardWatcher;
@@ -14,16 +18,21 @@ class ImageCache;
 class MotionPreference;
 class PowerProfile;
 class Preferences;
+class QSettings;
+class QWidget;
 class SessionEvents;
 class SheetVisibility;
 class SubjectMasker;
 class Tutorial;
+class UpdateController;
 class WebFetcher;
 
 // The composition root: the one place that builds the real implementations (the user's settings file,
 // the desktop's sound output, the power profile and the reduced-motion setting over D-Bus, the storage
-// on the user's folders, the picture cache, the web fetcher, GrabCut, the system clipboard and the
-// session's events) and hands them to the classes below App, which take their collaborators injected.
+// on the user's folders, the system clock and random source, the picture cache, the web fetcher,
+// GrabCut, the system clipboard and the session's events, the desktop's services, the save, print and
+// share panels, the update checker) and hands them to the classes below App, which take them as
+// required collaborators.
 // One instance at a time, built after the application object; GUI thread only. Each service is built
 // on first use.
 class Services final {
@@ -35,7 +44,9 @@ public:
     Services(const Services &) = delete;
     Services &operator=(const Services &) = delete;
 
-    // The user's switches, in the user's "Hollyquill" INI settings file.
+    // The user's "Hollyquill" INI settings file, opened once for everyone who keeps settings in it.
+    QSettings &settings();
+    // The user's switches, in settings().
     Preferences &preferences();
     // Low-power mode as power-profiles-daemon tells it on the system bus.
     PowerProfile &powerProfile();
@@ -47,30 +58,41 @@ public:
     // data folder + "/Hollyquill" (the temporary folder's when there is none) with the sync client's
     // folder as cloud root.
     static Storage::Configuration storageConfiguration();
-    // The file store on storageConfiguration().
+    // The file store on storageConfiguration(), with settings() and the system clock.
     Storage &storage();
     // Decoded cut-out pictures from storage()'s working folder.
     ImageCache &imageCache();
     // Pages and pictures of the web, for the pictures the user hands over.
     WebFetcher &webFetcher();
-    // What the list store works with: storage, pictures and reading them on workers.
+    // What the list store works with: storage, pictures, timers, the system random source and reading
+    // pictures on workers.
     ListStore::Services storeServices();
-    // What the picture import works with: fetching, GrabCut and reading on workers.
+    // What the picture import works with: fetching through webFetcher(), resolving with it, GrabCut
+    // cut-outs into storage() and reading on workers.
     PictureImport::Services importServices();
+    // The desktop's mail, reveal and open services; one for the run.
+    std::shared_ptr<DesktopServices> desktopServices();
+    // What the exporter works with: store, clipboard, pictures, the desktop's services, Qt's save and
+    // print dialogs on window's sheet, the share menu and the per-user "Hollyquill-Partage" folder.
+    Exporter::Services exportServices(ListStore &store, std::function<QWidget *()> window);
+    // The checker of the compiled-in release feed, telling on window.
+    std::unique_ptr<UpdateController> updateController(QWidget *window);
     // The magic wand's watcher on the system clipboard, pausing while the session sleeps.
     ClipboardWatcher &clipboardWatcher();
     // Frames for what moves by itself, on a Qt timer that runs only while something subscribes.
     FrameClock &frameClock();
     // Delays on Qt timers of the GUI thread.
     Scheduler &scheduler();
-    // The first-run tour, its "tutoVu" mark in the user's settings file beside the preferences.
+    // The first-run tour, its "tutoVu" mark in settings() beside the preferences.
     Tutorial &tutorial();
 
 private:
+    std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PowerProfile> m_powerProfile;
     std::unique_ptr<MotionPreference> m_motionPreference;
     std::unique_ptr<SheetVisibility> m_sheetVisibility;
+    std::shared_ptr<const Clock> m_clock;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<WebFetcher> m_webFetcher;
@@ -79,6 +101,7 @@ private:
     std::unique_ptr<SessionEvents> m_sessionEvents;
     std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
     std::unique_ptr<FrameClock> m_frameClock;
-    std::unique_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<DesktopServices> m_desktop;
     std::unique_ptr<Tutorial> m_tutorial;
 };

@@ -15,7 +15,6 @@
 #include "Views/Tutorial/TutorialOverlay.h"
 
 #include <QPointer>
-#include <QSettings>
 
 namespace {
 
@@ -33,11 +32,9 @@ void play(SheetSound sound)
 } // namespace
 
 SheetApp::SheetApp(Services &services)
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill")))
-    , m_store(std::make_unique<ListStore>(services.storeServices()))
-    , m_pictures(std::make_unique<PictureImport>(*m_store, services.storage(), services.imageCache(),
-                                                 services.scheduler(), services.importServices()))
+    : m_store(std::make_unique<ListStore>(services.storeServices()))
+    , m_pictures(std::make_unique<PictureImport>(*m_store, services.imageCache(), services.scheduler(),
+                                                 services.importServices()))
 {
     m_context = std::make_unique<SheetContext>(SheetContext{
         *m_store, m_store->sheet(), services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
@@ -47,7 +44,7 @@ SheetApp::SheetApp(Services &services)
         m_context->journal = &Journal::line;
 
     m_scene = std::make_unique<SheetScene>(*m_context);
-    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), *m_settings});
+    m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), services.settings()});
     auto *window = new SheetWindow(*m_scene, *m_context, m_delegate->windowRef());
     m_context->editLabel = [context = m_context.get(), window = QPointer<QWidget>(window)](const QUuid &giftId,
                                                                                       QRect anchorGlobal) {

@@ -9,7 +9,6 @@
 class AppDelegate;
 class ListStore;
 class PictureImport;
-class QSettings;
 class Services;
 class SheetScene;
 struct SheetContext;
@@ -35,7 +34,6 @@ public:
     SheetWindow *window() const { return m_window.data(); }
 
 private:
-    std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<ListStore> m_store;
     std::unique_ptr<PictureImport> m_pictures;
     std::unique_ptr<SheetContext> m_context;

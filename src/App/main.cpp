@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -38,7 +37,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/hollyquill.svg")));
-    Langue::installerTraduction();
 
     std::optional<QTemporaryDir> demoFolder;
     giveTheDemoItsOwnFolder(demoFolder);
@@ -51,6 +49,7 @@ int main(int argc, char **argv)
     instance.listen(instanceName);
 
     Services services;
+    Langue::installerTraduction(services.settings());
     Application application(services);
     QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
     QuitSignals quitSignals;

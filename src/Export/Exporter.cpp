@@ -8,7 +8,6 @@
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Platform/DesktopServices.h"
-#include "Platform/DropFolder.h"
 #include "Platform/FileSystem.h"
 #include "Support/FutureHandOff.h"
 #include "Support/Journal.h"
@@ -23,17 +22,8 @@ namespace {
 
 Exporter::Services withDefaults(Exporter::Services services)
 {
-    Q_ASSERT(services.store && services.clipboard && services.images);
-    if (!services.saveChooser)
-        services.saveChooser = std::make_shared<DialogSaveChooser>(services.window);
-    if (!services.printPanel)
-        services.printPanel = std::make_shared<DialogPrintPanel>(services.window);
-    if (!services.shareChooser)
-        services.shareChooser = std::make_shared<MenuShareChooser>();
-    if (!services.desktop)
-        services.desktop = std::make_shared<LinuxDesktopServices>();
-    if (!services.shareFolder)
-        services.shareFolder = [] { return DropFolder::privateFolder(QStringLiteral("Hollyquill-Partage")); };
+    Q_ASSERT(services.store && services.clipboard && services.images && services.saveChooser &&
+             services.printPanel && services.shareChooser && services.desktop && services.shareFolder);
     if (!services.journal)
         services.journal = [](const QString &message) { Journal::note([&] { return message; }); };
     return services;

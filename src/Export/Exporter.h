@@ -37,9 +37,8 @@ public:
     // The page of a list at a scale; none when it cannot be rendered. Called on the export's worker.
     using Render = std::function<std::optional<QImage>(const WishList &, double)>;
 
-    // What the exporter works with. store, clipboard and images are required; every other empty
-    // field takes a default of its own (Qt's dialogs, the desktop's services, the per-user
-    // "Hollyquill-Partage" folder, Journal::note).
+    // What the exporter works with. Every field is required but render, journal (Journal::note) and
+    // window; the application's come from its services.
     struct Services {
         ListStore *store = nullptr;           // not owned
         ClipboardWatcher *clipboard = nullptr; // not owned

@@ -189,6 +189,14 @@ std::mutex &handOver()
 
 } // namespace
 
+Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker)
+{
+    return [saveImage = std::move(saveImage), masker = std::move(masker)](
+               const QImage &picture, QObject *context, std::function<void(const Outcome &)> done) {
+        prepare(picture, Tools{saveImage, masker}, context, std::move(done));
+    };
+}
+
 void prepare(const QImage &picture, Tools tools, QObject *context, std::function<void(const Outcome &)> done)
 {
     if (picture.isNull()) {

@@ -57,6 +57,10 @@ struct Tools {
 // any background work.
 void prepare(const QImage &picture, Tools tools, QObject *context, std::function<void(const Outcome &)> done);
 
+using Prepare = std::function<void(const QImage &, QObject *, std::function<void(const Outcome &)>)>;
+// prepare() with those tools, for whoever cuts pictures out.
+Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker);
+
 // Row-span outline of a width × height grid whose cell (x, y) is inside when the byte at
 // first[y·bytesPerRow + x·bytesPerPixel] is above threshold; points normalised to the grid, y down.
 // None when the inside covers at most about 0.5 % of the sampled cells or gives under 3 points.

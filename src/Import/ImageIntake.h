@@ -94,6 +94,10 @@ using ResolveDone = std::function<void(std::optional<Result>)>;
 // Web addresses are fetched with fetch (empty: they fail). Nothing happens once context is gone.
 void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch);
 
+using Resolve = std::function<void(const Request &, QObject *, ResolveDone)>;
+// resolve() with that fetch.
+Resolve resolver(Fetch fetch);
+
 } // namespace ImageIntake
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ImageIntake::Options)

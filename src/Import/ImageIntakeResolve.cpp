@@ -166,6 +166,13 @@ struct Resolver : std::enable_shared_from_this<Resolver> {
 
 } // namespace
 
+Resolve resolver(Fetch fetch)
+{
+    return [fetch = std::move(fetch)](const Request &request, QObject *context, ResolveDone done) {
+        resolve(request, context, std::move(done), fetch);
+    };
+}
+
 void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch)
 {
     if (!context)

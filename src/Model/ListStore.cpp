@@ -50,13 +50,12 @@ private:
 // ---- Creation ------------------------------------------------------------------------------------
 
 ListStore::ListStore(Services services, QObject *parent)
-    : QObject(parent), m_storage(services.storage),
-      m_scheduler(services.scheduler ? std::move(services.scheduler) : std::make_shared<TimerScheduler>()),
-      m_random(services.random ? std::move(services.random) : std::make_shared<SystemRandom>()),
-      m_play(std::move(services.play)), m_journal(std::move(services.journal)), m_images(services.images),
+    : QObject(parent), m_storage(services.storage), m_scheduler(std::move(services.scheduler)),
+      m_random(std::move(services.random)), m_play(std::move(services.play)),
+      m_journal(std::move(services.journal)), m_images(services.images),
       m_readPictures(std::move(services.readPictures))
 {
-    Q_ASSERT(m_storage && m_images);
+    Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_readPictures);
     m_list = m_storage->loadCurrent();
     m_base = m_list;
 }

@@ -45,16 +45,16 @@ public:
     // Where an updated gift goes in the drawing order: its own place, or on top of the others.
     enum class Stacking { inPlace, toFront };
 
-    // What the store works with. storage and images are required; every other empty field takes a
-    // default of its own, named after it.
+    // What the store works with. storage, images, scheduler, random and readPictures are required (the
+    // application's come from its services); play and journal default to the sound board and the journal.
     struct Services {
         Storage *storage = nullptr;                   // not owned
-        std::shared_ptr<Scheduler> scheduler;         // Qt timers of the store's thread
-        std::shared_ptr<RandomSource> random;         // the system generator
+        std::shared_ptr<Scheduler> scheduler;         // timers of the store's thread
+        std::shared_ptr<RandomSource> random;         // where new pieces' looks are drawn from
         std::function<void(Sound)> play;              // SoundBoard
         std::function<void(const QString &)> journal; // Journal::note
         ImageCache *images = nullptr;                 // not owned
-        // Reads the pictures of a list being opened; none: they are read at once, on the store's thread.
+        // Runs the readers of a list being opened elsewhere (PictureReading::onWorkers).
         PictureReading::Read readPictures;
     };
 

@@ -4,7 +4,6 @@
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/SheetState.h"
-#include "Model/Storage.h"
 #include "Support/Journal.h"
 #include "Support/Langue.h"
 #include "Support/TextRules.h"
@@ -14,19 +13,6 @@
 #include <utility>
 
 namespace {
-
-// Cut-outs written into that storage, the subject found by masker.
-PictureImport::CutOut defaultCutOut(Storage &storage, std::shared_ptr<const SubjectMasker> masker)
-{
-    return [&storage, masker](const QImage &picture, QObject *context,
-                              std::function<void(const CutoutMaker::Outcome &)> done) {
-        CutoutMaker::Tools tools{[&storage](const QByteArray &data, const QString &extension) {
-                                     return storage.saveImage(data, extension);
-                                 },
-                                 masker};
-        CutoutMaker::prepare(picture, std::move(tools), context, std::move(done));
-    };
-}
 
 // A file's name as the gift's title when it reads like words ("petit_train-bleu": "petit train bleu").
 std::optional<QString> titleFromFile(const QUrl &file)
@@ -41,20 +27,14 @@ std::optional<QString> titleFromFile(const QUrl &file)
 
 } // namespace
 
-PictureImport::PictureImport(ListStore &store, Storage &storage, ImageCache &images, Scheduler &scheduler,
-                             Services services, QObject *parent)
+PictureImport::PictureImport(ListStore &store, ImageCache &images, Scheduler &scheduler, Services services,
+                             QObject *parent)
     : QObject(parent), m_store(&store), m_images(images), m_scheduler(scheduler),
       m_journal(std::move(services.journal)), m_fetch(std::move(services.fetch)),
       m_resolve(std::move(services.resolve)), m_cutOut(std::move(services.cutOut)),
       m_readPictures(std::move(services.readPictures))
 {
-    if (!m_resolve)
-        m_resolve = [fetch = m_fetch](const ImageIntake::Request &request, QObject *context,
-                                      ImageIntake::ResolveDone done) {
-            ImageIntake::resolve(request, context, std::move(done), fetch);
-        };
-    if (!m_cutOut)
-        m_cutOut = defaultCutOut(storage, std::move(services.masker));
+    Q_ASSERT(m_fetch && m_resolve && m_cutOut && m_readPictures);
 }
 
 void PictureImport::busy(int by)

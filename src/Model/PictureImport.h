@@ -16,7 +16,6 @@
 class ImageCache;
 class ListStore;
 class QMimeData;
-class Storage;
 
 // Turns what a drop, a paste, the wand or the open panel offers into new gifts on the open list:
 // the intake finds the picture, workers decode it, the cut-out finds its subject, then the store
@@ -25,19 +24,16 @@ class Storage;
 class PictureImport final : public QObject {
     Q_OBJECT
 public:
-    using CutOut =
-        std::function<void(const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>)>;
+    using CutOut = CutoutMaker::Prepare;
 
-    // What the import works with; every empty field takes a default of its own, named after it.
+    // What the import works with. fetch, resolve, cutOut and readPictures are required (the
+    // application's come from its services); journal defaults to the journal.
     struct Services {
         std::function<void(const QString &)> journal; // Journal::note
-        ImageIntake::Fetch fetch; // web addresses and Firefox's promises; none: they fail
-        std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)>
-            resolve; // ImageIntake::resolve with fetch
-        // Finds the subject of a picture without transparency; none: a rough cut.
-        std::shared_ptr<const SubjectMasker> masker;
-        CutOut cutOut; // CutoutMaker::prepare into storage, with masker
-        // Reads picture files; none: they are read at once, on the GUI thread.
+        ImageIntake::Fetch fetch;     // web addresses and Firefox's promises
+        ImageIntake::Resolve resolve; // ImageIntake::resolver with fetch
+        CutOut cutOut;                // CutoutMaker::preparer into the storage, with a subject masker
+        // Reads picture files elsewhere (PictureReading::onWorkers).
         PictureReading::Read readPictures;
     };
 
@@ -45,9 +41,9 @@ public:
     static constexpr Scheduler::Duration importStagger{350};
     static constexpr double importOffset = 28;
 
-    // Not owned; all outlive the import. Cut-outs are saved into storage and cached in images.
-    PictureImport(ListStore &store, Storage &storage, ImageCache &images, Scheduler &scheduler,
-                  Services services, QObject *parent = nullptr);
+    // Not owned; all outlive the import. Cut-outs are cached in images.
+    PictureImport(ListStore &store, ImageCache &images, Scheduler &scheduler, Services services,
+                  QObject *parent = nullptr);
 
     // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing
     // shown); otherwise the import goes on after it returns. at is in sheet points.
@@ -74,7 +70,7 @@ private:
     Scheduler &m_scheduler;
     std::function<void(const QString &)> m_journal;
     ImageIntake::Fetch m_fetch;
-    std::function<void(const ImageIntake::Request &, QObject *, ImageIntake::ResolveDone)> m_resolve;
+    ImageIntake::Resolve m_resolve;
     CutOut m_cutOut;
     PictureReading::Read m_readPictures;
 };

@@ -20,6 +20,17 @@ Read onWorkers(QThreadPool *pool)
     };
 }
 
+Read atOnce()
+{
+    return [](Readers readers, QObject *, std::function<void(QList<QImage>)> done) {
+        QList<QImage> pictures;
+        pictures.reserve(qsizetype(readers.size()));
+        for (const auto &reader : readers)
+            pictures.append(reader());
+        done(std::move(pictures));
+    };
+}
+
 void read(const Read &read, Readers readers, QObject *context, const std::function<void(int)> &busy,
           std::function<void(QList<QImage>)> then)
 {
@@ -52,15 +63,10 @@ void read(const Read &read, Readers readers, QObject *context, const std::functi
         Q_ASSERT(QThread::currentThread() == alive->thread());
         then(std::move(pictures), finished);
     };
-    if (!read || readers.empty()) {
-        QList<QImage> pictures;
-        pictures.reserve(qsizetype(readers.size()));
-        for (const auto &reader : readers)
-            pictures.append(reader());
-        handOn(std::move(pictures));
-    } else {
+    if (readers.empty())
+        handOn({});
+    else
         read(std::move(readers), context, std::move(handOn));
-    }
     if (*wait == Wait::reading) {
         *wait = Wait::counted;
         busy(1);

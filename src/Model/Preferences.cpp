@@ -13,16 +13,12 @@ constexpr Preferences::Switch allSwitches[] = {Preferences::Switch::snow, Prefer
 
 } // namespace
 
-Preferences::Preferences(std::unique_ptr<QSettings> settings, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings))
+Preferences::Preferences(QSettings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings)
 {
     for (const Switch which : allSwitches)
         field(which) = stored(which);
 }
-
-Preferences::Preferences(const QString &iniFile, QObject *parent)
-    : Preferences(std::make_unique<QSettings>(iniFile, QSettings::IniFormat), parent)
-{}
 
 Preferences::~Preferences() = default;
 
@@ -55,8 +51,8 @@ void Preferences::set(Switch which, bool on)
 {
     field(which) = on;
     announce(which, on);
-    m_settings->setValue(key(which), on);
-    m_settings->sync();
+    m_settings.setValue(key(which), on);
+    m_settings.sync();
 }
 
 bool &Preferences::field(Switch which)
@@ -94,5 +90,5 @@ void Preferences::announce(Switch which, bool on)
 
 bool Preferences::stored(Switch which) const
 {
-    return settingsFlag(m_settings->value(key(which))).value_or(defaultValue(which));
+    return settingsFlag(m_settings.value(key(which))).value_or(defaultValue(which));
 }

@@ -14,9 +14,9 @@ class Preferences final : public QObject {
 public:
     enum class Switch { snow, sounds, pinned, magicClipboard };
 
-    // Switches kept in the given settings (the application's are the user's "Hollyquill" INI file).
-    explicit Preferences(std::unique_ptr<QSettings> settings, QObject *parent = nullptr);
-    explicit Preferences(const QString &iniFile, QObject *parent = nullptr);
+    // Switches kept in settings (the application's are the user's "Hollyquill" INI file), which
+    // outlive the preferences.
+    explicit Preferences(QSettings &settings, QObject *parent = nullptr);
     ~Preferences() override;
 
     static QString key(Switch which);
@@ -46,7 +46,7 @@ private:
     void announce(Switch which, bool on);
     bool stored(Switch which) const;
 
-    std::unique_ptr<QSettings> m_settings;
+    QSettings &m_settings;
     bool m_snow = true;
     bool m_sounds = true;
     bool m_pinned = false;

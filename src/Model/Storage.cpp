@@ -33,19 +33,10 @@ Storage::Storage(Configuration configuration)
     : localFolder_(resolvedLocalFolder(configuration.localFolder)),
       isScratch_(configuration.scratch), mirrorsLegacyFile_(configuration.scratch),
       cloudRoot_(configuration.cloudRoot),
-      clock_(configuration.clock ? std::move(configuration.clock) : std::make_shared<SystemClock>()),
-      journal_(std::move(configuration.journal))
+      clock_(std::move(configuration.clock)), journal_(std::move(configuration.journal)),
+      settings_(configuration.settings)
 {
-    if (configuration.settings) {
-        settings_ = configuration.settings;
-    } else {
-        ownSettings_ =
-            configuration.settingsPath.isEmpty()
-                ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                              QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))
-                : std::make_unique<QSettings>(configuration.settingsPath, QSettings::IniFormat);
-        settings_ = ownSettings_.get();
-    }
+    Q_ASSERT(clock_ && settings_);
     folder_ = localFolder_;
     prepareFolders();
     migrateSingleList();

@@ -40,14 +40,14 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // How a storage is made; the application fills it from the environment.
+    // How a storage is made; the application fills it from the environment and its services.
+    // settings and clock are required.
     struct Configuration {
         QString localFolder;
         bool scratch = false;               // the local folder came from HOLLYQUILL_DOSSIER
         QString cloudRoot;                  // the sync client's folder; empty for none
-        QSettings *settings = nullptr;      // not owned; when null, settingsPath or the default settings
-        QString settingsPath;               // an INI file
-        std::shared_ptr<const Clock> clock; // the system clock when null
+        QSettings *settings = nullptr;      // not owned; outlives the storage
+        std::shared_ptr<const Clock> clock;
         // Receives journal lines; Journal::note when empty.
         std::function<void(const QString &)> journal;
     };
@@ -235,7 +235,6 @@ private:
     std::shared_ptr<const Clock> clock_;
     std::atomic<bool> backupsStopped_{false};
     std::function<void(const QString &)> journal_;
-    std::unique_ptr<QSettings> ownSettings_;
     QSettings *settings_ = nullptr;
 
     // The working folder, read by worker threads while the GUI thread may move it.

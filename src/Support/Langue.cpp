@@ -29,12 +29,6 @@ QString lookUp(const QString &key)
     return QCoreApplication::translate(context, utf8.constData());
 }
 
-std::unique_ptr<QSettings> settings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"));
-}
-
 QStringList shippedCodes()
 {
     QStringList codes;
@@ -102,9 +96,9 @@ QString texteEntier(const QString &key)
     return lookUp(key);
 }
 
-std::optional<QString> choisie()
+std::optional<QString> choisie(const QSettings &settings)
 {
-    const QVariant value = settings()->value(choiceKey);
+    const QVariant value = settings.value(choiceKey);
     // A one-element list comes back from the INI file as a plain string.
     const QStringList codes = value.toStringList();
     if (codes.isEmpty() || codes.first().isEmpty())
@@ -133,12 +127,12 @@ QList<Disponible> disponibles(const QStringList &codes)
     return languages;
 }
 
-QTranslator *installerTraduction()
+QTranslator *installerTraduction(const QSettings &settings)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return nullptr;
-    const std::optional<QString> chosen = choisie();
+    const std::optional<QString> chosen = choisie(settings);
     const QLocale locale = chosen ? QLocale(*chosen) : QLocale::system();
     auto translator = std::make_unique<QTranslator>(app);
     // Without a table of its own a language gets the French one: the texts are French already, and
@@ -151,17 +145,17 @@ QTranslator *installerTraduction()
     return translator.release();
 }
 
-QMenu *menu(QWidget *parent)
+QMenu *menu(QSettings &settings, QWidget *parent)
 {
-    const std::optional<QString> chosen = choisie();
+    const std::optional<QString> chosen = choisie(settings);
     auto *languages = new QMenu(texte(QStringLiteral("Langue")), parent);
-    auto add = [languages](const QString &title, const QVariant &code, bool checked) {
+    auto add = [languages, &settings](const QString &title, const QVariant &code, bool checked) {
         QAction *item = languages->addAction(title);
         item->setCheckable(true);
         item->setChecked(checked);
         item->setData(code);
         QObject::connect(item, &QAction::triggered, &Cible::shared(),
-                         [item] { Cible::shared().choisir(item); });
+                         [item, &settings] { Cible::shared().choisir(settings, item); });
     };
     add(texte(QStringLiteral("Langue du Mac")), QVariant(), !chosen);
     languages->addSeparator();
@@ -170,26 +164,25 @@ QMenu *menu(QWidget *parent)
     return languages;
 }
 
-void choisir(const std::optional<QString> &code)
+void choisir(QSettings &settings, const std::optional<QString> &code)
 {
-    if (enregistrer(code))
+    if (enregistrer(settings, code))
         relancer();
 }
 
-bool enregistrer(const std::optional<QString> &code)
+bool enregistrer(QSettings &settings, const std::optional<QString> &code)
 {
-    const std::optional<QString> current = choisie();
-    auto store = settings();
+    const std::optional<QString> current = choisie(settings);
     if (code) {
         if (current == code)
             return false;
-        store->setValue(choiceKey, QStringList{*code});
+        settings.setValue(choiceKey, QStringList{*code});
     } else {
         if (!current)
             return false;
-        store->remove(choiceKey);
+        settings.remove(choiceKey);
     }
-    store->sync();
+    settings.sync();
     return true;
 }
 
@@ -208,14 +201,14 @@ Cible &Cible::shared()
     return *instance;
 }
 
-void Cible::choisir(QAction *item)
+void Cible::choisir(QSettings &settings, QAction *item)
 {
     const QVariant data = item->data();
     const std::optional<QString> code =
         data.typeId() == QMetaType::QString ? std::optional<QString>(data.toString()) : std::nullopt;
-    Langue::choisir(code);
+    Langue::choisir(settings, code);
     // Still running: the choice stands, and so does its check mark.
-    item->setChecked(choisie() == code);
+    item->setChecked(choisie(settings) == code);
 }
 
 } // namespace Langue

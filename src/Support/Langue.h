@@ -8,6 +8,7 @@
 
 class QAction;
 class QMenu;
+class QSettings;
 class QTranslator;
 class QWidget;
 
@@ -28,7 +29,7 @@ struct Disponible {
 };
 
 // The chosen language code ("AppleLanguages"), or none while the system's language is followed.
-std::optional<QString> choisie();
+std::optional<QString> choisie(const QSettings &settings);
 
 // The languages of the shipped string tables, sorted by name.
 QList<Disponible> disponibles();
@@ -39,16 +40,16 @@ QList<Disponible> disponibles(const QStringList &codes);
 // Installs the string table of the chosen language, else of the system's, else the French one, and
 // Qt's own table (qtbase) in the language of that table. Returns the installed translator (owned by
 // the application, and owning Qt's table) or nullptr.
-QTranslator *installerTraduction();
+QTranslator *installerTraduction(const QSettings &settings);
 
 // The "Langue" menu: "Langue du Mac", a separator, then one item per language, the choice checked.
-QMenu *menu(QWidget *parent = nullptr);
+QMenu *menu(QSettings &settings, QWidget *parent = nullptr);
 
 // Stores the choice (none: follow the system) and relaunches when it changed.
-void choisir(const std::optional<QString> &code);
+void choisir(QSettings &settings, const std::optional<QString> &code);
 
 // Stores the choice; true when it changed.
-bool enregistrer(const std::optional<QString> &code);
+bool enregistrer(QSettings &settings, const std::optional<QString> &code);
 
 // The arguments of /bin/sh that start program once process pid has ended; given up, nothing is
 // started, when pid still runs after the given number of checks.
@@ -61,9 +62,8 @@ class Cible final : public QObject {
 public:
     static Cible &shared();
 
-public slots:
     // The item's data is the language code; no data follows the system.
-    void choisir(QAction *item);
+    void choisir(QSettings &settings, QAction *item);
 
 private:
     Cible() = default;

@@ -4,6 +4,7 @@
 #include "Import/ClipboardWatcher.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
+#include "Platform/Clock.h"
 #include "Views/RootView.h"
 #include "Views/Tutorial/Tutorial.h"
 
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QSettings>
 #include <QWindow>
 
 namespace {
@@ -154,7 +156,13 @@ TEST_F(Launched, AListChangedByAnotherProgramComesOntoTheSheet)
     QTest::qWait(100);
     WishList changed = store().list();
     changed.title = QStringLiteral("Écrite ailleurs");
-    Storage elsewhere(Services::storageConfiguration());
+    // Another program: its own settings and clock.
+    QSettings otherSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                            QStringLiteral("Hollyquill"));
+    Storage::Configuration configuration = Services::storageConfiguration();
+    configuration.settings = &otherSettings;
+    configuration.clock = std::make_shared<SystemClock>();
+    Storage elsewhere(configuration);
     elsewhere.save(changed);
     EXPECT_TRUE(TestSupport::waitUntil([this] { return store().list().title == QStringLiteral("Écrite ailleurs"); },
                                        10000));

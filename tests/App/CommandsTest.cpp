@@ -57,7 +57,8 @@ TEST(KeyMonitorRules, DecisionTable)
 struct Shell : StoreFixture {
     QWidget window{nullptr, Qt::FramelessWindowHint};
     QLineEdit *field = nullptr;
-    Preferences prefs{folder.filePath("prefs.ini")};
+    QSettings preferencesFile{folder.filePath("prefs.ini"), QSettings::IniFormat};
+    Preferences prefs{preferencesFile};
     bool visible = false;
     int shown = 0;
     int pastes = 0;

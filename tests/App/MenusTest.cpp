@@ -4,6 +4,7 @@
 #include "App/StatusMenu.h"
 #include "Support/Langue.h"
 
+#include <QSettings>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,7 +45,9 @@ QStringList rows(const QMenu *menu)
 
 bool frenchInstalled()
 {
-    static const bool french = Langue::installerTraduction() != nullptr;
+    static const bool french = Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                                                     QStringLiteral("Hollyquill"),
+                                                                     QStringLiteral("Hollyquill"))) != nullptr;
     return french;
 }
 
@@ -58,8 +61,12 @@ struct Menus {
     QMenuBar *bar = nullptr;
     QMenu *status = nullptr;
 
+    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                       QStringLiteral("Hollyquill")};
+
     explicit Menus(MenuBuilder::Options options)
     {
+        options.settings = &settings;
         EXPECT_TRUE(french);
         const std::pair<QAction *, const char *> named[] = {
             {actions.about, "about"}, {actions.checkForUpdates, "updates"}, {actions.hide, "hide"},
@@ -217,7 +224,7 @@ namespace {
 
 TEST(FrenchTable, TextsNamingTheMacSayTheirLinuxForm)
 {
-    ASSERT_TRUE(Langue::installerTraduction());
+    ASSERT_TRUE(Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))));
     for (const char *key : {"Tout est enregistré tout seul sur ce Mac, sans compte.",
                             "Synchro iCloud désactivée : tes listes restent sur ce Mac.",
                             "Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.",

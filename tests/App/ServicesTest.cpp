@@ -123,7 +123,7 @@ TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
     EXPECT_EQ(store.images, &services.imageCache());
     EXPECT_TRUE(store.readPictures);
     const PictureImport::Services importing = services.importServices();
-    EXPECT_TRUE(importing.masker);
+    EXPECT_TRUE(importing.resolve && importing.cutOut);
     EXPECT_TRUE(importing.readPictures);
 
     LocalHttpServer server;

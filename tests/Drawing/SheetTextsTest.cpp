@@ -4,6 +4,7 @@
 #include "Renders.h"
 #include "Support/Langue.h"
 
+#include <QSettings>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QTranslator>
@@ -151,7 +152,7 @@ TEST(Signature, EmptyIsNothingBlankIsDrawn)
 
 TEST(EmptyHint, BoxRowsAndShownTexts)
 {
-    std::unique_ptr<QTranslator> table(Langue::installerTraduction());
+    std::unique_ptr<QTranslator> table(Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))));
     for (double s : {1.0, 0.5}) {
         SCOPED_TRACE(s);
         const EmptyHint::Layout hint = EmptyHint::layout(s);

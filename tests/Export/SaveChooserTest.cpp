@@ -71,7 +71,7 @@ TEST_F(ExporterFixture, BothSaveDialogsStartInTheLastExportsFolderAtFirstInPictu
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
     Exporter::Services withDialogs = services();
-    withDialogs.saveChooser = nullptr; // Qt's own dialog, as the application has it
+    withDialogs.saveChooser = std::make_shared<DialogSaveChooser>(); // Qt's own dialog, as the application has it
     Exporter dialogs(withDialogs);
     Seen seen;
 

@@ -12,7 +12,14 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "SourceTree.h"
+
 namespace {
+
+using SourceTree::copyTree;
+using SourceTree::lines;
+using SourceTree::sourcesUnder;
+using SourceTree::write;
 
 const QMap<QString, QSet<QString>> &layers()
 {
@@ -53,13 +60,6 @@ struct Include {
     QString to;
 };
 
-bool isSource(const QString &name)
-{
-    static const QStringList endings{QStringLiteral(".h"), QStringLiteral(".hpp"), QStringLiteral(".cpp"),
-                                     QStringLiteral(".cc"), QStringLiteral(".h.in")};
-    return std::any_of(endings.begin(), endings.end(), [&](const QString &e) { return name.endsWith(e); });
-}
-
 QList<Include> includesIn(const QString &path, const QString &relative)
 {
     static const QRegularExpression directive(QStringLiteral(R"(^\s*#\s*include\s*["<]([A-Za-z0-9_]+)/)"));
@@ -86,20 +86,6 @@ QList<Include> includesIn(const QString &path, const QString &relative)
             found.append({relative, number, to});
     }
     return found;
-}
-
-// Every source file under root, by path relative to it.
-QStringList sourcesUnder(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (isSource(path))
-            files << QDir(root).relativeFilePath(path);
-    }
-    files.sort();
-    return files;
 }
 
 struct Report {
@@ -185,27 +171,6 @@ QStringList roomFaults(const QString &root)
         }
     }
     return faults;
-}
-
-void write(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(text);
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    for (const QString &relative : sourcesUnder(from)) {
-        QDir().mkpath(QFileInfo(QDir(to).filePath(relative)).path());
-        ASSERT_TRUE(QFile::copy(QDir(from).filePath(relative), QDir(to).filePath(relative)));
-    }
-}
-
-std::string lines(const QStringList &faults)
-{
-    return faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

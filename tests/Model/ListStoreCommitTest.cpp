@@ -228,6 +228,10 @@ TEST_F(StoreCommits, AutosaveOnRealTimers)
     services.storage = storage.get();
     services.play = [](ListStore::Sound) {};
     services.journal = [](const QString &) {};
+    services.images = &images;
+    services.scheduler = std::make_shared<TimerScheduler>();
+    services.random = std::make_shared<SystemRandom>();
+    services.readPictures = PictureReading::atOnce();
     ListStore real(services);
 
     QElapsedTimer clock;

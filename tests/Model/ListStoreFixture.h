@@ -5,11 +5,13 @@
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
+#include "Platform/Clock.h"
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <deque>
@@ -79,6 +81,7 @@ struct StoreFixture : ::testing::Test {
 
     QTemporaryDir folder;
     std::vector<QString> journal;
+    std::unique_ptr<QSettings> settings;
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
@@ -94,7 +97,9 @@ struct StoreFixture : ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        configuration.settings = settings.get();
+        configuration.clock = std::make_shared<SystemClock>();
         configuration.journal = [this](const QString &line) { journal.push_back(line); };
         storage = std::make_unique<Storage>(configuration);
     }
@@ -113,6 +118,26 @@ struct StoreFixture : ::testing::Test {
         makeStore(withUndo);
     }
 
+    // Reading at once, and the application's resolving and cutting out, where a group of tests gave none;
+    // a fetch that finds nothing.
+    void withPictureTools(ListStore::Services &services, PictureImport::Services &importing)
+    {
+        if (!services.readPictures)
+            services.readPictures = PictureReading::atOnce();
+        if (!importing.readPictures)
+            importing.readPictures = PictureReading::atOnce();
+        if (!importing.fetch)
+            importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
+        if (!importing.resolve)
+            importing.resolve = ImageIntake::resolver(importing.fetch);
+        if (!importing.cutOut)
+            importing.cutOut = CutoutMaker::preparer(
+                [into = storage.get()](const QByteArray &data, const QString &extension) {
+                    return into->saveImage(data, extension);
+                },
+                nullptr);
+    }
+
     // Further services a group of tests fills in.
     virtual void addServices(ListStore::Services &) {}
     virtual void addImportServices(PictureImport::Services &) {}
@@ -127,11 +152,12 @@ struct StoreFixture : ::testing::Test {
         services.journal = [this](const QString &line) { journal.push_back(line); };
         services.images = &images;
         addServices(services);
-        store = std::make_unique<ListStore>(services);
         PictureImport::Services importing;
         importing.journal = [this](const QString &line) { journal.push_back(line); };
         addImportServices(importing);
-        pictures = std::make_unique<PictureImport>(*store, *storage, *services.images, *scheduler, importing);
+        withPictureTools(services, importing);
+        store = std::make_unique<ListStore>(services);
+        pictures = std::make_unique<PictureImport>(*store, *services.images, *scheduler, importing);
         if (withUndo)
             store->setUndoStack(&undo);
         QObject::connect(store.get(), &ListStore::listChanged,

@@ -353,7 +353,8 @@ TEST_F(StoreReload, ADamagedOpenListIsWrittenBackAndOpensAtTheNextLaunch)
     storage = std::make_unique<Storage>([this] {
         Storage::Configuration c;
         c.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        c.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        c.settings = settings.get();
+        c.clock = std::make_shared<SystemClock>();
         return c;
     }());
     makeStore();

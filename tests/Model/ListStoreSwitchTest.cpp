@@ -241,11 +241,14 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
         .setValue(QStringLiteral("synchroICloud"), false);
     Storage::Configuration configuration;
     configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-    configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
     configuration.cloudRoot = cloudRoot;
     configuration.journal = [this](const QString &line) { journal.push_back(line); };
+    configuration.clock = std::make_shared<SystemClock>();
     store.reset();
     undo.clear();
+    storage.reset();
+    settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    configuration.settings = settings.get();
     storage = std::make_unique<Storage>(configuration);
     makeStore();
     ASSERT_FALSE(storage->isInICloud());

@@ -63,7 +63,8 @@ QMetaObject::Connection observe(Preferences &prefs, Switch which, const std::fun
 TEST_F(PreferencesFile, FirstLaunchGivesTheDefaultsAndWritesNothing)
 {
     {
-        Preferences prefs(path());
+        QSettings settings(path(), QSettings::IniFormat);
+        Preferences prefs(settings);
         EXPECT_TRUE(prefs.snow());
         EXPECT_TRUE(prefs.sounds());
         EXPECT_FALSE(prefs.pinned());
@@ -81,14 +82,16 @@ TEST_F(PreferencesFile, EachSwitchIsKeptUnderItsKeyAcrossRuns)
     for (const SwitchCase &c : switches) {
         SCOPED_TRACE(c.key);
         {
-            Preferences prefs(path());
+            QSettings settings(path(), QSettings::IniFormat);
+            Preferences prefs(settings);
             prefs.set(c.which, !c.byDefault);
         }
         // On disk at once, as another process would read it.
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().contains(QByteArray(c.key) + (c.byDefault ? "=false" : "=true")));
-        Preferences again(path());
+        QSettings reread(path(), QSettings::IniFormat);
+        Preferences again(reread);
         EXPECT_EQ(again.value(c.which), !c.byDefault);
         for (const SwitchCase &other : switches) {
             if (other.which != c.which) {
@@ -101,7 +104,8 @@ TEST_F(PreferencesFile, EachSwitchIsKeptUnderItsKeyAcrossRuns)
 
 TEST_F(PreferencesFile, SettingAnUnchangedValueStillAnnouncesAndWrites)
 {
-    Preferences prefs(path());
+    QSettings settings(path(), QSettings::IniFormat);
+    Preferences prefs(settings);
     std::vector<bool> seen;
     observe(prefs, Switch::snow, [&](bool on) { seen.push_back(on); });
     EXPECT_EQ(seen, std::vector<bool>{true});
@@ -118,7 +122,8 @@ TEST_F(PreferencesFile, SettingAnUnchangedValueStillAnnouncesAndWrites)
 
 TEST_F(PreferencesFile, ObserversSeeTheNewValueBeforeItIsWritten)
 {
-    Preferences prefs(path());
+    QSettings settings(path(), QSettings::IniFormat);
+    Preferences prefs(settings);
     QVariant onDiskWhenTold;
     bool toldValue = true;
     observe(prefs, Switch::pinned, [&](bool on) {
@@ -146,7 +151,8 @@ TEST_F(PreferencesFile, StoredValuesAreReadLeniently)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[General]\nneige=") + c.text + "\nbaguetteMagique=" + c.text + "\n");
         file.close();
-        Preferences prefs(path());
+        QSettings settings(path(), QSettings::IniFormat);
+        Preferences prefs(settings);
         EXPECT_EQ(prefs.snow(), c.expected);
         // The wand's default is false: only "true" turns it on.
         EXPECT_EQ(prefs.magicClipboard(), QByteArray(c.text) == "true");
@@ -157,14 +163,15 @@ TEST_F(PreferencesFile, StoredValuesAreReadLeniently)
     settings->clear();
     settings->setValue(QStringLiteral("bruitages"), false);
     settings->setValue(QStringLiteral("premierPlan"), 7);
-    Preferences prefs(std::move(settings));
+    Preferences prefs(*settings);
     EXPECT_FALSE(prefs.sounds());
     EXPECT_FALSE(prefs.pinned());
 }
 
 TEST_F(PreferencesFile, SubscriptionsPerSwitch)
 {
-    Preferences prefs(path());
+    QSettings settings(path(), QSettings::IniFormat);
+    Preferences prefs(settings);
     std::vector<bool> sounds, wand;
     const QMetaObject::Connection s1 = observe(prefs, Switch::sounds, [&](bool on) { sounds.push_back(on); });
     observe(prefs, Switch::magicClipboard, [&](bool on) { wand.push_back(on); });
@@ -178,7 +185,8 @@ TEST_F(PreferencesFile, SubscriptionsPerSwitch)
 
 TEST_F(PreferencesFile, EachSwitchAnnouncesOnItsOwnSignal)
 {
-    Preferences prefs(path());
+    QSettings settings(path(), QSettings::IniFormat);
+    Preferences prefs(settings);
     for (const SwitchCase &c : switches) {
         SCOPED_TRACE(c.key);
         std::vector<std::unique_ptr<QSignalSpy>> spies;

@@ -9,11 +9,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <sys/stat.h>
 
 // A storage on a fresh temporary folder with a clock that stands still and a captured journal.
@@ -28,12 +30,19 @@ protected:
     QString images() const { return local() + QStringLiteral("/Découpages"); }
     QString backups() const { return local() + QStringLiteral("/Sauvegardes"); }
 
+    // A settings file opened for one storage, as the application opens it once for its storage.
+    QSettings *settingsAt(const QString &path)
+    {
+        settingsFiles.push_back(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        return settingsFiles.back().get();
+    }
+
     std::unique_ptr<Storage> make(bool scratch = false)
     {
         Storage::Configuration c;
         c.localFolder = local();
         c.scratch = scratch;
-        c.settingsPath = root.path() + QStringLiteral("/reglages.ini");
+        c.settings = settingsAt(root.path() + QStringLiteral("/reglages.ini"));
         c.clock = clock;
         c.journal = [this](const QString &line) {
             std::lock_guard guard(journalLock);
@@ -41,6 +50,8 @@ protected:
         };
         return std::make_unique<Storage>(std::move(c));
     }
+
+    std::vector<std::unique_ptr<QSettings>> settingsFiles;
 
     QStringList journal()
     {

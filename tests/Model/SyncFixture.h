@@ -47,7 +47,7 @@ protected:
         c.localFolder = machine.local();
         c.scratch = scratch;
         c.cloudRoot = cloudRoot();
-        c.settingsPath = machine.settingsPath();
+        c.settings = settingsAt(machine.settingsPath());
         c.clock = clock;
         c.journal = [&machine](const QString &line) { machine.journal.append(line); };
         return std::make_unique<Storage>(std::move(c));

@@ -34,6 +34,8 @@ const QString choiceKey = QStringLiteral("AppleLanguages");
 
 class LangueChoice : public ::testing::Test {
 protected:
+    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
+                       QStringLiteral("Hollyquill")};
     void SetUp() override { appSettings().remove(choiceKey); }
     void TearDown() override { appSettings().remove(choiceKey); }
 };
@@ -141,28 +143,28 @@ TEST(LangueDisponibles, TheShippedTables)
 
 TEST_F(LangueChoice, StoredAsAOneElementListAndRemovedToFollowTheSystem)
 {
-    EXPECT_EQ(Langue::choisie(), std::nullopt);
-    EXPECT_FALSE(Langue::enregistrer(std::nullopt));
+    EXPECT_EQ(Langue::choisie(settings), std::nullopt);
+    EXPECT_FALSE(Langue::enregistrer(settings, std::nullopt));
     EXPECT_FALSE(appSettings().contains(choiceKey));
 
-    EXPECT_TRUE(Langue::enregistrer(QStringLiteral("de")));
-    EXPECT_EQ(Langue::choisie(), QStringLiteral("de"));
+    EXPECT_TRUE(Langue::enregistrer(settings, QStringLiteral("de")));
+    EXPECT_EQ(Langue::choisie(settings), QStringLiteral("de"));
     EXPECT_EQ(appSettings().value(choiceKey).toStringList(), QStringList{QStringLiteral("de")});
-    EXPECT_FALSE(Langue::enregistrer(QStringLiteral("de")));
-    EXPECT_TRUE(Langue::enregistrer(QStringLiteral("fr")));
-    EXPECT_EQ(Langue::choisie(), QStringLiteral("fr"));
+    EXPECT_FALSE(Langue::enregistrer(settings, QStringLiteral("de")));
+    EXPECT_TRUE(Langue::enregistrer(settings, QStringLiteral("fr")));
+    EXPECT_EQ(Langue::choisie(settings), QStringLiteral("fr"));
 
-    EXPECT_TRUE(Langue::enregistrer(std::nullopt));
+    EXPECT_TRUE(Langue::enregistrer(settings, std::nullopt));
     EXPECT_FALSE(appSettings().contains(choiceKey));
-    EXPECT_EQ(Langue::choisie(), std::nullopt);
+    EXPECT_EQ(Langue::choisie(settings), std::nullopt);
 }
 
 TEST_F(LangueChoice, FirstOfAStoredList)
 {
     appSettings().setValue(choiceKey, QStringList{QStringLiteral("ja"), QStringLiteral("de")});
-    EXPECT_EQ(Langue::choisie(), QStringLiteral("ja"));
+    EXPECT_EQ(Langue::choisie(settings), QStringLiteral("ja"));
     appSettings().setValue(choiceKey, QStringList{});
-    EXPECT_EQ(Langue::choisie(), std::nullopt);
+    EXPECT_EQ(Langue::choisie(settings), std::nullopt);
 }
 
 TEST_F(LangueChoice, MenuShowsTheChoice)
@@ -181,7 +183,7 @@ TEST_F(LangueChoice, MenuShowsTheChoice)
         return all;
     };
 
-    std::unique_ptr<QMenu> followed(Langue::menu());
+    std::unique_ptr<QMenu> followed(Langue::menu(settings));
     EXPECT_EQ(followed->title(), QStringLiteral("Langue"));
     EXPECT_EQ(items(*followed), (QList<Item>{
                                     {QStringLiteral("Langue du Mac"), {}, true},
@@ -190,8 +192,8 @@ TEST_F(LangueChoice, MenuShowsTheChoice)
                                     {QStringLiteral("Français"), QStringLiteral("fr"), false},
                                 }));
 
-    Langue::enregistrer(QStringLiteral("fr"));
-    std::unique_ptr<QMenu> french(Langue::menu());
+    Langue::enregistrer(settings, QStringLiteral("fr"));
+    std::unique_ptr<QMenu> french(Langue::menu(settings));
     EXPECT_EQ(items(*french), (QList<Item>{
                                   {QStringLiteral("Langue du Mac"), {}, false},
                                   {QStringLiteral("-"), {}, false},
@@ -209,8 +211,8 @@ TEST_F(LangueChoice, TranslatorOfTheChosenLanguage)
     const std::optional<QString> choices[] = {std::nullopt, QStringLiteral("fr"), QStringLiteral("zz")};
     for (const std::optional<QString> &choice : choices) {
         SCOPED_TRACE(choice.value_or(QStringLiteral("système")).toStdString());
-        Langue::enregistrer(choice);
-        std::unique_ptr<QTranslator> french(Langue::installerTraduction());
+        Langue::enregistrer(settings, choice);
+        std::unique_ptr<QTranslator> french(Langue::installerTraduction(settings));
         ASSERT_NE(french, nullptr);
         EXPECT_EQ(Langue::texteEntier(hint), linuxHint);
         EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Langue"));
@@ -218,8 +220,8 @@ TEST_F(LangueChoice, TranslatorOfTheChosenLanguage)
         EXPECT_EQ(Langue::texteEntier(hint), hint);
     }
 
-    Langue::enregistrer(QStringLiteral("de"));
-    std::unique_ptr<QTranslator> german(Langue::installerTraduction());
+    Langue::enregistrer(settings, QStringLiteral("de"));
+    std::unique_ptr<QTranslator> german(Langue::installerTraduction(settings));
     ASSERT_NE(german, nullptr);
     EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Sprache"));
     QCoreApplication::removeTranslator(german.get());
@@ -243,8 +245,8 @@ TEST_F(LangueChoice, QtsOwnDialogsSpeakTheLanguageOfTheTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.choice.value_or(QString()).toStdString());
-        Langue::enregistrer(c.choice);
-        std::unique_ptr<QTranslator> table(Langue::installerTraduction());
+        Langue::enregistrer(settings, c.choice);
+        std::unique_ptr<QTranslator> table(Langue::installerTraduction(settings));
         ASSERT_NE(table, nullptr);
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -19,6 +19,7 @@ inline void typeText(QWidget *widget, const QString &text)
 // clock, the store's manual scheduler, preferences in a temporary file, recorded sounds and journal.
 struct ViewContextFixture : StoreFixture {
     ManualFrameClock clock;
+    std::unique_ptr<QSettings> preferencesFile;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<SheetContext> context;
     std::vector<SheetSound> played;
@@ -27,8 +28,9 @@ struct ViewContextFixture : StoreFixture {
     void openWithContext(const WishList &list)
     {
         open(list);
-        preferences = std::make_unique<Preferences>(
-            std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat));
+        preferences.reset();
+        preferencesFile = std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        preferences = std::make_unique<Preferences>(*preferencesFile);
         context = std::make_unique<SheetContext>(SheetContext{
             .store = *store,
             .sheet = store->sheet(),

@@ -63,8 +63,8 @@ struct RootViewTest : WindowFixture {
 TEST_F(RootViewTest, SheetDropsStraightensAndFadesInAfterAShortDelay)
 {
     build(false);
-    Tutorial tour(std::make_unique<QSettings>(folder.filePath(QStringLiteral("tour.ini")), QSettings::IniFormat),
-                  *scheduler);
+    QSettings settings(folder.filePath(QStringLiteral("tour.ini")), QSettings::IniFormat);
+    Tutorial tour(settings, *scheduler);
     auto *tutorial = new TutorialOverlay(tour, clock);
     view->setTutorialLayer(tutorial);
     QGraphicsObject *page = scene->page();

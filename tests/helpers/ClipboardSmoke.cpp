@@ -10,6 +10,7 @@
 #include "Model/Storage.h"
 #include "Support/Scheduler.h"
 #include "Platform/ClipboardSignals.h"
+#include "Platform/Clock.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -89,7 +91,9 @@ int main(int argc, char **argv)
     {
         Storage::Configuration configuration;
         configuration.localFolder = QString::fromStdString(r + "/Hollyquill");
-        configuration.settingsPath = QString::fromStdString(r + "/settings.ini");
+        QSettings settings(QString::fromStdString(r + "/settings.ini"), QSettings::IniFormat);
+        configuration.settings = &settings;
+        configuration.clock = std::make_shared<SystemClock>();
         Storage storage(configuration);
         ImageCache cache([&storage] { return storage.imagesFolder(); });
 
@@ -97,12 +101,20 @@ int main(int argc, char **argv)
         ListStore::Services services;
         services.storage = &storage;
         services.images = &cache;
+        services.scheduler = std::make_shared<TimerScheduler>();
+        services.random = std::make_shared<SystemRandom>();
+        services.readPictures = PictureReading::atOnce();
         ListStore store(services);
         PictureImport::Services importing;
+        importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
         importing.resolve = [&requests](const ImageIntake::Request &request, QObject *,
                                         ImageIntake::ResolveDone) { requests.push_back(request); };
+        importing.cutOut = CutoutMaker::preparer(
+            [&storage](const QByteArray &data, const QString &extension) { return storage.saveImage(data, extension); },
+            nullptr);
+        importing.readPictures = PictureReading::atOnce();
         TimerScheduler timers;
-        PictureImport import(store, storage, cache, timers, importing);
+        PictureImport import(store, cache, timers, importing);
 
         SessionEvents awake; // no sleep or session change during the run
         SystemClipboardCounter clipboard;

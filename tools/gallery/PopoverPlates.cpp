@@ -4,6 +4,7 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
+#include "Platform/Clock.h"
 #include "Plates.h"
 #include "Support/Scheduler.h"
 #include "Views/Gift/LabelEditor.h"
@@ -20,6 +21,7 @@ namespace {
 // A store on a list of one labelled gift, with the context the popovers work with.
 struct Bench {
     QTemporaryDir folder;
+    std::unique_ptr<QSettings> settings;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<ImageCache> images;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
@@ -33,7 +35,9 @@ struct Bench {
     {
         Storage::Configuration configuration;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+        settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        configuration.settings = settings.get();
+        configuration.clock = std::make_shared<SystemClock>();
         configuration.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
@@ -55,9 +59,10 @@ struct Bench {
         services.scheduler = scheduler;
         services.play = [](ListStore::Sound) {};
         services.journal = [](const QString &) {};
+        services.random = std::make_shared<SystemRandom>();
+        services.readPictures = PictureReading::atOnce();
         store = std::make_unique<ListStore>(services);
-        preferences = std::make_unique<Preferences>(
-            std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat));
+        preferences = std::make_unique<Preferences>(*settings);
         context = std::make_unique<SheetContext>(
             SheetContext{.store = *store, .sheet = store->sheet(), .images = *images, .scheduler = *scheduler, .clock = clock,
                          .preferences = preferences.get(), .play = {}, .journal = {}});

@@ -4,6 +4,7 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
+#include "Platform/Clock.h"
 #include "Plates.h"
 #include "Support/Scheduler.h"
 #include "Views/Motion/FrameClock.h"
@@ -14,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QPainter>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -23,7 +25,9 @@ QImage toolbar(bool switchesOn)
     QTemporaryDir folder;
     Storage::Configuration configuration;
     configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-    configuration.settingsPath = folder.filePath(QStringLiteral("settings.ini"));
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    configuration.settings = &settings;
+    configuration.clock = std::make_shared<SystemClock>();
     configuration.journal = [](const QString &) {};
     Storage storage(configuration);
     ImageCache images([&] { return storage.imagesFolder(); });
@@ -32,10 +36,11 @@ QImage toolbar(bool switchesOn)
     services.storage = &storage;
     services.scheduler = scheduler;
     services.random = std::make_shared<SystemRandom>();
+    services.readPictures = PictureReading::atOnce();
     services.images = &images;
     services.journal = [](const QString &) {};
     ListStore store(services);
-    Preferences prefs(folder.filePath(QStringLiteral("prefs.ini")));
+    Preferences prefs(settings);
     prefs.setMagicClipboard(switchesOn);
     prefs.setPinned(switchesOn);
     ManualFrameClock clock;

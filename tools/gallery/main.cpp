@@ -2,6 +2,7 @@
 #include "Plates.h"
 #include "Support/Langue.h"
 
+#include <QSettings>
 #include <QDir>
 #include <QApplication>
 #include <QPainter>
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv); // some plates are widgets
-    Langue::installerTraduction(); // shown texts as the application shows them
+    Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))); // shown texts as the application shows them
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();

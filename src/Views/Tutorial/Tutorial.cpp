@@ -8,9 +8,9 @@
 #include <QSettings>
 #include <algorithm>
 
-Tutorial::Tutorial(std::unique_ptr<QSettings> settings, Scheduler &scheduler,
-                   std::function<void(const QString &)> journal, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_scheduler(scheduler), m_journal(std::move(journal))
+Tutorial::Tutorial(QSettings &settings, Scheduler &scheduler, std::function<void(const QString &)> journal,
+                   QObject *parent)
+    : QObject(parent), m_settings(settings), m_scheduler(scheduler), m_journal(std::move(journal))
 {
     if (!m_journal)
         m_journal = &Journal::line;
@@ -53,13 +53,13 @@ int Tutorial::shownStep() const
 
 bool Tutorial::seen() const
 {
-    return settingsFlag(m_settings->value(seenKey())).value_or(false);
+    return settingsFlag(m_settings.value(seenKey())).value_or(false);
 }
 
 void Tutorial::markSeen()
 {
-    m_settings->setValue(seenKey(), true);
-    m_settings->sync();
+    m_settings.setValue(seenKey(), true);
+    m_settings.sync();
 }
 
 void Tutorial::startIfFirstLaunch(bool hasWork)

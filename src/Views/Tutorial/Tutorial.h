@@ -28,7 +28,7 @@ public:
     static constexpr AnimationSpec stepAnimation = AnimationSpec::easeInOut(0.25);
 
     // "tutoVu" is read from and written to settings (the user's settings file in the application).
-    Tutorial(std::unique_ptr<QSettings> settings, Scheduler &scheduler,
+    Tutorial(QSettings &settings, Scheduler &scheduler,
              std::function<void(const QString &)> journal = {}, QObject *parent = nullptr);
     ~Tutorial() override;
 
@@ -65,7 +65,7 @@ private:
     void setVisible(bool visible, const AnimationSpec &animation);
     void setStep(int step, const AnimationSpec &animation);
 
-    std::unique_ptr<QSettings> m_settings;
+    QSettings &m_settings;
     Scheduler &m_scheduler;
     std::function<void(const QString &)> m_journal;
     Scheduler::Ticket m_pendingShow = 0;

@@ -12,6 +12,7 @@
 #include "Views/Sheet/SnowItem.h"
 #include "Views/Sheet/StatusBubbleItem.h"
 
+#include <QSettings>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -22,12 +23,14 @@ using namespace SceneProbe;
 const QColor card(255, 253, 245);
 
 struct SheetOverlays : SheetSceneTest {
+    std::unique_ptr<QSettings> preferencesFile;
     std::unique_ptr<Preferences> preferences;
 
     void SetUp() override
     {
         SheetSceneTest::SetUp();
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")));
+        preferencesFile = std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        preferences = std::make_unique<Preferences>(*preferencesFile);
         WishList list = sampleList();
         list.items.clear();
         list.stickers.clear();

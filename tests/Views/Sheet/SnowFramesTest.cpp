@@ -39,6 +39,7 @@ struct PaintRegions final : QObject {
 };
 
 struct SnowFrames : SheetSceneTest {
+    std::unique_ptr<QSettings> preferencesFile;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<SheetScene> scene;
     std::unique_ptr<QGraphicsView> view;
@@ -47,7 +48,9 @@ struct SnowFrames : SheetSceneTest {
     void SetUp() override
     {
         SheetSceneTest::SetUp();
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.ini")));
+        preferencesFile =
+            std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        preferences = std::make_unique<Preferences>(*preferencesFile);
         preferences->setSnow(true);
         open(emptyList(PaperStyle::kraft));
         scene = std::make_unique<SheetScene>(sheetContext(preferences.get()));

@@ -22,8 +22,8 @@ struct OverlayFixture : ::testing::Test {
     QTemporaryDir folder;
     ManualScheduler scheduler;
     ManualFrameClock clock;
-    Tutorial tutorial{std::make_unique<QSettings>(folder.filePath("t.ini"), QSettings::IniFormat), scheduler,
-                      [](const QString &) {}};
+    QSettings settings{folder.filePath("t.ini"), QSettings::IniFormat};
+    Tutorial tutorial{settings, scheduler, [](const QString &) {}};
     QGraphicsScene scene;
     TutorialOverlay *overlay = new TutorialOverlay(tutorial, clock);
     QGraphicsView view{&scene};

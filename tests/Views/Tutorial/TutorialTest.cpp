@@ -17,14 +17,17 @@ struct TutorialFixture : ::testing::Test {
     QTemporaryDir folder;
     ManualScheduler scheduler;
     std::vector<QString> journal;
+    std::unique_ptr<QSettings> settings;
     std::unique_ptr<Tutorial> tutorial;
 
     QString iniPath() const { return folder.filePath(QStringLiteral("Hollyquill.ini")); }
 
     void launch()
     {
-        tutorial = std::make_unique<Tutorial>(std::make_unique<QSettings>(iniPath(), QSettings::IniFormat),
-                                              scheduler, [this](const QString &line) { journal.push_back(line); });
+        tutorial.reset();
+        settings = std::make_unique<QSettings>(iniPath(), QSettings::IniFormat);
+        tutorial = std::make_unique<Tutorial>(*settings, scheduler,
+                                              [this](const QString &line) { journal.push_back(line); });
     }
 
     // What another reader of the file sees now.
