@@ -209,9 +209,11 @@ TEST(Services, PictureReadingLeavesQtsPaintingPoolFree)
         read(std::move(readers), &context, [&](const QList<QImage> &) { back = true; });
         ASSERT_TRUE(TestSupport::waitUntil([&] { return started > 0; })) << name;
 
-        std::atomic<bool> painted = false;
-        QThreadPool::globalInstance()->start([&painted] { painted = true; }, 1); // as Qt's blends ask
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return painted.load(); })) << name;
+        // Outside the stack, captured by nothing: Qt's pool hands tasks over under its own locks.
+        static std::atomic<bool> painted;
+        painted = false;
+        QThreadPool::globalInstance()->start([] { painted = true; }, 1); // as Qt's blends ask
+        EXPECT_TRUE(TestSupport::waitUntil([] { return painted.load(); })) << name;
 
         held.release(QThread::idealThreadCount() + 2);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return back; })) << name;

@@ -403,9 +403,12 @@ TEST_F(CutoutMakerTest, CutoutsLeaveQtsPaintingPoolFree)
         CutoutMaker::prepare(opaquePicture(300, 200), t, &context, [&](const Outcome &) { ++delivered; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return saves > 0; }));
 
-    std::atomic<bool> painted = false;
-    QThreadPool::globalInstance()->start([&painted] { painted = true; }, 1); // as Qt's blends ask
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return painted.load(); }));
+    // The flag lives outside the stack and the task captures nothing: Qt's pool hands tasks over under
+    // locks ThreadSanitizer does not see.
+    static std::atomic<bool> painted;
+    painted = false;
+    QThreadPool::globalInstance()->start([] { painted = true; }, 1); // as Qt's blends ask
+    EXPECT_TRUE(TestSupport::waitUntil([] { return painted.load(); }));
 
     held.release(count);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return delivered == count; }, 20000));
