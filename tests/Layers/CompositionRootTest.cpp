@@ -87,19 +87,14 @@ QStringList rootFaults(const QString &root)
 {
     QStringList faults;
     for (const QString &relative : SourceTree::sourcesUnder(root)) {
-        QFile file(QDir(root).filePath(relative));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        int number = 0;
-        while (!file.atEnd()) {
-            ++number;
-            const QStringList built = builtOn(QString::fromUtf8(file.readLine()));
+        SourceTree::eachLine(QDir(root).filePath(relative), [&](int number, const QString &line) {
+            const QStringList built = builtOn(line);
             for (const RealPart &part : realParts()) {
                 if (built.contains(part.name) && !mayBuild(relative, part))
                     faults << relative + QLatin1Char(':') + QString::number(number) + QStringLiteral(": builds ") +
                                   part.name;
             }
-        }
+        });
     }
     return faults;
 }

@@ -155,20 +155,15 @@ QStringList roomFaults(const QString &root)
             faults << relative + QStringLiteral(": not in a room of Views");
             continue;
         }
-        QFile file(QDir(root).filePath(relative));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        int number = 0;
-        while (!file.atEnd()) {
-            ++number;
-            const QRegularExpressionMatch match = directive.match(QString::fromUtf8(file.readLine()));
+        SourceTree::eachLine(QDir(root).filePath(relative), [&](int number, const QString &line) {
+            const QRegularExpressionMatch match = directive.match(line);
             if (!match.hasMatch())
-                continue;
+                return;
             const QString to = roomOf(match.captured(1));
             if (!roomMayInclude(from, to))
                 faults << relative + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") +
                               roomName(from) + QStringLiteral(" includes ") + roomName(to);
-        }
+        });
     }
     return faults;
 }

@@ -32,6 +32,18 @@ inline QStringList sourcesUnder(const QString &root)
     return files;
 }
 
+// Hands each line of a file to read, with its number from 1; nothing when it cannot be opened.
+template <typename Read>
+void eachLine(const QString &path, Read read)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    int number = 0;
+    while (!file.atEnd())
+        read(++number, QString::fromUtf8(file.readLine()));
+}
+
 inline void write(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).path());

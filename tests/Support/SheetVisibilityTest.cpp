@@ -1,6 +1,6 @@
 #include "Support/SheetVisibility.h"
 
-#include "Platform/PowerProfile.h"
+#include "FakePowerProfile.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -9,17 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class FakePower final : public PowerProfile {
-public:
-    bool low = false;
-    bool lowPower() const override { return low; }
-    void set(bool value)
-    {
-        low = value;
-        emit changed();
-    }
-};
 
 using W = SheetVisibility::Window;
 constexpr W shownSheet{true, true, false, true};
@@ -52,7 +41,7 @@ TEST(SheetVisibilityRule, SomeSheetInSightAndNoLowPower)
 
 TEST(SheetVisibilityWiring, FollowsTheSheetWindowAndThePower)
 {
-    FakePower power;
+    FakePowerProfile power;
     SheetVisibility visibility(power);
     EXPECT_FALSE(visibility.allowsMotion()); // no sheet window yet
     QSignalSpy spy(&visibility, &SheetVisibility::allowsMotionChanged);
@@ -95,7 +84,7 @@ TEST(SheetVisibilityWiring, FollowsTheSheetWindowAndThePower)
 
 TEST(SheetVisibilityWiring, OnlyTheWatchedWindowCounts)
 {
-    FakePower power;
+    FakePowerProfile power;
     SheetVisibility visibility(power);
     QWidget shown;
     QWidget hidden;

@@ -2,8 +2,8 @@
 // repaints, for each flake that moved by one, only the rectangle it left and took.
 #include "SheetSceneFixture.h"
 #include "Drawing/SnowPainter.h"
+#include "FakePowerProfile.h"
 #include "Model/Preferences.h"
-#include "Platform/PowerProfile.h"
 #include "Support/SheetVisibility.h"
 #include "TestSupport.h"
 #include "Views/Sheet/SnowItem.h"
@@ -15,17 +15,6 @@
 #include <cmath>
 
 namespace {
-
-class FakePower final : public PowerProfile {
-public:
-    bool low = false;
-    bool lowPower() const override { return low; }
-    void set(bool value)
-    {
-        low = value;
-        emit changed();
-    }
-};
 
 // The regions of the paint events a widget receives.
 struct PaintRegions final : QObject {
@@ -116,7 +105,7 @@ TEST_F(SnowFrames, AFrameRepaintsOnlyWhereFlakesMovedByAPoint)
 // no frame and no clock while it lasts, and the flakes move again once it ends.
 TEST_F(SnowFrames, ThePowerSaverStandsTheSnowStill)
 {
-    FakePower power;
+    FakePowerProfile power;
     SheetVisibility visibility(power);
     visibility.watch(view.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
