@@ -133,6 +133,24 @@ TEST_F(ExportWorker, QuittingDuringAnExportLeavesNoPartialFile)
     EXPECT_TRUE(log->filter(QStringLiteral("toast")).isEmpty()) << log->join(QLatin1Char('|')).toStdString();
 }
 
+// The PNG saved with the default render, and the colour at the gift's centre on it; asked runs once
+// the save is asked, before it is done.
+template <typename Asked>
+QColor giftOnTheDefaultPage(ExporterFixture &f, const WishItem &gift, Asked asked)
+{
+    Exporter::Services s = f.services();
+    s.render = {};
+    f.exporter = std::make_unique<Exporter>(s);
+    const QString png = f.outPath(QStringLiteral("liste.png"));
+    f.chooser->answer = png;
+    f.exporter->savePNG();
+    asked();
+    f.finish();
+    const QImage page(png);
+    EXPECT_EQ(page.size(), QSize(1800, 2544));
+    return page.pixelColor(int(gift.center.x * 3), int(gift.center.y * 3));
+}
+
 // The default render: the open list's pictures, taken from the cache on the GUI thread, are painted
 // with the page's texts on the worker.
 TEST_F(ExporterFixture, PageIsPaintedWithTheCachedPictures)
@@ -141,16 +159,7 @@ TEST_F(ExporterFixture, PageIsPaintedWithTheCachedPictures)
     QImage blue(300, 300, QImage::Format_ARGB32_Premultiplied);
     blue.fill(QColor(0, 0, 255));
     images.insert(gift.imageFile, blue);
-    Exporter::Services s = services();
-    s.render = {};
-    exporter = std::make_unique<Exporter>(s);
-    const QString png = outPath(QStringLiteral("liste.png"));
-    chooser->answer = png;
-    exporter->savePNG();
-    finish();
-    const QImage page(png);
-    ASSERT_EQ(page.size(), QSize(1800, 2544));
-    const QColor seen = page.pixelColor(int(gift.center.x * 3), int(gift.center.y * 3));
+    const QColor seen = giftOnTheDefaultPage(*this, gift, [] {});
     EXPECT_GT(seen.blue(), 180) << seen.name().toStdString();
     EXPECT_LT(seen.red(), 90) << seen.name().toStdString();
 }
@@ -165,17 +174,8 @@ TEST_F(ExporterFixture, PictureNotInTheCacheIsReadByTheWorker)
     QDir().mkpath(storage->imagesFolder());
     ASSERT_TRUE(green.save(QDir(storage->imagesFolder()).filePath(gift.imageFile), "PNG"));
     ASSERT_FALSE(images.contains(gift.imageFile));
-    Exporter::Services s = services();
-    s.render = {};
-    exporter = std::make_unique<Exporter>(s);
-    const QString png = outPath(QStringLiteral("liste.png"));
-    chooser->answer = png;
-    exporter->savePNG();
-    EXPECT_FALSE(images.contains(gift.imageFile));
-    finish();
-    const QImage page(png);
-    ASSERT_EQ(page.size(), QSize(1800, 2544));
-    const QColor seen = page.pixelColor(int(gift.center.x * 3), int(gift.center.y * 3));
+    const QColor seen =
+        giftOnTheDefaultPage(*this, gift, [&] { EXPECT_FALSE(images.contains(gift.imageFile)); });
     EXPECT_GT(seen.green(), 150) << seen.name().toStdString();
     EXPECT_LT(seen.red(), 90) << seen.name().toStdString();
 }
