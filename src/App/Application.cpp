@@ -91,6 +91,8 @@ void Application::saveNow()
             break;
     }
     store().persist(store().list());
+    // The session may end the process once this returns.
+    m_services.storage().flush();
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event)

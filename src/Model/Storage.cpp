@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThreadPool>
 
 using namespace StorageFiles;
 
@@ -34,12 +35,15 @@ Storage::Storage(Configuration configuration)
       isScratch_(configuration.scratch), mirrorsLegacyFile_(configuration.scratch),
       cloudRoot_(configuration.cloudRoot),
       clock_(std::move(configuration.clock)), journal_(std::move(configuration.journal)),
-      settings_(configuration.settings)
+      settings_(configuration.settings), writer_(std::make_unique<QThreadPool>())
 {
     Q_ASSERT(clock_ && settings_);
+    writer_->setMaxThreadCount(1);
+    writer_->setObjectName(QStringLiteral("Storage writer"));
     folder_ = localFolder_;
     prepareFolders();
     migrateSingleList();
+    flush(); // the migrated list goes into the local folder, whatever the working folder becomes
     if (!isScratch_ && syncWanted()) {
         if (const std::optional<QString> cloud = usableICloudFolder())
             adopt(*cloud);
@@ -48,7 +52,31 @@ Storage::Storage(Configuration configuration)
     refreshRecords(false);
 }
 
-Storage::~Storage() = default;
+Storage::~Storage()
+{
+    flush();
+}
+
+// ---- The writer ----------------------------------------------------------------------------------
+
+void Storage::enqueue(std::function<void()> task)
+{
+    writer_->start(std::move(task));
+}
+
+void Storage::flush()
+{
+    writer_->waitForDone();
+}
+
+QSet<QUuid> Storage::pendingIds() const
+{
+    std::lock_guard guard(lock_);
+    QSet<QUuid> ids;
+    for (const auto &entry : pending_)
+        ids.insert(entry.first);
+    return ids;
+}
 
 void Storage::prepareFolders()
 {

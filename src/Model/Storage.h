@@ -22,6 +22,7 @@ class Clock;
 class QLockFile;
 class FolderWatcher;
 class QSettings;
+class QThreadPool;
 
 // The single file store: lists, cut-out pictures, the open-list record, backups and the sweep of
 // unused pictures. The local folder always holds the open-list record, the backups, the unused-picture
@@ -31,6 +32,9 @@ class QSettings;
 // files, the open-list record, pictures), StorageBackups.cpp, StorageSweep.cpp, StorageCloud.cpp
 // (the cloud-folder switch), StorageChanges.cpp (the watcher and the change scan, which reads and
 // compares, then hands conflict copies over) and StorageCopies.cpp (absorbing those copies, which writes).
+// List files, removals, the open-list record and the sweep are written in order by one writer thread,
+// so that the GUI thread never waits on the disk; until a write is done, loads, summaries, the
+// open-list record and the change scan answer from what was asked.
 class Storage final {
 public:
     using FileTime = FileSystem::FileTime;
@@ -104,13 +108,16 @@ public:
     QString listPath(const QUuid &id) const;
 
     // ---- List files ------------------------------------------------------------------------------
-    // Writes the list unless its bytes equal those last written or read; failures go to the journal.
+    // Has the writer write the list unless its bytes equal those last written or read; failures go to
+    // the journal. GUI thread, as are remove() and setCurrentID().
     void save(const WishList &list);
+    // Waits until every write, removal, record and sweep asked so far is done.
+    void flush();
     // The list of that id (the file name's id wins), or none; an undecodable file is copied aside
     // (once for a given size and date). When none, the bytes last written for it are forgotten, so
     // that the next save writes the file again.
     std::optional<WishList> load(const QUuid &id);
-    void remove(const QUuid &id); // "delete"
+    void remove(const QUuid &id); // "delete", by the writer
     bool exists(const QUuid &id) const;
     int listCount() const;
     // Every decodable list file, newest first (stable for equal dates).
@@ -139,8 +146,9 @@ public:
     static QString dayName(const QDateTime &date);
 
     // ---- Sweep -----------------------------------------------------------------------------------
-    // Deletes the pictures no list has used for more than 14 days, keeping also the given names.
-    // Nothing happens unless the working folder, "listes" and "Découpages" are real folders.
+    // Has the writer delete the pictures no list has used for more than 14 days, once the writes asked
+    // before are done, keeping also the given names. Nothing happens unless the working folder,
+    // "listes" and "Découpages" are real folders.
     void collectGarbage(const QSet<QString> &keepingAlso);
 
     // ---- Cloud folder ----------------------------------------------------------------------------
@@ -159,7 +167,8 @@ public:
     // the watcher. GUI thread.
     void setOnChange(std::function<void()> handler);
     // Compares the lists folder with what was last known, merges conflict copies and counts pictures.
-    // Reports nothing, and forgets nothing, while "listes" cannot be listed.
+    // Reports nothing, and forgets nothing, while "listes" cannot be listed; a list the writer has
+    // still to write or remove is left for a later look.
     Changes changesSinceLastLook();
 
 private:
@@ -171,8 +180,9 @@ private:
     // Stops the running watcher for good and, when a handler is set, watches the working folder anew.
     void restartWatcher();
     FolderWatcher *watcher() const { return watcher_.get(); }
-    // Merges each readable conflict copy into its list and removes it; the ids merged.
-    QSet<QUuid> absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies);
+    // Merges each readable conflict copy into its list and removes it, except the copies of lists in
+    // skipping; the ids merged.
+    QSet<QUuid> absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies, const QSet<QUuid> &skipping);
     Scan scanLists() const;
     int countImages() const;
     static FileTime modificationDate(const QString &path);
@@ -203,8 +213,16 @@ private:
     void noteUnnamable(const QStringList &names) const;
     void note(const QString &message) const;
     QString localPath(const QString &name) const;
-    // save(), telling whether the file now holds the list.
+    // Writes the list at once, telling whether the file now holds it.
     bool write(const WishList &list);
+    bool writeBytes(const QUuid &id, const QByteArray &bytes, bool mirror);
+    // The writer's side of save() and remove(): does the latest ask for that id unless a later one follows.
+    void writePending(const QUuid &id, quint64 ticket);
+    void removeFile(const QUuid &id);
+    void writeRecord(quint64 ticket);
+    void sweepUnused(const QSet<QString> &keepingAlso);
+    void enqueue(std::function<void()> task);
+    QSet<QUuid> pendingIds() const;
     void quarantine(const QString &path, qint64 size);
     // Backups.
     bool lockBackups(QLockFile &exclusive) const;
@@ -225,8 +243,9 @@ private:
     bool finishSwitch();
     void copyNewer(const QString &from, const QString &to) const;
     // Change scan: what differs between a scan (with its picture count) and the records, which then
-    // take the scan in; no file is read or written.
-    Changes recordLook(const Scan &scan, int imageCount);
+    // take the scan in, leaving out the lists in skipping and those the writer has still to do; no
+    // file is read or written.
+    Changes recordLook(const Scan &scan, int imageCount, QSet<QUuid> skipping);
 
     const QString localFolder_;
     const bool isScratch_;
@@ -242,14 +261,30 @@ private:
     QString folder_;
     bool isInICloud_ = false;
 
-    // Guards written_, known_ and knownImageCount_, and nothing else; no file work under it.
+    // What the writer has still to do for a list: write it (with its bytes) or, without a list, remove it.
+    struct PendingList {
+        std::optional<WishList> list;
+        QByteArray bytes;
+        bool mirror = false; // also into the legacy "liste.json"
+        quint64 ticket = 0;
+    };
+
+    // Guards written_, known_, knownImageCount_ and the writer's asks, and nothing else; no file work
+    // under it.
     mutable std::mutex lock_;
     std::map<QUuid, QByteArray> written_;
     std::map<QUuid, FileTime> known_;
     int knownImageCount_ = 0;
+    std::map<QUuid, PendingList> pending_;
+    std::optional<std::optional<QUuid>> pendingCurrent_; // the open-list record still to write
+    quint64 currentTicket_ = 0;
+    quint64 tickets_ = 0;
 
     // GUI thread only.
     std::function<void()> onChange_;
     std::unique_ptr<FolderWatcher> watcher_;
     std::vector<std::unique_ptr<FolderWatcher>> retiredWatchers_; // stopped, kept to the end
+
+    // One thread, so that the asks are done in order; last, so that it goes first.
+    std::unique_ptr<QThreadPool> writer_;
 };

@@ -54,20 +54,31 @@ int Storage::countImages() const
     return entries ? int(entries->size()) : 0;
 }
 
-Storage::Changes Storage::recordLook(const Scan &scan, int imageCount)
+Storage::Changes Storage::recordLook(const Scan &scan, int imageCount, QSet<QUuid> skipping)
 {
     Changes changes;
     std::lock_guard guard(lock_);
-    for (const auto &[id, date] : scan.lists) {
+    for (const auto &entry : pending_)
+        skipping.insert(entry.first);
+    // The writer records the lists it writes or removes itself.
+    std::map<QUuid, FileTime> seen = scan.lists;
+    for (const QUuid &id : skipping) {
+        const auto found = known_.find(id);
+        if (found != known_.end())
+            seen[id] = found->second;
+        else
+            seen.erase(id);
+    }
+    for (const auto &[id, date] : seen) {
         const auto found = known_.find(id);
         if (found == known_.end() || found->second != date)
             changes.changed.insert(id);
     }
     for (const auto &entry : known_) {
-        if (!scan.lists.count(entry.first))
+        if (!seen.count(entry.first))
             changes.removed.insert(entry.first);
     }
-    known_ = scan.lists;
+    known_ = std::move(seen);
     changes.imagesChanged = imageCount != knownImageCount_;
     knownImageCount_ = imageCount;
     return changes;
@@ -77,11 +88,13 @@ Storage::Changes Storage::recordLook(const Scan &scan, int imageCount)
 
 Storage::Changes Storage::changesSinceLastLook()
 {
+    // A list the writer is at while the folder is read may show either side of its write.
+    const QSet<QUuid> writing = pendingIds();
     const Scan scan = scanLists();
     if (!scan.listed)
         return {};
-    Changes changes = recordLook(scan, countImages());
-    changes.changed.unite(absorbCopies(scan.copies));
+    Changes changes = recordLook(scan, countImages(), writing);
+    changes.changed.unite(absorbCopies(scan.copies, writing + pendingIds()));
     if (!changes.isEmpty())
         note(QStringLiteral("synchro : ") + QString::number(changes.changed.size()) +
              QStringLiteral(" liste(s) changée(s), ") + QString::number(changes.removed.size()) +

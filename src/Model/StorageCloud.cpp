@@ -129,6 +129,7 @@ bool Storage::useICloud(bool on)
 {
     if (isScratch_)
         return false;
+    flush(); // what was asked goes into the folder it was asked in
     if (on) {
         if (isInICloud())
             return true;

@@ -2,10 +2,14 @@
 #include "Model/ListCoding.h"
 #include "Model/Storage.h"
 
-QSet<QUuid> Storage::absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies)
+QSet<QUuid> Storage::absorbCopies(const std::vector<std::pair<QUuid, QString>> &copies,
+                                  const QSet<QUuid> &skipping)
 {
     QSet<QUuid> merged;
     for (const auto &[id, path] : copies) {
+        // Merged once the writer's own write of that list is done, at the look its write brings.
+        if (skipping.contains(id))
+            continue;
         const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
         if (!bytes)
             continue;

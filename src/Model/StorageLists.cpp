@@ -49,23 +49,63 @@ std::vector<Storage::Summary> newestFirst(std::vector<Storage::Summary> summarie
 
 void Storage::save(const WishList &list)
 {
-    write(list);
-}
-
-bool Storage::write(const WishList &list)
-{
     QByteArray bytes;
     try {
         bytes = ListCoding::encode(list);
     } catch (const ListCoding::EncodeError &error) {
         note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    const bool mirror = mirrorsLegacyFile_ && currentID() == list.id;
+    quint64 ticket = 0;
+    {
+        std::lock_guard guard(lock_);
+        const auto written = written_.find(list.id);
+        if (!mirror && !pending_.count(list.id) && written != written_.end() && written->second == bytes)
+            return;
+        ticket = ++tickets_;
+        pending_[list.id] = PendingList{list, std::move(bytes), mirror, ticket};
+    }
+    enqueue([this, id = list.id, ticket] { writePending(id, ticket); });
+}
+
+void Storage::writePending(const QUuid &id, quint64 ticket)
+{
+    PendingList job;
+    {
+        std::lock_guard guard(lock_);
+        const auto found = pending_.find(id);
+        if (found == pending_.end() || found->second.ticket != ticket)
+            return; // a later ask for this list follows
+        job = found->second;
+    }
+    if (job.list)
+        writeBytes(id, job.bytes, job.mirror);
+    else
+        removeFile(id);
+    std::lock_guard guard(lock_);
+    const auto found = pending_.find(id);
+    if (found != pending_.end() && found->second.ticket == ticket)
+        pending_.erase(found);
+}
+
+bool Storage::write(const WishList &list)
+{
+    try {
+        return writeBytes(list.id, ListCoding::encode(list), mirrorsLegacyFile_ && currentID() == list.id);
+    } catch (const ListCoding::EncodeError &error) {
+        note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
         return false;
     }
-    const QString path = listPath(list.id);
+}
+
+bool Storage::writeBytes(const QUuid &id, const QByteArray &bytes, bool mirror)
+{
+    const QString path = listPath(id);
     bool unchanged = false;
     {
         std::lock_guard guard(lock_);
-        const auto found = written_.find(list.id);
+        const auto found = written_.find(id);
         unchanged = found != written_.end() && found->second == bytes;
     }
     QString error;
@@ -76,17 +116,22 @@ bool Storage::write(const WishList &list)
         }
         const FileTime date = modificationDate(path);
         std::lock_guard guard(lock_);
-        written_[list.id] = bytes;
-        known_[list.id] = date;
+        written_[id] = bytes;
+        known_[id] = date;
     }
-    if (mirrorsLegacyFile_ && currentID() == list.id &&
-        !FileSystem::writeAtomically(localPath(legacyName), bytes, &error))
+    if (mirror && !FileSystem::writeAtomically(localPath(legacyName), bytes, &error))
         note(QStringLiteral("copie en liste.json impossible : ") + error);
     return true;
 }
 
 std::optional<WishList> Storage::load(const QUuid &id)
 {
+    {
+        std::lock_guard guard(lock_);
+        const auto found = pending_.find(id);
+        if (found != pending_.end())
+            return found->second.list;
+    }
     const QString path = listPath(id);
     const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
     std::optional<WishList> list;
@@ -135,26 +180,51 @@ void Storage::quarantine(const QString &path, qint64 size)
 
 void Storage::remove(const QUuid &id)
 {
-    const QString path = listPath(id);
-    if (!FileSystem::remove(path) && FileSystem::exists(path))
-        note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
+    quint64 ticket = 0;
     {
         std::lock_guard guard(lock_);
-        written_.erase(id);
-        known_.erase(id);
+        ticket = ++tickets_;
+        pending_[id] = PendingList{std::nullopt, {}, false, ticket};
     }
+    enqueue([this, id, ticket] { writePending(id, ticket); });
     if (currentID() == id)
         setCurrentID(std::nullopt);
 }
 
+void Storage::removeFile(const QUuid &id)
+{
+    const QString path = listPath(id);
+    if (!FileSystem::remove(path) && FileSystem::exists(path))
+        note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
+    std::lock_guard guard(lock_);
+    written_.erase(id);
+    known_.erase(id);
+}
+
 bool Storage::exists(const QUuid &id) const
 {
+    {
+        std::lock_guard guard(lock_);
+        const auto found = pending_.find(id);
+        if (found != pending_.end())
+            return found->second.list.has_value();
+    }
     return FileSystem::exists(listPath(id));
 }
 
 int Storage::listCount() const
 {
-    return int(listFileNames(listsFolder()).size());
+    const QStringList names = listFileNames(listsFolder());
+    int count = int(names.size());
+    std::lock_guard guard(lock_);
+    for (const auto &[id, pending] : pending_) {
+        const bool onDisk = names.contains(ListCoding::uuidText(id) + jsonSuffix);
+        if (pending.list && !onDisk)
+            ++count;
+        else if (!pending.list && onDisk)
+            --count;
+    }
+    return count;
 }
 
 QStringList Storage::listFileNames(const QString &listsFolder)
@@ -188,6 +258,17 @@ std::vector<Storage::Summary> Storage::summaries() const
                                  entry.modified.value_or(FileSystem::distantPast), previewOf(*list),
                                  list->paper});
     }
+    // What the writer has still to do shows as done, its lists dated now.
+    std::lock_guard guard(lock_);
+    if (!pending_.empty()) {
+        std::erase_if(result, [this](const Summary &summary) { return pending_.count(summary.id) > 0; });
+        const FileTime now{std::chrono::milliseconds(clock_->now().toMSecsSinceEpoch())};
+        for (const auto &[id, pending] : pending_) {
+            if (pending.list)
+                result.push_back(Summary{id, pending.list->title, int(pending.list->items.size()), now,
+                                         previewOf(*pending.list), pending.list->paper});
+        }
+    }
     return newestFirst(std::move(result));
 }
 
@@ -214,6 +295,11 @@ WishList Storage::loadCurrent()
 
 std::optional<QUuid> Storage::currentID() const
 {
+    {
+        std::lock_guard guard(lock_);
+        if (pendingCurrent_)
+            return *pendingCurrent_;
+    }
     const std::optional<QByteArray> bytes = FileSystem::readRegular(localPath(recordName));
     if (!bytes)
         return std::nullopt;
@@ -230,12 +316,33 @@ std::optional<QUuid> Storage::currentID() const
 
 void Storage::setCurrentID(const std::optional<QUuid> &id)
 {
+    quint64 ticket = 0;
+    {
+        std::lock_guard guard(lock_);
+        ticket = currentTicket_ = ++tickets_;
+        pendingCurrent_ = id;
+    }
+    enqueue([this, ticket] { writeRecord(ticket); });
+}
+
+void Storage::writeRecord(quint64 ticket)
+{
+    std::optional<QUuid> id;
+    {
+        std::lock_guard guard(lock_);
+        if (ticket != currentTicket_ || !pendingCurrent_)
+            return;
+        id = *pendingCurrent_;
+    }
     QJsonObject object;
     object.insert(openListKey, id ? ListCoding::uuidText(*id) : QString());
     QString error;
     if (!FileSystem::writeAtomically(localPath(recordName),
                                      QJsonDocument(object).toJson(QJsonDocument::Compact), &error))
         note(QStringLiteral("liste ouverte non retenue : ") + error);
+    std::lock_guard guard(lock_);
+    if (ticket == currentTicket_)
+        pendingCurrent_.reset();
 }
 
 // ---- Pictures ------------------------------------------------------------------------------------

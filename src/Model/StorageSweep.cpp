@@ -81,6 +81,11 @@ std::optional<QSet<QString>> picturesInUse(const QString &lists, QStringList *un
 
 void Storage::collectGarbage(const QSet<QString> &keepingAlso)
 {
+    enqueue([this, keepingAlso] { sweepUnused(keepingAlso); });
+}
+
+void Storage::sweepUnused(const QSet<QString> &keepingAlso)
+{
     const QString working = folder();
     const QString images = pathIn(working, imagesName);
     // The working folder in the cloud may have been replaced by a link; "listes" and "Découpages"

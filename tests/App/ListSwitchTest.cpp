@@ -1,8 +1,10 @@
 // The running application opens a list of the library only once its pictures were read on workers:
 // the sheet keeps the open list meanwhile with the busy bubble, then shows the new one whole.
 #include "../Model/ModelSamples.h"
+#include "../Model/StorageProbe.h"
 #include "LaunchedFixture.h"
 #include "Model/ImageCache.h"
+#include "Model/ListCoding.h"
 
 #include <QBuffer>
 
@@ -17,6 +19,12 @@ QByteArray pictureBytes(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -57,4 +65,43 @@ TEST_F(Launched, AListOfTheLibraryAppearsOnceItsPicturesAreRead)
     EXPECT_TRUE(whole) << "the new list was shown before its pictures were read";
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("list"),
                                             QStringLiteral("busy 0")}));
+}
+
+// The disk holds every write while a person edits and switches lists: the sheet shows the new list
+// at once, the library and the open-list record already tell the switch, and the files follow in
+// order once the disk answers.
+TEST_F(Launched, ASwitchWhileTheDiskIsSlowShowsTheNewListAndWritesInOrder)
+{
+    WishList first = WishList::makeNew();
+    first.title = QStringLiteral("Première");
+    buildOn(first);
+    WishList other = WishList::makeNew();
+    other.title = QStringLiteral("Liste de Noé");
+    services->storage().save(other);
+    app->didFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    Storage &storage = services->storage();
+    storage.flush();
+    const QString firstFile = storage.listPath(first.id);
+    const QByteArray firstBefore = fileBytes(firstFile);
+
+    StorageProbe::WriterGate disk(storage);
+    store().setText(ListStore::ListText::title, QStringLiteral("Première, changée"));
+    store().openList(other.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store().list().id == other.id; }));
+    EXPECT_EQ(store().busyCount(), 0);
+    EXPECT_EQ(fileBytes(firstFile), firstBefore) << "nothing was written yet";
+    EXPECT_EQ(storage.currentID(), other.id);
+    QStringList titles;
+    for (const Storage::Summary &summary : storage.summaries())
+        titles.append(summary.title);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Liste de Noé"), QStringLiteral("Première, changée")}));
+
+    disk.release();
+    storage.flush();
+    EXPECT_EQ(ListCoding::decode(fileBytes(firstFile)).title, QStringLiteral("Première, changée"));
+    app.reset();
+    services = std::make_unique<Services>();
+    EXPECT_EQ(services->storage().loadCurrent().id, other.id);
 }

@@ -115,6 +115,7 @@ TEST_F(BackupRestore, UnsafePictureNamesNeverCopyOutsideThePicturesFolder)
     const QStringList before = tree(root.path());
     EXPECT_EQ(storage->restoreBackup(day()), 1);
     EXPECT_EQ(storage->load(trap.id), trap);
+    storage->flush();
     QStringList added = tree(root.path());
     for (const QString &path : before)
         added.removeOne(path);

@@ -100,6 +100,7 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     EXPECT_EQ(StorageProbe::watcher(*storage)->folder(), cloud());
     // Nothing counts as written after a switch: the same bytes are written again.
     storage->save(kept);
+    storage->flush();
     EXPECT_NE(seconds(cloudLists() + '/' + text(kept.id) + ".json"), 1000);
     EXPECT_EQ(seconds(local), 1000);
 

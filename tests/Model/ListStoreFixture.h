@@ -201,6 +201,7 @@ struct StoreFixture : ::testing::Test {
     // What the list file holds now, read straight from the disk.
     std::optional<WishList> onDisk(const QUuid &id) const
     {
+        storage->flush();
         QFile file(storage->listPath(id));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;

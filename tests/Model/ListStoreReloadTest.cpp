@@ -56,8 +56,16 @@ protected:
     // Writes a list file as another machine would: new bytes and a new date.
     void writeElsewhere(const WishList &list) { writeBytes(list.id, ListCoding::encode(list)); }
 
+    void removeElsewhere(const QUuid &id)
+    {
+        storage->flush();
+        QFile::remove(storage->listPath(id));
+    }
+
+    // Our own writes are on disk first.
     void writeBytes(const QUuid &id, const QByteArray &bytes)
     {
+        storage->flush();
         const QString path = storage->listPath(id);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -75,6 +83,7 @@ protected:
 
     std::optional<qint64> fileDate(const QUuid &id) const
     {
+        storage->flush();
         const auto date = FileSystem::modificationTime(storage->listPath(id));
         if (!date)
             return std::nullopt;
@@ -268,7 +277,7 @@ TEST_F(StoreReload, ASelectionThatSurvivesIsKept)
 TEST_F(StoreReload, TheOpenListRemovedElsewhereIsReplacedAfterTwoSeconds)
 {
     const QUuid gone = store->list().id;
-    QFile::remove(storage->listPath(gone));
+    removeElsewhere(gone);
     store->syncFromDisk();
     EXPECT_EQ(store->list().id, gone); // still on the sheet
     EXPECT_EQ(store->libraryVersion(), 1);
@@ -290,9 +299,9 @@ TEST_F(StoreReload, TheOpenListRemovedElsewhereIsReplacedAfterTwoSeconds)
 
 TEST_F(StoreReload, WithoutAnotherListANewOneReplacesTheRemovedOne)
 {
-    QFile::remove(storage->listPath(other.id));
+    removeElsewhere(other.id);
     const QUuid gone = store->list().id;
-    QFile::remove(storage->listPath(gone));
+    removeElsewhere(gone);
     store->syncFromDisk();
     advance(2000);
     EXPECT_NE(store->list().id, gone);
@@ -304,7 +313,7 @@ TEST_F(StoreReload, WithoutAnotherListANewOneReplacesTheRemovedOne)
 TEST_F(StoreReload, ARemovalIsForgottenWhenTheFileComesBackOrAnotherListIsOpen)
 {
     const WishList open = store->list();
-    QFile::remove(storage->listPath(open.id));
+    removeElsewhere(open.id);
     store->syncFromDisk();
     writeElsewhere(open); // the sync client put it back
     store->syncFromDisk();
@@ -312,7 +321,7 @@ TEST_F(StoreReload, ARemovalIsForgottenWhenTheFileComesBackOrAnotherListIsOpen)
     EXPECT_EQ(store->list(), open);
     EXPECT_FALSE(store->toast());
 
-    QFile::remove(storage->listPath(open.id));
+    removeElsewhere(open.id);
     store->syncFromDisk();
     store->openList(other.id);
     advance(2000);
@@ -322,7 +331,7 @@ TEST_F(StoreReload, ARemovalIsForgottenWhenTheFileComesBackOrAnotherListIsOpen)
 
 TEST_F(StoreReload, AGoneStoreIgnoresItsRemovalCheck)
 {
-    QFile::remove(storage->listPath(store->list().id));
+    removeElsewhere(store->list().id);
     store->syncFromDisk();
     store.reset();
     advance(2000);

@@ -151,6 +151,7 @@ TEST_F(StoreSwitch, DeletingSweepsWithTheOpenListsUnsavedPictures)
     store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(),
                   [&](WishList &list) { list.items.push_back(added); });
     store->deleteList(second.id);
+    storage->flush();
     QFile record(storage->localFolder() + "/decoupages-inutilises.json");
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QJsonObject unused = QJsonDocument::fromJson(record.readAll()).object();

@@ -45,6 +45,7 @@ TEST_F(StorageJournal, WritesThatCannotBeMadeAreJournaled)
         write(local() + '/' + c.blocked + "/dedans", "x");
         const qsizetype before = journal().size();
         c.run(*storage);
+        storage->flush();
         ASSERT_EQ(journal().size(), before + 1);
         EXPECT_TRUE(journal().last().startsWith(c.line)) << journal().last().toStdString();
         EXPECT_TRUE(QFileInfo(local() + '/' + c.blocked).isDir());

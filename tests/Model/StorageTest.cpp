@@ -88,15 +88,18 @@ TEST_F(Storage_, SavingTheSameListTwiceWritesOnce)
     auto storage = make();
     WishList list = listWith("Noël", {gift("A.png")});
     storage->save(list);
+    storage->flush();
     const QString path = storage->listPath(list.id);
     EXPECT_EQ(path, lists() + '/' + text(list.id) + ".json");
     EXPECT_EQ(read(path), ListCoding::encode(list));
     setTime(path, 1000000000);
     storage->save(list);
+    storage->flush();
     EXPECT_EQ(FileSystem::modificationTime(path)->time_since_epoch().count(), 1000000000000000000LL);
 
     list.title = "Noël 2";
     storage->save(list);
+    storage->flush();
     EXPECT_EQ(read(path), ListCoding::encode(list));
     EXPECT_EQ(StorageProbe::knownDate(*storage, list.id), FileSystem::modificationTime(path));
     EXPECT_TRUE(journal().isEmpty());
@@ -114,6 +117,7 @@ TEST_F(Storage_, ALoadedListSavedUnchangedIsNotRewritten)
     EXPECT_EQ(*loaded, list);
     EXPECT_EQ(StorageProbe::knownDate(*storage, list.id)->time_since_epoch().count(), 1000000000000000005LL);
     storage->save(*loaded);
+    storage->flush();
     EXPECT_EQ(FileSystem::modificationTime(path)->time_since_epoch().count(), 1000000000000000005LL);
 }
 
@@ -186,6 +190,7 @@ TEST_F(Storage_, SummariesAreNewestFirstWithTheirPreview)
         WishList list = listWith("liste " + QString::number(written.size()), c.items);
         list.paper = PaperStyle::kraft;
         storage->save(list);
+        storage->flush();
         setTime(storage->listPath(list.id), seconds--);
         written.push_back(list);
     }
@@ -209,6 +214,7 @@ TEST_F(Storage_, SummariesWithEqualDatesKeepTheListingOrder)
     for (int i = 0; i < 5; ++i) {
         const WishList list = listWith(QString::number(i));
         storage->save(list);
+        storage->flush();
         setTime(storage->listPath(list.id), 1700000000, 42);
         ids.push_back(list.id);
     }
@@ -224,9 +230,11 @@ TEST_F(Storage_, TheOpenListRecordIsOneCompactLine)
     auto storage = make();
     const QUuid id = *ListCoding::parseUuid(someId);
     storage->setCurrentID(id);
+    storage->flush();
     EXPECT_EQ(read(local() + "/etat.json"), "{\"listeOuverte\":\"" + someId.toUtf8() + "\"}");
     EXPECT_EQ(storage->currentID(), id);
     storage->setCurrentID(std::nullopt);
+    storage->flush();
     EXPECT_EQ(read(local() + "/etat.json"), "{\"listeOuverte\":\"\"}");
     EXPECT_FALSE(storage->currentID());
 }
@@ -260,24 +268,31 @@ TEST_F(Storage_, DeletingTheOpenListClearsTheRecord)
     auto storage = make();
     const WishList open = listWith("ouverte"), other = listWith("autre");
     storage->save(open);
+    storage->flush();
     storage->save(other);
+    storage->flush();
     storage->setCurrentID(open.id);
+    storage->flush();
     const QString record = local() + "/etat.json";
     setTime(record, 1000000000);
 
     storage->remove(other.id);
+    storage->flush();
     EXPECT_FALSE(storage->exists(other.id));
     EXPECT_FALSE(StorageProbe::knownDate(*storage, other.id));
     EXPECT_EQ(FileSystem::modificationTime(record)->time_since_epoch().count(), 1000000000000000000LL);
     EXPECT_EQ(storage->currentID(), open.id);
 
     storage->remove(open.id);
+    storage->flush();
     EXPECT_EQ(read(record), "{\"listeOuverte\":\"\"}");
     EXPECT_EQ(storage->listCount(), 0);
     storage->remove(open.id); // no such file: nothing happens
+    storage->flush();
 
     // Forgotten bytes: saving the same list again writes it.
     storage->save(other);
+    storage->flush();
     EXPECT_TRUE(storage->exists(other.id));
 }
 
@@ -294,9 +309,11 @@ TEST_F(Storage_, LoadCurrentPrefersTheRecordThenTheNewestThenANewList)
     // The recorded list, without rewriting the record.
     const WishList older = listWith("ancienne");
     storage->save(older);
+    storage->flush();
     setTime(storage->listPath(older.id), 1000000000);
     setTime(storage->listPath(fresh.id), 1100000000);
     storage->setCurrentID(older.id);
+    storage->flush();
     setTime(local() + "/etat.json", 1200000000);
     EXPECT_EQ(storage->loadCurrent(), older);
     EXPECT_EQ(FileSystem::modificationTime(local() + "/etat.json")->time_since_epoch().count(),
@@ -315,24 +332,31 @@ TEST_F(Storage_, ScratchModeMirrorsTheOpenList)
     const WishList open = listWith("ouverte"), other = listWith("autre");
     const QString mirror = local() + "/liste.json";
     storage->setCurrentID(open.id);
+    storage->flush();
 
     storage->save(other);
+    storage->flush();
     EXPECT_FALSE(FileSystem::exists(mirror));
 
     storage->save(open);
+    storage->flush();
     EXPECT_EQ(read(mirror), ListCoding::encode(open));
     QFile::remove(mirror);
     storage->save(open); // its own file unchanged, the mirror written all the same
+    storage->flush();
     EXPECT_EQ(read(mirror), ListCoding::encode(open));
 
     // Outside scratch mode there is no mirror.
     QFile::remove(mirror);
     auto normal = make();
     normal->setCurrentID(other.id);
+    normal->flush();
     normal->save(listWith("encore"));
+    normal->flush();
     WishList changed = other;
     changed.title = "changée";
     normal->save(changed);
+    normal->flush();
     EXPECT_FALSE(FileSystem::exists(mirror));
 }
 
@@ -380,6 +404,7 @@ TEST_F(Storage_, AFailedWriteIsJournaledAndRetried)
     QDir(lists()).removeRecursively();
     write(lists(), "un fichier à la place du dossier");
     storage->save(list);
+    storage->flush();
     ASSERT_EQ(journal().size(), 1);
     EXPECT_TRUE(journal()[0].startsWith("enregistrement impossible : ")) << journal()[0].toStdString();
     EXPECT_FALSE(StorageProbe::knownDate(*storage, list.id));
@@ -387,6 +412,7 @@ TEST_F(Storage_, AFailedWriteIsJournaledAndRetried)
     QFile::remove(lists());
     QDir().mkpath(lists());
     storage->save(list);
+    storage->flush();
     EXPECT_EQ(read(storage->listPath(list.id)), ListCoding::encode(list));
     EXPECT_EQ(journal().size(), 1);
 }
@@ -397,6 +423,7 @@ TEST_F(Storage_, AListThatCannotBeEncodedIsJournaledAndNotWritten)
     WishList list = listWith("liste", {gift("A.png")});
     list.items[0].addedAt = QDateTime();
     storage->save(list);
+    storage->flush();
     EXPECT_FALSE(storage->exists(list.id));
     ASSERT_EQ(journal().size(), 1);
     EXPECT_TRUE(journal()[0].startsWith("enregistrement impossible : "));
@@ -416,6 +443,7 @@ TEST_F(Storage_, AListFileThatIsALinkIsReplacedNeverWrittenThrough)
     EXPECT_TRUE(storage->summaries().empty());
 
     storage->save(list);
+    storage->flush();
     EXPECT_EQ(read(outside), "export PATH=/usr/bin\n");
     EXPECT_TRUE(isFile(path));
     EXPECT_EQ(read(path), ListCoding::encode(list));
@@ -429,6 +457,7 @@ TEST_F(Storage_, TheOpenListRecordReplacesALink)
     ASSERT_TRUE(QFile::link(outside, local() + "/etat.json"));
     EXPECT_FALSE(storage->currentID());
     storage->setCurrentID(QUuid::createUuid());
+    storage->flush();
     EXPECT_EQ(read(outside), "garder");
     EXPECT_TRUE(isFile(local() + "/etat.json"));
 }

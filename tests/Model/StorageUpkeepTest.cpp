@@ -125,6 +125,7 @@ TEST_F(StorageUpkeep, ALocalFolderThatIsALinkIsUsedWhereItLeads)
     const WishList list = listWith("liste");
     storage->save(list);
     storage->setCurrentID(list.id);
+    storage->flush();
     EXPECT_EQ(make()->loadCurrent(), list);
     EXPECT_TRUE(isFile(disk + "/listes/" + text(list.id) + ".json"));
     EXPECT_TRUE(journal().isEmpty()) << journal().join('\n').toStdString();
@@ -173,10 +174,12 @@ TEST_F(StorageUpkeep, ASavedListKeepsItsFilesPermissions)
     auto storage = make();
     WishList list = listWith("à moi");
     storage->save(list);
+    storage->flush();
     const QByteArray file = (lists() + '/' + text(list.id) + ".json").toUtf8();
     ASSERT_EQ(::chmod(file.constData(), 0600), 0);
     list.title = "encore à moi";
     storage->save(list);
+    storage->flush();
     struct stat info;
     ASSERT_EQ(::stat(file.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

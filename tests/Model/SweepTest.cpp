@@ -26,6 +26,13 @@ protected:
         return result;
     }
 
+    // A sweep, waited for.
+    void sweep(const QSet<QString> &keepingAlso)
+    {
+        storage->collectGarbage(keepingAlso);
+        storage->flush();
+    }
+
     void picture(const QString &name) { write(images() + '/' + name, png()); }
     bool has(const QString &name) const { return FileSystem::exists(images() + '/' + name); }
 
@@ -37,17 +44,17 @@ protected:
 TEST_F(Sweep, AnUnusedPictureGoesAfterMoreThanFourteenDays)
 {
     picture("U.png");
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_TRUE(has("U.png"));
     EXPECT_EQ(read(record()), "{\n  \"U.png\" : \"2024-12-01T10:00:00Z\"\n}");
 
     clock->advance(Storage::unusedGraceSeconds); // exactly 14 days: kept
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_TRUE(has("U.png"));
     EXPECT_EQ(recorded().value("U.png"), "2024-12-01T10:00:00Z");
 
     clock->advance(1);
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_FALSE(has("U.png"));
     EXPECT_EQ(read(record()), "{}");
 }
@@ -61,20 +68,20 @@ TEST_F(Sweep, UsedPicturesStayAndAReturnRestartsThePeriod)
     const WishList list = listWith("liste", {gift("A.png")});
     writeList(list);
     write(lists() + '/' + text(list.id) + " 2.json", ListCoding::encode(listWith("copie", {gift("B.png")})));
-    storage->collectGarbage({"C.png"});
+    sweep({"C.png"});
     EXPECT_EQ(recorded().keys(), QStringList{"D.png"});
 
     // D used for a while, then unused again: its period starts anew.
     clock->advance(10 * 86400);
     writeList(listWith("autre", {gift("D.png")}));
-    storage->collectGarbage({"C.png"});
+    sweep({"C.png"});
     EXPECT_TRUE(recorded().isEmpty());
     QDir(lists()).removeRecursively();
     QDir().mkpath(lists());
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_EQ(recorded().value("D.png"), "2024-12-11T10:00:00Z");
     clock->advance(7 * 86400);
-    storage->collectGarbage({});
+    sweep({});
     for (const QString &name : QStringList{"A.png", "B.png", "C.png", "D.png"})
         EXPECT_TRUE(has(name)) << name.toStdString();
 }
@@ -82,12 +89,12 @@ TEST_F(Sweep, UsedPicturesStayAndAReturnRestartsThePeriod)
 TEST_F(Sweep, AnUnreadableListStopsEverySweep)
 {
     picture("U.png");
-    storage->collectGarbage({});
+    sweep({});
     const QByteArray before = read(record());
     clock->advance(30 * 86400);
     for (const QByteArray &bad : {QByteArray("{ pas fini"), QByteArray("[1, 2, 3]")}) {
         write(lists() + "/pas-une-liste.json", bad);
-        storage->collectGarbage({});
+        sweep({});
         EXPECT_TRUE(has("U.png"));
         EXPECT_EQ(read(record()), before);
     }
@@ -96,17 +103,17 @@ TEST_F(Sweep, AnUnreadableListStopsEverySweep)
     write(root.path() + "/ailleurs.json", ListCoding::encode(listWith("x")));
     ASSERT_TRUE(
         QFile::link(root.path() + "/ailleurs.json", lists() + '/' + text(QUuid::createUuid()) + ".json"));
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_TRUE(has("U.png"));
 }
 
 TEST_F(Sweep, AListsFolderThatCannotBeListedStopsTheSweep)
 {
     picture("U.png");
-    storage->collectGarbage({});
+    sweep({});
     clock->advance(30 * 86400);
     QDir(lists()).removeRecursively();
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_TRUE(has("U.png"));
     EXPECT_EQ(recorded().value("U.png"), "2024-12-01T10:00:00Z");
 }
@@ -115,7 +122,7 @@ TEST_F(Sweep, HiddenPicturesAreNeverTouched)
 {
     picture(".cachee.png");
     write(record(), "{\n  \".cachee.png\" : \"2000-01-01T00:00:00Z\"\n}");
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_TRUE(has(".cachee.png"));
     EXPECT_EQ(read(record()), "{}");
 }
@@ -129,7 +136,7 @@ TEST_F(Sweep, ADamagedRecordDeletesNothing)
                                       QByteArray("{\"U.png\" : \"hier\"}")}) {
         SCOPED_TRACE(damaged.toStdString());
         write(record(), damaged);
-        storage->collectGarbage({});
+        sweep({});
         EXPECT_TRUE(has("U.png"));
         EXPECT_TRUE(has("V.png"));
         EXPECT_EQ(recorded().keys(), (QStringList{"U.png", "V.png"}));
@@ -141,7 +148,7 @@ TEST_F(Sweep, OldRecordedDatesAreHonouredAndOffsetsRead)
     picture("U.png");
     picture("V.png");
     write(record(), "{\"U.png\" : \"2024-11-17T11:59:59+02:00\", \"V.png\" : \"2024-11-17T10:00:00Z\"}");
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_FALSE(has("U.png")); // 09:59:59 UTC: one second more than 14 days
     EXPECT_TRUE(has("V.png"));
     EXPECT_EQ(read(record()), "{\n  \"V.png\" : \"2024-11-17T10:00:00Z\"\n}");
@@ -150,7 +157,7 @@ TEST_F(Sweep, OldRecordedDatesAreHonouredAndOffsetsRead)
 TEST_F(Sweep, WithoutAPicturesFolderNothingHappens)
 {
     QDir(images()).removeRecursively();
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_FALSE(FileSystem::exists(record()));
 }
 
@@ -158,7 +165,7 @@ TEST_F(Sweep, TheRecordIsSortedByName)
 {
     for (const QString &name : QStringList{"b.png", "A.png", "a.png", "Ä.png"})
         picture(name);
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_EQ(read(record()), "{\n"
                               "  \"A.png\" : \"2024-12-01T10:00:00Z\",\n"
                               "  \"a.png\" : \"2024-12-01T10:00:00Z\",\n"
@@ -170,9 +177,9 @@ TEST_F(Sweep, TheRecordIsSortedByName)
 TEST_F(Sweep, ANameBeginningWithAColonIsSweptInThePicturesFolder)
 {
     picture(":ancienne.png");
-    storage->collectGarbage({});
+    sweep({});
     clock->advance(Storage::unusedGraceSeconds + 1);
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_FALSE(has(":ancienne.png"));
     EXPECT_EQ(read(record()), "{}");
 }
@@ -186,7 +193,7 @@ TEST_F(Sweep, ALinkedFolderStopsTheSweep)
         QDir(local()).removeRecursively();
         storage = make();
         picture("U.png");
-        storage->collectGarbage({});
+        sweep({});
         const QByteArray before = read(record());
         const QString mine = root.path() + "/mes-documents-" + linked;
         const QStringList files{"U.png", "holiday.png", "notes.txt", "passport.jpg"};
@@ -198,7 +205,7 @@ TEST_F(Sweep, ALinkedFolderStopsTheSweep)
 
         for (int pass = 0; pass < 2; ++pass) {
             clock->advance(Storage::unusedGraceSeconds + 86400);
-            storage->collectGarbage({});
+            sweep({});
         }
         EXPECT_EQ(QDir(mine).entryList(QDir::Files, QDir::Name), files);
         EXPECT_TRUE(has("U.png"));
@@ -220,9 +227,9 @@ TEST_F(Sweep, NamesThatAreNotUtf8AreLeftOutAndJournaled)
     writeRaw(lists(), "No\xebl.json", ListCoding::encode(listWith("latin-1")));
     writeRaw(images(), "f\xe9te.png", png());
     picture("U.png");
-    storage->collectGarbage({});
+    sweep({});
     clock->advance(Storage::unusedGraceSeconds + 1);
-    storage->collectGarbage({});
+    sweep({});
     EXPECT_FALSE(has("U.png"));
     EXPECT_EQ(::access((images().toUtf8() + "/f\xe9te.png").constData(), F_OK), 0); // the unnamable picture stays
     EXPECT_EQ(read(record()), "{}");

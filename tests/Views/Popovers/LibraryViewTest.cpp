@@ -59,6 +59,7 @@ struct LibraryFixture : StoreFixture {
 
     void setAge(const QUuid &id, qint64 age)
     {
+        storage->flush();
         QFile file(storage->listPath(id));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));

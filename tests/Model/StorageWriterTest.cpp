@@ -1,0 +1,196 @@
+// List files, removals and the open-list record are written by the storage's writer thread. These
+// tests hold that thread as a slow disk would: what was asked must be what every read gives at once,
+// the latest ask for a list must be what lands, and the change scan must not take the storage's own
+// writes for changes made elsewhere.
+#include "StorageFixture.h"
+#include "StorageProbe.h"
+
+#include <algorithm>
+
+namespace {
+
+using StorageWriter = StorageFixture;
+using Gate = StorageProbe::WriterGate;
+
+QStringList titles(const std::vector<Storage::Summary> &summaries)
+{
+    QStringList result;
+    for (const Storage::Summary &summary : summaries)
+        result.append(summary.title);
+    return result;
+}
+
+} // namespace
+
+TEST_F(StorageWriter, WhatIsStillToWriteIsWhatEveryReadGives)
+{
+    auto storage = make();
+    WishList kept = listWith("gardée", {gift("A.png")});
+    const WishList dropped = listWith("jetée");
+    storage->save(kept);
+    storage->save(dropped);
+    storage->setCurrentID(dropped.id);
+    storage->flush();
+    const QByteArray keptBefore = read(lists() + '/' + text(kept.id) + ".json");
+    const QByteArray recordBefore = read(local() + "/etat.json");
+
+    Gate gate(*storage);
+    kept.title = "gardée, changée";
+    kept.items.push_back(gift("B.png", {100, 100}));
+    const WishList added = listWith("nouvelle");
+    storage->save(kept);
+    storage->remove(dropped.id);
+    storage->save(added);
+    storage->setCurrentID(added.id);
+
+    // Nothing is on disk yet...
+    EXPECT_EQ(read(lists() + '/' + text(kept.id) + ".json"), keptBefore);
+    EXPECT_TRUE(isFile(lists() + '/' + text(dropped.id) + ".json"));
+    EXPECT_FALSE(isFile(lists() + '/' + text(added.id) + ".json"));
+    EXPECT_EQ(read(local() + "/etat.json"), recordBefore);
+    // ...and every read already tells what was asked.
+    EXPECT_EQ(storage->load(kept.id), kept);
+    EXPECT_EQ(storage->load(dropped.id), std::nullopt);
+    EXPECT_EQ(storage->load(added.id), added);
+    EXPECT_FALSE(storage->exists(dropped.id));
+    EXPECT_TRUE(storage->exists(added.id));
+    EXPECT_EQ(storage->listCount(), 2);
+    EXPECT_EQ(storage->currentID(), added.id);
+    const std::vector<Storage::Summary> summaries = storage->summaries();
+    EXPECT_EQ(titles(summaries).size(), 2);
+    EXPECT_TRUE(titles(summaries).contains("gardée, changée"));
+    EXPECT_TRUE(titles(summaries).contains("nouvelle"));
+    const auto keptSummary = std::find_if(summaries.begin(), summaries.end(),
+                                          [&](const Storage::Summary &s) { return s.id == kept.id; });
+    ASSERT_NE(keptSummary, summaries.end());
+    EXPECT_EQ(keptSummary->giftCount, 2);
+    EXPECT_EQ(keptSummary->previewImage, QStringLiteral("B.png"));
+
+    gate.release();
+    storage->flush();
+    EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(kept.id) + ".json")), kept);
+    EXPECT_FALSE(isFile(lists() + '/' + text(dropped.id) + ".json"));
+    EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(added.id) + ".json")), added);
+    EXPECT_EQ(make()->currentID(), added.id);
+    EXPECT_TRUE(journal().isEmpty()) << journal().join('\n').toStdString();
+}
+
+// Asks for one list made while the writer is held: the last one is what the file holds.
+TEST_F(StorageWriter, TheLatestAskForAListIsWhatLands)
+{
+    enum class Ask { saveFirst, saveSecond, remove };
+    struct Case {
+        const char *label;
+        std::vector<Ask> asks;
+        std::optional<QString> title; // the file's at the end; none: no file
+    };
+    const Case cases[] = {
+        {"two saves", {Ask::saveFirst, Ask::saveSecond}, QStringLiteral("seconde")},
+        {"a save, then a removal", {Ask::saveFirst, Ask::remove}, std::nullopt},
+        {"a removal, then a save", {Ask::remove, Ask::saveSecond}, QStringLiteral("seconde")},
+        {"back to what is on disk", {Ask::saveSecond, Ask::saveFirst}, QStringLiteral("première")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto storage = make();
+        WishList first = listWith("première");
+        WishList second = first;
+        second.title = "seconde";
+        storage->save(first);
+        storage->flush();
+        {
+            Gate gate(*storage);
+            for (const Ask ask : c.asks) {
+                if (ask == Ask::remove)
+                    storage->remove(first.id);
+                else
+                    storage->save(ask == Ask::saveFirst ? first : second);
+            }
+            EXPECT_EQ(storage->load(first.id) ? std::optional<QString>(storage->load(first.id)->title) : std::nullopt,
+                      c.title);
+        }
+        storage->flush();
+        const QString path = lists() + '/' + text(first.id) + ".json";
+        EXPECT_EQ(isFile(path) ? std::optional<QString>(ListCoding::decode(read(path)).title) : std::nullopt, c.title);
+    }
+}
+
+// Another machine's write lands while ours waits: ours follows and wins, and neither the wait nor
+// our own write's arrival counts as a change to take in.
+TEST_F(StorageWriter, AListStillToWriteIsNoChangeFromElsewhere)
+{
+    auto storage = make();
+    WishList list = listWith("ici");
+    storage->save(list);
+    storage->flush();
+    ASSERT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+
+    Gate gate(*storage);
+    list.title = "ici, changée";
+    storage->save(list);
+    WishList theirs = list;
+    theirs.title = "ailleurs";
+    write(lists() + '/' + text(list.id) + ".json", ListCoding::encode(theirs));
+    setTime(lists() + '/' + text(list.id) + ".json", 1700000000);
+    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+
+    gate.release();
+    storage->flush();
+    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(list.id) + ".json")).title, "ici, changée");
+}
+
+// A sync client's conflict copy of a list still to write is merged at the look after the write,
+// into what was written.
+TEST_F(StorageWriter, AConflictCopyOfAListStillToWriteWaitsForTheWrite)
+{
+    auto storage = make();
+    WishList list = listWith("liste", {gift("A.png")});
+    storage->save(list);
+    storage->flush();
+    ASSERT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+
+    Gate gate(*storage);
+    list.items.push_back(gift("ICI.png", {120, 200}));
+    storage->save(list);
+    WishList copy = listWith("liste", {gift("LA-BAS.png", {400, 500})});
+    copy.id = list.id;
+    const QString copyPath = lists() + '/' + text(list.id) + " 2.json";
+    write(copyPath, ListCoding::encode(copy));
+    EXPECT_FALSE(storage->changesSinceLastLook().changed.contains(list.id));
+    EXPECT_TRUE(isFile(copyPath));
+
+    gate.release();
+    storage->flush();
+    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    EXPECT_FALSE(isFile(copyPath));
+    const std::optional<WishList> merged = storage->load(list.id);
+    ASSERT_TRUE(merged);
+    QStringList pictures;
+    for (const WishItem &item : merged->items)
+        pictures.append(item.imageFile);
+    pictures.sort();
+    EXPECT_EQ(pictures, (QStringList{"A.png", "ICI.png", "LA-BAS.png"}));
+}
+
+// The sweep runs behind the writes asked before it: a picture the removed list alone used is
+// recorded unused, one the list saved meanwhile uses is not.
+TEST_F(StorageWriter, TheSweepFollowsTheWritesAskedBeforeIt)
+{
+    auto storage = make();
+    write(images() + "/VIEUX.png", png());
+    write(images() + "/NEUF.png", png());
+    const WishList old = listWith("ancienne", {gift("VIEUX.png")});
+    storage->save(old);
+    storage->flush();
+
+    Gate gate(*storage);
+    storage->remove(old.id);
+    storage->save(listWith("nouvelle", {gift("NEUF.png")}));
+    storage->collectGarbage({});
+    EXPECT_FALSE(isFile(local() + "/decoupages-inutilises.json"));
+    gate.release();
+    storage->flush();
+    EXPECT_EQ(read(local() + "/decoupages-inutilises.json"),
+              "{\n  \"VIEUX.png\" : \"" + ListCoding::dateText(clock->now()).toUtf8() + "\"\n}");
+}
