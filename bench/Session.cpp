@@ -1,5 +1,5 @@
 // A person's session played on the whole application offscreen: a large photo pasted, five photos
-// dropped, a switch to a 40-gift list and back, PNG and PDF saves, the copied image and the wand's
+// dropped, a title typed and saved, a switch to a 40-gift list and back, PNG and PDF saves, the copied image and the wand's
 // first switch. For each moment: the time until it is done and the longest the GUI thread went
 // without answering a 5 ms timer. Figures only; nothing is asserted.
 #include "App/Actions.h"
@@ -243,6 +243,12 @@ void BM_Session(benchmark::State &state)
                        app.sheet().pictures().importFrom(&drop, Point{200, 300}, ImageIntake::Option::allowPromises);
                    },
                    giftsAtLeast(gifts + 5)),
+               longest);
+
+        // A typed title, saved once the autosave wait is over.
+        report(state, "edit_autosave",
+               play([&] { store.setText(ListStore::ListText::title, QStringLiteral("Ma liste au père Noël")); },
+                    [&store] { return store.base() == store.list(); }),
                longest);
 
         // A switch is done once a frame was painted after the new list became the open one.
