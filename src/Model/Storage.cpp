@@ -5,11 +5,11 @@
 #include "Model/StorageFiles.h"
 #include "Platform/Clock.h"
 #include "Platform/FolderWatcher.h"
+#include "Support/SerialQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QThreadPool>
 
 using namespace StorageFiles;
 
@@ -35,11 +35,9 @@ Storage::Storage(Configuration configuration)
       isScratch_(configuration.scratch), mirrorsLegacyFile_(configuration.scratch),
       cloudRoot_(configuration.cloudRoot),
       clock_(std::move(configuration.clock)), journal_(std::move(configuration.journal)),
-      settings_(configuration.settings), writer_(std::make_unique<QThreadPool>())
+      settings_(configuration.settings), writer_(std::make_unique<SerialQueue>())
 {
     Q_ASSERT(clock_ && settings_);
-    writer_->setMaxThreadCount(1);
-    writer_->setObjectName(QStringLiteral("Storage writer"));
     folder_ = localFolder_;
     prepareFolders();
     migrateSingleList();
@@ -61,12 +59,12 @@ Storage::~Storage()
 
 void Storage::enqueue(std::function<void()> task)
 {
-    writer_->start(std::move(task));
+    writer_->post(std::move(task));
 }
 
 void Storage::flush()
 {
-    writer_->waitForDone();
+    writer_->wait();
 }
 
 QSet<QUuid> Storage::pendingIds() const

@@ -22,7 +22,7 @@ class Clock;
 class QLockFile;
 class FolderWatcher;
 class QSettings;
-class QThreadPool;
+class SerialQueue;
 
 // The single file store: lists, cut-out pictures, the open-list record, backups and the sweep of
 // unused pictures. The local folder always holds the open-list record, the backups, the unused-picture
@@ -285,6 +285,6 @@ private:
     std::unique_ptr<FolderWatcher> watcher_;
     std::vector<std::unique_ptr<FolderWatcher>> retiredWatchers_; // stopped, kept to the end
 
-    // One thread, so that the asks are done in order; last, so that it goes first.
-    std::unique_ptr<QThreadPool> writer_;
+    // Last, so that it ends first.
+    std::unique_ptr<SerialQueue> writer_;
 };
