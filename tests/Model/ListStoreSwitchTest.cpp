@@ -162,6 +162,7 @@ TEST_F(StoreSwitch, DeletingTheOpenListOpensTheNewestWithoutSavingTheDeletedOne)
 {
     const WishList third = otherList("00000000-0000-4000-8000-000000000003", QStringLiteral("Troisième"));
     storage->save(third);
+    storage->flush();
     setDate(storage->listPath(second.id), 1700000000);
     setDate(storage->listPath(third.id), 1600000000);
     const QUuid deleted = store->list().id;
