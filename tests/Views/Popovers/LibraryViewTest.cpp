@@ -253,6 +253,27 @@ TEST_F(LibraryFixture, AnUnreadableListFileLeavesTheOthersAndMiniaturesFillIn)
     EXPECT_NE(rowImage.pixelColor(6 + 2, 29), QColor(Qt::darkBlue));
 }
 
+// A picture file far too big to hold (a sparse terabyte here) fails its read on the worker: the row
+// shows no miniature, the others fill in, and nothing is thrown on the GUI thread.
+TEST_F(LibraryFixture, APictureTooBigToReadLeavesItsRowWithoutAMiniature)
+{
+    const WishList pictured = saved(QStringLiteral("Avec image"), 1, 60, ids[1]);
+    QImage picture(600, 300, QImage::Format_ARGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(storage->imagesFolder() + QLatin1Char('/') + pictured.items[0].imageFile));
+    const WishList huge = saved(QStringLiteral("Énorme"), 1, 120, ids[2]);
+    QFile file(storage->imagesFolder() + QLatin1Char('/') + huge.items[0].imageFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(1) << 40));
+    file.close();
+    EXPECT_NO_THROW(showLibrary(saved(QStringLiteral("Ouverte"), 0, 0, ids[0])));
+
+    ASSERT_EQ(view->rows().size(), 3u);
+    EXPECT_TRUE(row(pictured.id)->miniature().has_value());
+    EXPECT_FALSE(row(huge.id)->miniature().has_value());
+    EXPECT_TRUE(images.missing().contains(huge.items[0].imageFile));
+}
+
 TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
 {
     const WishList other = saved(QStringLiteral("Autre"), 0, 60, ids[1]);
