@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
+
 namespace {
 
 // The library over a store on a temporary folder, in French, its popover closings and new lists counted.
@@ -261,10 +263,16 @@ TEST_F(LibraryFixture, APictureTooBigToReadLeavesItsRowWithoutAMiniature)
     QImage picture(600, 300, QImage::Format_ARGB32);
     picture.fill(Qt::darkBlue);
     ASSERT_TRUE(picture.save(storage->imagesFolder() + QLatin1Char('/') + pictured.items[0].imageFile));
+    const qint64 terabyte = qint64(1) << 40;
+    // A system that lends any size (memory overcommit always on) would really read the file.
+    if (void *lent = std::malloc(size_t(terabyte))) {
+        std::free(lent);
+        GTEST_SKIP() << "this system grants a terabyte";
+    }
     const WishList huge = saved(QStringLiteral("Énorme"), 1, 120, ids[2]);
     QFile file(storage->imagesFolder() + QLatin1Char('/') + huge.items[0].imageFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(qint64(1) << 40));
+    ASSERT_TRUE(file.resize(terabyte));
     file.close();
     EXPECT_NO_THROW(showLibrary(saved(QStringLiteral("Ouverte"), 0, 0, ids[0])));
 
