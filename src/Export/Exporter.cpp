@@ -83,14 +83,22 @@ Exporter::PageRender Exporter::renderer() const
     };
 }
 
-void Exporter::inBackground(std::function<Delivery()> work)
+void Exporter::inBackground(std::function<Delivery()> work, const char *unmade)
 {
     ++running_;
     services_.store->changeBusyCount(1);
+    auto failed = [this, unmade](const QString &reason) -> Delivery {
+        return [this, unmade, reason] {
+            note(QStringLiteral("export : échec (") + reason + QLatin1Char(')'));
+            services_.store->showToast(Langue::texte(QString::fromUtf8(unmade)));
+        };
+    };
     QFuture<Delivery> future =
-        QtConcurrent::run(&pool_, [work = std::move(work), quitting = quitting_]() -> Delivery {
-            return *quitting ? Delivery() : work();
-        });
+        QtConcurrent::run(&pool_, FutureHandOff::catching(
+                                      [work = std::move(work), quitting = quitting_]() -> Delivery {
+                                          return *quitting ? Delivery() : work();
+                                      },
+                                      std::move(failed)));
     FutureHandOff::whenFinished(future, this, [this](const Delivery &deliver) {
         --running_;
         services_.store->changeBusyCount(-1);
@@ -164,11 +172,13 @@ void Exporter::savePNG()
     const std::optional<QString> path = askDestination(QStringLiteral("png"));
     if (!path)
         return;
-    inBackground([this, render = renderer(), path = *path]() -> Delivery {
-        const std::optional<QImage> image = render(pngScale);
-        return saveChosen(path, image ? PageFiles::png(*image, pngScale) : std::nullopt,
-                          "Impossible de fabriquer l'image 😕", "Liste enregistrée ✨");
-    });
+    inBackground(
+        [this, render = renderer(), path = *path]() -> Delivery {
+            const std::optional<QImage> image = render(pngScale);
+            return saveChosen(path, image ? PageFiles::png(*image, pngScale) : std::nullopt, imageUnmade,
+                              "Liste enregistrée ✨");
+        },
+        imageUnmade);
 }
 
 void Exporter::savePDF()
@@ -176,9 +186,11 @@ void Exporter::savePDF()
     const std::optional<QString> path = askDestination(QStringLiteral("pdf"));
     if (!path)
         return;
-    inBackground([this, render = renderer(), title = baseFileName(), path = *path]() -> Delivery {
-        const std::optional<QImage> image = render(pdfScale);
-        return saveChosen(path, image ? PageFiles::pdf(*image, title) : std::nullopt,
-                          "Impossible de fabriquer le PDF 😕", "PDF enregistré ✨");
-    });
+    inBackground(
+        [this, render = renderer(), title = baseFileName(), path = *path]() -> Delivery {
+            const std::optional<QImage> image = render(pdfScale);
+            return saveChosen(path, image ? PageFiles::pdf(*image, title) : std::nullopt, pdfUnmade,
+                              "PDF enregistré ✨");
+        },
+        pdfUnmade);
 }

@@ -95,6 +95,10 @@ signals:
     void idle();
 
 private:
+    // The toasts of an image or a PDF that could not be made.
+    static constexpr const char *imageUnmade = "Impossible de fabriquer l'image 😕";
+    static constexpr const char *pdfUnmade = "Impossible de fabriquer le PDF 😕";
+
     // What the GUI thread does with a finished piece of background work; empty for nothing.
     using Delivery = std::function<void()>;
     using PageRender = std::function<std::optional<QImage>(double)>;
@@ -102,8 +106,9 @@ private:
     // The open list as it is now, with its pictures, rendered at any scale on any thread.
     PageRender renderer() const;
     // Runs work on the export worker behind the exports asked before, with the busy card, and its
-    // delivery on the GUI thread.
-    void inBackground(std::function<Delivery()> work);
+    // delivery on the GUI thread. Work that throws ends as a failed export: the reason journaled and
+    // the toast unmade.
+    void inBackground(std::function<Delivery()> work, const char *unmade);
     Delivery saveChosen(const QString &path, const std::optional<QByteArray> &data, const char *unmade,
                         const char *saved);
     void printPage(const QImage &page, const QString &title);

@@ -57,7 +57,7 @@ void Exporter::share(const std::optional<QRect> &anchor, QWidget *window)
     note(QStringLiteral("partage : image prête (") + QString::number(double(clock.nsecsElapsed()) / 1e9, 'f', 2) +
          QStringLiteral(" s)"));
     if (!data) {
-        services_.store->showToast(Langue::texte(QStringLiteral("Impossible de fabriquer l'image 😕")));
+        services_.store->showToast(Langue::texte(QString::fromUtf8(imageUnmade)));
         return;
     }
     const std::optional<QString> folder = services_.shareFolder();

@@ -3,11 +3,13 @@
 #include "Model/ListCoding.h"
 #include "Model/StorageFiles.h"
 #include "Platform/FileSystem.h"
+#include "Support/Journal.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 ImageCache::ImageCache(std::function<QString()> imagesFolder) : imagesFolder_(std::move(imagesFolder))
 {
@@ -26,15 +28,13 @@ QString ImageCache::thumbnailKey(const QString &name, int maxPixels)
     return name + QLatin1Char('#') + QString::number(maxPixels);
 }
 
-// A picture of the images folder, its longer side at most maxPixels when positive
-// (decoded at that size where the format allows it; never enlarged). Null when unreadable.
-QImage ImageCache::decodeIn(const QString &folder, const QString &name, int maxPixels)
+namespace {
+
+// The picture in bytes, its longer side at most maxPixels when positive (decoded at that size where
+// the format allows it; never enlarged). Null when unreadable.
+QImage decodeBytes(QByteArray &bytes, int maxPixels)
 {
-    const std::optional<QString> path = pathIn(folder, name);
-    std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
-    if (!bytes)
-        return {};
-    QBuffer buffer(&*bytes);
+    QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (maxPixels <= 0)
@@ -50,6 +50,22 @@ QImage ImageCache::decodeIn(const QString &folder, const QString &name, int maxP
     if (!image.isNull() && std::max(image.width(), image.height()) > maxPixels)
         image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+} // namespace
+
+// A picture of the images folder, as decodeBytes makes it. Runs on workers too: a file too big to
+// hold fails its allocation here, as an unreadable picture, instead of throwing to the caller.
+QImage ImageCache::decodeIn(const QString &folder, const QString &name, int maxPixels)
+{
+    try {
+        const std::optional<QString> path = pathIn(folder, name);
+        std::optional<QByteArray> bytes = path ? FileSystem::readRegular(*path) : std::nullopt;
+        return bytes ? decodeBytes(*bytes, maxPixels) : QImage();
+    } catch (const std::bad_alloc &) {
+        Journal::note([&] { return QStringLiteral("image trop grande pour être lue : ") + name; });
+        return {};
+    }
 }
 
 void ImageCache::store(const QString &key, const QImage &image, qint64 cost)

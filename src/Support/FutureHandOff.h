@@ -3,14 +3,32 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QString>
 
+#include <exception>
 #include <type_traits>
 #include <utility>
 
 // Hands a background result back to context's thread: receive runs from that thread's event loop once
 // the future has finished, and never once context is gone. Call on context's thread.
 // (QFuture::then(context, …) of Qt 6.4 reads the context from the worker thread, racing its deletion.)
+// An exception out of the work is kept in the future and thrown again where the result is read, on
+// context's thread: work that can throw is wrapped in catching().
 namespace FutureHandOff {
+
+// Work that throws nothing: an exception out of work becomes failed(reason)'s result, on the worker.
+template <typename W, typename F> auto catching(W work, F failed)
+{
+    return [work = std::move(work), failed = std::move(failed)]() mutable -> std::invoke_result_t<W &> {
+        try {
+            return work();
+        } catch (const std::exception &error) {
+            return failed(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            return failed(QStringLiteral("exception inconnue"));
+        }
+    };
+}
 
 template <typename T, typename F> void whenFinished(QFuture<T> future, QObject *context, F &&receive)
 {

@@ -1,5 +1,4 @@
 #include "ExporterFixture.h"
-
 #include "Model/Sheet.h"
 
 #include <QDir>
@@ -7,9 +6,10 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QThread>
-
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -131,6 +131,53 @@ TEST_F(ExportWorker, QuittingDuringAnExportLeavesNoPartialFile)
     EXPECT_TRUE(!QFile::exists(second) || wholePage(second));
     EXPECT_EQ(hiddenFiles(out.path()), QStringList());
     EXPECT_TRUE(log->filter(QStringLiteral("toast")).isEmpty()) << log->join(QLatin1Char('|')).toStdString();
+}
+
+// An export whose work throws (a render out of memory) ends as a failed one of its kind: nothing
+// reaches the GUI thread's event loop, the card goes, idle() is told, the reason is journaled, the
+// toast says so, nothing is printed, and the next export is made.
+TEST_F(ExporterFixture, AThrownExportEndsAsAFailedOne)
+{
+    const QString png = outPath(QStringLiteral("liste.png"));
+    struct Case {
+        const char *name;
+        std::optional<QString> answer;
+        std::function<void()> ask;
+        QString toast;
+    };
+    const QString image = QStringLiteral("toast Impossible de fabriquer l'image 😕");
+    const std::vector<Case> cases{
+        {"png", png, [&] { exporter->savePNG(); }, image},
+        {"pdf", outPath(QStringLiteral("liste.pdf")), [&] { exporter->savePDF(); },
+         QStringLiteral("toast Impossible de fabriquer le PDF 😕")},
+        {"copy", std::nullopt, [&] { exporter->copyImage(); }, image},
+        {"print", std::nullopt, [&] { exporter->printList(); }, image},
+    };
+    QSignalSpy idle(exporter.get(), &Exporter::idle);
+    for (const Case &c : cases) {
+        log->clear();
+        lines.clear();
+        idle.clear();
+        chooser->answer = c.answer;
+        beforeRender = [] { throw std::bad_alloc(); };
+        c.ask();
+        EXPECT_NO_THROW(finish()) << c.name;
+        EXPECT_EQ(store->busyCount(), 0) << c.name;
+        EXPECT_EQ(idle.count(), 1) << c.name;
+        EXPECT_EQ(log->filter(QStringLiteral("toast")), QStringList{c.toast}) << c.name;
+        EXPECT_FALSE(log->contains(QStringLiteral("panel"))) << c.name;
+        EXPECT_EQ(lines.filter(QStringLiteral("export : échec (std::bad_alloc)")).size(), 1)
+            << c.name << ": " << lines.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(png));
+    beforeRender = {};
+    log->clear();
+    chooser->answer = png;
+    exporter->savePNG();
+    finish();
+    EXPECT_TRUE(log->contains(QStringLiteral("toast Liste enregistrée ✨")));
+    EXPECT_TRUE(wholePage(png));
+    EXPECT_EQ(store->busyCount(), 0);
 }
 
 // The PNG saved with the default render, and the colour at the gift's centre on it; asked runs once

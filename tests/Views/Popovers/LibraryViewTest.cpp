@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
+
 namespace {
 
 // The library over a store on a temporary folder, in French, its popover closings and new lists counted.
@@ -252,6 +254,33 @@ TEST_F(LibraryFixture, AnUnreadableListFileLeavesTheOthersAndMiniaturesFillIn)
     // The miniature's picture, fitted inside the 4-point inset of the 34 × 46 box.
     EXPECT_EQ(rowImage.pixelColor(6 + 17, 29), QColor(Qt::darkBlue));
     EXPECT_NE(rowImage.pixelColor(6 + 2, 29), QColor(Qt::darkBlue));
+}
+
+// A picture file far too big to hold (a sparse terabyte here) fails its read on the worker: the row
+// shows no miniature, the others fill in, and nothing is thrown on the GUI thread.
+TEST_F(LibraryFixture, APictureTooBigToReadLeavesItsRowWithoutAMiniature)
+{
+    const WishList pictured = saved(QStringLiteral("Avec image"), 1, 60, ids[1]);
+    QImage picture(600, 300, QImage::Format_ARGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(storage->imagesFolder() + QLatin1Char('/') + pictured.items[0].imageFile));
+    const qint64 terabyte = qint64(1) << 40;
+    // A system that lends any size (memory overcommit always on) would really read the file.
+    if (void *lent = std::malloc(size_t(terabyte))) {
+        std::free(lent);
+        GTEST_SKIP() << "this system grants a terabyte";
+    }
+    const WishList huge = saved(QStringLiteral("Énorme"), 1, 120, ids[2]);
+    QFile file(storage->imagesFolder() + QLatin1Char('/') + huge.items[0].imageFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(terabyte));
+    file.close();
+    EXPECT_NO_THROW(showLibrary(saved(QStringLiteral("Ouverte"), 0, 0, ids[0])));
+
+    ASSERT_EQ(view->rows().size(), 3u);
+    EXPECT_TRUE(row(pictured.id)->miniature().has_value());
+    EXPECT_FALSE(row(huge.id)->miniature().has_value());
+    EXPECT_TRUE(images.missing().contains(huge.items[0].imageFile));
 }
 
 TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
