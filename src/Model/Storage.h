@@ -175,6 +175,14 @@ private:
     // Tests read the records and the scans through this probe.
     friend struct StorageProbe;
 
+    // What the writer has still to do for a list: write it (with its bytes) or, without a list, remove it.
+    struct PendingList {
+        std::optional<WishList> list;
+        QByteArray bytes;
+        bool mirror = false; // also into the legacy "liste.json"
+        quint64 ticket = 0;
+    };
+
     // ---- Used inside storage, and by the change detection built on it ---------------------------
     bool mirrorsLegacyFile() const { return mirrorsLegacyFile_; }
     // Stops the running watcher for good and, when a handler is set, watches the working folder anew.
@@ -216,6 +224,8 @@ private:
     // Writes the list at once, telling whether the file now holds it.
     bool write(const WishList &list);
     bool writeBytes(const QUuid &id, const QByteArray &bytes, bool mirror);
+    // Hands the writer what save() or remove() asks for that list, with a new ticket.
+    void ask(const QUuid &id, PendingList pending);
     // The writer's side of save() and remove(): does the latest ask for that id unless a later one follows.
     void writePending(const QUuid &id, quint64 ticket);
     void removeFile(const QUuid &id);
@@ -260,14 +270,6 @@ private:
     mutable std::mutex folderLock_;
     QString folder_;
     bool isInICloud_ = false;
-
-    // What the writer has still to do for a list: write it (with its bytes) or, without a list, remove it.
-    struct PendingList {
-        std::optional<WishList> list;
-        QByteArray bytes;
-        bool mirror = false; // also into the legacy "liste.json"
-        quint64 ticket = 0;
-    };
 
     // Guards written_, known_, knownImageCount_ and the writer's asks, and nothing else; no file work
     // under it.

@@ -57,16 +57,23 @@ void Storage::save(const WishList &list)
         return;
     }
     const bool mirror = mirrorsLegacyFile_ && currentID() == list.id;
-    quint64 ticket = 0;
     {
         std::lock_guard guard(lock_);
         const auto written = written_.find(list.id);
         if (!mirror && !pending_.count(list.id) && written != written_.end() && written->second == bytes)
             return;
-        ticket = ++tickets_;
-        pending_[list.id] = PendingList{list, std::move(bytes), mirror, ticket};
     }
-    enqueue([this, id = list.id, ticket] { writePending(id, ticket); });
+    ask(list.id, PendingList{list, std::move(bytes), mirror});
+}
+
+void Storage::ask(const QUuid &id, PendingList pending)
+{
+    {
+        std::lock_guard guard(lock_);
+        pending.ticket = ++tickets_;
+        pending_[id] = pending;
+    }
+    enqueue([this, id, ticket = pending.ticket] { writePending(id, ticket); });
 }
 
 void Storage::writePending(const QUuid &id, quint64 ticket)
@@ -180,13 +187,7 @@ void Storage::quarantine(const QString &path, qint64 size)
 
 void Storage::remove(const QUuid &id)
 {
-    quint64 ticket = 0;
-    {
-        std::lock_guard guard(lock_);
-        ticket = ++tickets_;
-        pending_[id] = PendingList{std::nullopt, {}, false, ticket};
-    }
-    enqueue([this, id, ticket] { writePending(id, ticket); });
+    ask(id, PendingList{});
     if (currentID() == id)
         setCurrentID(std::nullopt);
 }
