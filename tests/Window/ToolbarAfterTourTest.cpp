@@ -113,8 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       t.after(0.5);
                                   }
                               }},
-                      Closing{"skip", [](ToolbarAfterTour &t) { t.clickAt(t.onCard(t.overlay->card().skip)); }},
-                      Closing{"escape", [](ToolbarAfterTour &t) { QTest::keyClick(t.handle(), Qt::Key_Escape); }}),
+                      Closing{"skip",
+                              [](ToolbarAfterTour &t) { t.clickAt(t.onCard(t.overlay->card().skip)); }},
+                      Closing{"escape",
+                              [](ToolbarAfterTour &t) { QTest::keyClick(t.handle(), Qt::Key_Escape); }}),
     [](const ::testing::TestParamInfo<Closing> &info) { return std::string(info.param.how); });
 
 } // namespace
