@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <ostream>
+
 namespace {
 
 struct ToolbarAfterTour : ToolbarWindowFixture {
@@ -69,6 +71,11 @@ struct Closing {
     const char *how;
     void (*close)(ToolbarAfterTour &);
 };
+
+void PrintTo(const Closing &closing, std::ostream *out)
+{
+    *out << closing.how;
+}
 
 struct ToolbarAfterTourClosed : ToolbarAfterTour, ::testing::WithParamInterface<Closing> {};
 
