@@ -34,11 +34,15 @@ QPainterPath Frame::outline() const
     return transform().map(rect);
 }
 
+double stripWidth(double frameWidth, double s)
+{
+    return std::min(std::max(0.42 * frameWidth, 46 * s), 92 * s);
+}
+
 Frame frame(double frameWidth, double s, const CutGeometry &cut, double tapeAngle, double tapeOffset)
 {
     Frame f;
-    const double width = std::min(std::max(0.42 * frameWidth, 46 * s), 92 * s);
-    f.size = QSizeF(width, 19 * s);
+    f.size = QSizeF(stripWidth(frameWidth, s), 19 * s);
     f.centre = QPointF(cut.tapeAnchor.x() + 0.25 * cut.bounds.width() * tapeOffset, cut.tapeAnchor.y() + 2 * s);
     f.angle = tapeAngle;
     return f;

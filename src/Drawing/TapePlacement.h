@@ -28,6 +28,9 @@ struct Frame {
     QPainterPath outline() const;
 };
 
+// The strip's width on a picture frame that wide: clamp(0.42 w, 46 s, 92 s).
+double stripWidth(double frameWidth, double s);
+
 // frameWidth is the picture frame's width in view points, s the sheet scale; tapeAngle in degrees
 // and tapeOffset as stored with the gift.
 Frame frame(double frameWidth, double s, const CutGeometry &cut, double tapeAngle, double tapeOffset);

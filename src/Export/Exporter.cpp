@@ -83,10 +83,11 @@ Exporter::PageRender Exporter::renderer() const
     };
 }
 
-void Exporter::inBackground(std::function<Delivery()> work, const char *unmade)
+void Exporter::inBackground(std::function<Delivery()> work, const char *unmade, Busy busy)
 {
     ++running_;
-    services_.store->changeBusyCount(1);
+    const int card = busy == Busy::shown ? 1 : 0;
+    services_.store->changeBusyCount(card);
     auto failed = [this, unmade](const QString &reason) -> Delivery {
         return [this, unmade, reason] {
             note(QStringLiteral("export : échec (") + reason + QLatin1Char(')'));
@@ -99,9 +100,9 @@ void Exporter::inBackground(std::function<Delivery()> work, const char *unmade)
                                           return *quitting ? Delivery() : work();
                                       },
                                       std::move(failed)));
-    FutureHandOff::whenFinished(future, this, [this](const Delivery &deliver) {
+    FutureHandOff::whenFinished(future, this, [this, card](const Delivery &deliver) {
         --running_;
-        services_.store->changeBusyCount(-1);
+        services_.store->changeBusyCount(-card);
         if (deliver)
             deliver();
         if (running_ == 0)

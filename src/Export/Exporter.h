@@ -27,10 +27,10 @@ class SaveChooser;
 // The open list leaving the application: a PNG or PDF file, an image on the clipboard, a print job,
 // or a share of the PNG with the list as text. Each delivery renders the page afresh from the store's
 // current list and reports to the user through the store's toasts. Called on the GUI thread: the file
-// outputs, the clipboard image and the print job are rendered, encoded and written on a worker of their
-// own, one export at a time in the order asked, with the busy card meanwhile; the clipboard hand-over,
-// the toasts and the print panel come back to the GUI thread. The share and the two values below
-// (pngData, writePDF) are made at once, inside the call.
+// outputs, the clipboard image, the print job and the shared picture are rendered, encoded and written
+// on a worker of their own, one export at a time in the order asked, with the busy card meanwhile; the
+// clipboard hand-over, the toasts, the print panel and the share chooser stay on the GUI thread. The
+// two values below (pngData, writePDF) are made at once, inside the call.
 class Exporter final : public QObject {
     Q_OBJECT
 public:
@@ -77,8 +77,9 @@ public:
     void savePDF();
     void copyImage();
     void printList();
-    // Writes the shared PNG and shows the share chooser below anchor (global coordinates), else on
-    // window's paper, else at the cursor.
+    // Shows the share chooser at once below anchor (global coordinates), else on window's paper, else
+    // at the cursor, while the shared PNG is made on the worker; the entries that hand the picture over
+    // wait for it. A picture that cannot be made or written is told and closes the chooser.
     void share(const std::optional<QRect> &anchor, QWidget *window);
 
     // The export file name of the open list, without extension.
@@ -98,6 +99,7 @@ private:
     // The toasts of an image or a PDF that could not be made.
     static constexpr const char *imageUnmade = "Impossible de fabriquer l'image 😕";
     static constexpr const char *pdfUnmade = "Impossible de fabriquer le PDF 😕";
+    static constexpr const char *unshared = "Impossible de préparer l'envoi 😕";
 
     // What the GUI thread does with a finished piece of background work; empty for nothing.
     using Delivery = std::function<void()>;
@@ -105,16 +107,34 @@ private:
 
     // The open list as it is now, with its pictures, rendered at any scale on any thread.
     PageRender renderer() const;
-    // Runs work on the export worker behind the exports asked before, with the busy card, and its
-    // delivery on the GUI thread. Work that throws ends as a failed export: the reason journaled and
-    // the toast unmade.
-    void inBackground(std::function<Delivery()> work, const char *unmade);
+    // Runs work on the export worker behind the exports asked before, with the busy card unless quiet,
+    // and its delivery on the GUI thread. Work that throws ends as a failed export: the reason journaled
+    // and the toast unmade.
+    enum class Busy { shown, quiet };
+    void inBackground(std::function<Delivery()> work, const char *unmade, Busy busy = Busy::shown);
     Delivery saveChosen(const QString &path, const std::optional<QByteArray> &data, const char *unmade,
                         const char *saved);
     void printPage(const QImage &page, const QString &title);
     std::optional<QString> askDestination(const QString &extension);
     void reveal(const QString &path);
-    std::vector<ShareEntry> desktopEntries(const QString &file, const QString &text);
+    // The picture of one share, made while the chooser is up: the entries that hand it over wait for it,
+    // with the busy card.
+    struct SharePicture {
+        enum class State { making, ready, failed };
+        State state = State::making;
+        std::vector<std::function<void()>> waiting;
+    };
+    // An entry's action that hands the picture over: at once when it is there, once it is there while
+    // it is being made, never when it could not be made.
+    std::function<void()> afterPicture(const std::shared_ptr<SharePicture> &picture,
+                                       std::function<void()> action);
+    // Renders the page and writes it to file as the share's picture, then tells how it went.
+    void makeSharePicture(const QString &file, const std::shared_ptr<SharePicture> &picture, int share);
+    // The share's picture is there (unmade none) or not; a failure is told and closes the chooser when
+    // it is still the last share's.
+    void sharePictureDone(SharePicture &picture, int share, const char *unmade);
+    std::vector<ShareEntry> desktopEntries(const QString &file, const QString &text,
+                                           const std::shared_ptr<SharePicture> &picture);
     std::vector<ShareEntry> extraEntries();
     void note(const QString &message) const;
 
@@ -122,6 +142,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<SharePickerDelegate> pickerDelegate_;
     int running_ = 0;
+    int shares_ = 0; // shares asked so far
     std::shared_ptr<std::atomic_bool> quitting_ = std::make_shared<std::atomic_bool>(false);
     QThreadPool pool_; // one thread: exports never overlap, on a file or on the printer
 };

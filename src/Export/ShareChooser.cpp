@@ -63,6 +63,12 @@ bool MenuShareChooser::show(const ShareRequest &request)
     return true;
 }
 
+void MenuShareChooser::close()
+{
+    if (menu_)
+        menu_->close();
+}
+
 namespace ShareAnchor {
 
 QRectF fallbackSquare(QSizeF content)

@@ -58,6 +58,8 @@ public:
     virtual ~ShareChooser() = default;
     // True when the chooser is shown.
     virtual bool show(const ShareRequest &request) = 0;
+    // Closes the chooser last shown, if it is still open.
+    virtual void close() = 0;
 };
 
 // A pop-up menu of the entries. The choice reaches the delegate once the menu is gone: Qt hides the
@@ -65,6 +67,7 @@ public:
 class MenuShareChooser final : public ShareChooser {
 public:
     bool show(const ShareRequest &request) override;
+    void close() override;
     // The menu last shown, while it exists.
     QMenu *menu() const { return menu_; }
 

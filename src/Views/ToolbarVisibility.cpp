@@ -9,12 +9,14 @@ void ToolbarVisibility::appeared(double now)
 
 std::optional<ToolbarVisibility::Change> ToolbarVisibility::pointerEntered()
 {
+    m_pointerInside = true;
     m_hideAt.reset();
-    return show(AnimationSpec::spring(0.35, 0.8));
+    return show(pointerAnimation);
 }
 
 void ToolbarVisibility::pointerLeft(double now)
 {
+    m_pointerInside = false;
     scheduleHide(now, pointerLeftDelay);
 }
 
@@ -32,6 +34,10 @@ std::optional<ToolbarVisibility::Change> ToolbarVisibility::setTutorialVisible(b
     if (visible == m_tutorialVisible)
         return std::nullopt;
     m_tutorialVisible = visible;
+    if (!visible && m_pointerInside) {
+        m_hideAt.reset();
+        return show(pointerAnimation);
+    }
     if (!visible) {
         scheduleHide(now, tutorialEndedDelay);
         return std::nullopt;

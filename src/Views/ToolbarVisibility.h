@@ -13,6 +13,7 @@ public:
     static constexpr double pointerLeftDelay = 1.4;
     static constexpr double popoverClosedDelay = 2.5;
     static constexpr double tutorialEndedDelay = 2.5;
+    static constexpr AnimationSpec pointerAnimation = AnimationSpec::spring(0.35, 0.8);
 
     // A change of visibility and the animation it is made with.
     struct Change {
@@ -30,6 +31,8 @@ public:
     void pointerLeft(double now);
     // Changes only count from the first one on; repeating the current value does nothing.
     void setPopoverOpen(bool open, double now);
+    // The tour ending under the pointer counts as the pointer over the window content: the bar shows
+    // and stays until the pointer leaves. Ending with the pointer away, it hides a while later.
     std::optional<Change> setTutorialVisible(bool visible, double now);
     // Runs the pending hide if it is due at now.
     std::optional<Change> wake(double now);
@@ -44,6 +47,7 @@ private:
     std::optional<Change> show(const AnimationSpec &animation);
 
     bool m_visible = true;
+    bool m_pointerInside = false;
     bool m_popoverOpen = false;
     bool m_tutorialVisible = false;
     std::optional<double> m_hideAt;

@@ -56,6 +56,7 @@ struct FakeShareChooser final : ShareChooser {
         requests.push_back(request);
         return true;
     }
+    void close() override { *log << QStringLiteral("chooser closed"); }
 };
 
 struct SpyDesktop final : DesktopServices {

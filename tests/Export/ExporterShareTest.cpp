@@ -26,6 +26,8 @@ const QStringList extras{QStringLiteral("Copier l'image"), QStringLiteral("Enreg
 
 using ExportShare = ExporterFixture;
 
+// The chooser shows at once while the picture is made on the worker; the desktop's entries chosen
+// meanwhile wait for it, with the busy card, and hand it over once it is written.
 TEST_F(ExportShare, SharesTheFileThenTheText)
 {
     exporter->share(std::nullopt, nullptr);
@@ -34,18 +36,26 @@ TEST_F(ExportShare, SharesTheFileThenTheText)
     EXPECT_EQ(request.file, QDir(*shareFolder).filePath(QStringLiteral("Mes cadeaux - 2024.png")));
     EXPECT_EQ(request.text, ShareText::make(store->list()));
     EXPECT_EQ(titles(request.entries), QStringList{QStringLiteral("E-mail…")} << QStringLiteral("Ouvrir l'image") << extras);
-    EXPECT_EQ(QImage(request.file).size(), QSize(1500, 2120));
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("partage : on fabrique l'image"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^partage : image prête \\(\\d+\\.\\d\\d s\\)$")).match(lines[1]).hasMatch())
-        << lines[1].toStdString();
-    EXPECT_EQ(lines[2], QStringLiteral("partage : menu affiché"));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("partage : on fabrique l'image"),
+                                  QStringLiteral("partage : menu affiché")}));
+    EXPECT_EQ(store->busyCount(), 0) << "no busy card while nothing waits";
 
-    // The desktop's entries hand over the items.
     request.entries[0].action();
     request.entries[1].action();
-    EXPECT_TRUE(log->contains(QStringLiteral("compose ") + request.file + QLatin1Char(' ') + request.text));
-    EXPECT_TRUE(log->contains(QStringLiteral("open ") + request.file));
+    EXPECT_EQ(store->busyCount(), 1) << "the busy card while the chosen entries wait";
+    finish();
+    EXPECT_EQ(store->busyCount(), 0);
+    EXPECT_EQ(QImage(request.file).size(), QSize(1500, 2120));
+    ASSERT_EQ(lines.size(), 3);
+    const QRegularExpression ready(QStringLiteral("^partage : image prête \\(\\d+\\.\\d\\d s\\)$"));
+    EXPECT_TRUE(ready.match(lines[2]).hasMatch()) << lines[2].toStdString();
+    const QString composed = QStringLiteral("compose ") + request.file + QLatin1Char(' ') + request.text;
+    const QString opened = QStringLiteral("open ") + request.file;
+    EXPECT_EQ(log->mid(log->size() - 2), (QStringList{composed, opened})) << "handed over once written";
+
+    // Chosen once the picture is there, they hand it over at once.
+    request.entries[1].action();
+    EXPECT_EQ(log->last(), opened);
 }
 
 TEST_F(ExportShare, WithoutMailTheExtrasStillFollowTheDesktopsEntries)
@@ -59,11 +69,13 @@ TEST_F(ExportShare, WithoutMailTheExtrasStillFollowTheDesktopsEntries)
 TEST_F(ExportShare, ASecondShareReplacesTheFileAndTheDelegate)
 {
     exporter->share(std::nullopt, nullptr);
+    finish();
     const QPointer<SharePickerDelegate> first = exporter->pickerDelegate();
     const QString file = shareChooser->requests.front().file;
     QFile::resize(file, 10);
     store->setPaper(PaperStyle::kraft);
     exporter->share(std::nullopt, nullptr);
+    finish();
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(exporter->pickerDelegate(), nullptr);
     ASSERT_EQ(shareChooser->requests.size(), 2u);
@@ -72,17 +84,43 @@ TEST_F(ExportShare, ASecondShareReplacesTheFileAndTheDelegate)
     EXPECT_EQ(QDir(*shareFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
 }
 
-TEST_F(ExportShare, FailuresAreToldAndShowNoChooser)
+// A picture that cannot be made or written is told and closes the chooser; the entries chosen meanwhile
+// hand nothing over. Without a share folder nothing is shown.
+TEST_F(ExportShare, FailuresAreToldAndCloseTheChooser)
 {
-    renderFails = true;
-    exporter->share(std::nullopt, nullptr);
-    EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de fabriquer l'image 😕"));
-    renderFails = false;
-    for (const std::optional<QString> &folder : {std::optional<QString>(), std::optional<QString>(outPath(QStringLiteral("absent")))}) {
-        shareFolder = folder;
+    const struct {
+        const char *what;
+        bool renderFails;
+        QString folder;
+        QString toast;
+    } cases[] = {
+        {"unrenderable", true, *shareFolder, QStringLiteral("toast Impossible de fabriquer l'image 😕")},
+        {"unwritable", false, outPath(QStringLiteral("absent")),
+         QStringLiteral("toast Impossible de préparer l'envoi 😕")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        renderFails = c.renderFails;
+        shareFolder = c.folder;
+        log->clear();
         exporter->share(std::nullopt, nullptr);
-        EXPECT_EQ(log->last(), QStringLiteral("toast Impossible de préparer l'envoi 😕"));
+        ASSERT_FALSE(shareChooser->requests.empty());
+        const std::vector<ShareEntry> entries = shareChooser->requests.back().entries;
+        entries[0].action();
+        entries[1].action();
+        finish();
+        EXPECT_EQ(log->mid(log->size() - 2), (QStringList{c.toast, QStringLiteral("chooser closed")}));
+        EXPECT_EQ(store->busyCount(), 0);
+        entries[1].action();
+        EXPECT_FALSE(log->join(QLatin1Char('|')).contains(QStringLiteral("open "))) << "nothing handed over";
     }
+    renderFails = false;
+    shareFolder.reset();
+    shareChooser->requests.clear();
+    log->clear();
+    lines.clear();
+    exporter->share(std::nullopt, nullptr);
+    EXPECT_EQ(*log, QStringList{QStringLiteral("toast Impossible de préparer l'envoi 😕")});
     EXPECT_TRUE(shareChooser->requests.empty());
     EXPECT_FALSE(lines.contains(QStringLiteral("partage : menu affiché")));
 }
@@ -90,6 +128,7 @@ TEST_F(ExportShare, FailuresAreToldAndShowNoChooser)
 TEST_F(ExportShare, ExtraEntriesCallTheExporterWhileItLives)
 {
     exporter->share(std::nullopt, nullptr);
+    finish();
     const std::vector<ShareEntry> entries = shareChooser->requests.front().entries;
     const ShareEntry copy = entries[entries.size() - 3];
     chooser->answer.reset();
@@ -130,6 +169,7 @@ TEST_F(ExportShare, TheMenuJournalsAChoiceOrAClose)
     for (const Case &c : cases) {
         lines.clear();
         exporter->share(std::nullopt, &window);
+        finish();
         QMenu *menu = menuChooser->menu();
         ASSERT_TRUE(menu) << c.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << c.name;
@@ -193,6 +233,7 @@ TEST_F(ExporterFixture, WithoutAnOpenerTheOpenAndTheRevealAreToldAndJournaled)
     EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("export : dossier impossible à ouvrir pour ") + *chooser->answer);
 
     exporting.share(std::nullopt, nullptr);
+    finish(exporting);
     ASSERT_EQ(shareChooser->requests.size(), 1u);
     const ShareRequest &request = shareChooser->requests.front();
     const auto open = std::find_if(request.entries.begin(), request.entries.end(),

@@ -152,6 +152,7 @@ TEST_F(ExporterFixture, AThrownExportEndsAsAFailedOne)
          QStringLiteral("toast Impossible de fabriquer le PDF 😕")},
         {"copy", std::nullopt, [&] { exporter->copyImage(); }, image},
         {"print", std::nullopt, [&] { exporter->printList(); }, image},
+        {"share", std::nullopt, [&] { exporter->share(std::nullopt, nullptr); }, image},
     };
     QSignalSpy idle(exporter.get(), &Exporter::idle);
     for (const Case &c : cases) {

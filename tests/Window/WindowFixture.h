@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 struct WindowFixture : StoreFixture {
     static constexpr QRect screen{0, 0, 1600, 1200};
@@ -29,8 +30,10 @@ struct WindowFixture : StoreFixture {
     std::unique_ptr<QWidget> window;
     WindowRef windowRef;
     RootView *view = nullptr;
+    std::optional<WishList> firstList; // the list the window opens on; empty when none
 
-    // Opens an empty list in the window, shows it and lets the sheet appear unless told.
+    // Opens the first list (an empty one unless set) in the window, shows it and lets the sheet
+    // appear unless told.
     void build(bool settle = true)
     {
         ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), screen)
@@ -38,7 +41,7 @@ struct WindowFixture : StoreFixture {
         WishList list = sampleList();
         list.items.clear();
         list.stickers.clear();
-        open(list);
+        open(firstList.value_or(list));
         context = std::make_unique<SheetContext>(SheetContext{
             *store, store->sheet(), images, *scheduler, clock, nullptr, {}, [this](const QString &line) { journal.push_back(line); }});
         scene = std::make_unique<SheetScene>(*context);

@@ -254,17 +254,33 @@ void GiftItem::updateHits()
     }
 }
 
+double GiftItem::widthShare(double t) const
+{
+    return m_item.width > 0 ? m_width.value(t) / m_item.width : 1;
+}
+
+double GiftItem::partsScale(double t) const
+{
+    const double k = m_partsLive.value(t) / widthShare(t);
+    return std::isfinite(k) && k > 0 ? k : 1.0;
+}
+
 void GiftItem::present(bool repaint)
 {
     const double t = m_animator.now();
+    const double parts = partsScale(t);
+    if (parts != m_partsScale && m_geometry) {
+        placeParts(parts);
+        repaint = true;
+    }
     const double crumple = m_crumple.value(t);
     const CrumpleEffect::Amounts crumpled = CrumpleEffect::at(crumple);
     const double lift = m_lift.value(t);
     const double arrival = m_arrival.value(t);
-    // The frame is laid out at the stored width; a width on its way there shows as a scale.
-    const double widthShare = m_item.width > 0 ? m_width.value(t) / m_item.width : 1;
+    // The frame is laid out at the stored width; a width on its way there shows as a scale, which the
+    // parts drawn at their own size take back (partsScale).
     const double scale = (1 + 0.18 * (1 - arrival)) * (1 + 0.06 * lift + 0.015 * m_hover.value(t) * (1 - lift))
-        * m_liveScale.value(t) * widthShare * crumpled.scale;
+        * m_liveScale.value(t) * widthShare(t) * crumpled.scale;
     const QPointF half(m_frame.width() / 2, m_frame.height() / 2);
     setPos(QPointF(m_centreX.value(t), m_centreY.value(t)) * m_s - half);
     setTransformOriginPoint(half);
@@ -281,8 +297,9 @@ void GiftItem::presentFrame()
     // A frame that only moves, turns or scales the gift keeps its painted look (the paint compares
     // the transform); the look is painted afresh when what it shows changes, and during the cut.
     const double t = m_animator.now();
-    const std::array<double, 6> look{m_arrival.value(t), m_controls.value(t), m_crumple.value(t),
-                                     m_fall.value(t),    m_lift.value(t),     m_tape.value(t)};
+    const std::array<double, 7> look{m_arrival.value(t), m_controls.value(t), m_crumple.value(t),
+                                     m_fall.value(t),    m_lift.value(t),     m_tape.value(t),
+                                     partsScale(t)};
     const bool changed = m_cutting || look != m_framedLook;
     m_framedLook = look;
     present(changed);

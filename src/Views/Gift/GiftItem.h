@@ -55,6 +55,9 @@ public:
     bool isDragging() const { return m_isDragging; }
     // The live scale and rotation shown now, on top of the stored values.
     GiftGestures::Live live() const { return m_live; }
+    // Where the caption and the knob are drawn now, in the item's coordinates; null while not drawn.
+    QRectF captionRect() const;
+    QRectF knobRect() const;
 
     // A pinch from the view's router: live values while it goes on, one commit at its end.
     bool isPinchable() const { return takesHits() && isSettled(); }
@@ -114,6 +117,17 @@ private:
     void setCrumpling(bool crumpling, const AnimationSpec &animation);
     void updateHits();
     void updateGeometry();
+    // Lays out what is drawn at its own size around the piece (caption, hint, tape, controls) at
+    // parts scale k, with the bounds and the shape that follow.
+    void placeParts(double k);
+    // The tape strip as the parts show it, before it grows by the parts scale.
+    TapePlacement::Frame tapeShown() const;
+    // The share of the stored width shown now; the item scales by it.
+    double widthShare(double t) const;
+    // How much the parts drawn at their own size are scaled inside the item: they follow the live
+    // scale of a gesture, and when it ends they spring back to their size along the commit's spring,
+    // but not the width on its way, which is the piece's alone.
+    double partsScale(double t) const;
     // Places the item; repaint false when only its position changed.
     void present(bool repaint = true);
     // The animator's frame: repaints the look only when what it shows changed.
@@ -191,6 +205,8 @@ private:
     AnimatedValue m_centreX, m_centreY, m_width, m_rotation;
     AnimatedValue m_arrival, m_turn, m_fall, m_tape, m_lift, m_hover, m_liveScale, m_liveRotation;
     AnimatedValue m_crumple, m_controls;
+    AnimatedValue m_partsLive{1}; // the live scale a gesture left the parts at, back to 1 after it
+    double m_partsScale = 1;      // the parts scale the parts were placed at
 
     // Geometry of the frame at the stored width.
     QSizeF m_frame;
@@ -206,7 +222,7 @@ private:
     double m_cacheScale = 0;     // the sheet scale it was painted at
     bool m_hasPicture = false;
     Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
-    std::array<double, 6> m_framedLook{}; // the look's animated values at the last frame
+    std::array<double, 7> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;
     std::optional<RestingLook> m_offered; // painted ahead, until the first paint

@@ -213,15 +213,18 @@ void GiftItem::endMove(QPointF translation)
 void GiftItem::settleLive(const AnimationSpec &spring)
 {
     // What the live values show passes into the width and rotation shown, which then spring back
-    // to the stored ones; the commit's publication takes them on to the new ones.
+    // to the stored ones; the commit's publication takes them on to the new ones. The parts drawn at
+    // their own size keep the live scale and spring back to their size along the same spring.
     const double t = m_animator.now();
     m_width.jump(m_width.value(t) * m_liveScale.value(t));
     m_rotation.jump(m_rotation.value(t) + m_liveRotation.value(t));
+    m_partsLive.jump(m_partsLive.value(t) * m_liveScale.value(t));
     m_live = {};
     m_liveScale.jump(1);
     m_liveRotation.jump(0);
     m_animator.set(m_width, m_item.width, spring);
     m_animator.set(m_rotation, m_item.rotation, spring);
+    m_animator.set(m_partsLive, 1, spring);
     present();
 }
 

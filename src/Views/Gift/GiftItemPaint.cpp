@@ -1,17 +1,15 @@
-// The gift's geometry, hit regions and layers.
+// The gift's layers, and its look kept as device pixels.
 #include "Views/Gift/GiftItem.h"
 
 #include "Drawing/CutGeometry.h"
 #include "Drawing/CutOverlay.h"
 #include "Drawing/OffcutPiece.h"
 #include "Drawing/PainterKit.h"
-#include "Platform/FontBook.h"
 #include "Platform/SymbolBook.h"
-#include "Support/Langue.h"
 #include "Support/Theme.h"
+#include "Views/Gift/GiftParts.h"
 #include "Views/Items/CrumpleEffect.h"
 
-#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -20,32 +18,9 @@
 #include <cmath>
 #include <functional>
 
+using namespace GiftParts;
+
 namespace {
-
-constexpr double deleteRadius = 9;
-constexpr double knobRadius = 10;
-
-QString hintText()
-{
-    return Langue::texte(QStringLiteral("double-clique pour écrire son nom"));
-}
-
-QFont hintFont(double s)
-{
-    return FontBook::font(QStringLiteral("BradleyHandITCTT-Bold"), std::max(0.01, 12.5 * s));
-}
-
-// Where the offcut has fallen to at share f of its fall: turned about the middle of its top edge,
-// dropped by 70 s + 0.8 h.
-QTransform fallen(QSizeF frame, double s, double f)
-{
-    QTransform t;
-    t.translate(0, (70 * s + 0.8 * frame.height()) * f);
-    t.translate(frame.width() / 2, 0);
-    t.rotate(16 * f);
-    t.translate(-frame.width() / 2, 0);
-    return t;
-}
 
 void disc(QPainter &painter, QPointF centre, double radius, const QColor &fill)
 {
@@ -64,25 +39,6 @@ void symbol(QPainter &painter, const QString &name, QPointF centre, int weight, 
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawPath(SymbolBook::shared().path(name, 11, weight).translated(centre));
-}
-
-// Everything painted: shadows, the outline's growth, the scissors, the controls and their shadows.
-QRectF paintedBounds(QSizeF frameSize, double s, const GiftGeometry &g, const QRectF &hintRect, bool offcut)
-{
-    const QRectF frame(QPointF(), frameSize);
-    const double margin = 12 * s + 0.03 * std::max(frameSize.width(), frameSize.height()) + 24;
-    QRectF bounds = frame.united(g.tape.outline().boundingRect()).adjusted(-margin, -margin, margin, margin);
-    bounds |= g.captionRect.adjusted(-4, -4, 4, 4);
-    bounds |= hintRect.adjusted(-4, -4, 4, 4);
-    if (offcut)
-        bounds |= fallen(frameSize, s, 1).mapRect(frame).adjusted(-margin, -margin, margin, margin);
-    return bounds;
-}
-
-QSizeF frameOf(const WishItem &item, double s)
-{
-    const QSizeF frame(item.width * s, item.width / std::max(0.05, item.imageAspect) * s);
-    return std::isfinite(frame.width()) && std::isfinite(frame.height()) ? frame : QSizeF(0, 0);
 }
 
 GiftPose poseAt(double uncovered, double lift, double taped)
@@ -170,7 +126,7 @@ bool GiftItem::adoptOffered(const QTransform &linear)
     m_offered.reset();
     const double t = m_animator.now();
     const bool resting = !m_offcutVisible && !m_cutting && m_hintRect.isNull() && !(m_controls.value(t) > 0)
-        && m_fall.value(t) == 0 && m_lift.value(t) == 0 && m_tape.value(t) == 1;
+        && m_fall.value(t) == 0 && m_lift.value(t) == 0 && m_tape.value(t) == 1 && m_partsScale == 1;
     if (!resting || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
         || !nearlyEqual(look.transform, linear))
         return false;
@@ -180,66 +136,6 @@ bool GiftItem::adoptOffered(const QTransform &linear)
     m_cacheScale = m_s;
     m_lookPaintedAhead = true;
     return true;
-}
-
-void GiftItem::updateGeometry()
-{
-    prepareGeometryChange();
-    m_frame = frameOf(m_item, m_s);
-    m_geometry.emplace(m_item, m_s);
-    const GiftGeometry &g = *m_geometry;
-    const QRectF frame(QPointF(), m_frame);
-
-    m_hintRect = QRectF();
-    if (g.captionRect.isNull() && showsControls()) {
-        const QFontMetricsF metrics(hintFont(m_s));
-        const double width = metrics.horizontalAdvance(hintText());
-        m_hintRect = QRectF(g.cutBounds.center().x() - width / 2, g.cutBounds.bottom() + 6 * m_s, width,
-                            metrics.height());
-    }
-
-    m_shape = CutoutShape::path(m_item.cutPolygon, frame);
-    if (!g.captionRect.isNull())
-        m_shape.addRect(g.captionRect);
-    m_shape.addPath(g.tape.outline());
-    if (showsControls()) {
-        m_shape.addEllipse(g.cutBounds.topLeft(), deleteRadius, deleteRadius);
-        m_shape.addEllipse(g.cutBounds.bottomRight(), knobRadius, knobRadius);
-    }
-    m_shape.setFillRule(Qt::WindingFill);
-
-    m_bounds = paintedBounds(m_frame, m_s, g, m_hintRect, m_offcutVisible);
-    m_cache = QImage();
-}
-
-QRectF GiftItem::boundingRect() const
-{
-    return m_bounds;
-}
-
-QPainterPath GiftItem::shape() const
-{
-    return m_shape;
-}
-
-GiftItem::Region GiftItem::hitRegion(QPointF local) const
-{
-    if (!m_geometry)
-        return Region::none;
-    const GiftGeometry &g = *m_geometry;
-    auto within = [&](QPointF centre, double radius) {
-        return std::hypot(local.x() - centre.x(), local.y() - centre.y()) <= radius;
-    };
-    if (showsControls() && within(g.cutBounds.topLeft(), deleteRadius))
-        return Region::remove;
-    if (showsControls() && within(g.cutBounds.bottomRight(), knobRadius))
-        return Region::knob;
-    if (g.tape.outline().contains(local))
-        return Region::tape;
-    if (CutoutShape::path(m_item.cutPolygon, QRectF(QPointF(), m_frame)).contains(local)
-        || g.captionRect.contains(local))
-        return Region::piece;
-    return Region::none;
 }
 
 void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -312,9 +208,19 @@ void GiftItem::paintLayers(QPainter &p)
         CutOverlay::paint(p, m_item.cutPolygon, m_frame, progress);
     }
     paintOutline(p);
-    GiftPainter::paintCaption(p, m_item, ink(), m_s, *m_geometry, pose);
+    // The parts drawn at their own size, grown by the parts scale about what holds them to the piece.
+    const double k = m_partsScale;
+    if (!m_geometry->captionRect.isNull()) {
+        PainterKit::Saved saved(p);
+        growAbout(p, topMiddle(m_geometry->captionRect), k);
+        GiftPainter::paintCaption(p, m_item, ink(), m_s, *m_geometry, pose);
+    }
     paintHint(p);
-    GiftPainter::paintTape(p, m_item, *m_geometry, pose);
+    GiftGeometry strip = *m_geometry;
+    strip.tape = tapeShown();
+    GiftPose tapePose = pose;
+    tapePose.tapeScale *= k;
+    GiftPainter::paintTape(p, m_item, strip, tapePose);
     paintControls(p);
 }
 
@@ -339,7 +245,8 @@ void GiftItem::paintOutline(QPainter &painter) const
     painter.translate(centre);
     painter.scale(1.04, 1.04);
     painter.translate(-centre);
-    QPen pen(Color::festiveRed.toQColor(0.85 * shown), 1.4, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(Color::festiveRed.toQColor(0.85 * shown), 1.4 * m_partsScale, Qt::CustomDashLine, Qt::FlatCap,
+             Qt::MiterJoin);
     pen.setMiterLimit(10);
     pen.setDashPattern({5 / 1.4, 4 / 1.4}); // in pen widths
     pen.setDashOffset(0);
@@ -356,6 +263,7 @@ void GiftItem::paintHint(QPainter &painter) const
     QColor colour = ink();
     colour.setAlphaF(colour.alphaF() * 0.5f * float(m_controls.value(m_animator.now())));
     painter.setPen(colour);
+    growAbout(painter, topMiddle(m_hintRect), m_partsScale);
     painter.setFont(hintFont(m_s));
     painter.drawText(m_hintRect, Qt::AlignCenter | Qt::TextSingleLine, hintText());
 }
@@ -369,10 +277,14 @@ void GiftItem::paintControls(QPainter &painter) const
     painter.setOpacity(painter.opacity() * shown);
     const QColor red = Color::festiveRed.toQColor();
     const QPointF remove = m_geometry->cutBounds.topLeft();
-    disc(painter, remove, deleteRadius, red);
-    symbol(painter, QStringLiteral("xmark"), remove, QFont::Black, Qt::white);
-
+    {
+        PainterKit::Saved grownRemove(painter);
+        growAbout(painter, remove, m_partsScale);
+        disc(painter, remove, deleteRadius, red);
+        symbol(painter, QStringLiteral("xmark"), remove, QFont::Black, Qt::white);
+    }
     const QPointF knob = m_geometry->cutBounds.bottomRight();
+    growAbout(painter, knob, m_partsScale);
     disc(painter, knob, knobRadius, Qt::white);
     painter.setPen(QPen(red, 1.5));
     painter.setBrush(Qt::NoBrush);

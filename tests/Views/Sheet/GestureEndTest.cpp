@@ -5,6 +5,8 @@
 #include "Drawing/GiftPainter.h"
 #include "Views/Motion/Spring.h"
 
+#include <QLineF>
+
 #include <cmath>
 #include <vector>
 
@@ -17,6 +19,40 @@ struct Shown {
     double width = 0;
     double turn = 0;
 };
+
+// The sizes a gift's caption (its height) and knob (its width) are drawn at, in view points.
+struct Parts {
+    double caption = 0;
+    double knob = 0;
+};
+
+// How tall the caption's dark ink stands in a render of the view, in pixels: the rows of its strip that
+// hold some.
+int inkHeight(const QImage &image, QRect strip)
+{
+    int rows = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        bool ink = false;
+        for (int x = strip.left(); x <= strip.right() && !ink; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink = c.lightness() < 110 && c.blue() > c.red() + 40;
+        }
+        rows += ink ? 1 : 0;
+    }
+    return rows;
+}
+
+// How far right of the knob's centre its red ring reaches in a render of the view, in pixels.
+int ringReach(const QImage &image, QPoint centre)
+{
+    int reach = 0;
+    for (int dx = 0; dx <= 30; ++dx) {
+        const QColor c = image.pixelColor(centre + QPoint(dx, 0));
+        if (c.red() > 150 && c.green() < 100 && c.blue() < 110)
+            reach = dx;
+    }
+    return reach;
+}
 
 struct GestureEnd : SheetBoard {
     // A list with gift B alone in the middle of the sheet at that width and turn, and the heart sticker
@@ -111,6 +147,64 @@ TEST_F(GestureEnd, AKnobDragSettlesWithoutAJump)
     constexpr double hoverLift = 1.015; // the pointer stays over the gift
     expectSettlesAlongSpring([this] { return shownGift(); }, before, {kept.width * s * hoverLift, kept.rotation}, 0.3,
                              0.8);
+}
+
+// The caption and the knob keep their own size inside the gift: during a knob drag they grow with it,
+// and from release to rest they come back along the commit's spring, as the gift does, never in a step.
+TEST_F(GestureEnd, TheCaptionAndKnobSettleAlongTheSpring)
+{
+    startWith(180, 0);
+    store->sheet().select(giftB());
+    clock.advance(1);
+    GiftItem &b = gift(giftB());
+    ASSERT_FALSE(b.captionRect().isNull()) << "the gift has a title";
+    // Their sizes as drawn on the sheet: the caption's height (its width is the column, which follows
+    // the gift's width), the knob's width.
+    const auto drawn = [&b] {
+        const auto along = [&b](QPointF from, QPointF to) {
+            return QLineF(b.mapToScene(from), b.mapToScene(to)).length();
+        };
+        const QRectF caption = b.captionRect();
+        const QRectF knob = b.knobRect();
+        return Parts{along(caption.topLeft(), caption.bottomLeft()), along(knob.topLeft(), knob.topRight())};
+    };
+    const QPoint knob = onView(b, b.knobRect().center());
+    const QPoint centre = centreOf(b);
+    const QPoint to = centre + (knob - centre) * 3 / 2; // straight out from the centre: half as big again
+    mouse(QEvent::MouseButtonPress, knob);
+    for (int i = 1; i <= 8; ++i)
+        mouse(QEvent::MouseMove, knob + (to - knob) * i / 8);
+    clock.advance(0.2);
+    const Parts before = drawn();
+    mouse(QEvent::MouseButtonRelease, to);
+    EXPECT_EQ(undoNames(), QStringList{"Tourner et agrandir"});
+
+    std::vector<Parts> frames;
+    std::vector<Parts> seen; // as rendered, two frames after release and at rest
+    for (int i = 1; i <= 120; ++i) {
+        clock.advance(frame);
+        frames.push_back(drawn());
+        if (i == 2 || i == 120) {
+            const QImage image = grab();
+            const QRect strip = view->mapFromScene(b.mapToScene(b.captionRect())).boundingRect();
+            seen.push_back({double(inkHeight(image, strip.adjusted(-4, -12, 4, 12))),
+                            double(ringReach(image, onView(b, b.knobRect().center())))});
+        }
+    }
+    // Each compared with its size at rest, the pointer still over the gift.
+    const Parts end = frames.back();
+    EXPECT_NEAR(before.caption / end.caption, 1.5, 0.01) << "the caption grew with the gift";
+    EXPECT_NEAR(before.knob / end.knob, 1.5, 0.01) << "the knob grew with the gift";
+    const SpringMotion caption(0.3, 0.8, {before.caption / end.caption, 0}, 1);
+    const SpringMotion knobSize(0.3, 0.8, {before.knob / end.knob, 0}, 1);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const double t = double(i + 1) * frame;
+        ASSERT_NEAR(frames[i].caption / end.caption, caption.at(t).value, 0.02) << "caption, frame " << i + 1;
+        ASSERT_NEAR(frames[i].knob / end.knob, knobSize.at(t).value, 0.02) << "knob, frame " << i + 1;
+    }
+    // The renders agree: 33 ms after release both are still about 1.45 times their size at rest.
+    EXPECT_GE(seen[0].caption, 1.3 * seen[1].caption) << "caption ink rows, then at rest";
+    EXPECT_GE(seen[0].knob, 1.3 * seen[1].knob) << "knob ring reach, then at rest";
 }
 
 TEST_F(GestureEnd, APinchedStickerSettlesWithoutAJump)
