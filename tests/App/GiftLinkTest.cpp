@@ -1,5 +1,5 @@
 // A gift's link opened from the real sheet window, by its menu and by the label editor, with the
-// desktop's opener standing in: xdg-open first on the search path, or no opener at all.
+// desktop's opener standing in: an xdg-open alone on the search path, or no opener at all.
 #include "LaunchedFixture.h"
 
 #include "../Model/ModelSamples.h"
@@ -21,7 +21,7 @@ namespace {
 const QUuid giftId = ModelSamples::uuid("00000000-0000-4000-8000-00000000111C");
 
 struct GiftLink : Launched {
-    std::optional<QTemporaryDir> bin{std::in_place}; // first on the search path
+    std::optional<QTemporaryDir> bin{std::in_place}; // the search path
     QByteArray path = qgetenv("PATH");
 
     void TearDown() override
@@ -35,7 +35,7 @@ struct GiftLink : Launched {
     {
         QFile opener(bin->filePath(QStringLiteral("xdg-open")));
         ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/ouverts\"\nexit " +
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"${0%/*}/ouverts\"\nexit " +
                      QByteArray::number(code) + "\n");
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -50,7 +50,8 @@ struct GiftLink : Launched {
 
     void launchOnAGiftWithALink()
     {
-        qputenv("PATH", QFile::encodeName(bin->path()) + ":/bin:/usr/bin");
+        // Nothing else on the path: a browser installed here is never reached.
+        qputenv("PATH", QFile::encodeName(bin->path()));
         WishList list = WishList::makeNew();
         list.items.push_back(ModelSamples::gift("00000000-0000-4000-8000-00000000111C", QStringLiteral("Luge")));
         list.items.back().center = {300, 400};
