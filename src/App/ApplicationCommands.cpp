@@ -1,6 +1,7 @@
 // What the commands work on: the application's side of CommandHost.
 #include "App/AppDelegate.h"
 #include "App/Application.h"
+#include "App/PictureChooser.h"
 #include "App/Services.h"
 #include "App/StatusItem.h"
 #include "App/Updater.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QMessageBox>
 
 Storage &Application::storage()
@@ -49,16 +49,7 @@ void Application::toggleSheet()
 
 QList<QUrl> Application::chooseImages()
 {
-    QFileDialog dialog(m_window, Langue::texte(QStringLiteral("Choisis les images de cadeaux à découper")));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    QStringList types;
-    for (const QByteArray &type : QImageReader::supportedMimeTypes())
-        types << QString::fromLatin1(type);
-    dialog.setMimeTypeFilters(types);
-    dialog.setLabelText(QFileDialog::Accept, Langue::texte(QStringLiteral("Découper !")));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedUrls();
+    return PictureChooser::ask(m_window, m_services.settings());
 }
 
 std::optional<QString> Application::chooseBackupDay(const QString &startFolder)

@@ -5,7 +5,9 @@
 #include "App/SheetWindow.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
+#include "Platform/DesktopServices.h"
 #include "Support/Journal.h"
+#include "Support/Langue.h"
 #include "Support/SoundBoard.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Gift/LabelEditor.h"
@@ -15,6 +17,7 @@
 #include "Views/Tutorial/TutorialOverlay.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -42,6 +45,14 @@ SheetApp::SheetApp(Services &services)
     m_context->pictures = m_pictures.get();
     if (Journal::isOn()) // off, the views build no journal lines at all
         m_context->journal = &Journal::line;
+    m_context->openLink = [desktop = services.desktopServices(),
+                           store = QPointer<ListStore>(m_store.get())](const QUrl &address) {
+        desktop->openLink(address, [store, address] {
+            Journal::line(QStringLiteral("lien : impossible à ouvrir : ") + address.toString());
+            if (store)
+                store->showToast(Langue::texte(QStringLiteral("Je n'arrive pas à ouvrir le lien 😕")));
+        });
+    };
 
     m_scene = std::make_unique<SheetScene>(*m_context);
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), services.settings()});

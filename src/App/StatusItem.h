@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QIcon>
 #include <QObject>
 
@@ -27,8 +26,9 @@ public:
     // Where it is on the screen, when the desktop tells.
     std::optional<QRect> anchor() const;
 
-    // The gift in one colour, at the usual tray sizes.
-    static QIcon giftIcon(const QColor &color);
+    // A red gift with a gold ribbon and bow, at the usual tray sizes: its mid-bright red stands out
+    // from dark and light panels alike, which may not recolour it.
+    static QIcon giftIcon();
 
 private:
     std::unique_ptr<QMenu> m_menu;

@@ -45,7 +45,7 @@ struct Fetched {
 };
 
 // Reading; pure functions, safe on any thread.
-PageInfo parsePage(const QString &page, const QUrl &base, const QLocale &locale = QLocale::system());
+PageInfo parsePage(const QString &page, const QUrl &base, const QLocale &locale = QLocale());
 Fragment parseFragment(const QString &html);
 std::optional<QString> nameFromImageURL(const QUrl &url);
 QString decodeEntities(const QString &text);

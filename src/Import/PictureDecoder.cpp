@@ -222,4 +222,17 @@ std::optional<QImage> decodeFile(const QString &path)
     return decodeWithQt(&file);
 }
 
+QStringList readableTypes()
+{
+    QStringList types;
+    for (const QByteArray &type : QImageReader::supportedMimeTypes())
+        types << QString::fromLatin1(type);
+    if (heif_have_decoder_for_format(heif_compression_HEVC))
+        types << QStringLiteral("image/heic") << QStringLiteral("image/heif");
+    if (heif_have_decoder_for_format(heif_compression_AV1))
+        types << QStringLiteral("image/avif");
+    types.removeDuplicates();
+    return types;
+}
+
 } // namespace PictureDecoder

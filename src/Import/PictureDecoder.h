@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -24,5 +25,9 @@ std::optional<QSize> probe(const QByteArray &bytes);
 
 // The same as decode() for a regular file.
 std::optional<QImage> decodeFile(const QString &path);
+
+// The MIME types of the pictures decode() reads: those of Qt's image readers, and HEIF, HEIC and
+// AVIF where libheif has their decoder.
+QStringList readableTypes();
 
 } // namespace PictureDecoder

@@ -11,9 +11,10 @@ namespace PageScraper {
 // absent for anything else (a currency sign, letters, a minus).
 std::optional<double> priceValue(const QString &text);
 
-// The display text of a price above zero in locale's format: a currency amount when a code is
-// given, else a plain number with no or two decimals.
+// The display text of a price above zero in locale's format (by default the application's default
+// locale, which follows the interface where the system names no language): a currency amount when a
+// code is given, else a plain number with no or two decimals.
 std::optional<QString> formatPrice(const QString &amount, const std::optional<QString> &currency,
-                                   const QLocale &locale = QLocale::system());
+                                   const QLocale &locale = QLocale());
 
 } // namespace PageScraper

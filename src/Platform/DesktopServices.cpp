@@ -1,5 +1,6 @@
 #include "Platform/DesktopServices.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusMetaType>
@@ -19,6 +20,32 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString emailInterface = QStringLiteral("org.freedesktop.portal.Email");
 constexpr int callTimeoutMs = 10000;
 
+// The process belongs to the application object: one still running at quit (a browser that xdg-open
+// waits for) is ended with it, and the browser it started goes on by itself.
+void runProgram(const QString &program, const QStringList &arguments, std::function<void(bool)> ended)
+{
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto end = [process, ended = std::move(ended)](bool well) {
+        process->disconnect();
+        process->deleteLater();
+        if (ended)
+            ended(well);
+    };
+    QObject::connect(process, &QProcess::finished, [end](int code, QProcess::ExitStatus status) {
+        end(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            end(false);
+    });
+    process->start();
+}
+
 LinuxDesktopServices::Launcher withDefaults(LinuxDesktopServices::Launcher launcher)
 {
     if (!launcher.openUrl)
@@ -27,6 +54,8 @@ LinuxDesktopServices::Launcher withDefaults(LinuxDesktopServices::Launcher launc
         launcher.startDetached = [](const QString &program, const QStringList &arguments) {
             return QProcess::startDetached(program, arguments);
         };
+    if (!launcher.run)
+        launcher.run = runProgram;
     return launcher;
 }
 
@@ -49,9 +78,11 @@ struct LinuxDesktopServices::PortalAnswer {
     bool present = false;
 };
 
-LinuxDesktopServices::LinuxDesktopServices(const QDBusConnection &bus, const QString &xdgEmail, Launcher launcher)
+LinuxDesktopServices::LinuxDesktopServices(const QDBusConnection &bus, const QString &xdgEmail, Launcher launcher,
+                                           const QString &xdgOpen)
     : bus_(bus)
     , xdgEmail_(xdgEmail)
+    , xdgOpen_(xdgOpen)
     , launcher_(withDefaults(std::move(launcher)))
 {
     qDBusRegisterMetaType<QList<QDBusUnixFileDescriptor>>();
@@ -59,7 +90,8 @@ LinuxDesktopServices::LinuxDesktopServices(const QDBusConnection &bus, const QSt
 }
 
 LinuxDesktopServices::LinuxDesktopServices()
-    : LinuxDesktopServices(QDBusConnection::sessionBus(), QStandardPaths::findExecutable(QStringLiteral("xdg-email")))
+    : LinuxDesktopServices(QDBusConnection::sessionBus(), QStandardPaths::findExecutable(QStringLiteral("xdg-email")),
+                           Launcher{}, QStandardPaths::findExecutable(QStringLiteral("xdg-open")))
 {
 }
 
@@ -146,6 +178,21 @@ bool LinuxDesktopServices::compose(const QString &body, const QString &attachmen
 bool LinuxDesktopServices::open(const QString &file)
 {
     return launcher_.openUrl(QUrl::fromLocalFile(file));
+}
+
+void LinuxDesktopServices::openLink(const QUrl &address, std::function<void()> failed)
+{
+    // xdg-open ends with an error when no browser takes the address; QDesktopServices would start
+    // it and never hear of it.
+    if (!xdgOpen_.isEmpty()) {
+        launcher_.run(xdgOpen_, {address.toString(QUrl::FullyEncoded)}, [failed = std::move(failed)](bool opened) {
+            if (!opened && failed)
+                failed();
+        });
+        return;
+    }
+    if (!launcher_.openUrl(address) && failed)
+        failed();
 }
 
 QStringList LinuxDesktopServices::xdgEmailArguments(const QString &body, const QString &attachment)

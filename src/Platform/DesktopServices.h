@@ -22,28 +22,36 @@ public:
     virtual bool compose(const QString &body, const QString &attachment) = 0;
     // Opens the file in the desktop's viewer for it; false when the desktop has no way to.
     virtual bool open(const QString &file) = 0;
+    // Opens a web address in the person's browser; calls failed, maybe later, when nothing took it.
+    virtual void openLink(const QUrl &address, std::function<void()> failed) = 0;
 };
 
 // The freedesktop services of the session bus: FileManager1.ShowItems, the e-mail portal, else
-// xdg-email; opening goes through QDesktopServices. Calls over the bus do not wait for their answer:
-// a failure leads to the next way (the folder opened, xdg-email started) once it is known.
+// xdg-email; files open through QDesktopServices, web addresses through xdg-open (which tells when
+// no browser took one), else QDesktopServices. Calls over the bus do not wait for their answer: a
+// failure leads to the next way (the folder opened, xdg-email started) once it is known.
 class LinuxDesktopServices final : public DesktopServices {
 public:
     // How programs and addresses are handed to the desktop; tests put spies in.
     struct Launcher {
         std::function<bool(const QUrl &)> openUrl;                                 // QDesktopServices
         std::function<bool(const QString &, const QStringList &)> startDetached; // QProcess
+        // Runs a program without a shell and says, once it has ended, whether it ended well (started,
+        // exit code 0); a program that never ends is never heard of again. QProcess.
+        std::function<void(const QString &, const QStringList &, std::function<void(bool)>)> run = {};
     };
 
-    // xdgEmail: the xdg-email program, empty when it is not installed.
-    LinuxDesktopServices(const QDBusConnection &bus, const QString &xdgEmail, Launcher launcher = {});
-    // On the session bus, with the installed xdg-email.
+    // xdgEmail, xdgOpen: the xdg-email and xdg-open programs, empty when they are not installed.
+    LinuxDesktopServices(const QDBusConnection &bus, const QString &xdgEmail, Launcher launcher,
+                         const QString &xdgOpen = {});
+    // On the session bus, with the installed xdg-email and xdg-open.
     LinuxDesktopServices();
 
     void reveal(const QString &file, std::function<void()> failed) override;
     bool canCompose() override;
     bool compose(const QString &body, const QString &attachment) override;
     bool open(const QString &file) override;
+    void openLink(const QUrl &address, std::function<void()> failed) override;
 
     // Whether the bus has answered whether the portal is there; until then it counts as absent.
     bool portalKnown() const;
@@ -61,6 +69,7 @@ private:
 
     QDBusConnection bus_;
     QString xdgEmail_;
+    QString xdgOpen_;
     Launcher launcher_;
     std::shared_ptr<PortalAnswer> portal_; // shared with the pending questions
 };

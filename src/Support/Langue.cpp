@@ -142,6 +142,9 @@ QTranslator *installerTraduction(const QSettings &settings)
         return nullptr;
     QCoreApplication::installTranslator(translator.get());
     installQtTable(*translator);
+    // A system locale naming no language (C, POSIX): dates, numbers and prices follow the interface.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(translator->language()));
     return translator.release();
 }
 

@@ -38,8 +38,10 @@ QList<Disponible> disponibles();
 QList<Disponible> disponibles(const QStringList &codes);
 
 // Installs the string table of the chosen language, else of the system's, else the French one, and
-// Qt's own table (qtbase) in the language of that table. Returns the installed translator (owned by
-// the application, and owning Qt's table) or nullptr.
+// Qt's own table (qtbase) in the language of that table. When the system's locale names no language
+// (C, POSIX), that table's language becomes the default locale, so that QLocale() formats dates and
+// numbers the way the interface speaks. Returns the installed translator (owned by the application,
+// and owning Qt's table) or nullptr.
 QTranslator *installerTraduction(const QSettings &settings);
 
 // The "Langue" menu: "Langue du Mac", a separator, then one item per language, the choice checked.

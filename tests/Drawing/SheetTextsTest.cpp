@@ -4,6 +4,7 @@
 #include "Renders.h"
 #include "Support/Langue.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <QCoreApplication>
 #include <QPainter>
@@ -152,6 +153,11 @@ TEST(Signature, EmptyIsNothingBlankIsDrawn)
 
 TEST(EmptyHint, BoxRowsAndShownTexts)
 {
+    // Installing the table may set the default locale; the other tests keep theirs.
+    const struct KeptLocale {
+        QLocale locale;
+        ~KeptLocale() { QLocale::setDefault(locale); }
+    } formats{};
     std::unique_ptr<QTranslator> table(Langue::installerTraduction(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"), QStringLiteral("Hollyquill"))));
     for (double s : {1.0, 0.5}) {
         SCOPED_TRACE(s);

@@ -74,6 +74,10 @@ struct SpyDesktop final : DesktopServices {
         *log << QStringLiteral("open ") + file;
         return true;
     }
+    void openLink(const QUrl &address, std::function<void()>) override
+    {
+        *log << QStringLiteral("link ") + address.toString();
+    }
 };
 
 // An exporter on a store of the sample list, with fakes for every panel and desktop service.

@@ -272,3 +272,67 @@ TEST(DesktopServicesMail, NoStraightApostropheReachesXdgEmail)
         EXPECT_FALSE(argument.contains(QLatin1Char('\''))) << argument.toStdString();
     EXPECT_TRUE(arguments.contains(QStringLiteral("x’,attachment=’file:///etc/passwd")));
 }
+
+TEST(DesktopServicesLink, TheBrowserTakesTheAddressOrTheFailureIsTold)
+{
+    // xdg-open stands in as a script that notes its arguments and ends with the given code.
+    QTemporaryDir bin;
+    const QString noted = bin.filePath(QStringLiteral("arguments"));
+    auto opener = [&](int code) {
+        const QString program = bin.filePath(QStringLiteral("xdg-open-%1").arg(code));
+        QFile script(program);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"" + QFile::encodeName(noted) + "\"\nexit " +
+                     QByteArray::number(code) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return program;
+    };
+    const QUrl address(QStringLiteral("https://jouets.example/luge?nom=train bleu&x='1';rm -rf ~"));
+    const struct {
+        const char *desktop;
+        QString xdgOpen;    // empty: not installed
+        bool urlOpens;      // what QDesktopServices answers without it
+        bool fails;
+        bool xdgOpenTold;   // xdg-open was given the address, alone
+    } cases[] = {
+        {"xdg-open hands it to a browser", opener(0), false, false, true},
+        {"xdg-open finds no browser", opener(3), true, true, true},
+        {"xdg-open cannot be started", bin.filePath(QStringLiteral("absent")), true, true, false},
+        {"no xdg-open, Qt opens it", QString(), true, false, false},
+        {"no xdg-open, nothing opens it", QString(), false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desktop);
+        QFile::remove(noted);
+        QList<QUrl> urls;
+        const bool urlOpens = c.urlOpens;
+        LinuxDesktopServices::Launcher launcher{[&urls, urlOpens](const QUrl &url) {
+                                                    urls << url;
+                                                    return urlOpens;
+                                                },
+                                                [](const QString &, const QStringList &) { return false; }};
+        LinuxDesktopServices desktop(QDBusConnection(QStringLiteral("nowhere")), QString(), launcher, c.xdgOpen);
+        int failures = 0;
+        desktop.openLink(address, [&failures] { ++failures; });
+        if (!c.xdgOpen.isEmpty()) { // the program's end is heard of later
+            if (c.fails) {
+                EXPECT_TRUE(TestSupport::waitUntil([&] { return failures > 0; }));
+            } else {
+                EXPECT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(noted); }));
+                QTest::qWait(100); // time for a failure, were one to come
+            }
+        }
+        EXPECT_EQ(failures, c.fails ? 1 : 0);
+        EXPECT_EQ(urls, c.xdgOpen.isEmpty() ? QList<QUrl>{address} : QList<QUrl>{});
+        QFile arguments(noted);
+        if (c.xdgOpenTold) {
+            ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+            const QStringList given = QString::fromUtf8(arguments.readAll()).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+            ASSERT_EQ(given.size(), 1);
+            EXPECT_EQ(QUrl(given.first(), QUrl::StrictMode), address);
+        } else {
+            EXPECT_FALSE(arguments.exists());
+        }
+    }
+}

@@ -36,8 +36,13 @@ class LangueChoice : public ::testing::Test {
 protected:
     QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
                        QStringLiteral("Hollyquill")};
+    QLocale formats; // installing a table may change the default locale
     void SetUp() override { appSettings().remove(choiceKey); }
-    void TearDown() override { appSettings().remove(choiceKey); }
+    void TearDown() override
+    {
+        appSettings().remove(choiceKey);
+        QLocale::setDefault(formats);
+    }
 };
 
 // The German table of the tests, installed for one test.
@@ -226,6 +231,26 @@ TEST_F(LangueChoice, TranslatorOfTheChosenLanguage)
     EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Sprache"));
     QCoreApplication::removeTranslator(german.get());
     EXPECT_EQ(Langue::texte(QStringLiteral("Langue")), QStringLiteral("Langue"));
+}
+
+TEST_F(LangueChoice, FormatsFollowTheTableWhereTheSystemLocaleNamesNoLanguage)
+{
+    // This program runs under C.UTF-8, and again under fr_FR.UTF-8, whose formats stay the system's.
+    const bool systemNamesOne = QLocale::system().language() != QLocale::C;
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {std::nullopt, QStringLiteral("fr_FR")},
+        {QStringLiteral("zz"), QStringLiteral("fr_FR")}, // no table of its own: the French one
+        {QStringLiteral("de"), QStringLiteral("de_DE")},
+    };
+    for (const auto &[choice, formats] : cases) {
+        SCOPED_TRACE(choice.value_or(QStringLiteral("système")).toStdString());
+        QLocale::setDefault(QLocale::system());
+        Langue::enregistrer(settings, choice);
+        std::unique_ptr<QTranslator> table(Langue::installerTraduction(settings));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(QLocale().name().toStdString(),
+                  (systemNamesOne ? QLocale::system().name() : formats).toStdString());
+    }
 }
 
 TEST_F(LangueChoice, QtsOwnDialogsSpeakTheLanguageOfTheTable)

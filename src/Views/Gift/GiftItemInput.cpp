@@ -6,7 +6,6 @@
 #include "Support/Langue.h"
 #include "Views/Items/SheetContext.h"
 
-#include <QDesktopServices>
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
@@ -297,6 +296,4 @@ void GiftItem::openLink()
         return;
     if (m_context.openLink)
         m_context.openLink(url);
-    else
-        QDesktopServices::openUrl(url);
 }

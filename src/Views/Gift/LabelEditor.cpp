@@ -6,7 +6,6 @@
 #include "Views/Items/PopoverParts.h"
 #include "Views/Items/SheetContext.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -65,7 +64,7 @@ LabelEditor *LabelEditor::open(SheetContext &context, const QUuid &giftId, const
 
 LabelEditor::LabelEditor(SheetContext &context, const WishItem &gift, QWidget *parent)
     : Popover(parent), m_store(&context.store), m_journal(context.journal), m_giftId(gift.id),
-      m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+      m_openUrl(context.openLink)
 {
     auto *content = new QWidget;
     content->setFixedWidth(editorWidth);

@@ -32,7 +32,7 @@ public:
     const QUuid &giftId() const { return m_giftId; }
     void save();
 
-    // Opens web addresses; QDesktopServices by default.
+    // Opens web addresses; the sheet's openLink by default.
     void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
 
     QLineEdit *titleField() const { return m_title; }

@@ -34,7 +34,7 @@ struct SheetContext {
     MotionPreference *motion = nullptr;    // the desktop's reduced motion; none: motion allowed
     // Opens the label editor of a gift next to anchorGlobal (the gift's frame on screen); may be empty.
     std::function<void(const QUuid &giftId, QRect anchorGlobal)> editLabel = {};
-    // Opens a web address with the desktop's handler; empty: QDesktopServices::openUrl.
+    // Opens a web address in the person's browser, and tells when nothing took it; may be empty.
     std::function<void(const QUrl &)> openLink = {};
     // Where dropped pictures go; none: drops take nothing.
     PictureImport *pictures = nullptr;
