@@ -46,6 +46,15 @@ std::optional<QImage> bounded(QImage image)
     return image;
 }
 
+// The formats the sheet takes through Qt's readers ("jpg" and "tif" when a file's name chose them).
+// Qt's other readers (MNG, SVG, icons, Netpbm…) are never used: a few bytes of MNG can cost libmng
+// seconds and gigabytes that no header announces.
+bool taken(const QImageReader &reader)
+{
+    static const QByteArrayList formats{"png", "jpeg", "jpg", "gif", "bmp", "webp", "tiff", "tif"};
+    return formats.contains(reader.format());
+}
+
 bool isHeif(const QByteArray &head)
 {
     const heif_filetype_result kind = heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()),
@@ -56,6 +65,8 @@ bool isHeif(const QByteArray &head)
 std::optional<QImage> decodeWithQt(QIODevice *device)
 {
     QImageReader reader(device);
+    if (!taken(reader))
+        return std::nullopt;
     reader.setAutoTransform(true);
     reader.setAllocationLimit(static_cast<int>(maxDecodeBytes / (1024 * 1024)));
     const QSize size = reader.size();
@@ -193,7 +204,7 @@ std::optional<QSize> probe(const QByteArray &bytes)
         return std::nullopt;
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    if (!reader.canRead())
+    if (!taken(reader) || !reader.canRead())
         return std::nullopt;
     QSize size = reader.size();
     if (!size.isValid())

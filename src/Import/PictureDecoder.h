@@ -9,7 +9,8 @@
 
 // Bounded decoding of pictures from outside: turned upright, scaled down to at most maxSide, and
 // refused before decoding when the full picture would take more than maxDecodeBytes.
-// HEIF, HEIC and AVIF go through libheif, everything else through Qt's image readers.
+// HEIF, HEIC and AVIF go through libheif; PNG, JPEG, GIF, BMP, WebP and TIFF through Qt's image
+// readers; nothing else is read.
 namespace PictureDecoder {
 
 inline constexpr int maxSide = 1400;

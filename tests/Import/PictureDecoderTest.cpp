@@ -245,3 +245,50 @@ TEST(PictureDecoder, NotPictures)
     EXPECT_FALSE(PictureDecoder::decodeFile(folder.path()));
     EXPECT_FALSE(PictureDecoder::decodeFile(folder.filePath("absent.jpg")));
 }
+
+// Only the formats the sheet takes (PNG, JPEG, GIF, BMP, WebP, TIFF, HEIF and AVIF) are read, however
+// a file is named: Qt's other readers recognise bytes by themselves, and some of them (MNG, SVG) let
+// a few bytes cost seconds and gigabytes.
+TEST(PictureDecoder, ReadsOnlyTheFormatsTheSheetTakes)
+{
+    const QImage small = halves(8, 6);
+    const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\x04\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02"
+                         "D\x01\0;",
+                         43);
+    // An MNG of one 8 × 8 frame whose inner picture is 33 million pixels tall.
+    const QByteArray inner = pngHeader(8, 0x02000008);
+    const QByteArray mng = QByteArray("\x8aMNG\r\n\x1a\n", 8) +
+                           chunk("MHDR", bigEndian(8) + bigEndian(8) + bigEndian(1) + QByteArray(16, '\0')) +
+                           inner.mid(8) + chunk("MEND", {});
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"PNG", encoded(small, "png"), true},
+        {"JPEG", encoded(small, "jpeg"), true},
+        {"GIF", gif, true},
+        {"BMP", encoded(small, "bmp"), true},
+        {"WebP", encoded(small, "webp"), true},
+        {"TIFF", encoded(small, "tiff"), true},
+        {"MNG", mng, false},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"><rect width=\"8\" height=\"6\"/></svg>",
+         false},
+        {"ICO", encoded(small, "ico"), false},
+        {"XPM", encoded(small, "xpm"), false},
+        {"PPM", encoded(small, "ppm"), false},
+    };
+    QTemporaryDir folder;
+    const long before = peakKilobytes();
+    for (const Case &c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        QFile file(folder.filePath(QStringLiteral("cadeau.png")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).has_value(), c.taken) << c.name;
+        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName()).has_value(), c.taken) << c.name;
+    }
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+}
