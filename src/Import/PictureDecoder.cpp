@@ -95,9 +95,17 @@ struct HeifPrimary {
     std::unique_ptr<const heif_image_handle, HeifFree> handle; // released before its context
 };
 
+// The longest side of any picture libheif makes, tiles and assembled grids included: a container
+// announces its picture's size in one place and may assemble it to another, so the bound is set on
+// libheif itself (8192 × 8192 pixels at 4 bytes is the whole of maxDecodeBytes).
+constexpr int heifSideLimit = 8192;
+static_assert(qint64(heifSideLimit) * heifSideLimit * 4 == maxDecodeBytes);
+
 std::optional<HeifPrimary> openHeif(const QByteArray &bytes)
 {
     HeifPrimary primary{std::unique_ptr<heif_context, HeifFree>(heif_context_alloc()), nullptr};
+    if (primary.context)
+        heif_context_set_maximum_image_size_limit(primary.context.get(), heifSideLimit + 1); // refuses from the limit up
     if (!primary.context ||
         heif_context_read_from_memory_without_copy(primary.context.get(), bytes.constData(),
                                                    static_cast<size_t>(bytes.size()), nullptr)

@@ -9,8 +9,8 @@
 
 // Bounded decoding of pictures from outside: turned upright, scaled down to at most maxSide, and
 // refused before decoding when the full picture would take more than maxDecodeBytes.
-// HEIF, HEIC and AVIF go through libheif; PNG, JPEG, GIF, BMP, WebP and TIFF through Qt's image
-// readers; nothing else is read.
+// HEIF, HEIC and AVIF go through libheif, their sides (tiles and grids included) at most 8192 pixels;
+// PNG, JPEG, GIF, BMP, WebP and TIFF through Qt's image readers; nothing else is read.
 namespace PictureDecoder {
 
 inline constexpr int maxSide = 1400;

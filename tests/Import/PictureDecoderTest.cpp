@@ -292,3 +292,38 @@ TEST(PictureDecoder, ReadsOnlyTheFormatsTheSheetTakes)
     }
     EXPECT_LT(peakKilobytes() - before, 64 * 1024);
 }
+
+// A HEIF container announces its picture's size in one place and may assemble it from tiles to
+// another: the sides of whatever it assembles are held to 8192, which keeps it inside the bound.
+TEST(PictureDecoder, HeifTilesAssembleNoLargerThanTheBound)
+{
+    // A grid of one 64 × 64 tile announced as 8 × 8 and assembled to 9000 × 9000 (527 bytes).
+    const QByteArray grid = QByteArray::fromHex(
+        "0000001c6674797068656963000000006d696631686569636d696166000001ad6d657461000000000000002168646c720000"
+        "00000000000070696374000000000000000000000000000000000e7069746d00000000000200000010696461740000000023"
+        "28232800000038696c6f630100000044400002000100000000000001d10001000000000000003e0002000100000000000000"
+        "0100000000000000080000003869696e6600000000000200000015696e66650200000100010000687663310000000015696e"
+        "666502000000000200006772696400000000d869707270000000b66970636f00000076687663430103700000000000000000"
+        "001ef000fcfdf8f800000f03200001001840010c01ffff03700000030090000003000003001eba0240210001002a42010103"
+        "700000030090000003000003001ea020810596eaae9ae6e04040c0800000030080000003008422000100064401c173c18900"
+        "0000146973706500000000000000400000004000000014697370650000000000000008000000080000001070697869000000"
+        "00030808080000001a69706d610000000000000002000102810200020203840000001a69726566000000000000000e64696d"
+        "67000200010001000000466d6461740000003a2801af192178a240f7966a36e65af5be3131403ac7a175dc29ca9bf7981d23"
+        "8edc35b0471df1926e1522666ec5210c28b07855b2f0aae18e0580");
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("grille.heic")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(grid);
+    file.close();
+    const long before = peakKilobytes();
+    EXPECT_FALSE(PictureDecoder::decode(grid));
+    EXPECT_FALSE(PictureDecoder::decodeFile(file.fileName()));
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+
+    // A plain picture's sides are held to the same.
+    const QByteArray longest = heifBytes(halves(8192, 32), heif_compression_HEVC);
+    const QByteArray longer = heifBytes(halves(8200, 32), heif_compression_HEVC);
+    ASSERT_FALSE(longest.isEmpty() || longer.isEmpty());
+    EXPECT_TRUE(PictureDecoder::decode(longest));
+    EXPECT_FALSE(PictureDecoder::decode(longer));
+}
