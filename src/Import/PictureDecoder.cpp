@@ -226,19 +226,14 @@ std::optional<QSize> probe(const QByteArray &bytes)
 
 std::optional<QImage> decodeFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    if (!QFileInfo(path).isFile())
         return std::nullopt;
+    // Read whole and decoded as pasted bytes are: a reader told to seek past the end of a file would
+    // find nothing there and make a picture of nothing. A file too big to hold is too big to decode.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxDecodeBytes)
         return std::nullopt;
-    if (isHeif(file.peek(64))) {
-        // libheif reads from memory; a file too big to hold is too big to decode.
-        if (file.size() > maxDecodeBytes)
-            return std::nullopt;
-        return decodeWithHeif(file.readAll());
-    }
-    return decodeWithQt(&file);
+    return decode(file.readAll());
 }
 
 } // namespace PictureDecoder

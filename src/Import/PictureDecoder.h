@@ -23,7 +23,7 @@ std::optional<QImage> decode(const QByteArray &bytes);
 // or too large a one, an invalid size when the header tells none.
 std::optional<QSize> probe(const QByteArray &bytes);
 
-// The same as decode() for a regular file.
+// The same as decode() for the bytes of a regular file of at most maxDecodeBytes.
 std::optional<QImage> decodeFile(const QString &path);
 
 } // namespace PictureDecoder

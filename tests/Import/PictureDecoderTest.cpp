@@ -327,3 +327,24 @@ TEST(PictureDecoder, HeifTilesAssembleNoLargerThanTheBound)
     EXPECT_TRUE(PictureDecoder::decode(longest));
     EXPECT_FALSE(PictureDecoder::decode(longer));
 }
+
+// A dropped file is read as the same bytes pasted are: a BMP whose pixels are said to start a
+// gigabyte in gives the same picture both ways (reading a file there would give none of its bytes).
+TEST(PictureDecoder, AFileGivesThePictureItsBytesGive)
+{
+    QByteArray bmp = encoded(halves(8, 8), "bmp");
+    ASSERT_EQ(bmp.left(2), "BM");
+    const QByteArray offset("\x36\0\0\x40", 4);
+    bmp.replace(10, 4, offset);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("loin.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+    const std::optional<QImage> pasted = PictureDecoder::decode(bmp);
+    const std::optional<QImage> dropped = PictureDecoder::decodeFile(file.fileName());
+    ASSERT_EQ(pasted.has_value(), dropped.has_value());
+    if (pasted) {
+        EXPECT_TRUE(*pasted == *dropped);
+    }
+}
