@@ -46,12 +46,12 @@ std::optional<QImage> bounded(QImage image)
     return image;
 }
 
-// The formats the sheet takes through Qt's readers ("jpg" and "tif" when a file's name chose them).
-// Qt's other readers (MNG, SVG, icons, Netpbm…) are never used: a few bytes of MNG can cost libmng
-// seconds and gigabytes that no header announces.
+// The formats the sheet takes through Qt's readers, as they are found from the bytes. Qt's other
+// readers (MNG, SVG, icons, Netpbm…) are never used: a few bytes of MNG can cost libmng seconds and
+// gigabytes that no header announces.
 bool taken(const QImageReader &reader)
 {
-    static const QByteArrayList formats{"png", "jpeg", "jpg", "gif", "bmp", "webp", "tiff", "tif"};
+    static const QByteArrayList formats{"png", "jpeg", "gif", "bmp", "webp", "tiff"};
     return formats.contains(reader.format());
 }
 
@@ -228,8 +228,8 @@ std::optional<QImage> decodeFile(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return std::nullopt;
-    // Read whole and decoded as pasted bytes are: a reader told to seek past the end of a file would
-    // find nothing there and make a picture of nothing. A file too big to hold is too big to decode.
+    // Read whole and decoded as pasted bytes are: a reader told to seek past the end of a file finds
+    // nothing there and makes a picture all the same. A file too big to hold is too big to decode.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxDecodeBytes)
         return std::nullopt;
