@@ -46,6 +46,15 @@ std::optional<QImage> bounded(QImage image)
     return image;
 }
 
+// The formats the sheet takes through Qt's readers, as they are found from the bytes. Qt's other
+// readers (MNG, SVG, icons, Netpbm…) are never used: a few bytes of MNG can cost libmng seconds and
+// gigabytes that no header announces.
+bool taken(const QImageReader &reader)
+{
+    static const QByteArrayList formats{"png", "jpeg", "gif", "bmp", "webp", "tiff"};
+    return formats.contains(reader.format());
+}
+
 bool isHeif(const QByteArray &head)
 {
     const heif_filetype_result kind = heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()),
@@ -56,6 +65,8 @@ bool isHeif(const QByteArray &head)
 std::optional<QImage> decodeWithQt(QIODevice *device)
 {
     QImageReader reader(device);
+    if (!taken(reader))
+        return std::nullopt;
     reader.setAutoTransform(true);
     reader.setAllocationLimit(static_cast<int>(maxDecodeBytes / (1024 * 1024)));
     const QSize size = reader.size();
@@ -84,9 +95,17 @@ struct HeifPrimary {
     std::unique_ptr<const heif_image_handle, HeifFree> handle; // released before its context
 };
 
+// The longest side of any picture libheif makes, tiles and assembled grids included: a container
+// announces its picture's size in one place and may assemble it to another, so the bound is set on
+// libheif itself (8192 × 8192 pixels at 4 bytes is the whole of maxDecodeBytes).
+constexpr int heifSideLimit = 8192;
+static_assert(qint64(heifSideLimit) * heifSideLimit * 4 == maxDecodeBytes);
+
 std::optional<HeifPrimary> openHeif(const QByteArray &bytes)
 {
     HeifPrimary primary{std::unique_ptr<heif_context, HeifFree>(heif_context_alloc()), nullptr};
+    if (primary.context)
+        heif_context_set_maximum_image_size_limit(primary.context.get(), heifSideLimit + 1); // refuses from the limit up
     if (!primary.context ||
         heif_context_read_from_memory_without_copy(primary.context.get(), bytes.constData(),
                                                    static_cast<size_t>(bytes.size()), nullptr)
@@ -193,7 +212,7 @@ std::optional<QSize> probe(const QByteArray &bytes)
         return std::nullopt;
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    if (!reader.canRead())
+    if (!taken(reader) || !reader.canRead())
         return std::nullopt;
     QSize size = reader.size();
     if (!size.isValid())
@@ -207,19 +226,14 @@ std::optional<QSize> probe(const QByteArray &bytes)
 
 std::optional<QImage> decodeFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    if (!QFileInfo(path).isFile())
         return std::nullopt;
+    // Read whole and decoded as pasted bytes are: a reader told to seek past the end of a file finds
+    // nothing there and makes a picture all the same. A file too big to hold is too big to decode.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxDecodeBytes)
         return std::nullopt;
-    if (isHeif(file.peek(64))) {
-        // libheif reads from memory; a file too big to hold is too big to decode.
-        if (file.size() > maxDecodeBytes)
-            return std::nullopt;
-        return decodeWithHeif(file.readAll());
-    }
-    return decodeWithQt(&file);
+    return decode(file.readAll());
 }
 
 QStringList readableTypes()

@@ -10,7 +10,8 @@
 
 // Bounded decoding of pictures from outside: turned upright, scaled down to at most maxSide, and
 // refused before decoding when the full picture would take more than maxDecodeBytes.
-// HEIF, HEIC and AVIF go through libheif, everything else through Qt's image readers.
+// HEIF, HEIC and AVIF go through libheif, their sides (tiles and grids included) at most 8192 pixels;
+// PNG, JPEG, GIF, BMP, WebP and TIFF through Qt's image readers; nothing else is read.
 namespace PictureDecoder {
 
 inline constexpr int maxSide = 1400;
@@ -23,7 +24,7 @@ std::optional<QImage> decode(const QByteArray &bytes);
 // or too large a one, an invalid size when the header tells none.
 std::optional<QSize> probe(const QByteArray &bytes);
 
-// The same as decode() for a regular file.
+// The same as decode() for the bytes of a regular file of at most maxDecodeBytes.
 std::optional<QImage> decodeFile(const QString &path);
 
 // The MIME types of the pictures decode() reads: those of Qt's image readers, and HEIF, HEIC and

@@ -14,6 +14,8 @@
 
 namespace {
 
+const QString lookingFailed = QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici.");
+
 // A file's name as the gift's title when it reads like words ("petit_train-bleu": "petit train bleu").
 std::optional<QString> titleFromFile(const QUrl &file)
 {
@@ -79,8 +81,9 @@ void PictureImport::resolved(std::optional<ImageIntake::Result> result, const st
                              const QUuid &listID)
 {
     if (!result) {
+        note(QStringLiteral("aucune image trouvée dans ce qui est collé ou lâché"));
         if (m_store)
-            m_store->showToast(Langue::texte(QStringLiteral("Oups ! Je n'ai pas trouvé d'image à découper ici.")));
+            m_store->showToast(Langue::texte(lookingFailed));
         busy(-1);
         return;
     }
@@ -122,11 +125,15 @@ void PictureImport::startFileCutOuts(const QList<QUrl> &files, const QList<QImag
                                      const QUuid &listID)
 {
     QPointer<PictureImport> self(this);
+    bool unreadable = false;
     for (qsizetype i = 0; i < files.size() && i < pictures.size(); ++i) {
         // A skipped file keeps its place: the later ones keep their delays and offsets.
         const QImage &picture = pictures.at(i);
-        if (picture.isNull())
+        if (picture.isNull()) {
+            unreadable = true;
+            note(QStringLiteral("image illisible : ") + files.at(i).fileName());
             continue;
+        }
         ImageIntake::Hints fileHints = hints;
         if (!fileHints.title)
             fileHints.title = titleFromFile(files.at(i));
@@ -146,6 +153,8 @@ void PictureImport::startFileCutOuts(const QList<QUrl> &files, const QList<QImag
             },
             Qt::PreciseTimer);
     }
+    if (unreadable && m_store)
+        m_store->showToast(Langue::texte(lookingFailed));
 }
 
 // ---- Cut-out and placement -------------------------------------------------------------------------

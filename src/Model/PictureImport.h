@@ -48,7 +48,8 @@ public:
     // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing
     // shown); otherwise the import goes on after it returns. at is in sheet points.
     bool importFrom(const QMimeData *pasteboard, const std::optional<Point> &at, ImageIntake::Options options);
-    // Picture files, each cut out in its own task; unreadable files are skipped silently.
+    // Picture files, each cut out in its own task; a file that is no readable picture is skipped,
+    // journaled, and the import then says it found nothing to cut out.
     void importFiles(const QList<QUrl> &files, const std::optional<Point> &at, const ImageIntake::Hints &hints);
 
 private:

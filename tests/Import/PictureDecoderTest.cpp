@@ -245,3 +245,106 @@ TEST(PictureDecoder, NotPictures)
     EXPECT_FALSE(PictureDecoder::decodeFile(folder.path()));
     EXPECT_FALSE(PictureDecoder::decodeFile(folder.filePath("absent.jpg")));
 }
+
+// Only the formats the sheet takes (PNG, JPEG, GIF, BMP, WebP, TIFF, HEIF and AVIF) are read, however
+// a file is named: Qt's other readers recognise bytes by themselves, and some of them (MNG, SVG) let
+// a few bytes cost seconds and gigabytes.
+TEST(PictureDecoder, ReadsOnlyTheFormatsTheSheetTakes)
+{
+    const QImage small = halves(8, 6);
+    const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\x04\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02"
+                         "D\x01\0;",
+                         43);
+    // An MNG of one 8 × 8 frame whose inner picture is 33 million pixels tall.
+    const QByteArray inner = pngHeader(8, 0x02000008);
+    const QByteArray mng = QByteArray("\x8aMNG\r\n\x1a\n", 8) +
+                           chunk("MHDR", bigEndian(8) + bigEndian(8) + bigEndian(1) + QByteArray(16, '\0')) +
+                           inner.mid(8) + chunk("MEND", {});
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"PNG", encoded(small, "png"), true},
+        {"JPEG", encoded(small, "jpeg"), true},
+        {"GIF", gif, true},
+        {"BMP", encoded(small, "bmp"), true},
+        {"WebP", encoded(small, "webp"), true},
+        {"TIFF", encoded(small, "tiff"), true},
+        {"MNG", mng, false},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"><rect width=\"8\" height=\"6\"/></svg>",
+         false},
+        {"ICO", encoded(small, "ico"), false},
+        {"XPM", encoded(small, "xpm"), false},
+        {"PPM", encoded(small, "ppm"), false},
+    };
+    QTemporaryDir folder;
+    const long before = peakKilobytes();
+    for (const Case &c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        QFile file(folder.filePath(QStringLiteral("cadeau.png")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).has_value(), c.taken) << c.name;
+        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName()).has_value(), c.taken) << c.name;
+    }
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+}
+
+// A HEIF container announces its picture's size in one place and may assemble it from tiles to
+// another: the sides of whatever it assembles are held to 8192, which keeps it inside the bound.
+TEST(PictureDecoder, HeifTilesAssembleNoLargerThanTheBound)
+{
+    // A grid of one 64 × 64 tile announced as 8 × 8 and assembled to 9000 × 9000 (527 bytes).
+    const QByteArray grid = QByteArray::fromHex(
+        "0000001c6674797068656963000000006d696631686569636d696166000001ad6d657461000000000000002168646c720000"
+        "00000000000070696374000000000000000000000000000000000e7069746d00000000000200000010696461740000000023"
+        "28232800000038696c6f630100000044400002000100000000000001d10001000000000000003e0002000100000000000000"
+        "0100000000000000080000003869696e6600000000000200000015696e66650200000100010000687663310000000015696e"
+        "666502000000000200006772696400000000d869707270000000b66970636f00000076687663430103700000000000000000"
+        "001ef000fcfdf8f800000f03200001001840010c01ffff03700000030090000003000003001eba0240210001002a42010103"
+        "700000030090000003000003001ea020810596eaae9ae6e04040c0800000030080000003008422000100064401c173c18900"
+        "0000146973706500000000000000400000004000000014697370650000000000000008000000080000001070697869000000"
+        "00030808080000001a69706d610000000000000002000102810200020203840000001a69726566000000000000000e64696d"
+        "67000200010001000000466d6461740000003a2801af192178a240f7966a36e65af5be3131403ac7a175dc29ca9bf7981d23"
+        "8edc35b0471df1926e1522666ec5210c28b07855b2f0aae18e0580");
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("grille.heic")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(grid);
+    file.close();
+    const long before = peakKilobytes();
+    EXPECT_FALSE(PictureDecoder::decode(grid));
+    EXPECT_FALSE(PictureDecoder::decodeFile(file.fileName()));
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+
+    // A plain picture's sides are held to the same.
+    const QByteArray longest = heifBytes(halves(8192, 32), heif_compression_HEVC);
+    const QByteArray longer = heifBytes(halves(8200, 32), heif_compression_HEVC);
+    ASSERT_FALSE(longest.isEmpty() || longer.isEmpty());
+    EXPECT_TRUE(PictureDecoder::decode(longest));
+    EXPECT_FALSE(PictureDecoder::decode(longer));
+}
+
+// A dropped file is read as the same bytes pasted are: a BMP whose pixels are said to start a
+// gigabyte in gives the same picture both ways (reading a file there would give none of its bytes).
+TEST(PictureDecoder, AFileGivesThePictureItsBytesGive)
+{
+    QByteArray bmp = encoded(halves(8, 8), "bmp");
+    ASSERT_EQ(bmp.left(2), "BM");
+    const QByteArray offset("\x36\0\0\x40", 4);
+    bmp.replace(10, 4, offset);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("loin.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+    const std::optional<QImage> pasted = PictureDecoder::decode(bmp);
+    const std::optional<QImage> dropped = PictureDecoder::decodeFile(file.fileName());
+    ASSERT_EQ(pasted.has_value(), dropped.has_value());
+    if (pasted) {
+        EXPECT_TRUE(*pasted == *dropped);
+    }
+}

@@ -124,7 +124,12 @@ TEST_F(StoreImport, AnUnreadableFileKeepsItsPlace)
     EXPECT_EQ(lastGift().center, (Point{328, 428}));
     EXPECT_EQ(lastGift().title, QStringLiteral("Mon robot")); // a hint wins over the file's name
     EXPECT_EQ(store->busyCount(), 0);
-    EXPECT_FALSE(store->toast().has_value());
+    // The files that gave nothing are told, as a pasteboard that gives nothing is.
+    EXPECT_TRUE(showing(lookingFailed));
+    for (const char *name : {"abime.png", "pas-un-fichier.png", "absent.png"})
+        EXPECT_NE(std::find(journal.begin(), journal.end(), QStringLiteral("image illisible : ") + QLatin1String(name)),
+                  journal.end())
+            << name;
 }
 
 TEST_F(StoreImport, ANewGiftIsFreshUnselectedOnTopAndOneUndoStep)
@@ -189,6 +194,8 @@ TEST_F(StoreImport, FailuresEndInTheirToasts)
     ASSERT_TRUE(pictures->importFrom(link.get(), std::nullopt, {}));
     resolving.back().done(std::nullopt);
     EXPECT_TRUE(showing(lookingFailed));
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), QStringLiteral("aucune image trouvée dans ce qui est collé ou lâché"));
     EXPECT_TRUE(cuts.empty());
 
     // The cut-out fails.

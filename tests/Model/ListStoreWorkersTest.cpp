@@ -184,11 +184,13 @@ TEST_F(StoreWorkers, DroppedFilesAreDecodedOnWorkersAndKeepTheirPlaces)
                            file(QStringLiteral("ours.jpg"), pictureBytes(10, 30, "JPEG"))};
     pictures->importFiles(urls, Point{300, 400}, ImageIntake::Hints{});
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
-    ASSERT_TRUE(TestSupport::waitUntil([this] { return events.size() >= 4; }));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return events.size() >= 5; }));
     EXPECT_TRUE(readOnlyOnWorkers());
-    // Two pictures read: two cut-outs counted before the reading lets go of the bubble.
+    // Two pictures read: two cut-outs counted and the broken file told before the reading lets go
+    // of the bubble.
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("busy 2"),
-                                            QStringLiteral("busy 3"), QStringLiteral("busy 2")}));
+                                            QStringLiteral("busy 3"), QStringLiteral("toast"),
+                                            QStringLiteral("busy 2")}));
     advance(349);
     EXPECT_TRUE(cuts.empty());
     advance(1);

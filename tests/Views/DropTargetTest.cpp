@@ -1,11 +1,14 @@
 // Drags and drops synthesized on the sheet view's viewport: the journaled steps, the highlight flag,
 // the rustle, and where on the sheet a drop lands.
 #include "../Model/ListStoreFixture.h"
+#include "Import/PictureDecoder.h"
 #include "Support/Journal.h"
 #include "Views/DropTarget.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Items/SheetContext.h"
+#include "Views/Sheet/BubbleStack.h"
 #include "Views/Sheet/SheetScene.h"
+#include "Views/Sheet/StatusBubbleItem.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -15,10 +18,48 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QMimeData>
+#include <QtEndian>
 
 #include <memory>
 
 namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type) + data;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian(crc32(body), crc.data());
+    return chunk + body + crc;
+}
+
+// A grey PNG of that size and bit depth whose every row is zero, its chunks' checksums right: a few
+// kilobytes however large the picture it announces.
+QByteArray zeroPng(quint32 width, quint32 height, int depth)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = char(depth);
+    const qsizetype row = 1 + (qsizetype(width) * depth + 7) / 8;
+    // Held whole up to 16 MB unpacked; a larger one holds one row only.
+    const QByteArray rows(row * height <= (16 << 20) ? row * height : row, '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // Qt puts the length first
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", {});
+}
 
 double stillClock()
 {
@@ -132,6 +173,12 @@ struct DropTargetTest : StoreFixture {
         QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport(), &event);
         return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    }
+
+    QString toastBubble() const
+    {
+        const StatusBubbleItem *bubble = scene->bubbles()->toastBubble();
+        return bubble ? bubble->text() : QString();
     }
 
     int rustles() const { return int(std::count(played.begin(), played.end(), SheetSound::rustle)); }
@@ -251,4 +298,44 @@ TEST_F(DropTargetTest, ADropOnTheMarginImportsToo)
     EXPECT_TRUE(lines.contains(QStringLiteral("glisser : accepté")));
     advance(0);
     EXPECT_EQ(cuts.size(), 1u);
+}
+
+TEST_F(DropTargetTest, ADroppedFileThatIsNoReadablePictureSaysSoLikeAPaste)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"vide.png", {}},
+        {"géant.png", zeroPng(50000, 50000, 8)},  // a header promising 2.5 billion pixels
+        {"bombe.png", zeroPng(8200, 8200, 1)},    // 8 kB that would unpack into a quarter gigabyte
+        {"abîmée.jpg", QByteArray("\xff\xd8\xff\xe0 plus rien", 16)},
+    };
+    ASSERT_TRUE(PictureDecoder::decode(zeroPng(64, 48, 1))); // made the same way, smaller: a picture
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.filePath(QString::fromUtf8(c.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        journal.clear();
+
+        EXPECT_TRUE(enter(mime));
+        EXPECT_TRUE(drop(mime, QPointF(328, 446)));
+        advance(0);
+        clock.advance(1);
+        EXPECT_TRUE(cuts.empty());
+        EXPECT_TRUE(store->list().items.empty());
+        EXPECT_EQ(store->busyCount(), 0);
+        EXPECT_EQ(toastBubble().toStdString(), "Oups ! Je n'ai pas trouvé d'image à découper ici.");
+        EXPECT_EQ(QStringList(journal.begin(), journal.end()).join(QLatin1Char('\n')).toStdString(),
+                  std::string("image illisible : ") + c.name);
+        advance(4000); // the bubble goes
+        clock.advance(1);
+        EXPECT_TRUE(toastBubble().isEmpty());
+    }
 }
