@@ -49,10 +49,15 @@ std::optional<QImage> bounded(QImage image)
 // The formats the sheet takes through Qt's readers, as they are found from the bytes. Qt's other
 // readers (MNG, SVG, icons, Netpbm…) are never used: a few bytes of MNG can cost libmng seconds and
 // gigabytes that no header announces.
-bool taken(const QImageReader &reader)
+const QByteArrayList &takenFormats()
 {
     static const QByteArrayList formats{"png", "jpeg", "gif", "bmp", "webp", "tiff"};
-    return formats.contains(reader.format());
+    return formats;
+}
+
+bool taken(const QImageReader &reader)
+{
+    return takenFormats().contains(reader.format());
 }
 
 bool isHeif(const QByteArray &head)
@@ -239,8 +244,11 @@ std::optional<QImage> decodeFile(const QString &path)
 QStringList readableTypes()
 {
     QStringList types;
-    for (const QByteArray &type : QImageReader::supportedMimeTypes())
-        types << QString::fromLatin1(type);
+    const QList<QByteArray> installed = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : takenFormats()) {
+        if (installed.contains(format))
+            types << QStringLiteral("image/") + QString::fromLatin1(format);
+    }
     if (heif_have_decoder_for_format(heif_compression_HEVC))
         types << QStringLiteral("image/heic") << QStringLiteral("image/heif");
     if (heif_have_decoder_for_format(heif_compression_AV1))

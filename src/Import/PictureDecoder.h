@@ -27,8 +27,8 @@ std::optional<QSize> probe(const QByteArray &bytes);
 // The same as decode() for the bytes of a regular file of at most maxDecodeBytes.
 std::optional<QImage> decodeFile(const QString &path);
 
-// The MIME types of the pictures decode() reads: those of Qt's image readers, and HEIF, HEIC and
-// AVIF where libheif has their decoder.
+// The MIME types of the pictures decode() reads: those of the formats it takes that Qt has a reader
+// for, and HEIF, HEIC and AVIF where libheif has their decoder.
 QStringList readableTypes();
 
 } // namespace PictureDecoder
