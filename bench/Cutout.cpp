@@ -1,11 +1,12 @@
 // The whole cut-out of generated photos, and the foreground mask alone, with the mask's quality
 // (intersection over union with the drawn truth) and the share of the subject inside the cut.
-// Then the whole cut-out of the real photographs in bench/data/photos, each fitted in 3000 × 2000
-// (skipped when the folder is absent), with the share of the picture inside the cut, the share of
-// the subject drawn by hand (subjects.json) inside it, the share of the background outside it, and
-// whether the subject was lifted rather than left in the rough rectangle. The whole cut-outs report
-// the process's CPU time beside the real time: the work of one core, whatever else the machine runs.
-// The scissors' seed is fixed, so the shares repeat from run to run.
+// Then the whole cut-out of the real photographs in bench/data/photos, each at its own size (as a
+// person pastes it) and fitted in 3000 × 2000 (skipped when the folder is absent), with the share of
+// the picture inside the cut, the share of the subject drawn by hand (subjects.json) inside it, the
+// share of the background outside it, and whether the subject was lifted rather than left in the
+// rough rectangle. The whole cut-outs report the process's CPU time beside the real time: the work
+// of one core, whatever else the machine runs. The scissors' seed is fixed, so the shares repeat
+// from run to run.
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
@@ -208,12 +209,13 @@ QImage drawnSubject(const QString &path, const QSize &size)
     return truth;
 }
 
-// Fitted in 3000 × 2000, as a camera would give it.
-void preparePhoto(benchmark::State &state, const QString &path)
+// At its own size, as pasted from a web page, or fitted in 3000 × 2000, as a camera would give it.
+void preparePhoto(benchmark::State &state, const QString &path, bool enlarged)
 {
-    const QImage picture = QImage(path)
-                               .scaled(3000, 2000, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_RGB32);
+    QImage picture(path);
+    if (enlarged)
+        picture = picture.scaled(3000, 2000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture = picture.convertToFormat(QImage::Format_RGB32);
     if (picture.isNull()) {
         state.SkipWithError("unreadable photo");
         return;
@@ -223,7 +225,7 @@ void preparePhoto(benchmark::State &state, const QString &path)
         return;
     state.counters["cut"] = ScissorPath::area(last->polygon);
     state.counters["points"] = static_cast<double>(last->polygon.size());
-    const QImage truth = drawnSubject(path, picture.size() / 5);
+    const QImage truth = drawnSubject(path, picture.size().scaled(600, 600, Qt::KeepAspectRatio));
     if (!truth.isNull()) {
         state.counters["kept"] = cover(last->polygon, truth);
         state.counters["removed"] = removed(last->polygon, truth);
@@ -253,11 +255,14 @@ namespace {
         paths << it.next();
     paths.sort();
     for (const QString &path : paths) {
-        const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString();
-        benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime();
+        for (const bool enlarged : {false, true}) {
+            const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString() +
+                                     (enlarged ? "/3000x2000" : "/own");
+            benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path, enlarged)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        }
     }
     return true;
 }();
