@@ -66,7 +66,7 @@ cv::Mat subjectAt(const cv::Mat &labels, const cv::Size &size)
     return inside >= 128;
 }
 
-cv::Mat cutAround(const cv::Mat &subject)
+cv::Mat cutAround(const cv::Mat &subject, double margin)
 {
     std::vector<cv::Point> points, hull;
     cv::findNonZero(subject, points);
@@ -75,7 +75,7 @@ cv::Mat cutAround(const cv::Mat &subject)
         return cut;
     cv::convexHull(points, hull);
     cv::fillConvexPoly(cut, hull, cv::Scalar(1));
-    const int r = std::max(1, static_cast<int>(std::lround(cutMargin * std::max(subject.cols, subject.rows))));
+    const int r = std::max(1, static_cast<int>(std::lround(margin * std::max(subject.cols, subject.rows))));
     cv::dilate(cut, cut, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * r + 1, 2 * r + 1}));
     return cut;
 }

@@ -23,7 +23,8 @@ cv::Mat largestParts(const cv::Mat &gc);
 // The subject of labels (their odd values) at another size.
 cv::Mat subjectAt(const cv::Mat &labels, const cv::Size &size);
 
-// The cut around a subject: its convex hull widened by the scissors' margin; 1 inside.
-cv::Mat cutAround(const cv::Mat &subject);
+// The cut around a subject: its convex hull widened by a margin (a share of the longer side, the
+// scissors' own unless told); 1 inside.
+cv::Mat cutAround(const cv::Mat &subject, double margin = cutMargin);
 
 } // namespace GrabCutSteps
