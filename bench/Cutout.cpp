@@ -1,5 +1,6 @@
 // The whole cut-out of generated photos, and the foreground mask alone, with the mask's quality
-// (intersection over union with the drawn truth) and the share of the subject inside the cut.
+// (intersection over union with the drawn truth) and the share of the subject inside the cut; the
+// whole cut-out of busy generated pictures with no subject (the rough rectangle).
 // Then the whole cut-out of the real photographs in bench/data/photos, each at its own size (as a
 // person pastes it) and fitted in 3000 × 2000 (skipped when the folder is absent), with the share of
 // the picture inside the cut, the share of the subject drawn by hand (subjects.json) inside it, the
@@ -171,6 +172,26 @@ void BM_PrepareTransparent(benchmark::State &state)
 {
     prepareScene(state, Background::transparent);
 }
+void prepareBusy(benchmark::State &state, Scenes::Busy kind)
+{
+    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, Scenes::busy(kind));
+    if (last)
+        state.counters["lifted"] = ScissorPath::area(last->polygon) < liftedArea;
+}
+
+void BM_PrepareBusyNoise(benchmark::State &state)
+{
+    prepareBusy(state, Scenes::Busy::noise);
+}
+void BM_PrepareBusyConfetti(benchmark::State &state)
+{
+    prepareBusy(state, Scenes::Busy::confetti);
+}
+void BM_PrepareBusyLeaves(benchmark::State &state)
+{
+    prepareBusy(state, Scenes::Busy::leaves);
+}
+
 void BM_MaskPlain(benchmark::State &state)
 {
     maskScene(state, Background::plain);
@@ -240,11 +261,20 @@ BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_PrepareTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PrepareGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareBusyNoise)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareBusyConfetti)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareBusyLeaves)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
+
+// The colour tables the subject cues need, built before any cut-out as the application does at start-up.
+[[maybe_unused]] const bool tablesBuilt = [] {
+    GrabCutMasker::prepareTables();
+    return true;
+}();
 
 // After the generated scenes, one benchmark per photograph found.
 [[maybe_unused]] const bool photosRegistered = [] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+#include <vector>
 
 // Steps the foreground masker's cuts share: sizes, GrabCut iterations, the subject of labels and the
 // cut the scissors make around it.
@@ -22,6 +23,9 @@ cv::Mat largestParts(const cv::Mat &gc);
 
 // The subject of labels (their odd values) at another size.
 cv::Mat subjectAt(const cv::Mat &labels, const cv::Size &size);
+
+// The convex hull of a subject's pixels (non-zero); empty without any.
+std::vector<cv::Point> hullOf(const cv::Mat &subject);
 
 // The cut around a subject: its convex hull widened by a margin (a share of the longer side, the
 // scissors' own unless told); 1 inside.

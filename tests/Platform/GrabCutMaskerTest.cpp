@@ -183,6 +183,9 @@ TEST(GrabCutMasker, NothingToFind)
              return image;
          }()},
         {"tiny", uniform(Qt::red, 0).scaled(6, 6)},
+        {"busy coloured noise", Scenes::busy(Scenes::Busy::noise, 256)},
+        {"busy confetti", Scenes::busy(Scenes::Busy::confetti, 256)},
+        {"busy hedge of leaves", Scenes::busy(Scenes::Busy::leaves, 256)},
         {"null", QImage()},
     };
     const GrabCutMasker masker;
