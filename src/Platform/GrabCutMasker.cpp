@@ -199,12 +199,25 @@ bool croppedAcross(const cv::Mat &rough, const cv::Mat &subject)
     return BusyBorder::croppedRegion(small >= 128, regions, count) > croppedShare;
 }
 
+// Each cut-out already runs on a worker of its own, several at once: OpenCV does its part on that
+// thread rather than fanning the small pictures out to a pool of its own, whose spinning threads cost
+// more than they save. Set once, before the first of OpenCV's calls here.
+void onTheCallersThread()
+{
+    static const bool once = [] {
+        cv::setNumThreads(1);
+        return true;
+    }();
+    (void)once;
+}
+
 } // namespace
 
 std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) const
 {
     if (picture.isNull())
         return std::nullopt;
+    onTheCallersThread();
     try {
         const cv::Mat rgb = smallRgb(picture);
         if (rgb.empty() || rgb.cols < 8 || rgb.rows < 8)
@@ -247,5 +260,6 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
 
 void GrabCutMasker::prepareTables()
 {
+    onTheCallersThread();
     SubjectCues::prepareTables();
 }
