@@ -461,6 +461,9 @@ TEST_F(CutoutMakerTest, NoPhotographLosesPartOfItsSubject)
     // 3000 × 2000 (a camera's), cut out by the real masker: the cut goes around the whole subject
     // outlined by hand to its real edges, or keeps the rough rectangle. The rocket at its own size lost
     // its nose to a cut across it. Two scissors' seeds, one for each size.
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the cut-out's quality, not its threads: forty masks take half a minute instrumented";
+#endif
     const QStringList names = QDir(QStringLiteral(HOLLYQUILL_PHOTOS))
                                   .entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files);
     ASSERT_EQ(names.size(), 20);
