@@ -1,11 +1,13 @@
 // The whole cut-out of generated photos, and the foreground mask alone, with the mask's quality
-// (intersection over union with the drawn truth) and the share of the subject inside the cut.
-// Then the whole cut-out of the real photographs in bench/data/photos, each fitted in 3000 × 2000
-// (skipped when the folder is absent), with the share of the picture inside the cut, the share of
-// the subject drawn by hand (subjects.json) inside it, the share of the background outside it, and
-// whether the subject was lifted rather than left in the rough rectangle. The whole cut-outs report
-// the process's CPU time beside the real time: the work of one core, whatever else the machine runs.
-// The scissors' seed is fixed, so the shares repeat from run to run.
+// (intersection over union with the drawn truth) and the share of the subject inside the cut; the
+// whole cut-out of busy generated pictures with no subject (the rough rectangle).
+// Then the whole cut-out of the real photographs in bench/data/photos, each at its own size (as a
+// person pastes it) and fitted in 3000 × 2000 (skipped when the folder is absent), with the share of
+// the picture inside the cut, the share of the subject drawn by hand (subjects.json) inside it, the
+// share of the background outside it, and whether the subject was lifted rather than left in the
+// rough rectangle. The whole cut-outs report the process's CPU time beside the real time: the work
+// of one core, whatever else the machine runs. The scissors' seed is fixed, so the shares repeat
+// from run to run.
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
@@ -170,6 +172,26 @@ void BM_PrepareTransparent(benchmark::State &state)
 {
     prepareScene(state, Background::transparent);
 }
+void prepareBusy(benchmark::State &state, Scenes::Busy kind)
+{
+    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, Scenes::busy(kind));
+    if (last)
+        state.counters["lifted"] = ScissorPath::area(last->polygon) < liftedArea;
+}
+
+void BM_PrepareBusyNoise(benchmark::State &state)
+{
+    prepareBusy(state, Scenes::Busy::noise);
+}
+void BM_PrepareBusyConfetti(benchmark::State &state)
+{
+    prepareBusy(state, Scenes::Busy::confetti);
+}
+void BM_PrepareBusyLeaves(benchmark::State &state)
+{
+    prepareBusy(state, Scenes::Busy::leaves);
+}
+
 void BM_MaskPlain(benchmark::State &state)
 {
     maskScene(state, Background::plain);
@@ -208,12 +230,13 @@ QImage drawnSubject(const QString &path, const QSize &size)
     return truth;
 }
 
-// Fitted in 3000 × 2000, as a camera would give it.
-void preparePhoto(benchmark::State &state, const QString &path)
+// At its own size, as pasted from a web page, or fitted in 3000 × 2000, as a camera would give it.
+void preparePhoto(benchmark::State &state, const QString &path, bool enlarged)
 {
-    const QImage picture = QImage(path)
-                               .scaled(3000, 2000, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_RGB32);
+    QImage picture(path);
+    if (enlarged)
+        picture = picture.scaled(3000, 2000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture = picture.convertToFormat(QImage::Format_RGB32);
     if (picture.isNull()) {
         state.SkipWithError("unreadable photo");
         return;
@@ -223,7 +246,7 @@ void preparePhoto(benchmark::State &state, const QString &path)
         return;
     state.counters["cut"] = ScissorPath::area(last->polygon);
     state.counters["points"] = static_cast<double>(last->polygon.size());
-    const QImage truth = drawnSubject(path, picture.size() / 5);
+    const QImage truth = drawnSubject(path, picture.size().scaled(600, 600, Qt::KeepAspectRatio));
     if (!truth.isNull()) {
         state.counters["kept"] = cover(last->polygon, truth);
         state.counters["removed"] = removed(last->polygon, truth);
@@ -238,11 +261,20 @@ BENCHMARK(BM_PreparePlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_PrepareTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PrepareGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PrepareTransparent)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareBusyNoise)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareBusyConfetti)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareBusyLeaves)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
+
+// The colour tables the subject cues need, built before any cut-out as the application does at start-up.
+[[maybe_unused]] const bool tablesBuilt = [] {
+    GrabCutMasker::prepareTables();
+    return true;
+}();
 
 // After the generated scenes, one benchmark per photograph found.
 [[maybe_unused]] const bool photosRegistered = [] {
@@ -253,11 +285,14 @@ namespace {
         paths << it.next();
     paths.sort();
     for (const QString &path : paths) {
-        const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString();
-        benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime();
+        for (const bool enlarged : {false, true}) {
+            const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString() +
+                                     (enlarged ? "/3000x2000" : "/own");
+            benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path, enlarged)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        }
     }
     return true;
 }();

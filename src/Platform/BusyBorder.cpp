@@ -46,6 +46,9 @@ std::optional<cv::Mat> fromInsetRectangle(const cv::Mat &rgb, cv::Mat &bgModel, 
         return std::nullopt;
     cv::Mat first(seed.size(), CV_8UC1, cv::Scalar(cv::GC_BGD));
     cv::grabCut(seed, first, rect, bgModel, fgModel, 1, cv::GC_INIT_WITH_RECT);
+    // Nothing of the inside's own: more iterations, with no subject to learn from, find nothing either.
+    if (cv::countNonZero(first & 1) == 0)
+        return cv::Mat(rgb.size(), CV_8UC1, cv::Scalar(cv::GC_BGD));
     if (seed.size() == rgb.size()) {
         iterate(rgb, first, bgModel, fgModel, maxIterations - 1);
         return first;
@@ -86,7 +89,8 @@ std::optional<cv::Mat> fromCue(const cv::Mat &rgb, const cv::Mat &cue, double sh
     if (cv::countNonZero(gc == cv::GC_PR_FGD) < minSamples || cv::countNonZero(gc == cv::GC_BGD) < minSamples)
         return std::nullopt;
     cv::grabCut(rgb, gc, cv::Rect(), bgModel, fgModel, 1, cv::GC_INIT_WITH_MASK);
-    iterate(rgb, gc, bgModel, fgModel, cueIterations - 1);
+    if (cv::countNonZero(gc & 1) > 0)
+        iterate(rgb, gc, bgModel, fgModel, cueIterations - 1);
     return gc;
 }
 
@@ -146,6 +150,13 @@ bool convincing(const cv::Mat &subject, const cv::Mat &salient)
     return MaskScore::of(m) && m.solidity >= minSolidity && shareInside(salient, subject) >= salientKept;
 }
 
+// Found, but in parts too far apart to be one compact subject.
+bool scattered(const cv::Mat &subject)
+{
+    const MaskScore::Measures m = MaskScore::shape(subject);
+    return m.area > 0 && m.solidity < minSolidity;
+}
+
 // The best-scoring usable cut above the confidence.
 std::optional<size_t> chosen(const std::vector<Candidate> &all)
 {
@@ -160,10 +171,16 @@ std::optional<size_t> chosen(const std::vector<Candidate> &all)
 
 std::optional<Cut> subject(const cv::Mat &rough, const cv::Mat &rgb)
 {
-    // The inset rectangle's cut, as long as it convinces: the cue's cuts cost as much again each.
+    // The inset rectangle's cut, as long as it convinces: the cue's cuts cost as much again each. When
+    // it finds the inside's own colours only in scattered parts, there is no compact subject to find.
     std::optional<Cut> inset = cutFrom(0, rough, {});
-    if (inset && convincing(largestParts(inset->labels), SubjectCues::salient(rgb, rough.size())))
-        return inset;
+    if (inset) {
+        const cv::Mat found = largestParts(inset->labels);
+        if (convincing(found, SubjectCues::salient(rgb, rough.size())))
+            return inset;
+        if (scattered(found))
+            return std::nullopt;
+    }
     const SubjectCues::Cues cues = cuesOf(rgb, rough.size());
     std::vector<Candidate> all;
     if (inset) {
@@ -172,9 +189,18 @@ std::optional<Cut> subject(const cv::Mat &rough, const cv::Mat &rgb)
             return first.cut;
         all.push_back(std::move(first));
     }
-    for (size_t i = 1; i <= cueShares.size(); ++i)
-        if (std::optional<Cut> cut = cutFrom(i, rough, cues.subject))
-            all.push_back(judged(std::move(*cut), cues, minCueSolidity));
+    // The larger share of the cue first. A smaller share is tried only when that cut took in too much of
+    // the picture around a compact subject: one that is usable, that shows no compact subject (nothing,
+    // or scattered parts), or that holds too little of the cue would find no more from less.
+    for (size_t i = cueShares.size(); i >= 1; --i) {
+        std::optional<Cut> cut = cutFrom(i, rough, cues.subject);
+        if (!cut)
+            continue;
+        all.push_back(judged(std::move(*cut), cues, minCueSolidity));
+        const MaskScore::Measures m = MaskScore::shape(all.back().subject);
+        if (all.back().usable || m.solidity < minCueSolidity || !MaskScore::tooLarge(m))
+            break;
+    }
     const std::optional<size_t> best = chosen(all);
     if (!best)
         return std::nullopt;

@@ -6,8 +6,10 @@
 #include <optional>
 
 // The subject of a photograph whose border is busy: GrabCut from several seeds (an inset rectangle,
-// the subject cue at a few shares), each cut scored; the inset rectangle's cut when it is usable,
-// else the best-scoring one above a confidence, widened by the other cuts that agree with it.
+// the subject cue at a few shares, the larger first), each cut scored; the inset rectangle's cut when
+// it is usable, else the best-scoring one above a confidence, widened by the other cuts that agree with
+// it. The trying stops as soon as a cut shows there is no compact subject: the inset rectangle's finding
+// only scattered parts, or a cut from the cue finding nothing compact.
 namespace BusyBorder {
 
 struct Cut {

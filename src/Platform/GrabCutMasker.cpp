@@ -1,6 +1,7 @@
 #include "Platform/GrabCutMasker.h"
 
 #include "Platform/BusyBorder.h"
+#include "Platform/GrabCutReach.h"
 #include "Platform/GrabCutSteps.h"
 #include "Platform/SubjectCues.h"
 
@@ -198,12 +199,25 @@ bool croppedAcross(const cv::Mat &rough, const cv::Mat &subject)
     return BusyBorder::croppedRegion(small >= 128, regions, count) > croppedShare;
 }
 
+// Each cut-out already runs on a worker of its own, several at once: OpenCV does its part on that
+// thread rather than fanning the small pictures out to a pool of its own, whose spinning threads cost
+// more than they save. Set once, before the first of OpenCV's calls here.
+void onTheCallersThread()
+{
+    static const bool once = [] {
+        cv::setNumThreads(1);
+        return true;
+    }();
+    (void)once;
+}
+
 } // namespace
 
 std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) const
 {
     if (picture.isNull())
         return std::nullopt;
+    onTheCallersThread();
     try {
         const cv::Mat rgb = smallRgb(picture);
         if (rgb.empty() || rgb.cols < 8 || rgb.rows < 8)
@@ -227,10 +241,17 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
         if (cv::countNonZero(cut.labels & 1) == 0)
             return std::nullopt;
         const std::optional<cv::Mat> small = closer(rgb, cut.labels, cut.bgModel, cut.fgModel);
-        const cv::Mat subject = largestParts(small ? *small : refined(rgb, cut.labels, cut.bgModel, cut.fgModel));
-        // Around a busy border, a cut through one of the subject's own even regions has cropped it.
-        if (!plain && croppedAcross(rough, subject))
-            return std::nullopt;
+        cv::Mat subject = largestParts(small ? *small : refined(rgb, cut.labels, cut.bgModel, cut.fgModel));
+        if (!plain) {
+            // Around a busy border, GrabCut may leave out a part of the subject that carries on beyond
+            // the cut; the cut is widened to take it in, or refused when it still goes through the
+            // subject, as it is when it goes through one of the subject's own even regions.
+            const std::optional<cv::Mat> whole =
+                GrabCutReach::widened(GrabCutReach::likelySubject(rgb, cut.fgModel, cut.bgModel), subject);
+            if (!whole || croppedAcross(rough, *whole))
+                return std::nullopt;
+            subject = *whole;
+        }
         return maskOf(subject);
     } catch (const cv::Exception &) {
         return std::nullopt;
@@ -239,5 +260,6 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
 
 void GrabCutMasker::prepareTables()
 {
+    onTheCallersThread();
     SubjectCues::prepareTables();
 }

@@ -6,8 +6,10 @@
 // around a small subject or along a large one's edge. The background model starts from the border: a
 // plain border is flood-filled as sure background. A busy border is cut from an inset rectangle (first
 // at 120 px) and, when that cut does not convince, from a subject cue (border colours, saliency, focus,
-// centre); the best-scoring compact cut holding most of the cue wins, none otherwise, and a cut through
-// one of the subject's own even regions is refused.
+// centre); the best-scoring compact cut holding most of the cue wins, none otherwise. Where the subject's
+// colours carry on past the scissors' reach (a nose, hoofs, a tail's tip GrabCut left out), the subject
+// is widened to take them in; a cut that would still go through the subject, or through one of its own
+// even regions, is refused.
 class GrabCutMasker final : public SubjectMasker {
 public:
     std::optional<Mask> mask(const QImage &picture) const override;

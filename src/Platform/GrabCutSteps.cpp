@@ -66,16 +66,27 @@ cv::Mat subjectAt(const cv::Mat &labels, const cv::Size &size)
     return inside >= 128;
 }
 
-cv::Mat cutAround(const cv::Mat &subject)
+std::vector<cv::Point> hullOf(const cv::Mat &subject)
 {
+    // The hull of the outer contours' points is the hull of every pixel, for far fewer points.
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(subject != 0, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     std::vector<cv::Point> points, hull;
-    cv::findNonZero(subject, points);
+    for (const std::vector<cv::Point> &contour : contours)
+        points.insert(points.end(), contour.begin(), contour.end());
+    if (!points.empty())
+        cv::convexHull(points, hull);
+    return hull;
+}
+
+cv::Mat cutAround(const cv::Mat &subject, double margin)
+{
+    const std::vector<cv::Point> hull = hullOf(subject);
     cv::Mat cut = cv::Mat::zeros(subject.size(), CV_8UC1);
-    if (points.empty())
+    if (hull.empty())
         return cut;
-    cv::convexHull(points, hull);
     cv::fillConvexPoly(cut, hull, cv::Scalar(1));
-    const int r = std::max(1, static_cast<int>(std::lround(cutMargin * std::max(subject.cols, subject.rows))));
+    const int r = std::max(1, static_cast<int>(std::lround(margin * std::max(subject.cols, subject.rows))));
     cv::dilate(cut, cut, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * r + 1, 2 * r + 1}));
     return cut;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+#include <vector>
 
 // Steps the foreground masker's cuts share: sizes, GrabCut iterations, the subject of labels and the
 // cut the scissors make around it.
@@ -23,7 +24,11 @@ cv::Mat largestParts(const cv::Mat &gc);
 // The subject of labels (their odd values) at another size.
 cv::Mat subjectAt(const cv::Mat &labels, const cv::Size &size);
 
-// The cut around a subject: its convex hull widened by the scissors' margin; 1 inside.
-cv::Mat cutAround(const cv::Mat &subject);
+// The convex hull of a subject's pixels (non-zero); empty without any.
+std::vector<cv::Point> hullOf(const cv::Mat &subject);
+
+// The cut around a subject: its convex hull widened by a margin (a share of the longer side, the
+// scissors' own unless told); 1 inside.
+cv::Mat cutAround(const cv::Mat &subject, double margin = cutMargin);
 
 } // namespace GrabCutSteps

@@ -1,5 +1,7 @@
 #include "Platform/MaskScore.h"
 
+#include "Platform/GrabCutSteps.h"
+
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -32,10 +34,7 @@ Measures shape(const cv::Mat &subject)
     cv::rectangle(ring, cv::Rect(0, 0, ring.cols, ring.rows), cv::Scalar(255), 1);
     m.border = static_cast<double>(cv::countNonZero(ring & inside)) / cv::countNonZero(ring);
 
-    std::vector<cv::Point> points, hull;
-    cv::findNonZero(inside, points);
-    cv::convexHull(points, hull);
-    const double hullArea = cv::contourArea(hull);
+    const double hullArea = cv::contourArea(GrabCutSteps::hullOf(inside));
     m.solidity = hullArea > 0 ? std::min(1.0, count / hullArea) : 0.0;
     return m;
 }
@@ -59,9 +58,14 @@ Measures measure(const cv::Mat &subject, const SubjectCues::Cues &cues)
 
 std::optional<double> of(const Measures &m)
 {
-    if (m.area < minArea || m.area > maxArea || m.border > maxBorder)
+    if (m.area < minArea || tooLarge(m))
         return std::nullopt;
     return 2.0 * m.contrast + 0.5 * std::min(m.edge, 3.0) + 0.5 * m.solidity - 1.5 * m.border;
+}
+
+bool tooLarge(const Measures &m)
+{
+    return m.area > maxArea || m.border > maxBorder;
 }
 
 } // namespace MaskScore

@@ -28,4 +28,7 @@ Measures measure(const cv::Mat &subject, const SubjectCues::Cues &cues);
 // shape alone).
 std::optional<double> of(const Measures &m);
 
+// Whether the mask takes in more of the picture, or of its border, than a subject does.
+bool tooLarge(const Measures &m);
+
 } // namespace MaskScore

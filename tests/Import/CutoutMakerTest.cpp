@@ -1,5 +1,6 @@
 #include "Import/CutoutMaker.h"
 
+#include "Platform/GrabCutMasker.h"
 #include "Platform/SubjectMasker.h"
 #include "Support/WorkerPool.h"
 #include "TestSupport.h"
@@ -8,15 +9,21 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -139,6 +146,40 @@ bool isRoughRectangle(const Prepared &p)
 {
     const ScissorPath::Rect b = boundsOf(p);
     return b.x < 0.03 && b.y < 0.03 && b.x + b.width > 0.97 && b.y + b.height > 0.97;
+}
+
+// Share of a photograph's subject, outlined by hand to its real edges in the benchmark's
+// subjects.json (points in percent), that the cut polygon keeps; drawn at 600 pixels at most.
+double keptOfOutline(const QString &name, const Prepared &p)
+{
+    QFile file(QStringLiteral(HOLLYQUILL_PHOTOS "/subjects.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QSize size = p.image.size().scaled(600, 600, Qt::KeepAspectRatio);
+    auto drawn = [&](const QPolygonF &shape) {
+        QImage image(size, QImage::Format_Grayscale8);
+        image.fill(0);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(shape);
+        return image;
+    };
+    QPolygonF outline, cut;
+    for (const QJsonValue &point : QJsonDocument::fromJson(file.readAll()).object().value(name).toArray())
+        outline << QPointF(point[0].toDouble() * size.width() / 100, point[1].toDouble() * size.height() / 100);
+    for (const ScissorPath::Point &point : p.polygon)
+        cut << QPointF(point.x * size.width(), point.y * size.height());
+    const QImage subject = drawn(outline), kept = drawn(cut);
+    qint64 inside = 0, all = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool in = subject.constScanLine(y)[x] >= 128;
+            all += in;
+            inside += in && kept.constScanLine(y)[x] >= 128;
+        }
+    }
+    return all ? static_cast<double>(inside) / static_cast<double>(all) : 0;
 }
 
 } // namespace
@@ -412,6 +453,52 @@ TEST_F(CutoutMakerTest, CutoutsLeaveQtsPaintingPoolFree)
 
     held.release(count);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return delivered == count; }, 20000));
+}
+
+TEST_F(CutoutMakerTest, NoPhotographLosesPartOfItsSubject)
+{
+    // Every photograph of the benchmark's set, at its own size (pasted from a web page) and taken at
+    // 3000 × 2000 (a camera's), cut out by the real masker: the cut goes around the whole subject
+    // outlined by hand to its real edges, or keeps the rough rectangle. The rocket at its own size lost
+    // its nose to a cut across it. Two scissors' seeds, one for each size.
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the cut-out's quality, not its threads: forty masks take half a minute instrumented";
+#endif
+    const QStringList names = QDir(QStringLiteral(HOLLYQUILL_PHOTOS))
+                                  .entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(names.size(), 20);
+    struct Run {
+        QString name;
+        bool enlarged;
+        std::uint64_t seed;
+        std::optional<Outcome> outcome = {};
+    };
+    std::vector<Run> runs;
+    for (const QString &name : names)
+        for (const bool enlarged : {false, true})
+            runs.push_back({name, enlarged, enlarged ? std::uint64_t{7} : std::uint64_t{0x5c155025}});
+    QObject context;
+    for (Run &run : runs) {
+        QImage photo(QStringLiteral(HOLLYQUILL_PHOTOS "/") + run.name);
+        if (run.enlarged)
+            photo = photo.scaled(3000, 2000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        CutoutMaker::Tools t = tools();
+        t.masker = std::make_shared<GrabCutMasker>();
+        t.seed = [seed = run.seed] { return seed; };
+        CutoutMaker::prepare(photo, t, &context, [&run](const Outcome &o) { run.outcome = o; });
+    }
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return std::all_of(runs.begin(), runs.end(), [](const Run &r) { return r.outcome.has_value(); }); },
+        120000));
+    for (const Run &run : runs) {
+        const std::string what = run.name.toStdString() + (run.enlarged ? " enlarged" : " at its own size") +
+                                 ", seed " + std::to_string(run.seed);
+        const auto *p = std::get_if<Prepared>(&*run.outcome);
+        ASSERT_TRUE(p) << what;
+        if (!isRoughRectangle(*p)) {
+            EXPECT_GE(keptOfOutline(QFileInfo(run.name).completeBaseName(), *p), 0.98) << what;
+        }
+    }
 }
 
 TEST(CutoutOutline, RowSpans)

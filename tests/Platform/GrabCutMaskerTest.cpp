@@ -1,4 +1,5 @@
 #include "Platform/GrabCutMasker.h"
+#include "Platform/GrabCutReach.h"
 
 #include "Scenes.h"
 
@@ -182,6 +183,9 @@ TEST(GrabCutMasker, NothingToFind)
              return image;
          }()},
         {"tiny", uniform(Qt::red, 0).scaled(6, 6)},
+        {"busy coloured noise", Scenes::busy(Scenes::Busy::noise, 256)},
+        {"busy confetti", Scenes::busy(Scenes::Busy::confetti, 256)},
+        {"busy hedge of leaves", Scenes::busy(Scenes::Busy::leaves, 256)},
         {"null", QImage()},
     };
     const GrabCutMasker masker;
@@ -236,5 +240,99 @@ TEST(GrabCutMasker, CutFromTheCueAloneKeepsTheWholeAnimal)
         const QImage photo(QStringLiteral(HOLLYQUILL_PHOTOS "/%1.jpg").arg(QLatin1String(name)));
         ASSERT_FALSE(photo.isNull()) << name;
         EXPECT_GE(keptByCut(masker.mask(redrawn(photo)), outlined(QLatin1String(name), photo.size())), 0.98) << name;
+    }
+}
+
+TEST(GrabCutReach, LikelySubjectByTheCutsColourModels)
+{
+    // GrabCut's models from a red disc on green grass; then a picture of patches of each colour.
+    cv::Mat picture(120, 160, CV_8UC3, cv::Scalar(60, 140, 50));
+    cv::circle(picture, {80, 60}, 30, cv::Scalar(200, 40, 40), cv::FILLED);
+    cv::Mat noise(picture.size(), CV_8UC3);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(12));
+    picture = picture + noise - cv::Scalar::all(6); // some texture on both
+    cv::Mat labels, bgModel, fgModel;
+    cv::grabCut(picture, labels, cv::Rect(40, 20, 80, 80), bgModel, fgModel, 1, cv::GC_INIT_WITH_RECT);
+
+    cv::Mat patches(40, 120, CV_8UC3, cv::Scalar(58, 142, 52)); // grass
+    patches(cv::Rect(10, 10, 20, 20)).setTo(cv::Scalar(198, 42, 38)); // the disc's red
+    patches(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(62, 138, 48)); // grass again
+    const cv::Mat likely = GrabCutReach::likelySubject(patches, fgModel, bgModel);
+    EXPECT_EQ(likely.at<uchar>(20, 20), 255);
+    EXPECT_EQ(likely.at<uchar>(20, 60), 0);
+    EXPECT_EQ(likely.at<uchar>(35, 100), 0);
+
+    struct Case {
+        const char *name;
+        cv::Mat fg, bg;
+    };
+    const Case unusable[] = {
+        {"no models", cv::Mat(), cv::Mat()},
+        {"models of another size", cv::Mat::ones(1, 13, CV_64FC1), bgModel},
+        {"models of floats", [&] { cv::Mat f; fgModel.convertTo(f, CV_32F); return f; }(), bgModel},
+    };
+    for (const Case &c : unusable)
+        EXPECT_EQ(cv::countNonZero(GrabCutReach::likelySubject(patches, c.fg, c.bg)), 0) << c.name;
+}
+
+TEST(GrabCutReach, PartsBeyondTheCut)
+{
+    // A subject 100 × 70 in a 320 × 200 picture; the likely subject is the subject and one more shape.
+    // The scissors' least reach is 1.5 % of 320 pixels: 5 pixels around the subject's hull; a part
+    // within 3 % of the longer side (10 pixels) of an edge runs off the picture.
+    const cv::Rect body(100, 50, 100, 70);
+    struct Case {
+        const char *name;
+        cv::Rect more;
+        int beyond; // pixels of the more shape returned
+    };
+    const Case cases[] = {
+        {"a leg below the body", {140, 120, 10, 50}, 10 * 45},
+        {"a nose above it", {145, 20, 8, 30}, 8 * 25},
+        {"a leg within the scissors' reach", {140, 120, 10, 5}, 0},
+        {"a branch running off the picture", {140, 120, 10, 80}, 0},
+        {"a leg ending near the edge", {140, 120, 10, 75}, 0},
+        {"a shape of its own, apart", {20, 150, 30, 30}, 0},
+        {"a speck", {140, 120, 2, 8}, 0},
+    };
+    for (const Case &c : cases) {
+        cv::Mat subject = cv::Mat::zeros(200, 320, CV_8UC1), likely = subject.clone();
+        subject(body).setTo(255);
+        likely(body).setTo(255);
+        likely(c.more).setTo(255);
+        const cv::Mat beyond = GrabCutReach::beyondCut(likely, subject);
+        EXPECT_EQ(cv::countNonZero(beyond), c.beyond) << c.name;
+        EXPECT_EQ(cv::countNonZero(beyond & ~likely), 0) << c.name;
+    }
+}
+
+TEST(GrabCutReach, WidenedToTheWholeSubjectOrNone)
+{
+    // The same body; the likely subject carries on beyond the cut in a leg, or through a thin line into
+    // a patch larger than a part the cut could have missed.
+    const cv::Rect body(100, 50, 100, 70);
+    struct Case {
+        const char *name;
+        std::vector<cv::Rect> more;
+        std::optional<int> widenedBy; // pixels added; none when refused
+    };
+    const Case cases[] = {
+        {"nothing beyond", {}, 0},
+        {"a leg", {{140, 120, 10, 50}}, 10 * 45},
+        {"two legs and a tail", {{110, 120, 8, 40}, {180, 120, 8, 40}, {200, 60, 40, 6}}, 2 * 8 * 35 + 35 * 6},
+        {"a line into a large patch", {{148, 120, 2, 20}, {110, 140, 80, 40}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        cv::Mat subject = cv::Mat::zeros(200, 320, CV_8UC1), likely = subject.clone();
+        subject(body).setTo(255);
+        likely(body).setTo(255);
+        for (const cv::Rect &r : c.more)
+            likely(r).setTo(255);
+        const std::optional<cv::Mat> whole = GrabCutReach::widened(likely, subject);
+        ASSERT_EQ(whole.has_value(), c.widenedBy.has_value()) << c.name;
+        if (whole) {
+            EXPECT_EQ(cv::countNonZero(*whole & ~subject), *c.widenedBy) << c.name;
+            EXPECT_EQ(cv::countNonZero(subject & ~*whole), 0) << c.name;
+        }
     }
 }

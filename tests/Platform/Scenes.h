@@ -185,6 +185,47 @@ inline Scene make(Background background, int w, int h, std::uint64_t seed = 1, d
     return scene;
 }
 
+// A busy picture with no subject, side × side: coloured noise, confetti of every colour, or a hedge of
+// leaves.
+enum class Busy { noise, confetti, leaves };
+
+inline QImage busy(Busy kind, int side = 512)
+{
+    SeededRandom rng(11 + static_cast<std::uint64_t>(kind));
+    auto in = [&](double lo, double hi) { return rng.uniform(lo, hi); };
+    QImage picture(side, side, QImage::Format_RGB32);
+    if (kind == Busy::noise) {
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                picture.setPixel(x, y, qRgb(int(in(0, 256)), int(in(0, 256)), int(in(0, 256))));
+        return picture;
+    }
+    picture.fill(kind == Busy::confetti ? QColor(120, 110, 100) : QColor(30, 60, 25));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double k = side / 512.0;
+    for (int i = 0; i < (kind == Busy::confetti ? 400 : 600); ++i) {
+        if (kind == Busy::confetti) {
+            p.setBrush(QColor::fromHsv(int(in(0, 360)), int(in(60, 256)), int(in(60, 256))));
+            const QRectF r(in(-30, 512) * k, in(-30, 512) * k, in(8, 60) * k, in(8, 60) * k);
+            if (i % 2)
+                p.drawEllipse(r);
+            else
+                p.drawRect(r);
+        } else {
+            p.setBrush(QColor::fromHsv(int(in(70, 130)), int(in(80, 230)), int(in(40, 230))));
+            p.save();
+            p.translate(in(0, side), in(0, side));
+            p.rotate(in(0, 180));
+            p.scale(k, k);
+            p.drawEllipse(QRectF(-in(10, 40), -in(5, 15), in(20, 80), in(10, 30)));
+            p.restore();
+        }
+    }
+    return picture;
+}
+
 // Intersection over union of a mask (any resolution, non-zero inside) with the truth, at the mask's size.
 inline double intersectionOverUnion(const std::vector<std::uint8_t> &mask, int mw, int mh,
                                     const QImage &truth)
