@@ -1,5 +1,6 @@
 #include "Views/Gift/LabelEditor.h"
 
+#include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -29,6 +29,7 @@ const WishItem *findGift(const WishList &list, const QUuid &id)
 QLineEdit *addField(QVBoxLayout *layout, const QString &title, const QString &text)
 {
     auto *field = new QLineEdit(text);
+    field->setMaxLength(int(ListCoding::Limits::textLength)); // a list file holding more is refused
     field->setPlaceholderText(title);
     layout->addWidget(field);
     return field;
