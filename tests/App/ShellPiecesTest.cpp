@@ -2,11 +2,11 @@
 #include "App/LayoutProbe.h"
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
-
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,10 +14,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
-
+#include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -132,7 +134,7 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowAndOtherWordsAreIgnored)
 
 TEST(QuitSignals, ATerminationSignalReachesTheLoop)
 {
-    QuitSignals signals_;
+    QuitSignals signals_(nullptr, std::chrono::minutes(1)); // the test's process is not ended
     ASSERT_TRUE(signals_.isInstalled());
     // Not the quit itself: the test's loop goes on.
     QObject::disconnect(&signals_, &QuitSignals::received, qApp, nullptr);
@@ -140,6 +142,24 @@ TEST(QuitSignals, ATerminationSignalReachesTheLoop)
     ASSERT_EQ(::raise(SIGHUP), 0);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return received.count() == 1; }, 2000));
     EXPECT_EQ(received.value(0).value(0).toInt(), SIGHUP);
+}
+
+// The GUI thread never gets back to its loop (a list being read or shown): the process still ends
+// soon after the signal, of that signal.
+TEST(QuitSignals, AStopSignalEndsTheProcessWhileTheGuiThreadIsBusy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EXIT(
+        {
+            QuitSignals signals_;
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_LT(took.elapsed(), 10000);
 }
 
 TEST(DemoReport, HintsPathsAndNumbers)
