@@ -132,6 +132,37 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowAndOtherWordsAreIgnored)
     EXPECT_FALSE(second.listen(name));
 }
 
+// The storage follows links to its folder, so the guard does too: a folder reached through a link,
+// or not made yet under a linked one, is the same folder, and a launch there finds the running copy.
+TEST(SingleInstance, AFolderReachedThroughALinkIsTheSameFolder)
+{
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath(QStringLiteral("vrai/dossier")));
+    ASSERT_TRUE(QFile::link(top.filePath("vrai"), top.filePath("lien")));
+    ASSERT_TRUE(QFile::link(top.filePath("vrai/dossier"), top.filePath("raccourci")));
+    const auto nameOf = [&top](const char *folder) {
+        return SingleInstance::serverName(top.filePath(QString::fromUtf8(folder))).toStdString();
+    };
+    const QString name = SingleInstance::serverName(top.filePath("vrai/dossier"));
+    for (const char *other : {"lien/dossier", "raccourci", "lien/./dossier/", "raccourci/../dossier"})
+        EXPECT_EQ(nameOf(other), name.toStdString()) << other;
+    EXPECT_EQ(nameOf("lien/pas-encore/dedans"), nameOf("vrai/pas-encore/dedans"));
+    EXPECT_NE(nameOf("vrai/pas-encore"), name.toStdString());
+
+    SingleInstance first;
+    ASSERT_TRUE(first.listen(name));
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+    QLocalSocket asker;
+    asker.connectToServer(SingleInstance::serverName(top.filePath("lien/dossier")), QIODevice::WriteOnly);
+    ASSERT_TRUE(asker.waitForConnected(1000));
+    asker.write(SingleInstance::showWord);
+    asker.flush();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows.count() == 1; }, 2000));
+    SingleInstance second;
+    EXPECT_FALSE(second.listen(SingleInstance::serverName(top.filePath("raccourci"))));
+}
+
 TEST(QuitSignals, ATerminationSignalReachesTheLoop)
 {
     QuitSignals signals_(nullptr, std::chrono::minutes(1)); // the test's process is not ended
