@@ -21,8 +21,10 @@ struct DecodeError : std::runtime_error {
 // What a list file may hold, drawn from what a sheet can show; a file over any of them is refused as
 // damaged (TooLarge), so that reading and showing any list stays short.
 namespace Limits {
-// The smallest gift a sheet keeps (56 points wide) covers the page edge to edge about 160 times.
-inline constexpr std::size_t gifts = 150;
+// A page holds about fifteen new gifts side by side: a hundred cover it six times over, and even at
+// the smallest size a sheet keeps (56 points wide) they only just all show. Showing each costs a few
+// milliseconds of the GUI thread's painting.
+inline constexpr std::size_t gifts = 100;
 // New stickers (36 to 50 points) cover the page edge to edge with about 250 to 390 of them.
 inline constexpr std::size_t stickers = 300;
 // A cut-out's polygon has under a hundred points.
@@ -30,13 +32,13 @@ inline constexpr std::size_t polygonPoints = 500;
 // Each text of a list or a gift, in UTF-16 units: a sheet shows a few hundred characters of any.
 inline constexpr qsizetype textLength = 2000;
 // Bytes of a list file, checked before parsing. The largest list the limits above allow, as encode()
-// writes it (every number at its longest, every character escaped), takes about 12 MB: a list that
+// writes it (every number at its longest, every character escaped), takes about 8 MB: a list that
 // was read is read again once written.
-inline constexpr qsizetype fileBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype fileBytes = 12 * 1024 * 1024;
 } // namespace Limits
 
 // The bytes hold more than a sheet can show: over one of the limits above. what() says which, in
-// French, for the journal ("liste trop grande : 4000 cadeaux, 150 au plus").
+// French, for the journal ("liste trop grande : 4000 cadeaux, 100 au plus").
 struct TooLarge : DecodeError {
     enum class Limit { fileBytes, gifts, stickers, polygonPoints, textLength };
     TooLarge(Limit limit, qint64 found);
