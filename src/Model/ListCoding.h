@@ -13,7 +13,7 @@
 // The JSON form of a list: a strict, deterministic writer and a lenient reader.
 namespace ListCoding {
 
-// The bytes are not a JSON object.
+// The bytes hold no list: they are not a JSON object, or (TooLarge) hold more than a sheet can show.
 struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
