@@ -39,3 +39,34 @@ WishList benchList(int gifts, int stickers)
     }
     return list;
 }
+
+WishList largestAllowedList()
+{
+    using namespace ListCoding;
+    SeededRandom random(2026);
+    const auto text = [](const QString &words) {
+        QString long_;
+        while (long_.size() < Limits::textLength)
+            long_ += words;
+        return long_.left(Limits::textLength);
+    };
+    WishList list = benchList(int(Limits::gifts), int(Limits::stickers));
+    list.title = text(QStringLiteral("Ma très grande liste "));
+    list.greeting = text(QStringLiteral("Cher Père Noël, "));
+    list.message = text(QStringLiteral("Cette année, j'ai été très sage ! "));
+    list.signature = text(QStringLiteral("Plein de bisous ! "));
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        WishItem &item = list.items[i];
+        item.imageFile = QStringLiteral("cadeau-%1.png").arg(i % 10);
+        item.cutPolygon.clear();
+        for (std::size_t k = 0; k < Limits::polygonPoints; ++k) {
+            const double angle = 2 * M_PI * double(k) / double(Limits::polygonPoints);
+            item.cutPolygon.push_back({0.5 + 0.45 * std::cos(angle) * random.uniform(0.95, 1),
+                                       0.5 + 0.45 * std::sin(angle) * random.uniform(0.95, 1)});
+        }
+        item.title = text(QStringLiteral("Cadeau numéro %1 ").arg(i));
+        item.price = text(QStringLiteral("%1,99 € ").arg(i));
+        item.link = text(QStringLiteral("https://www.example.fr/jouets/produit-%1?ref=liste&").arg(i));
+    }
+    return list;
+}

@@ -4,20 +4,41 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 maximumWord = 16;
 
+// The folder's real path, found as the system finds it ("a/link/.." is where the link leads, then up);
+// a part not made yet is joined to the real path of what exists above it.
+QString realFolder(const QString &folder)
+{
+    QString path = QDir::isAbsolutePath(folder) ? folder : QDir::currentPath() + QLatin1Char('/') + folder;
+    QStringList notYet;
+    for (;;) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (!real.isEmpty() || path == QLatin1String("/")) {
+            notYet.prepend(real.isEmpty() ? path : real);
+            return QDir::cleanPath(notYet.join(QLatin1Char('/')));
+        }
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        notYet.prepend(path.mid(slash + 1));
+        path.truncate(std::max<qsizetype>(slash, 1)); // "/" at the top
+    }
+}
+
 } // namespace
 
 QString SingleInstance::serverName(const QString &localFolder)
 {
-    const QByteArray folder = QDir::cleanPath(QDir(localFolder).absolutePath()).toUtf8();
+    const QByteArray folder = realFolder(localFolder).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
     // In the user's own 0700 folder, never in the shared /tmp where another user could take the name.
     const std::optional<QString> own = DropFolder::privateFolder(QStringLiteral("Hollyquill-Instance"));

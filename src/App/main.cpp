@@ -35,6 +35,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QString::fromUtf8(BundleInfo::version));
     QGuiApplication::setDesktopFileName(QStringLiteral("hollyquill"));
     QApplication app(argc, argv);
+    // From here on a stop signal is answered within a second, however busy the GUI thread is.
+    QuitSignals quitSignals;
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/hollyquill.svg")));
 
@@ -52,7 +54,6 @@ int main(int argc, char **argv)
     Langue::installerTraduction(services.settings());
     Application application(services);
     QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
-    QuitSignals quitSignals;
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.

@@ -43,6 +43,37 @@ std::optional<int> zoneOffset(const QString &text, qsizetype at)
 
 namespace ListCoding {
 
+namespace {
+
+QString tooLargeText(TooLarge::Limit limit, qint64 found)
+{
+    using Limit = TooLarge::Limit;
+    const auto said = [found](const char *what, qint64 most) {
+        return QStringLiteral("liste trop grande : ") + QString::number(found) + QLatin1Char(' ') +
+               QString::fromUtf8(what) + QStringLiteral(", ") + QString::number(most) +
+               QStringLiteral(" au plus");
+    };
+    switch (limit) {
+    case Limit::fileBytes:
+        return said("octets", Limits::fileBytes);
+    case Limit::gifts:
+        return said("cadeaux", qint64(Limits::gifts));
+    case Limit::stickers:
+        return said("gommettes", qint64(Limits::stickers));
+    case Limit::polygonPoints:
+        return said("points de découpe pour un cadeau", qint64(Limits::polygonPoints));
+    case Limit::textLength:
+        return said("caractères dans un texte", Limits::textLength);
+    }
+    return {};
+}
+
+} // namespace
+
+TooLarge::TooLarge(Limit limit, qint64 found)
+    : DecodeError(tooLargeText(limit, found).toStdString()), limit(limit), found(found)
+{}
+
 QString uuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();

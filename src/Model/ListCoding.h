@@ -6,15 +6,44 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 
 // The JSON form of a list: a strict, deterministic writer and a lenient reader.
 namespace ListCoding {
 
-// The bytes are not a JSON object.
+// The bytes hold no list: they are not a JSON object, or (TooLarge) hold more than a sheet can show.
 struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// What a list file may hold, drawn from what a sheet can show; a file over any of them is refused as
+// damaged (TooLarge), so that reading and showing any list stays short.
+namespace Limits {
+// A page holds about fifteen new gifts side by side: a hundred cover it six times over, and even at
+// the smallest size a sheet keeps (56 points wide) they only just all show. Showing each costs a few
+// milliseconds of the GUI thread's painting.
+inline constexpr std::size_t gifts = 100;
+// New stickers (36 to 50 points) cover the page edge to edge with about 250 to 390 of them.
+inline constexpr std::size_t stickers = 300;
+// A cut-out's polygon has under a hundred points.
+inline constexpr std::size_t polygonPoints = 500;
+// Each text of a list or a gift, in UTF-16 units: a sheet shows a few hundred characters of any.
+inline constexpr qsizetype textLength = 2000;
+// Bytes of a list file, checked before parsing. The largest list the limits above allow, as encode()
+// writes it (every number at its longest, every character escaped), takes about 8 MB: a list that
+// was read is read again once written.
+inline constexpr qsizetype fileBytes = 12 * 1024 * 1024;
+} // namespace Limits
+
+// The bytes hold more than a sheet can show: over one of the limits above. what() says which, in
+// French, for the journal ("liste trop grande : 4000 cadeaux, 100 au plus").
+struct TooLarge : DecodeError {
+    enum class Limit { fileBytes, gifts, stickers, polygonPoints, textLength };
+    TooLarge(Limit limit, qint64 found);
+    Limit limit;
+    qint64 found; // what the list holds (bytes, pieces, points or UTF-16 units)
 };
 
 // The list holds a date that has no written form (invalid, or a year outside 1...9999).
@@ -28,7 +57,8 @@ struct EncodeError : std::runtime_error {
 QByteArray encode(const WishList &list);
 
 // Reads a list leniently: unreadable fields take their defaults, unreadable gifts and stickers are
-// dropped. Throws DecodeError when the document is not a JSON object.
+// dropped. Throws DecodeError when the document is not a JSON object, TooLarge (a DecodeError) when
+// it holds more than Limits allow; bytes over Limits::fileBytes are refused before parsing.
 WishList decode(const QByteArray &bytes);
 // The same, with the id known from the file name in place of the one inside.
 WishList decode(const QByteArray &bytes, const QUuid &idFromFileName);

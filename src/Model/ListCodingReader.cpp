@@ -22,12 +22,18 @@ QString wellFormed(QString text)
     return QString::fromUtf8(text.toUtf8());
 }
 
+using ListCoding::TooLarge;
+namespace Limits = ListCoding::Limits;
+
 std::optional<QString> stringIn(const QJsonObject &o, QLatin1String key)
 {
     const QJsonValue v = o.value(key);
     if (!v.isString())
         return std::nullopt;
-    return wellFormed(v.toString());
+    QString text = v.toString();
+    if (text.size() > Limits::textLength)
+        throw TooLarge(TooLarge::Limit::textLength, text.size());
+    return wellFormed(std::move(text));
 }
 
 std::optional<double> numberIn(const QJsonValue &v)
@@ -72,6 +78,8 @@ std::optional<std::vector<Point>> polygonIn(const QJsonValue &v)
     if (!v.isArray())
         return std::nullopt;
     const QJsonArray a = v.toArray();
+    if (std::size_t(a.size()) > Limits::polygonPoints)
+        throw TooLarge(TooLarge::Limit::polygonPoints, a.size());
     std::vector<Point> polygon;
     polygon.reserve(std::size_t(a.size()));
     for (const QJsonValue &element : a) {
@@ -225,25 +233,32 @@ QJsonObject documentObject(const QByteArray &bytes)
     return document.object();
 }
 
-// The readable elements of an array field, in order; none when the field is not an array.
+// The readable elements of an array field, in order; none when the field is not an array. Throws
+// TooLarge at the first readable element over most.
 template <typename Element, typename ReadOne>
-std::vector<Element> elementsIn(const QJsonObject &o, QLatin1String key, ReadOne readOne)
+std::vector<Element> elementsIn(const QJsonObject &o, QLatin1String key, std::size_t most,
+                                TooLarge::Limit limit, ReadOne readOne)
 {
     std::vector<Element> elements;
     const QJsonValue value = o.value(key);
     if (!value.isArray())
         return elements;
     const QJsonArray array = value.toArray();
-    elements.reserve(std::size_t(array.size()));
+    elements.reserve(std::min(std::size_t(array.size()), most));
     for (const QJsonValue &element : array) {
-        if (std::optional<Element> read = readOne(element))
+        if (std::optional<Element> read = readOne(element)) {
+            if (elements.size() == most)
+                throw TooLarge(limit, array.size());
             elements.push_back(std::move(*read));
+        }
     }
     return elements;
 }
 
 WishList read(const QByteArray &bytes)
 {
+    if (bytes.size() > Limits::fileBytes)
+        throw TooLarge(TooLarge::Limit::fileBytes, bytes.size());
     const QJsonObject o = documentObject(bytes);
     QDateTime now = QDateTime::currentDateTimeUtc();
     now = now.addMSecs(-now.time().msec());
@@ -261,9 +276,10 @@ WishList read(const QByteArray &bytes)
         list.signature = *text;
     if (const auto paper = stringIn(o, QLatin1String("paper")))
         list.paper = paperStyleFrom(*paper).value_or(PaperStyle::seyes);
-    list.items = elementsIn<WishItem>(o, QLatin1String("items"),
+    list.items = elementsIn<WishItem>(o, QLatin1String("items"), Limits::gifts, TooLarge::Limit::gifts,
                                       [&now](const QJsonValue &v) { return readItem(v, now); });
-    list.stickers = elementsIn<Sticker>(o, QLatin1String("stickers"), readSticker);
+    list.stickers = elementsIn<Sticker>(o, QLatin1String("stickers"), Limits::stickers,
+                                        TooLarge::Limit::stickers, readSticker);
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Import/PictureDecoder.h"
 #include "Model/ImageCache.h"
+#include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Model/SheetState.h"
 #include "Support/Journal.h"
@@ -184,6 +185,12 @@ void PictureImport::cutDone(const CutoutMaker::Outcome &outcome, const std::opti
         // Another list is open now: the gift is not put there; its picture is left to the sweep.
         note(QStringLiteral("cadeau non ajouté, une autre liste est ouverte : ") +
              hints.title.value_or(QStringLiteral("(sans nom)")));
+    } else if (m_store->list().items.size() >= ListCoding::Limits::gifts) {
+        // A list file holding more would be refused: the picture is left to the sweep.
+        m_store->showToast(Langue::texte(
+            QStringLiteral("Ta feuille est pleine ! Enlève un cadeau pour en coller un autre.")));
+        note(QStringLiteral("cadeau non ajouté, la feuille est pleine : ") +
+             hints.title.value_or(QStringLiteral("(sans nom)")));
     } else {
         const auto &prepared = std::get<CutoutMaker::Prepared>(outcome);
         m_images.insert(prepared.fileName, prepared.image);
@@ -209,8 +216,11 @@ void PictureImport::addGift(const CutoutMaker::Prepared &prepared, const std::op
     item.tapeAngle = placement.tapeAngle;
     item.tapeOffset = placement.tapeOffset;
     item.title = hints.title ? TextRules::cleanedGiftTitle(*hints.title) : QString();
-    item.price = hints.price.value_or(QString());
+    // Texts a list file could not hold: a price is cut, a link cut short would lead nowhere.
+    item.price = hints.price.value_or(QString()).left(ListCoding::Limits::textLength);
     item.link = hints.link ? hints.link->toString(QUrl::FullyEncoded) : QString();
+    if (item.link.size() > ListCoding::Limits::textLength)
+        item.link.clear();
     item.addedAt = QDateTime::currentDateTimeUtc();
 
     SheetState &sheet = m_store->sheet();

@@ -189,7 +189,7 @@ FileTime modificationTimeOrPast(const QString &path)
     return modificationTime(path).value_or(distantPast);
 }
 
-std::optional<QByteArray> readRegular(const QString &path, QString *error)
+std::optional<QByteArray> readRegular(const QString &path, QString *error, std::optional<qint64> maxBytes)
 {
     const OpenPlace place(path);
     if (!place.ok(error))
@@ -198,6 +198,11 @@ std::optional<QByteArray> readRegular(const QString &path, QString *error)
     Descriptor file(openRegularForReading(place.folder.fd, place.name, &info));
     if (file.fd < 0) {
         setError(error, errno);
+        return std::nullopt;
+    }
+    const auto tooLarge = [&](qint64 size) { return maxBytes && size > *maxBytes; };
+    if (tooLarge(info.st_size)) {
+        setError(error, EFBIG);
         return std::nullopt;
     }
     QByteArray bytes;
@@ -213,6 +218,11 @@ std::optional<QByteArray> readRegular(const QString &path, QString *error)
         }
         if (n == 0)
             break;
+        // A file still growing is refused all the same.
+        if (tooLarge(bytes.size() + n)) {
+            setError(error, EFBIG);
+            return std::nullopt;
+        }
         bytes.append(buffer, qsizetype(n));
     }
     return bytes;

@@ -55,8 +55,10 @@ struct Entry {
 // The same, the distant past standing for none.
 [[nodiscard]] FileTime modificationTimeOrPast(const QString &path);
 
-// The bytes of a regular file; none for anything else (missing, link, folder, unreadable).
-[[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr);
+// The bytes of a regular file; none for anything else (missing, link, folder, unreadable), and none
+// ("File too large") for a file of more than maxBytes, refused from its size before anything is read.
+[[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr,
+                                                    std::optional<qint64> maxBytes = std::nullopt);
 
 // Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, renames the
 // file over the target, then flushes the folder. A link at the target is replaced, never written through;

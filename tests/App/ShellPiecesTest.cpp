@@ -2,11 +2,11 @@
 #include "App/LayoutProbe.h"
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
-
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,10 +14,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
-
+#include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -130,9 +132,40 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowAndOtherWordsAreIgnored)
     EXPECT_FALSE(second.listen(name));
 }
 
+// The storage follows links to its folder, so the guard does too: a folder reached through a link,
+// or not made yet under a linked one, is the same folder, and a launch there finds the running copy.
+TEST(SingleInstance, AFolderReachedThroughALinkIsTheSameFolder)
+{
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath(QStringLiteral("vrai/dossier")));
+    ASSERT_TRUE(QFile::link(top.filePath("vrai"), top.filePath("lien")));
+    ASSERT_TRUE(QFile::link(top.filePath("vrai/dossier"), top.filePath("raccourci")));
+    const auto nameOf = [&top](const char *folder) {
+        return SingleInstance::serverName(top.filePath(QString::fromUtf8(folder))).toStdString();
+    };
+    const QString name = SingleInstance::serverName(top.filePath("vrai/dossier"));
+    for (const char *other : {"lien/dossier", "raccourci", "lien/./dossier/", "raccourci/../dossier"})
+        EXPECT_EQ(nameOf(other), name.toStdString()) << other;
+    EXPECT_EQ(nameOf("lien/pas-encore/dedans"), nameOf("vrai/pas-encore/dedans"));
+    EXPECT_NE(nameOf("vrai/pas-encore"), name.toStdString());
+
+    SingleInstance first;
+    ASSERT_TRUE(first.listen(name));
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+    QLocalSocket asker;
+    asker.connectToServer(SingleInstance::serverName(top.filePath("lien/dossier")), QIODevice::WriteOnly);
+    ASSERT_TRUE(asker.waitForConnected(1000));
+    asker.write(SingleInstance::showWord);
+    asker.flush();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows.count() == 1; }, 2000));
+    SingleInstance second;
+    EXPECT_FALSE(second.listen(SingleInstance::serverName(top.filePath("raccourci"))));
+}
+
 TEST(QuitSignals, ATerminationSignalReachesTheLoop)
 {
-    QuitSignals signals_;
+    QuitSignals signals_(nullptr, std::chrono::minutes(1)); // the test's process is not ended
     ASSERT_TRUE(signals_.isInstalled());
     // Not the quit itself: the test's loop goes on.
     QObject::disconnect(&signals_, &QuitSignals::received, qApp, nullptr);
@@ -140,6 +173,24 @@ TEST(QuitSignals, ATerminationSignalReachesTheLoop)
     ASSERT_EQ(::raise(SIGHUP), 0);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return received.count() == 1; }, 2000));
     EXPECT_EQ(received.value(0).value(0).toInt(), SIGHUP);
+}
+
+// The GUI thread never gets back to its loop (a list being read or shown): the process still ends
+// soon after the signal, of that signal.
+TEST(QuitSignals, AStopSignalEndsTheProcessWhileTheGuiThreadIsBusy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EXIT(
+        {
+            QuitSignals signals_;
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_LT(took.elapsed(), 10000);
 }
 
 TEST(DemoReport, HintsPathsAndNumbers)

@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 using namespace ModelSamples;
 
@@ -495,4 +497,126 @@ TEST(ListCoding, JsonStringLiteral)
 {
     EXPECT_EQ(ListCoding::jsonString(QStringLiteral("a/b \"c\" \\ é\n\x01")),
               QByteArray("\"a\\/b \\\"c\\\" \\\\ \xc3\xa9\\n\\u0001\""));
+}
+
+namespace {
+
+// A list with n gifts of a four-point polygon and m stickers.
+WishList listOf(std::size_t gifts, std::size_t stickers)
+{
+    WishList list = completeList();
+    list.items.resize(gifts, list.items[0]);
+    for (WishItem &item : list.items)
+        item.id = QUuid::createUuid();
+    list.stickers.resize(stickers, list.stickers[0]);
+    for (Sticker &s : list.stickers)
+        s.id = QUuid::createUuid();
+    return list;
+}
+
+struct SizeCase {
+    const char *what;
+    std::function<void(WishList &)> change;
+    ListCoding::TooLarge::Limit over = ListCoding::TooLarge::Limit::fileBytes;
+};
+
+// The limit the bytes are refused for; none when they are read.
+std::optional<ListCoding::TooLarge::Limit> refusal(const QByteArray &bytes)
+{
+    try {
+        ListCoding::decode(bytes);
+    } catch (const ListCoding::TooLarge &error) {
+        EXPECT_TRUE(QString::fromStdString(error.what()).startsWith("liste trop grande : ")) << error.what();
+        return error.limit;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(ListCoding, AListUpToWhatASheetCanShowIsReadWhole)
+{
+    using namespace ListCoding;
+    const QString longest(Limits::textLength, QChar(u'é'));
+    const SizeCase cases[] = {
+        {"gifts", [](WishList &l) { l = listOf(Limits::gifts, 1); }},
+        {"stickers", [](WishList &l) { l = listOf(1, Limits::stickers); }},
+        {"polygon",
+         [](WishList &l) {
+             l.items[0].cutPolygon.resize(Limits::polygonPoints, Point{0.5, 0.25});
+         }},
+        {"texts",
+         [&longest](WishList &l) {
+             l.title = l.greeting = l.message = l.signature = longest;
+             l.items[0].title = l.items[0].price = l.items[0].link = longest;
+         }},
+    };
+    for (const SizeCase &c : cases) {
+        WishList list = completeList();
+        c.change(list);
+        const QByteArray bytes = encode(list);
+        EXPECT_LE(bytes.size(), Limits::fileBytes) << c.what;
+        EXPECT_EQ(decode(bytes), list) << c.what;
+    }
+    // The largest list the limits allow, written at its longest (every number with the most digits,
+    // every character escaped), is read again once written.
+    const QString escaped(Limits::textLength, QChar(1));
+    const double longestNumber = -2.2250738585072014e-308;
+    WishList largest = listOf(Limits::gifts, Limits::stickers);
+    largest.title = largest.greeting = largest.message = largest.signature = escaped;
+    for (WishItem &item : largest.items) {
+        item.imageFile = item.title = item.price = item.link = escaped;
+        item.cutPolygon.assign(Limits::polygonPoints, Point{longestNumber, longestNumber});
+        item.center = {longestNumber, longestNumber};
+        item.imageAspect = item.width = item.rotation = item.tapeAngle = item.tapeOffset = longestNumber;
+    }
+    for (Sticker &sticker : largest.stickers)
+        sticker.center = {longestNumber, sticker.size = sticker.rotation = longestNumber};
+    const QByteArray largestBytes = encode(largest);
+    EXPECT_LE(largestBytes.size(), Limits::fileBytes);
+    EXPECT_EQ(decode(largestBytes), largest);
+
+    // Elements that cannot be read do not count; white space up to the last byte allowed is fine.
+    WishList list = listOf(Limits::gifts, 0);
+    QByteArray bytes = encode(list).replace("\"items\" : [", "\"items\" : [null, 7, {},");
+    bytes.append(QByteArray(Limits::fileBytes - bytes.size(), ' '));
+    EXPECT_EQ(decode(bytes), list);
+}
+
+TEST(ListCoding, AListOverWhatASheetCanShowIsRefusedAsDamaged)
+{
+    using namespace ListCoding;
+    using Limit = TooLarge::Limit;
+    const QString tooLong(Limits::textLength + 1, QChar(u'a'));
+    const SizeCase cases[] = {
+        {"gifts", [](WishList &l) { l = listOf(Limits::gifts + 1, 0); }, Limit::gifts},
+        {"the old list of 4 000 gifts", [](WishList &l) { l = listOf(4000, 0); }, Limit::gifts},
+        {"stickers", [](WishList &l) { l = listOf(0, Limits::stickers + 1); }, Limit::stickers},
+        {"polygon",
+         [](WishList &l) {
+             l.items[1].cutPolygon.resize(Limits::polygonPoints + 1, Point{0.5, 0.25});
+         },
+         Limit::polygonPoints},
+        {"title", [&tooLong](WishList &l) { l.title = tooLong; }, Limit::textLength},
+        {"greeting", [&tooLong](WishList &l) { l.greeting = tooLong; }, Limit::textLength},
+        {"message", [&tooLong](WishList &l) { l.message = tooLong; }, Limit::textLength},
+        {"signature", [&tooLong](WishList &l) { l.signature = tooLong; }, Limit::textLength},
+        {"gift title", [&tooLong](WishList &l) { l.items[1].title = tooLong; }, Limit::textLength},
+        {"price", [&tooLong](WishList &l) { l.items[1].price = tooLong; }, Limit::textLength},
+        {"link", [&tooLong](WishList &l) { l.items[1].link = tooLong; }, Limit::textLength},
+    };
+    for (const SizeCase &c : cases) {
+        WishList list = completeList();
+        c.change(list);
+        EXPECT_EQ(refusal(encode(list)), c.over) << c.what;
+    }
+    // One byte over, even of white space, is refused before the document is parsed.
+    QByteArray padded = encode(completeList());
+    padded.append(QByteArray(Limits::fileBytes + 1 - padded.size(), ' '));
+    EXPECT_EQ(refusal(padded), Limit::fileBytes);
+    // Refused as damaged: the callers that catch a damaged list catch these.
+    EXPECT_THROW(decode(padded), DecodeError);
+    // A document nested deeper than the parser goes is damaged too.
+    const QByteArray deep = "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
+    EXPECT_THROW(decode(deep), DecodeError);
 }

@@ -297,3 +297,41 @@ TEST_F(StoreImportCutting, APictureBecomesAStoredGiftAndATinyOneAToast)
     EXPECT_EQ(QDir(storage->imagesFolder()).entryList(QDir::Files), QStringList{gift.imageFile});
     EXPECT_TRUE(showing(cuttingFailed));
 }
+
+// The store never makes a list its own files would refuse: a sheet holding as many gifts as a list
+// may hold takes no more, and a hinted text too long to keep is left out.
+TEST_F(StoreImport, AFullSheetTakesNoMoreGiftsAndTooLongHintsAreLeftOut)
+{
+    WishList full = sampleList();
+    while (full.items.size() < ListCoding::Limits::gifts) {
+        WishItem more = full.items[0];
+        more.id = QUuid::createUuid();
+        full.items.push_back(more);
+    }
+    open(full);
+    const QString tooLong(ListCoding::Limits::textLength + 1, QChar(u'9'));
+    const auto cutWith = [&](const Hints &hints) {
+        const auto link = std::make_unique<QMimeData>();
+        link->setText(QStringLiteral("https://shop.example/robot"));
+        ASSERT_TRUE(pictures->importFrom(link.get(), std::nullopt, {}));
+        QImage picture(50, 25, QImage::Format_RGB32);
+        picture.fill(Qt::yellow);
+        resolving.back().done(Result{picture, hints});
+        cuts.back().done(prepared(QStringLiteral("robot-cut.png"), 2));
+    };
+    cutWith(Hints{QStringLiteral("Robot"), std::nullopt, std::nullopt});
+    EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
+    EXPECT_TRUE(showing(QStringLiteral("Ta feuille est pleine ! Enlève un cadeau pour en coller un autre.")));
+    EXPECT_EQ(journal.back(), QStringLiteral("cadeau non ajouté, la feuille est pleine : Robot"));
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_EQ(store->busyCount(), 0);
+
+    store->commit(QStringLiteral("Enlever"), AnimationSpec::none(),
+                  [](WishList &list) { list.items.pop_back(); });
+    cutWith(Hints{QStringLiteral("Robot"), QUrl(QStringLiteral("https://shop.example/") + tooLong), tooLong});
+    ASSERT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
+    EXPECT_EQ(lastGift().title, QStringLiteral("Robot"));
+    EXPECT_EQ(lastGift().link, QString());
+    EXPECT_EQ(lastGift().price, tooLong.left(ListCoding::Limits::textLength));
+    EXPECT_NO_THROW(ListCoding::decode(ListCoding::encode(store->list())));
+}

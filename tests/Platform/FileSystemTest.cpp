@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -109,6 +111,24 @@ TEST_F(FileSystem_, OnlyRegularFilesAreRead)
     EXPECT_EQ(FileSystem::kind(path("absent")), FileSystem::Kind::missing);
     ASSERT_TRUE(QFile::link(path("absent"), path("pendant")));
     EXPECT_TRUE(FileSystem::exists(path("pendant"))); // a dangling link is something
+}
+
+// A file over the most asked for is refused from its size, before anything is read: a sparse
+// terabyte answers at once.
+TEST_F(FileSystem_, AReadRefusesAFileOverTheMostAskedFor)
+{
+    put(path("juste"), QByteArray(1000, 'a'));
+    put(path("trop"), QByteArray(1001, 'a'));
+    QFile huge(path("enorme"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(1) << 40));
+    huge.close();
+    EXPECT_EQ(FileSystem::readRegular(path("juste"), nullptr, 1000), QByteArray(1000, 'a'));
+    for (const char *name : {"trop", "enorme"}) {
+        QString error;
+        EXPECT_FALSE(FileSystem::readRegular(path(name), &error, 1000)) << name;
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG))) << name;
+    }
 }
 
 TEST_F(FileSystem_, CopiesKeepTheModificationDateToTheNanosecond)

@@ -1,5 +1,6 @@
 #include "Views/Gift/LabelEditor.h"
 
+#include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -28,6 +28,7 @@ const WishItem *findGift(const WishList &list, const QUuid &id)
 QLineEdit *addField(QVBoxLayout *layout, const QString &title, const QString &text)
 {
     auto *field = new QLineEdit(text);
+    field->setMaxLength(int(ListCoding::Limits::textLength)); // a list file holding more is refused
     field->setPlaceholderText(title);
     layout->addWidget(field);
     return field;

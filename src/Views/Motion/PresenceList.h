@@ -29,8 +29,11 @@ public:
                 change.entered.push_back(key);
             }
         }
+        // Looked up sorted, so that an update costs n log n comparisons, not n².
+        std::vector<Key> sorted = present;
+        std::sort(sorted.begin(), sorted.end());
         for (auto &[key, presence] : m_items) {
-            if (presence.isPresent() && std::find(present.begin(), present.end(), key) == present.end()) {
+            if (presence.isPresent() && !std::binary_search(sorted.begin(), sorted.end(), key)) {
                 presence.setPresent(false, now);
                 change.left.push_back(key);
             }

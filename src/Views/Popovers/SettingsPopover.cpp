@@ -1,11 +1,12 @@
 #include "Views/Popovers/SettingsPopover.h"
 
+#include "Model/ListCoding.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
-#include "Views/Popovers/GrowingTextEdit.h"
-#include "Views/Popovers/PaperTile.h"
 #include "Views/Items/PopoverParts.h"
 #include "Views/Items/SheetContext.h"
+#include "Views/Popovers/GrowingTextEdit.h"
+#include "Views/Popovers/PaperTile.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -13,8 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -72,6 +74,18 @@ void showText(QLineEdit *field, const QString &text)
     field->setCursorPosition(std::min(cursor, int(text.size())));
 }
 
+// A list file holding a longer text is refused: what goes past the limit is taken off the end.
+void keepWithinLimit(QPlainTextEdit *field)
+{
+    const int most = int(ListCoding::Limits::textLength);
+    if (field->document()->characterCount() - 1 <= most)
+        return;
+    QTextCursor excess(field->document());
+    excess.setPosition(most);
+    excess.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    excess.removeSelectedText();
+}
+
 } // namespace
 
 SettingsPopover::SettingsPopover(SheetContext &context, std::function<void()> onNewList, QWidget *parent)
@@ -125,12 +139,14 @@ QWidget *SettingsPopover::textField(Text which, const QString &caption, const QS
         m_message->setFont(PopoverParts::smallFont());
         // Only the user's edits go to the store; what the store says is shown without echo.
         connect(m_message, &QPlainTextEdit::textChanged, this, [this, &store] {
+            keepWithinLimit(m_message);
             if (m_message->toPlainText() != store.list().message)
                 store.setText(Text::message, m_message->toPlainText());
         });
         control = m_message;
     } else {
         auto *line = new QLineEdit;
+        line->setMaxLength(int(ListCoding::Limits::textLength)); // a list file holding more is refused
         line->setPlaceholderText(Langue::texteEntier(placeholder));
         line->setFont(PopoverParts::smallFont());
         connect(line, &QLineEdit::textEdited, this, [which, &store](const QString &text) { store.setText(which, text); });

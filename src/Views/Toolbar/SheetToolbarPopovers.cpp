@@ -1,7 +1,9 @@
 // The tool bar's three popovers and its capsule.
 #include "Drawing/Layer.h"
 #include "Drawing/PainterKit.h"
+#include "Model/ListCoding.h"
 #include "Model/ListStore.h"
+#include "Support/Langue.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
@@ -84,7 +86,16 @@ ToolbarPopupCalls SheetToolbar::callsFor(ToolbarPopover which)
         if (m_actions.newList)
             m_actions.newList->trigger();
     };
-    calls.pick = [this](StickerKind kind) { m_context.store.addSticker(kind); };
+    calls.pick = [this](StickerKind kind) {
+        ListStore &store = m_context.store;
+        // A list file holding more would be refused.
+        if (store.list().stickers.size() >= ListCoding::Limits::stickers) {
+            store.showToast(Langue::texte(QStringLiteral(
+                "Ta feuille est pleine de gommettes ! Enlève-en une pour en coller une autre.")));
+            return;
+        }
+        store.addSticker(kind);
+    };
     return calls;
 }
 

@@ -1,8 +1,12 @@
 // The gift's label editor on a real store: what a save records, and that it never undoes what
 // happened to the gift while the editor was open.
-#include "../ViewContextFixture.h"
 #include "Views/Gift/LabelEditor.h"
 
+#include "../ViewContextFixture.h"
+#include "Model/ListCoding.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +79,24 @@ TEST_F(LabelEditorTest, ReturnSavesAndStaysOpenClosingSavesWhatWasTypedSince)
     editor->close();
     EXPECT_EQ(steps(), (QStringList{QStringLiteral("Modifier l'étiquette"), QStringLiteral("Modifier l'étiquette")}));
     EXPECT_EQ(gift().price, QStringLiteral(" 12,50 € ")); // stored as typed
+}
+
+// A list file holding a longer text would be refused: pasted text is kept up to what a list may hold.
+TEST_F(LabelEditorTest, APastedTextIsKeptUpToWhatAListMayHold)
+{
+    const qsizetype most = ListCoding::Limits::textLength;
+    QGuiApplication::clipboard()->setText(QString(most + 10, QChar(u'7')));
+    LabelEditor *editor = openEditor();
+    for (QLineEdit *field : {editor->titleField(), editor->priceField(), editor->linkField()}) {
+        field->setFocus();
+        QTest::keySequence(field, QKeySequence::SelectAll);
+        QTest::keySequence(field, QKeySequence::Paste);
+    }
+    editor->close();
+    const QString kept(most, QChar(u'7'));
+    for (const QString &text : {gift().title, gift().price, gift().link})
+        EXPECT_TRUE(text == kept) << text.size();
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(LabelEditorTest, ASaveKeepsWhatHappenedToTheGiftWhileTheEditorWasOpen)

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <set>
 
 TEST(Transition, LooksAlongTheWayInAndOut)
 {
@@ -68,4 +69,49 @@ TEST(PresenceList, AnItemBackBeforeItsExitEndedReturnsFromWhereItIs)
     EXPECT_TRUE(items.find(a)->isPresent());
     EXPECT_EQ(items.find(a)->amount(items.restTime()), 1);
     EXPECT_TRUE(items.takeEnded(10).empty());
+}
+
+namespace {
+
+// An id that counts how often it is compared.
+struct CountedId {
+    int value = 0;
+    static inline long comparisons = 0;
+    bool operator<(const CountedId &other) const
+    {
+        ++comparisons;
+        return value < other.value;
+    }
+    bool operator==(const CountedId &other) const
+    {
+        ++comparisons;
+        return value == other.value;
+    }
+};
+
+} // namespace
+
+// Showing a list costs in proportion to its pieces: each id is compared with a few others, not with
+// every other one (4 000 ids once took 16 million comparisons a publication).
+TEST(PresenceList, AnUpdateComparesEachIdWithOnlyAFewOthers)
+{
+    constexpr int n = 4000;
+    std::vector<CountedId> first, second;
+    for (int i = 0; i < n; ++i) {
+        first.push_back({i});
+        second.push_back({(i * 7919) % (2 * n)}); // about half of them new, in another order
+    }
+    PresenceList<CountedId> items;
+    for (const auto *present : {&first, &second}) {
+        CountedId::comparisons = 0;
+        items.update(*present, 0);
+        EXPECT_LT(CountedId::comparisons, 100L * n);
+    }
+    std::set<int> shown;
+    for (const CountedId &id : second)
+        shown.insert(id.value);
+    for (const auto *present : {&first, &second}) {
+        for (const CountedId &id : *present)
+            EXPECT_EQ(items.find(id)->isPresent(), shown.count(id.value) == 1) << id.value;
+    }
 }

@@ -1,9 +1,11 @@
+#include "Views/Popovers/LibraryView.h"
+
 #include "../../Model/ListStoreFixture.h"
 #include "../KeepRender.h"
+#include "Model/ListCoding.h"
 #include "TestSupport.h"
 #include "Views/Popovers/LibraryPopover.h"
 #include "Views/Popovers/LibraryRow.h"
-#include "Views/Popovers/LibraryView.h"
 #include "Views/Toolbar/ToolbarPopups.h"
 
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
-
 #include <cstdlib>
 
 namespace {
@@ -133,7 +134,8 @@ TEST_F(LibraryFixture, ScrollHeightFollowsTheNumberOfLists)
 TEST_F(LibraryFixture, RowsShowTitlesCountsAndDatesNewestFirst)
 {
     WishList big = saved(QString(), 0, 2 * 86400 + 60, ids[2]);
-    big.items.resize(1234, ModelSamples::gift("20000000-0000-4000-8000-000000000001"));
+    // As many gifts as a list may hold (the count's grouping is LibraryFormat's own test).
+    big.items.resize(ListCoding::Limits::gifts, ModelSamples::gift("20000000-0000-4000-8000-000000000001"));
     storage->save(big);
     setAge(big.id, 2 * 86400 + 60);
     saved(QStringLiteral("Vélo"), 1, 3 * 3600, ids[1]);
@@ -145,9 +147,10 @@ TEST_F(LibraryFixture, RowsShowTitlesCountsAndDatesNewestFirst)
         const char *title, *count, *date;
         bool current;
     };
+    const QByteArray most = QByteArray::number(qulonglong(ListCoding::Limits::gifts));
     const Expected expected[] = {{"Ma liste", "2", nullptr, true},
                                  {"Vélo", "1", "il y a 3 heures", false},
-                                 {"Hollyquill", "1\u202F234", "avant-hier", false}};
+                                 {"Hollyquill", most.constData(), "avant-hier", false}};
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i]->titleText(), QString::fromUtf8(expected[i].title));

@@ -1,17 +1,22 @@
 // "Ma feuille" on a real store and real preferences: texts written without undo and saved once
 // after typing stops, paper tiles as undo steps, switches bound both ways.
+#include "Views/Popovers/SettingsPopover.h"
+
 #include "../../Drawing/Renders.h"
 #include "../ViewContextFixture.h"
 #include "Drawing/PaperSwatch.h"
+#include "Model/ListCoding.h"
 #include "Support/Theme.h"
 #include "Views/Popovers/GrowingTextEdit.h"
 #include "Views/Popovers/PaperTile.h"
-#include "Views/Popovers/SettingsPopover.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -87,6 +92,27 @@ TEST_F(SettingsPopoverTest, TextsChangedElsewhereShowWithoutMovingTheCursorOrWri
     EXPECT_EQ(title->cursorPosition(), 2);
     EXPECT_EQ(popover->messageField()->toPlainText(), QStringLiteral("Bonjour"));
     EXPECT_EQ(emitted(QStringLiteral("list")), emissionsBefore + 2); // shown, not echoed
+}
+
+// A list file holding a longer text would be refused: pasted text is kept up to what a list may hold,
+// and the last character may still be typed over once that is reached.
+TEST_F(SettingsPopoverTest, APastedTextIsKeptUpToWhatAListMayHold)
+{
+    const qsizetype most = ListCoding::Limits::textLength;
+    QGuiApplication::clipboard()->setText(QString(most + 10, QChar(u'é')));
+    for (const Text which : {Text::title, Text::greeting, Text::signature, Text::message}) {
+        QWidget *field = which == Text::message ? static_cast<QWidget *>(popover->messageField())
+                                                : popover->lineField(which);
+        field->setFocus();
+        QTest::keySequence(field, QKeySequence::SelectAll);
+        QTest::keySequence(field, QKeySequence::Paste);
+        EXPECT_TRUE(listText(which) == QString(most, QChar(u'é')))
+            << int(which) << ": " << listText(which).size();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        typeText(field, QStringLiteral("!!"));
+        EXPECT_TRUE(listText(which) == QString(most - 1, QChar(u'é')) + QLatin1Char('!')) << int(which);
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(SettingsPopoverTest, ATileIsOnePaperStepAndTheSelectedTileNone)

@@ -1,7 +1,9 @@
 // The tool bar: journal lines before actions, silent menus, the switches following their actions, and
 // the popovers' toggling, on a real store with recording actions.
-#include "../Sticker/StickerFixture.h"
 #include "Views/Toolbar/SheetToolbar.h"
+
+#include "../Sticker/StickerFixture.h"
+#include "Model/ListCoding.h"
 #include "Views/Items/Popover.h"
 #include "Views/Sticker/StickerPalette.h"
 #include "Views/Toolbar/ToolItem.h"
@@ -232,6 +234,27 @@ TEST_F(SheetToolbarTest, ClickingTheOpenPopoversToolClosesItWithoutReopening)
     scene.sendEvent(stickers, &release);
     EXPECT_FALSE(bar->isShown(ToolbarPopover::stickers));
     EXPECT_EQ(popups[0]->opened, 2);
+}
+
+// A list file holding more stickers would be refused: a full sheet says so and takes none.
+TEST_F(SheetToolbarTest, AFullSheetTakesNoMoreStickers)
+{
+    std::vector<Sticker> full(ListCoding::Limits::stickers - 1,
+                              Sticker{{}, StickerKind::star, {300, 400}, 40, 0});
+    for (Sticker &sticker : full)
+        sticker.id = QUuid::createUuid();
+    store->commit(QStringLiteral("Coller"), AnimationSpec::none(),
+                  [&full](WishList &list) { list.stickers = full; });
+    tool("star.fill")->click();
+    calls[0].pick(StickerKind::heart);
+    ASSERT_EQ(store->list().stickers.size(), ListCoding::Limits::stickers);
+    EXPECT_FALSE(store->toast());
+    calls[0].pick(StickerKind::bell);
+    EXPECT_EQ(store->list().stickers.size(), ListCoding::Limits::stickers);
+    ASSERT_TRUE(store->toast());
+    EXPECT_EQ(store->toast()->text,
+              QStringLiteral("Ta feuille est pleine de gommettes ! Enlève-en une pour en coller une autre."));
+    EXPECT_TRUE(bar->isShown(ToolbarPopover::stickers));
 }
 
 TEST_F(SheetToolbarTest, NewListClosesItsPopoverFirst)

@@ -1,0 +1,291 @@
+// The largest list a list file may hold, and lists beyond it.
+// - showGifts/N: N gifts (with N stickers) published into the open list of a sheet shown offscreen at
+//   s = 1, then the frame that shows them painted; fitted against N, up to the most a list holds.
+// - decode: reading the largest allowed list, and refusing the old 4 000-gift list (1.6 MB) and a
+//   file one byte over the limit.
+// - launch: the built application started on a scratch folder whose open list is the largest allowed
+//   one, or the old 4 000-gift one: the first painted frame after the start, the longest the GUI
+//   thread then went without answering (the journal's watchdog, over 0.3 s only), the peak memory of
+//   the process, and the time from SIGTERM to its end.
+#include "BenchLists.h"
+#include "BenchParts.h"
+#include "Model/ImageCache.h"
+#include "Model/ListCoding.h"
+#include "Model/ListStore.h"
+#include "Model/Preferences.h"
+#include "Model/Storage.h"
+#include "Views/Items/SheetContext.h"
+#include "Views/Motion/FrameClock.h"
+#include "Views/Sheet/SheetScene.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsView>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr QSizeF window{656, 920};
+
+// A cut-out picture: a coloured oval on a transparent ground.
+QImage cutout(int i)
+{
+    QImage picture(900, 700, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv((i * 37) % 360, 180, 220));
+    p.drawEllipse(QRectF(40, 30, 820, 640));
+    return picture;
+}
+
+// The gifts of the largest allowed list, the first n of them, with as many stickers.
+WishList firstGifts(int n)
+{
+    WishList list = largestAllowedList();
+    list.items.resize(std::size_t(n));
+    list.stickers.resize(std::size_t(n));
+    return list;
+}
+
+// The list of 4 000 gifts that once froze the sheet: short polygons, about 400 bytes a gift.
+WishList oldListOf4000()
+{
+    WishList list = benchList(4000, 0);
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        list.items[i].imageFile = QStringLiteral("cadeau-%1.png").arg(i % 10);
+        list.items[i].cutPolygon.resize(4);
+        list.items[i].title = QStringLiteral("Cadeau %1").arg(i);
+        list.items[i].price.clear();
+        list.items[i].link.clear();
+    }
+    return list;
+}
+
+struct Sheet {
+    QTemporaryDir folder;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<ImageCache> images;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::unique_ptr<ListStore> store;
+    std::unique_ptr<QSettings> preferencesFile;
+    std::unique_ptr<Preferences> preferences;
+    ManualFrameClock clock{760000000};
+    std::unique_ptr<SheetContext> context;
+    std::unique_ptr<SheetScene> scene;
+    std::unique_ptr<QGraphicsView> view;
+
+    Sheet()
+    {
+        Storage::Configuration configuration;
+        configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
+        configuration.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration);
+        images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+        for (int i = 0; i < 10; ++i)
+            images->insert(QStringLiteral("cadeau-%1.png").arg(i), cutout(i));
+        const WishList list = WishList::makeNew();
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        ListStore::Services services;
+        services.storage = storage.get();
+        services.scheduler = scheduler;
+        services.images = images.get();
+        services.play = [](ListStore::Sound) {};
+        services.journal = [](const QString &) {};
+        BenchParts::fillStore(services);
+        store = std::make_unique<ListStore>(services);
+        preferencesFile =
+            std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        preferences = std::make_unique<Preferences>(*preferencesFile);
+        context.reset(new SheetContext{
+            *store, store->sheet(), *images, *scheduler, clock, preferences.get(), {}, {}, nullptr, nullptr});
+        scene = std::make_unique<SheetScene>(*context);
+        scene->setContentSize(window);
+        view = std::make_unique<QGraphicsView>(scene.get());
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->resize(window.toSize());
+        view->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+void showGifts(benchmark::State &state)
+{
+    const int gifts = int(state.range(0));
+    const WishList many = firstGifts(gifts);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sheet = std::make_unique<Sheet>();
+        state.ResumeTiming();
+        sheet->store->commit(QStringLiteral("Coller"), AnimationSpec::none(), [&many](WishList &list) {
+            list.items = many.items;
+            list.stickers = many.stickers;
+        });
+        sheet->view->viewport()->repaint();
+        state.PauseTiming();
+        sheet.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(gifts);
+}
+BENCHMARK(showGifts)
+    ->Arg(int(ListCoding::Limits::gifts) / 4)
+    ->Arg(int(ListCoding::Limits::gifts) / 2)
+    ->Arg(int(ListCoding::Limits::gifts) * 3 / 4)
+    ->Arg(int(ListCoding::Limits::gifts))
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void decode(benchmark::State &state, const std::function<QByteArray()> &make)
+{
+    const QByteArray bytes = make();
+    bool refused = false;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(ListCoding::decode(bytes));
+        } catch (const ListCoding::TooLarge &) {
+            refused = true;
+        }
+    }
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK_CAPTURE(decode, largestAllowed, [] {
+    return ListCoding::encode(largestAllowedList());
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, old4000Gifts, [] {
+    return ListCoding::encode(oldListOf4000());
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, oneByteOver, [] {
+    QByteArray bytes = ListCoding::encode(benchList(1, 0));
+    return bytes.append(QByteArray(ListCoding::Limits::fileBytes + 1 - bytes.size(), ' '));
+})->Unit(benchmark::kMillisecond);
+
+// ---- The built application ------------------------------------------------------------------------
+
+std::optional<QString> read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+// The longest stall the journal's watchdog reported, in seconds (0 when none over 0.3 s).
+double longestStall(const QString &journal)
+{
+    static const QRegularExpression busy(QStringLiteral("app occupée pendant ([0-9.]+) s"));
+    double longest = 0;
+    auto it = busy.globalMatch(read(journal).value_or(QString()));
+    while (it.hasNext())
+        longest = std::max(longest, it.next().captured(1).toDouble());
+    return longest;
+}
+
+// "VmHWM" of the process, in MB.
+double peakMemoryMB(qint64 pid)
+{
+    const QString status = read(QStringLiteral("/proc/%1/status").arg(pid)).value_or(QString());
+    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s+([0-9]+) kB"));
+    const QRegularExpressionMatch match = peak.match(status);
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
+}
+
+void launch(benchmark::State &state, const std::function<WishList()> &make)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    for (const char *folder :
+         {"home", "config", "data", "cache", "run", "tmp", "dossier/listes", "dossier/Découpages"})
+        dir.mkpath(QString::fromUtf8(folder));
+    QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const WishList list = make();
+    for (int i = 0; i < 10; ++i)
+        cutout(i).save(dir.filePath(QStringLiteral("dossier/Découpages/cadeau-%1.png").arg(i)));
+    QFile file(dir.filePath("dossier/listes/" + ListCoding::uuidText(list.id) + ".json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(ListCoding::encode(list)) < 0) {
+        state.SkipWithError("the list could not be written");
+        return;
+    }
+    file.close();
+    QFile record(dir.filePath("dossier/etat.json"));
+    record.open(QIODevice::WriteOnly);
+    record.write(QJsonDocument(QJsonObject{{"listeOuverte", ListCoding::uuidText(list.id)}}).toJson());
+    record.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const std::pair<const char *, const char *> folders[] = {
+        {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"},
+        {"XDG_DATA_HOME", "data"},  {"XDG_CACHE_HOME", "cache"},
+        {"XDG_RUNTIME_DIR", "run"}, {"TMPDIR", "tmp"}};
+    for (const auto &[name, folder] : folders)
+        env.insert(QString::fromLatin1(name), dir.filePath(QString::fromLatin1(folder)));
+    env.insert("HOLLYQUILL_DOSSIER", dir.filePath("dossier"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    double stall = 0, peak = 0, stop = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const QString journal = dir.filePath(QStringLiteral("journal-%1.txt").arg(run++));
+        env.insert("HOLLYQUILL_JOURNAL", journal);
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProgram(QStringLiteral(HOLLYQUILL_BINARY));
+        QElapsedTimer clock;
+        clock.start();
+        app.start();
+        bool shown = false;
+        while (!(shown =
+                     read(journal).value_or(QString()).contains(QStringLiteral("première image affichée"))) &&
+               clock.elapsed() < 30000)
+            QThread::msleep(5);
+        const double firstFrame = clock.nsecsElapsed() / 1e9;
+        // What the GUI thread does once the first frame is up: the gifts' looks, the watchdog's reports.
+        QThread::msleep(1500);
+        peak = peakMemoryMB(app.processId());
+        stall = longestStall(journal);
+        QElapsedTimer stopping;
+        stopping.start();
+        app.terminate();
+        app.waitForFinished(10000);
+        stop = stopping.nsecsElapsed() / 1e6;
+        if (!shown) {
+            state.SkipWithError("no first frame in the journal");
+            break;
+        }
+        state.SetIterationTime(firstFrame);
+    }
+    state.counters["bytes"] = double(ListCoding::encode(list).size());
+    state.counters["longest_stall_ms"] = stall * 1000;
+    state.counters["peak_MB"] = peak;
+    state.counters["stop_ms"] = stop;
+}
+BENCHMARK_CAPTURE(launch, largestAllowed, largestAllowedList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(launch, old4000Gifts, oldListOf4000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
