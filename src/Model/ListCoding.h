@@ -21,18 +21,21 @@ struct DecodeError : std::runtime_error {
 // What a list file may hold, drawn from what a sheet can show; a file over any of them is refused as
 // damaged (TooLarge), so that reading and showing any list stays short.
 namespace Limits {
-// A page holds about fifteen new gifts side by side: a hundred cover it six times over, and even at
-// the smallest size a sheet keeps (56 points wide) they only just all show. Showing each costs a few
-// milliseconds of the GUI thread's painting.
-inline constexpr std::size_t gifts = 100;
+// A page holds about fifteen new gifts side by side: sixty cover it four times over. A sheet takes new
+// gifts and stickers up to these; a file may hold twice as many, so that two copies of a full sheet
+// that each added their own, merged, still read. Showing each gift costs a few milliseconds of the GUI
+// thread's painting.
+inline constexpr std::size_t sheetGifts = 60;
 // New stickers (36 to 50 points) cover the page edge to edge with about 250 to 390 of them.
-inline constexpr std::size_t stickers = 300;
+inline constexpr std::size_t sheetStickers = 150;
+inline constexpr std::size_t gifts = 2 * sheetGifts;
+inline constexpr std::size_t stickers = 2 * sheetStickers;
 // A cut-out's polygon has under a hundred points.
 inline constexpr std::size_t polygonPoints = 500;
 // Each text of a list or a gift, in UTF-16 units: a sheet shows a few hundred characters of any.
 inline constexpr qsizetype textLength = 2000;
 // Bytes of a list file, checked before parsing. The largest list the limits above allow, as encode()
-// writes it (every number at its longest, every character escaped), takes about 8 MB: a list that
+// writes it (every number at its longest, every character escaped), takes about 9 MB: a list that
 // was read is read again once written.
 inline constexpr qsizetype fileBytes = 12 * 1024 * 1024;
 } // namespace Limits

@@ -185,7 +185,7 @@ void PictureImport::cutDone(const CutoutMaker::Outcome &outcome, const std::opti
         // Another list is open now: the gift is not put there; its picture is left to the sweep.
         note(QStringLiteral("cadeau non ajouté, une autre liste est ouverte : ") +
              hints.title.value_or(QStringLiteral("(sans nom)")));
-    } else if (m_store->list().items.size() >= ListCoding::Limits::gifts) {
+    } else if (m_store->list().items.size() >= ListCoding::Limits::sheetGifts) {
         // A list file holding more would be refused: the picture is left to the sweep.
         m_store->showToast(Langue::texte(
             QStringLiteral("Ta feuille est pleine ! Enlève un cadeau pour en coller un autre.")));

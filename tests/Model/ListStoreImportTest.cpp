@@ -298,12 +298,12 @@ TEST_F(StoreImportCutting, APictureBecomesAStoredGiftAndATinyOneAToast)
     EXPECT_TRUE(showing(cuttingFailed));
 }
 
-// The store never makes a list its own files would refuse: a sheet holding as many gifts as a list
-// may hold takes no more, and a hinted text too long to keep is left out.
+// The store never makes a list its own files would refuse: a full sheet takes no more gifts, and a
+// hinted text too long to keep is left out.
 TEST_F(StoreImport, AFullSheetTakesNoMoreGiftsAndTooLongHintsAreLeftOut)
 {
     WishList full = sampleList();
-    while (full.items.size() < ListCoding::Limits::gifts) {
+    while (full.items.size() < ListCoding::Limits::sheetGifts) {
         WishItem more = full.items[0];
         more.id = QUuid::createUuid();
         full.items.push_back(more);
@@ -320,7 +320,7 @@ TEST_F(StoreImport, AFullSheetTakesNoMoreGiftsAndTooLongHintsAreLeftOut)
         cuts.back().done(prepared(QStringLiteral("robot-cut.png"), 2));
     };
     cutWith(Hints{QStringLiteral("Robot"), std::nullopt, std::nullopt});
-    EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
+    EXPECT_EQ(store->list().items.size(), ListCoding::Limits::sheetGifts);
     EXPECT_TRUE(showing(QStringLiteral("Ta feuille est pleine ! Enlève un cadeau pour en coller un autre.")));
     EXPECT_EQ(journal.back(), QStringLiteral("cadeau non ajouté, la feuille est pleine : Robot"));
     EXPECT_EQ(undo.count(), 0);
@@ -329,7 +329,7 @@ TEST_F(StoreImport, AFullSheetTakesNoMoreGiftsAndTooLongHintsAreLeftOut)
     store->commit(QStringLiteral("Enlever"), AnimationSpec::none(),
                   [](WishList &list) { list.items.pop_back(); });
     cutWith(Hints{QStringLiteral("Robot"), QUrl(QStringLiteral("https://shop.example/") + tooLong), tooLong});
-    ASSERT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
+    ASSERT_EQ(store->list().items.size(), ListCoding::Limits::sheetGifts);
     EXPECT_EQ(lastGift().title, QStringLiteral("Robot"));
     EXPECT_EQ(lastGift().link, QString());
     EXPECT_EQ(lastGift().price, tooLong.left(ListCoding::Limits::textLength));

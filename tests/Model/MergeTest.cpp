@@ -1,3 +1,4 @@
+#include "Model/ListCoding.h"
 #include "Model/WishList.h"
 #include "ModelSamples.h"
 
@@ -222,4 +223,29 @@ TEST(ListMerge, EachFieldChangedHereKeepsItsValueTheRestComesFromThere)
         c.expect(expected);
         EXPECT_EQ(WishList::merged(base, mine, theirs), expected);
     }
+}
+
+// Two copies that each filled the sheet from one base merge into a list their files still read.
+TEST(ListMerge, TwoFullSheetsMergedStillRead)
+{
+    using namespace ListCoding;
+    const WishList base = completeList();
+    const auto filled = [&base] {
+        WishList list = base;
+        while (list.items.size() < Limits::sheetGifts) {
+            WishItem more = base.items[0];
+            more.id = QUuid::createUuid();
+            list.items.push_back(more);
+        }
+        while (list.stickers.size() < Limits::sheetStickers)
+            list.stickers.push_back(Sticker{QUuid::createUuid(), StickerKind::star, {300, 400}, 40, 0});
+        return list;
+    };
+    const WishList mine = filled();
+    const WishList theirs = filled();
+    const WishList both = WishList::merged(base, mine, theirs);
+    ASSERT_GT(both.items.size(), Limits::sheetGifts);
+    ASSERT_GT(both.stickers.size(), Limits::sheetStickers);
+    EXPECT_EQ(decode(encode(both)), both);
+    EXPECT_EQ(decode(encode(WishList::union_(mine, theirs))), WishList::union_(mine, theirs));
 }

@@ -89,7 +89,7 @@ ToolbarPopupCalls SheetToolbar::callsFor(ToolbarPopover which)
     calls.pick = [this](StickerKind kind) {
         ListStore &store = m_context.store;
         // A list file holding more would be refused.
-        if (store.list().stickers.size() >= ListCoding::Limits::stickers) {
+        if (store.list().stickers.size() >= ListCoding::Limits::sheetStickers) {
             store.showToast(Langue::texte(QStringLiteral(
                 "Ta feuille est pleine de gommettes ! Enlève-en une pour en coller une autre.")));
             return;

@@ -236,10 +236,10 @@ TEST_F(SheetToolbarTest, ClickingTheOpenPopoversToolClosesItWithoutReopening)
     EXPECT_EQ(popups[0]->opened, 2);
 }
 
-// A list file holding more stickers would be refused: a full sheet says so and takes none.
+// A full sheet says so and takes no more stickers.
 TEST_F(SheetToolbarTest, AFullSheetTakesNoMoreStickers)
 {
-    std::vector<Sticker> full(ListCoding::Limits::stickers - 1,
+    std::vector<Sticker> full(ListCoding::Limits::sheetStickers - 1,
                               Sticker{{}, StickerKind::star, {300, 400}, 40, 0});
     for (Sticker &sticker : full)
         sticker.id = QUuid::createUuid();
@@ -247,10 +247,10 @@ TEST_F(SheetToolbarTest, AFullSheetTakesNoMoreStickers)
                   [&full](WishList &list) { list.stickers = full; });
     tool("star.fill")->click();
     calls[0].pick(StickerKind::heart);
-    ASSERT_EQ(store->list().stickers.size(), ListCoding::Limits::stickers);
+    ASSERT_EQ(store->list().stickers.size(), ListCoding::Limits::sheetStickers);
     EXPECT_FALSE(store->toast());
     calls[0].pick(StickerKind::bell);
-    EXPECT_EQ(store->list().stickers.size(), ListCoding::Limits::stickers);
+    EXPECT_EQ(store->list().stickers.size(), ListCoding::Limits::sheetStickers);
     ASSERT_TRUE(store->toast());
     EXPECT_EQ(store->toast()->text,
               QStringLiteral("Ta feuille est pleine de gommettes ! Enlève-en une pour en coller une autre."));
