@@ -92,6 +92,29 @@ int openRegularForReading(int folder, const std::string &name, struct stat *info
     return fd;
 }
 
+std::optional<QByteArray> readRegularIn(int folder, const std::string &name)
+{
+    struct stat info;
+    Descriptor file(openRegularForReading(folder, name, &info));
+    if (file.fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
+    return bytes;
+}
+
 } // namespace Internals
 
 using namespace Internals;
@@ -194,27 +217,9 @@ std::optional<QByteArray> readRegular(const QString &path, QString *error)
     const OpenPlace place(path);
     if (!place.ok(error))
         return std::nullopt;
-    struct stat info;
-    Descriptor file(openRegularForReading(place.folder.fd, place.name, &info));
-    if (file.fd < 0) {
+    std::optional<QByteArray> bytes = readRegularIn(place.folder.fd, place.name);
+    if (!bytes)
         setError(error, errno);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            setError(error, errno);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, qsizetype(n));
-    }
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,34 @@ struct Entry {
 // a regular file replaced leaves its permission bits to the new one, a new file gets the usual default.
 [[nodiscard]] bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                                    Origin origin = Origin::own);
+
+// What replaceChecked found and did.
+struct Replacement {
+    enum class Result { replaced, declined, failed };
+    Result result = Result::failed;
+    // The bytes the look before the swap found at the path; none when no regular file was there.
+    std::optional<QByteArray> seen;
+    // The file system swapped the new file in: displaced is then what the swap took out of place (none
+    // when that was not a regular file), so a version written between the look and the swap is not
+    // replaced unseen. False where the file system cannot swap: a plain rename replaced what was there.
+    bool swapped = false;
+    std::optional<QByteArray> displaced;
+    // From the look to the end of the rename: where the file system cannot swap, a write landing in
+    // this time is replaced unseen.
+    std::chrono::nanoseconds window{0};
+    int code = 0; // errno of a failure
+};
+
+// Writes bytes as writeAtomically does, for a caller that must not replace a version it has not seen:
+// once the new bytes are durable under their temporary name, accept is given what is at path (a
+// regular file's bytes, none for nothing or anything else) and says whether to go on. Declined, the
+// temporary goes and path is left alone. Otherwise the new file is swapped in (renamed where the file
+// system cannot swap) and the folder flushed. A folder at path is never replaced (EISDIR).
+[[nodiscard]] Replacement replaceChecked(const QString &path, const QByteArray &bytes,
+                                         const std::function<bool(const std::optional<QByteArray> &)> &accept);
+
+// The system's description of an errno value.
+[[nodiscard]] QString errorText(int code);
 
 // Copies a regular file the same way, the copy keeping the source's modification date.
 [[nodiscard]] bool copyRegular(const QString &from, const QString &to, QString *error = nullptr);

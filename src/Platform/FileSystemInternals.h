@@ -3,6 +3,7 @@
 // What the two halves of FileSystem share: descriptors, places and error texts.
 #include "Platform/FileSystem.h"
 
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,5 +63,8 @@ struct OpenPlace {
 
 // A regular file of an open folder, opened for reading and described in info; no link at the last step.
 int openRegularForReading(int folder, const std::string &name, struct stat *info);
+
+// The bytes of a regular file of an open folder; none (errno set) for anything else or a failed read.
+std::optional<QByteArray> readRegularIn(int folder, const std::string &name);
 
 } // namespace FileSystem::Internals

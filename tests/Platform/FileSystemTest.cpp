@@ -339,3 +339,75 @@ TEST_F(FileSystem_, TheLongestNamesGetATemporaryThatFits)
         QFile::remove(path(name));
     }
 }
+
+// A checked replace tells the caller what it replaces: what was there when it looked, and, where the
+// file system swaps, what the swap took out of place; declined, it leaves the target and nothing else.
+TEST_F(FileSystem_, ACheckedReplaceHandsBackWhatItLookedAtAndWhatItDisplaced)
+{
+    using Result = FileSystem::Replacement::Result;
+    struct Case {
+        const char *label;
+        std::function<void()> before; // what is at "f" first
+        bool accept;
+        Result result;
+        std::optional<QByteArray> seen;
+        QByteArray after; // "f" at the end
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}, true, Result::replaced, std::nullopt, "neuf"},
+        {"a file", [this] { put(path("f"), "ancien"); }, true, Result::replaced, QByteArray("ancien"), "neuf"},
+        {"declined", [this] { put(path("f"), "ancien"); }, false, Result::declined, QByteArray("ancien"),
+         "ancien"},
+        {"a link, never written through",
+         [this] {
+             put(path("cible"), "à garder");
+             ASSERT_TRUE(QFile::link(path("cible"), path("f")));
+         },
+         true, Result::replaced, std::nullopt, "neuf"},
+        {"a folder, never replaced", [this] { QDir().mkpath(path("f")); }, true, Result::failed, std::nullopt, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.before();
+        std::optional<QByteArray> given;
+        const FileSystem::Replacement r =
+            FileSystem::replaceChecked(path("f"), "neuf", [&](const std::optional<QByteArray> &at) {
+                given = at;
+                return c.accept;
+            });
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.seen, c.seen);
+        if (c.result != Result::failed) {
+            EXPECT_EQ(given, c.seen);
+            EXPECT_EQ(get(path("f")), c.after);
+        } else {
+            EXPECT_EQ(r.code, EISDIR);
+        }
+        if (c.result == Result::replaced && r.swapped) {
+            EXPECT_EQ(r.displaced, c.seen);
+        }
+        EXPECT_TRUE(names().filter(".tmp").isEmpty()) << names().join(' ').toStdString();
+        if (QFileInfo::exists(path("cible"))) {
+            EXPECT_EQ(get(path("cible")), "à garder");
+        }
+        QDir(path("f")).removeRecursively();
+        QFile::remove(path("f"));
+        QFile::remove(path("cible"));
+    }
+}
+
+// Another writer's file landing between the look and the swap is handed back, never lost unseen.
+TEST_F(FileSystem_, AFileWrittenBetweenTheLookAndTheSwapIsHandedBack)
+{
+    put(path("f"), "vu");
+    const FileSystem::Replacement r = FileSystem::replaceChecked(path("f"), "le mien", [&](const auto &) {
+        EXPECT_TRUE(FileSystem::writeAtomically(path("f"), "écrit entre-temps"));
+        return true;
+    });
+    ASSERT_EQ(r.result, FileSystem::Replacement::Result::replaced);
+    ASSERT_TRUE(r.swapped) << "this file system cannot swap";
+    EXPECT_EQ(r.seen, QByteArray("vu"));
+    EXPECT_EQ(r.displaced, QByteArray("écrit entre-temps"));
+    EXPECT_EQ(get(path("f")), "le mien");
+    EXPECT_EQ(names(), QStringList{"f"});
+}
