@@ -58,10 +58,15 @@ ListStore::ListStore(Services services, QObject *parent)
     Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_readPictures);
     m_list = m_storage->loadCurrent();
     m_base = m_list;
+    m_storage->setOnWritten([self = QPointer<ListStore>(this)](const Storage::WriteOutcome &outcome) {
+        if (self)
+            self->written(outcome);
+    });
 }
 
 ListStore::~ListStore()
 {
+    m_storage->setOnWritten({});
     m_scheduler->cancel(m_autosave);
     m_scheduler->cancel(m_toastHiding);
 }

@@ -5,6 +5,7 @@
 #include "Model/PictureReading.h"
 #include "Model/RandomSource.h"
 #include "Model/SheetState.h"
+#include "Model/ListFiles.h"
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
@@ -172,6 +173,7 @@ private:
     ImageCache &images() const;
     // The newest saved list that loads, else a new one (not saved).
     WishList replacementList();
+    void written(const ListFiles::Outcome &outcome);
     void applyMerged(WishList merged, const WishList &disk);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);

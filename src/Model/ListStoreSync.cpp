@@ -36,6 +36,14 @@ void ListStore::syncFromDisk()
     }
 }
 
+// The writer found another copy's version in the file and wrote both merged: the sheet takes the merge
+// in as it takes in a change from elsewhere.
+void ListStore::written(const Storage::WriteOutcome &outcome)
+{
+    if (outcome.kind == Storage::WriteOutcome::Kind::merged)
+        syncFromDisk();
+}
+
 void ListStore::applyMerged(WishList merged, const WishList &disk)
 {
     clearUndo();

@@ -141,17 +141,22 @@ std::optional<QString> nameOf(const std::string &bytes)
     return name;
 }
 
+void describe(Entry &entry, const struct stat &info)
+{
+    entry.kind = kindOf(info.st_mode);
+    entry.modified = timeOf(info.st_mtim);
+    if (entry.kind == Kind::regular)
+        entry.size = qint64(info.st_size);
+    entry.inode = quint64(info.st_ino);
+}
+
 Entry entryAt(DIR *dir, const char *name, QString text)
 {
     Entry entry;
     entry.name = std::move(text);
     struct stat info;
-    if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        entry.kind = kindOf(info.st_mode);
-        entry.modified = timeOf(info.st_mtim);
-        if (entry.kind == Kind::regular)
-            entry.size = qint64(info.st_size);
-    }
+    if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        describe(entry, info);
     return entry;
 }
 
@@ -189,6 +194,17 @@ std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden, Q
     for (auto &f : found)
         entries.push_back(std::move(f.second));
     return entries;
+}
+
+std::optional<Entry> entry(const QString &path)
+{
+    struct stat info;
+    if (::lstat(native(path).c_str(), &info) != 0)
+        return std::nullopt;
+    Entry found;
+    found.name = QString::fromStdString(placeOf(path).name);
+    describe(found, info);
+    return found;
 }
 
 Kind kind(const QString &path)

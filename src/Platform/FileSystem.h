@@ -34,8 +34,12 @@ struct Entry {
     Kind kind = Kind::other;
     std::optional<FileTime> modified; // of the entry itself, not of a link's target
     std::optional<qint64> size;       // in bytes, for a regular file
+    quint64 inode = 0;                // the file's identity on its file system; 0 when unknown
     bool operator==(const Entry &) const = default;
 };
+
+// What is at path, not following a link there, named by its last component; none when nothing is.
+[[nodiscard]] std::optional<Entry> entry(const QString &path);
 
 // The entries of a folder sorted by name (byte order), without "." and "..", and without the names
 // beginning with "." when skipHidden; none when the folder cannot be listed (error says why). Names
@@ -76,6 +80,8 @@ struct Replacement {
     // replaced unseen. False where the file system cannot swap: a plain rename replaced what was there.
     bool swapped = false;
     std::optional<QByteArray> displaced;
+    // The new file as it was put in place (its date, identity and size), whatever lands there later.
+    Entry placed;
     // From the look to the end of the rename: where the file system cannot swap, a write landing in
     // this time is replaced unseen.
     std::chrono::nanoseconds window{0};

@@ -222,10 +222,11 @@ Replacement replaceChecked(const QString &path, const QByteArray &bytes,
     Replacement failed;
     const OpenPlace place(path);
     Temporary temporary(place.folder.fd);
+    struct stat written;
     if (place.folder.fd < 0 || !temporary.create(place.name) ||
         !writeAll(temporary.file.fd, bytes.constData(), size_t(bytes.size())) ||
         !keepMode(temporary, place.name) || ::fsync(temporary.file.fd) != 0 ||
-        ::close(temporary.file.release()) != 0) {
+        ::fstat(temporary.file.fd, &written) != 0 || ::close(temporary.file.release()) != 0) {
         failed.code = place.folder.fd < 0 ? place.code : errno;
         return failed;
     }
@@ -245,6 +246,11 @@ Replacement replaceChecked(const QString &path, const QByteArray &bytes,
     Replacement done = swapIn(temporary, place.name, present, look);
     if (done.result != Replacement::Result::declined)
         done.seen = std::move(replacement.seen);
+    done.placed.name = QString::fromStdString(place.name);
+    done.placed.kind = Kind::regular;
+    done.placed.modified = timeOf(written.st_mtim);
+    done.placed.size = qint64(written.st_size);
+    done.placed.inode = quint64(written.st_ino);
     return done;
 }
 
