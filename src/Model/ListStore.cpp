@@ -94,7 +94,12 @@ void ListStore::publishList(WishList list, const AnimationSpec &animation)
 void ListStore::announceList(const AnimationSpec &animation)
 {
     emit listChanged(m_list, animation);
-    // Every assignment restarts the wait; the latest list is saved once it ends.
+    scheduleAutosave();
+}
+
+// Every assignment restarts the wait; the latest list is saved once it ends.
+void ListStore::scheduleAutosave()
+{
     m_scheduler->cancel(m_autosave);
     m_autosave = m_scheduler->schedule(
         autosaveDelay,
@@ -103,7 +108,10 @@ void ListStore::announceList(const AnimationSpec &animation)
                 return;
             Q_ASSERT(QThread::currentThread() == self->thread());
             self->m_autosave = 0;
-            self->persist(self->m_list);
+            if (self->m_savesHeld) // the list of the folder just moved to is on its way
+                self->scheduleAutosave();
+            else
+                self->persist(self->m_list);
         },
         Qt::PreciseTimer);
 }
