@@ -26,7 +26,8 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
     }
     Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes};
     for (int round = 0; round < maxRounds; ++round) {
-        const std::optional<QByteArray> current = FileSystem::readRegular(path);
+        FileSystem::Entry read;
+        const std::optional<QByteArray> current = FileSystem::readRegular(path, nullptr, &read);
         // The very bytes: left alone, unless this copy has no record of the file at all (after a folder
         // switch), where the file is written again as asked.
         if (current && *current == merge.bytes && expected)
@@ -36,8 +37,13 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
             expected = current;
             continue;
         }
-        const FileSystem::Replacement put = FileSystem::replaceChecked(
-            path, merge.bytes, [&](const std::optional<QByteArray> &now) { return now == current; });
+        // Just before the swap, one look without reading: still the file read above, or still no file.
+        const FileSystem::Replacement put =
+            FileSystem::replaceChecked(path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) {
+                if (!current)
+                    return !now || now->kind != FileSystem::Kind::regular;
+                return now && Stamp::of(*now) == Stamp::of(read);
+            });
         if (put.result == FileSystem::Replacement::Result::failed)
             return failure(id, put.code, FileSystem::errorText(put.code));
         if (put.result == FileSystem::Replacement::Result::declined)

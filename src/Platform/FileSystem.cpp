@@ -92,12 +92,14 @@ int openRegularForReading(int folder, const std::string &name, struct stat *info
     return fd;
 }
 
-std::optional<QByteArray> readRegularIn(int folder, const std::string &name)
+std::optional<QByteArray> readRegularIn(int folder, const std::string &name, struct stat *described)
 {
     struct stat info;
     Descriptor file(openRegularForReading(folder, name, &info));
     if (file.fd < 0)
         return std::nullopt;
+    if (described)
+        *described = info;
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char buffer[65536];
@@ -141,7 +143,9 @@ std::optional<QString> nameOf(const std::string &bytes)
     return name;
 }
 
-void describe(Entry &entry, const struct stat &info)
+} // namespace
+
+void Internals::describe(Entry &entry, const struct stat &info)
 {
     entry.kind = kindOf(info.st_mode);
     entry.modified = timeOf(info.st_mtim);
@@ -149,6 +153,8 @@ void describe(Entry &entry, const struct stat &info)
         entry.size = qint64(info.st_size);
     entry.inode = quint64(info.st_ino);
 }
+
+namespace {
 
 Entry entryAt(DIR *dir, const char *name, QString text)
 {
@@ -228,14 +234,22 @@ FileTime modificationTimeOrPast(const QString &path)
     return modificationTime(path).value_or(distantPast);
 }
 
-std::optional<QByteArray> readRegular(const QString &path, QString *error)
+std::optional<QByteArray> readRegular(const QString &path, QString *error, Entry *described)
 {
     const OpenPlace place(path);
     if (!place.ok(error))
         return std::nullopt;
-    std::optional<QByteArray> bytes = readRegularIn(place.folder.fd, place.name);
-    if (!bytes)
+    struct stat info;
+    std::optional<QByteArray> bytes = readRegularIn(place.folder.fd, place.name, &info);
+    if (!bytes) {
         setError(error, errno);
+        return std::nullopt;
+    }
+    if (described) {
+        *described = Entry{};
+        described->name = QString::fromStdString(place.name);
+        describe(*described, info);
+    }
     return bytes;
 }
 

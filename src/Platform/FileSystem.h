@@ -60,8 +60,10 @@ struct Entry {
 // The same, the distant past standing for none.
 [[nodiscard]] FileTime modificationTimeOrPast(const QString &path);
 
-// The bytes of a regular file; none for anything else (missing, link, folder, unreadable).
-[[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr);
+// The bytes of a regular file; none for anything else (missing, link, folder, unreadable). described
+// receives the file read as it was opened.
+[[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr,
+                                                   Entry *described = nullptr);
 
 // Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, renames the
 // file over the target, then flushes the folder. A link at the target is replaced, never written through;
@@ -73,8 +75,8 @@ struct Entry {
 struct Replacement {
     enum class Result { replaced, declined, failed };
     Result result = Result::failed;
-    // The bytes the look before the swap found at the path; none when no regular file was there.
-    std::optional<QByteArray> seen;
+    // What the look just before the swap found at the path (no link followed); none for nothing.
+    std::optional<Entry> seen;
     // The file system swapped the new file in: displaced is then what the swap took out of place (none
     // when that was not a regular file), so a version written between the look and the swap is not
     // replaced unseen. False where the file system cannot swap: a plain rename replaced what was there.
@@ -89,12 +91,12 @@ struct Replacement {
 };
 
 // Writes bytes as writeAtomically does, for a caller that must not replace a version it has not seen:
-// once the new bytes are durable under their temporary name, accept is given what is at path (a
-// regular file's bytes, none for nothing or anything else) and says whether to go on. Declined, the
-// temporary goes and path is left alone. Otherwise the new file is swapped in (renamed where the file
-// system cannot swap) and the folder flushed. A folder at path is never replaced (EISDIR).
+// once the new bytes are durable under their temporary name, accept is given what is at path (one
+// look, without reading it) and says whether to go on. Declined, the temporary goes and path is left
+// alone. Otherwise the new file is swapped in (renamed where the file system cannot swap) and the folder
+// flushed. A folder at path is never replaced (EISDIR).
 [[nodiscard]] Replacement replaceChecked(const QString &path, const QByteArray &bytes,
-                                         const std::function<bool(const std::optional<QByteArray> &)> &accept);
+                                         const std::function<bool(const std::optional<Entry> &)> &accept);
 
 // The system's description of an errno value.
 [[nodiscard]] QString errorText(int code);

@@ -64,7 +64,11 @@ struct OpenPlace {
 // A regular file of an open folder, opened for reading and described in info; no link at the last step.
 int openRegularForReading(int folder, const std::string &name, struct stat *info);
 
-// The bytes of a regular file of an open folder; none (errno set) for anything else or a failed read.
-std::optional<QByteArray> readRegularIn(int folder, const std::string &name);
+// The bytes of a regular file of an open folder, described in info when given; none (errno set) for
+// anything else or a failed read.
+std::optional<QByteArray> readRegularIn(int folder, const std::string &name, struct stat *info = nullptr);
+
+// An entry described from what stat gave.
+void describe(Entry &entry, const struct stat &info);
 
 } // namespace FileSystem::Internals

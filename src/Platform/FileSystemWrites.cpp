@@ -183,7 +183,6 @@ Replacement swapIn(Temporary &temporary, const std::string &target, bool present
         outcome = ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
     if (outcome != 0 && errno == EEXIST) { // made meanwhile: look again
         done.result = Replacement::Result::declined;
-        done.seen = readRegularIn(folder, target);
         return done;
     }
     if (outcome == 0) {
@@ -217,7 +216,7 @@ Replacement swapIn(Temporary &temporary, const std::string &target, bool present
 } // namespace
 
 Replacement replaceChecked(const QString &path, const QByteArray &bytes,
-                           const std::function<bool(const std::optional<QByteArray> &)> &accept)
+                           const std::function<bool(const std::optional<Entry> &)> &accept)
 {
     Replacement failed;
     const OpenPlace place(path);
@@ -237,15 +236,20 @@ Replacement replaceChecked(const QString &path, const QByteArray &bytes,
         failed.code = EISDIR; // as a rename over a folder fails
         return failed;
     }
-    Replacement replacement;
-    replacement.seen = present ? readRegularIn(place.folder.fd, place.name) : std::nullopt;
-    if (!accept(replacement.seen)) {
-        replacement.result = Replacement::Result::declined;
-        return replacement;
+    std::optional<Entry> seen;
+    if (present) {
+        seen = Entry{};
+        seen->name = QString::fromStdString(place.name);
+        describe(*seen, info);
+    }
+    if (!accept(seen)) {
+        Replacement declined;
+        declined.result = Replacement::Result::declined;
+        declined.seen = std::move(seen);
+        return declined;
     }
     Replacement done = swapIn(temporary, place.name, present, look);
-    if (done.result != Replacement::Result::declined)
-        done.seen = std::move(replacement.seen);
+    done.seen = std::move(seen);
     done.placed.name = QString::fromStdString(place.name);
     done.placed.kind = Kind::regular;
     done.placed.modified = timeOf(written.st_mtim);

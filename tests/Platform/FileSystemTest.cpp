@@ -350,41 +350,45 @@ TEST_F(FileSystem_, ACheckedReplaceHandsBackWhatItLookedAtAndWhatItDisplaced)
         std::function<void()> before; // what is at "f" first
         bool accept;
         Result result;
-        std::optional<QByteArray> seen;
+        std::optional<FileSystem::Kind> seen;
+        std::optional<QByteArray> displaced;
         QByteArray after; // "f" at the end
     };
     const Case cases[] = {
-        {"nothing there", [] {}, true, Result::replaced, std::nullopt, "neuf"},
-        {"a file", [this] { put(path("f"), "ancien"); }, true, Result::replaced, QByteArray("ancien"), "neuf"},
-        {"declined", [this] { put(path("f"), "ancien"); }, false, Result::declined, QByteArray("ancien"),
-         "ancien"},
+        {"nothing there", [] {}, true, Result::replaced, std::nullopt, std::nullopt, "neuf"},
+        {"a file", [this] { put(path("f"), "ancien"); }, true, Result::replaced, FileSystem::Kind::regular,
+         QByteArray("ancien"), "neuf"},
+        {"declined", [this] { put(path("f"), "ancien"); }, false, Result::declined, FileSystem::Kind::regular,
+         std::nullopt, "ancien"},
         {"a link, never written through",
          [this] {
              put(path("cible"), "à garder");
              ASSERT_TRUE(QFile::link(path("cible"), path("f")));
          },
-         true, Result::replaced, std::nullopt, "neuf"},
-        {"a folder, never replaced", [this] { QDir().mkpath(path("f")); }, true, Result::failed, std::nullopt, {}},
+         true, Result::replaced, FileSystem::Kind::link, std::nullopt, "neuf"},
+        {"a folder, never replaced", [this] { QDir().mkpath(path("f")); }, true, Result::failed, std::nullopt,
+         std::nullopt, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         c.before();
-        std::optional<QByteArray> given;
+        std::optional<FileSystem::Kind> given;
         const FileSystem::Replacement r =
-            FileSystem::replaceChecked(path("f"), "neuf", [&](const std::optional<QByteArray> &at) {
-                given = at;
+            FileSystem::replaceChecked(path("f"), "neuf", [&](const std::optional<FileSystem::Entry> &at) {
+                given = at ? std::optional(at->kind) : std::nullopt;
                 return c.accept;
             });
         EXPECT_EQ(r.result, c.result);
-        EXPECT_EQ(r.seen, c.seen);
         if (c.result != Result::failed) {
             EXPECT_EQ(given, c.seen);
             EXPECT_EQ(get(path("f")), c.after);
         } else {
             EXPECT_EQ(r.code, EISDIR);
         }
-        if (c.result == Result::replaced && r.swapped) {
-            EXPECT_EQ(r.displaced, c.seen);
+        if (c.result == Result::replaced) {
+            EXPECT_TRUE(r.swapped);
+            EXPECT_EQ(r.displaced, c.displaced);
+            EXPECT_EQ(r.placed.inode, FileSystem::entry(path("f"))->inode);
         }
         EXPECT_TRUE(names().filter(".tmp").isEmpty()) << names().join(' ').toStdString();
         if (QFileInfo::exists(path("cible"))) {
@@ -406,7 +410,6 @@ TEST_F(FileSystem_, AFileWrittenBetweenTheLookAndTheSwapIsHandedBack)
     });
     ASSERT_EQ(r.result, FileSystem::Replacement::Result::replaced);
     ASSERT_TRUE(r.swapped) << "this file system cannot swap";
-    EXPECT_EQ(r.seen, QByteArray("vu"));
     EXPECT_EQ(r.displaced, QByteArray("écrit entre-temps"));
     EXPECT_EQ(get(path("f")), "le mien");
     EXPECT_EQ(names(), QStringList{"f"});
