@@ -19,6 +19,21 @@ std::optional<QString> previewOf(const WishList &list)
     return best->imageFile;
 }
 
+// Newest first; sorted through indices so that equal dates keep the listing order.
+std::vector<Storage::Summary> newestFirst(std::vector<Storage::Summary> summaries)
+{
+    std::vector<size_t> order(summaries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return summaries[a].modified > summaries[b].modified; });
+    std::vector<Storage::Summary> sorted;
+    sorted.reserve(summaries.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(summaries[i]));
+    return sorted;
+}
+
 } // namespace
 
 bool Storage::exists(const QUuid &id) const
@@ -41,10 +56,7 @@ std::vector<Storage::Summary> Storage::summaries() const
             result.push_back(Summary{found.id, list->title, int(list->items.size()), found.stamp.modified, previewOf(*list),
                                      list->paper});
     }
-    // Newest first; equal dates keep the listing order.
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Summary &a, const Summary &b) { return a.modified > b.modified; });
-    return result;
+    return newestFirst(std::move(result));
 }
 
 WishList Storage::loadCurrent()
