@@ -13,6 +13,16 @@ namespace {
 // Looks and merges before giving up on a file other copies keep rewriting.
 constexpr int maxRounds = 8;
 
+// The last look before the swap, without reading: the file is still the one read (same date, identity
+// and size), or there is still no regular file.
+bool stillAsRead(const std::optional<QByteArray> &current, const FileSystem::Entry &read,
+                 const std::optional<FileSystem::Entry> &now)
+{
+    if (!current)
+        return !now || now->kind != FileSystem::Kind::regular;
+    return now && ListFiles::Stamp::of(*now) == ListFiles::Stamp::of(read);
+}
+
 } // namespace
 
 ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
@@ -37,13 +47,8 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
             expected = current;
             continue;
         }
-        // Just before the swap, one look without reading: still the file read above, or still no file.
-        const FileSystem::Replacement put =
-            FileSystem::replaceChecked(path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) {
-                if (!current)
-                    return !now || now->kind != FileSystem::Kind::regular;
-                return now && Stamp::of(*now) == Stamp::of(read);
-            });
+        const FileSystem::Replacement put = FileSystem::replaceChecked(
+            path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) { return stillAsRead(current, read, now); });
         if (put.result == FileSystem::Replacement::Result::failed)
             return failure(id, put.code, FileSystem::errorText(put.code));
         if (put.result == FileSystem::Replacement::Result::declined)

@@ -31,9 +31,12 @@ class QSettings;
 //   and the one read every list read goes through;
 // - OpenListRecord ("etat.json"), ChangeScan (the folder watcher, the looks, conflict copies),
 //   Backups, PictureSweep and CloudSync, each working through ListFiles.
-// The GUI thread waits on the disk only in flush() (at quit, and in tests), in the cloud folder switch,
-// and for the small reads of load(), peek(), exists() and the looks; summaries() reads every list file
-// and is called from the library's worker.
+// Writes never keep the GUI thread waiting: they go to the writer. The GUI thread does wait on the disk
+// in flush() (at quit, before the session may end the process), in the cloud folder switch (whose copies
+// run on the writer), at creation (folders, migration, the cloud folder's first copies, the first scan),
+// and for reads: load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read
+// by restoreBackup(), and summaries() when a deleted list's replacement is chosen (the library calls
+// summaries() from a worker).
 class Storage final {
 public:
     using FileTime = FileSystem::FileTime;
