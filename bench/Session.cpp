@@ -1,6 +1,6 @@
 // A person's session played on the whole application offscreen: a large photo pasted, five photos
-// dropped, a title typed and saved, a switch to a 40-gift list and back, PNG and PDF saves, the copied image and the wand's
-// first switch. For each moment: the time until it is done and the longest the GUI thread went
+// dropped, a title typed and saved, a switch to a 40-gift list and back, six pictured gifts added to the
+// open list by another machine, PNG and PDF saves, the copied image and the wand's first switch. For each moment: the time until it is done and the longest the GUI thread went
 // without answering a 5 ms timer. Figures only; nothing is asserted.
 #include "App/Actions.h"
 #include "App/Application.h"
@@ -10,6 +10,7 @@
 #include "App/SheetWindow.h"
 #include "BenchLists.h"
 #include "Model/ImageCache.h"
+#include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
@@ -107,6 +108,25 @@ WishList saveFortyGiftList(Storage &storage)
     }
     storage.save(list);
     return list;
+}
+
+// Another machine adds gifts to a list: their 1400-pixel pictures and the list file, newly dated.
+void addElsewhere(Storage &storage, WishList list, int gifts)
+{
+    storage.flush(); // this copy's own writes first
+    const WishList added = benchList(gifts, 20);
+    for (int i = 0; i < gifts; ++i) {
+        WishItem gift = added.items[size_t(i)];
+        QImage picture;
+        picture.loadFromData(photoJPEG(1400, 1050, i + 60), "JPEG");
+        picture.save(QDir(storage.imagesFolder()).filePath(gift.imageFile));
+        list.items.push_back(gift);
+    }
+    QFile file(storage.listPath(list.id));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(ListCoding::encode(list));
+    file.close();
+    file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC), QFileDevice::FileModificationTime);
 }
 
 struct Figures {
@@ -264,6 +284,16 @@ void BM_Session(benchmark::State &state)
         };
         report(state, "switch_to_40", play([&] { store.openList(forty.id); }, opened(forty.id)), longest);
         report(state, "switch_back", play([&] { store.openList(home); }, opened(home)), longest);
+
+        // Another machine adds six pictured gifts to the open list: done once a frame shows them.
+        const std::size_t before = store.list().items.size();
+        addElsewhere(services.storage(), store.list(), 6);
+        const auto shown = [&store, &painted, before, seenAt = std::make_shared<std::optional<int>>()] {
+            if (!*seenAt && store.list().items.size() >= before + 6 && store.busyCount() == 0)
+                *seenAt = painted.paints;
+            return *seenAt && painted.paints > **seenAt;
+        };
+        report(state, "sync_six_pictures", play([&] { store.syncFromDisk(); }, shown), longest);
 
         const QString png = scratch.filePath(QStringLiteral("liste.png"));
         const QString pdf = scratch.filePath(QStringLiteral("liste.pdf"));

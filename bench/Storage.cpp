@@ -3,6 +3,7 @@
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Platform/Clock.h"
+#include "Platform/FileSystem.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -11,7 +12,10 @@
 #include "BenchParts.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,51 @@ void BM_SaveChanged100Gifts(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveChanged100Gifts)->Unit(benchmark::kMicrosecond);
+
+// A list file replaced as the list files' writer replaces it: the file read and compared with the version
+// last written, the new bytes made durable, one look at the file without reading it, the new file swapped
+// in. The counters give the time from that look to the end of the swap: where a file system cannot swap,
+// another copy's write landing in that time would be replaced unseen.
+void BM_ReplaceWindow100Gifts(benchmark::State &state)
+{
+    QTemporaryDir root;
+    const QString path = root.path() + QStringLiteral("/liste.json");
+    WishList list = benchList(100, 0);
+    QByteArray written = ListCoding::encode(list);
+    if (!FileSystem::writeAtomically(path, written)) {
+        state.SkipWithError("no file to replace");
+        return;
+    }
+    const auto same = [](const FileSystem::Entry &a, const FileSystem::Entry &b) {
+        return a.modified == b.modified && a.inode == b.inode && a.size == b.size;
+    };
+    std::vector<double> windows;
+    int n = 0;
+    for (auto _ : state) {
+        list.title = QString::number(++n);
+        const QByteArray bytes = ListCoding::encode(list);
+        FileSystem::Entry read;
+        if (FileSystem::readRegular(path, nullptr, std::nullopt, &read) != written) {
+            state.SkipWithError("the file is not the version last written");
+            return;
+        }
+        const FileSystem::Replacement put = FileSystem::replaceChecked(
+            path, bytes, [&](const std::optional<FileSystem::Entry> &now) { return now && same(*now, read); });
+        if (put.result != FileSystem::Replacement::Result::replaced || put.displaced != written) {
+            state.SkipWithError("the file was not replaced as read");
+            return;
+        }
+        written = bytes;
+        windows.push_back(std::chrono::duration<double, std::micro>(put.window).count());
+    }
+    std::sort(windows.begin(), windows.end());
+    if (windows.empty())
+        return;
+    state.counters["window_median_us"] = windows[windows.size() / 2];
+    state.counters["window_p99_us"] = windows[std::min(windows.size() - 1, windows.size() * 99 / 100)];
+    state.counters["window_max_us"] = windows.back();
+}
+BENCHMARK(BM_ReplaceWindow100Gifts)->Unit(benchmark::kMicrosecond);
 
 // The library's reload: every list file read and decoded.
 void BM_Summaries50Lists(benchmark::State &state)

@@ -58,10 +58,15 @@ ListStore::ListStore(Services services, QObject *parent)
     Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_readPictures);
     m_list = m_storage->loadCurrent();
     m_base = m_list;
+    m_storage->setOnWritten([self = QPointer<ListStore>(this)](const Storage::WriteOutcome &outcome) {
+        if (self)
+            self->written(outcome);
+    });
 }
 
 ListStore::~ListStore()
 {
+    m_storage->setOnWritten({});
     m_scheduler->cancel(m_autosave);
     m_scheduler->cancel(m_toastHiding);
 }
@@ -89,7 +94,12 @@ void ListStore::publishList(WishList list, const AnimationSpec &animation)
 void ListStore::announceList(const AnimationSpec &animation)
 {
     emit listChanged(m_list, animation);
-    // Every assignment restarts the wait; the latest list is saved once it ends.
+    scheduleAutosave();
+}
+
+// Every assignment restarts the wait; the latest list is saved once it ends.
+void ListStore::scheduleAutosave()
+{
     m_scheduler->cancel(m_autosave);
     m_autosave = m_scheduler->schedule(
         autosaveDelay,
@@ -98,7 +108,10 @@ void ListStore::announceList(const AnimationSpec &animation)
                 return;
             Q_ASSERT(QThread::currentThread() == self->thread());
             self->m_autosave = 0;
-            self->persist(self->m_list);
+            if (self->m_savesHeld) // the list of the folder just moved to is on its way
+                self->scheduleAutosave();
+            else
+                self->persist(self->m_list);
         },
         Qt::PreciseTimer);
 }

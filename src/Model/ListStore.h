@@ -5,6 +5,7 @@
 #include "Model/PictureReading.h"
 #include "Model/RandomSource.h"
 #include "Model/SheetState.h"
+#include "Model/ListFiles.h"
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
@@ -160,19 +161,33 @@ private:
 
     void publishList(WishList list, const AnimationSpec &animation);
     void announceList(const AnimationSpec &animation);
+    void scheduleAutosave();
     void registerUndo(const QString &actionName, WishList snapshot);
     void restore(WishList snapshot);
     void finishCrumple(const QSet<QUuid> &ids, const QString &actionName);
     void play(Sound sound) const;
     void note(const QString &message) const;
 
+    // How a list's pictures are read ahead: before the list is shown (pictures known missing left out,
+    // and what shows the lists made ready for it), or before the sheet draws again (only those retrying).
+    enum class Ahead { showing, redrawing };
+    // Reads the pictures of list the cache lacks on the workers, the busy count raised meanwhile, then
+    // runs show on the store's thread; wanted tells whether getting ready is still worth it.
+    void readAhead(const WishList &list, Ahead ahead, std::function<bool()> wanted, std::function<void()> show,
+                   const QSet<QString> &retrying = {});
     void switchTo(WishList list, bool savingCurrent);
     void clearUndo();
     void raiseLibraryVersion();
     ImageCache &images() const;
     // The newest saved list that loads, else a new one (not saved).
     WishList replacementList();
+    void written(const ListFiles::Outcome &outcome);
+    void takeInFromDisk(const QUuid &id);
     void applyMerged(WishList merged, const WishList &disk);
+    // The open list's pictures among those that failed to load (now forgotten) are read again, then the
+    // views draw again.
+    void redrawWithPictures(const QSet<QString> &failed);
+    void showCloudList(WishList loaded, const WishList &before, bool on);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);
     void openLoaded(WishList list, quint64 request);
@@ -193,6 +208,8 @@ private:
     std::optional<Toast> m_toast;
     qint64 m_libraryVersion = 0;
     quint64 m_openRequest = 0; // the latest openList()
+    quint64 m_syncRequest = 0; // the latest change from elsewhere being read ahead
+    bool m_savesHeld = false;  // the cloud folder's list is being read ahead: the autosave waits
     QPointer<QUndoStack> m_undoStack;
     WishList m_base;
 

@@ -67,36 +67,13 @@ void ListStore::openList(const QUuid &id)
     if (!loaded)
         return;
     // The list appears whole: its pictures not yet in the cache are read first.
-    QStringList names;
-    PictureReading::Readers readers;
-    for (const WishItem &item : loaded->items) {
-        const QString &name = item.imageFile;
-        if (names.contains(name) || images().contains(name) || images().missing().contains(name))
-            continue;
-        names.append(name);
-        readers.push_back(images().imageReader(name));
-    }
     QPointer<ListStore> self(this);
-    PictureReading::read(
-        m_readPictures, std::move(readers), this, [self](int by) { if (self) self->changeBusyCount(by); },
-        PictureReading::ReadThen([self, names, list = std::move(*loaded), request](
-                                     const QList<QImage> &pictures, const std::function<void()> &finished) {
-        if (!self)
-            return;
-        for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i)
-            self->images().insertRead(names.at(i), pictures.at(i));
-        if (request != self->m_openRequest || !self->m_prepareSwitch) {
-            self->openLoaded(list, request);
-            finished();
-            return;
-        }
-        // What shows the list gets ready for it first; the bubble stays meanwhile.
-        self->m_prepareSwitch(list, [self, list, request, finished] {
+    readAhead(
+        *loaded, Ahead::showing, [self, request] { return self && request == self->m_openRequest; },
+        [self, list = *loaded, request] {
             if (self)
                 self->openLoaded(list, request);
-            finished();
         });
-    }));
 }
 
 void ListStore::openLoaded(WishList list, quint64 request)
@@ -123,6 +100,8 @@ void ListStore::deleteList(const QUuid &id)
     m_storage->collectGarbage(pictures);
 }
 
+// The GUI thread waits for the switch itself (Storage::useICloud); the list of the new folder is shown
+// once its pictures are read, the autosave waiting meanwhile so that nothing is written over it first.
 void ListStore::setICloudSync(bool on)
 {
     persist(m_list);
@@ -133,24 +112,56 @@ void ListStore::setICloudSync(bool on)
     }
     images().forgetMissing();
     WishList loaded = m_storage->loadCurrent();
+    m_savesHeld = true;
+    QPointer<ListStore> self(this);
+    readAhead(loaded, Ahead::showing, [] { return true; }, [self, loaded, before = m_list, on] {
+        if (self)
+            self->showCloudList(loaded, before, on);
+    });
+}
+
+void ListStore::showCloudList(WishList loaded, const WishList &before, bool on)
+{
+    m_savesHeld = false;
+    // What was edited meanwhile is kept: merged into the same list, saved with another one.
+    WishList shown = loaded;
+    if (!(m_list == before)) {
+        if (m_list.id == loaded.id)
+            shown = WishList::merged(before, m_list, loaded);
+        else
+            persist(m_list);
+    }
     clearUndo();
     const AnimationSpec none = AnimationSpec::none();
     m_sheet.clear(none);
-    publishList(std::move(loaded), none);
-    m_base = m_list;
+    publishList(std::move(shown), none);
+    m_base = loaded;
+    if (!(m_list == loaded))
+        persist(m_list);
     raiseLibraryVersion();
     showToast(Langue::texte(
         on ? QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.")
            : QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac.")));
 }
 
+// The backup's pictures are copied by the storage's writer; once they are there, the open list's pictures
+// the cache lacks are read on the workers and the sheet draws again. The busy count covers both.
 void ListStore::restoreBackup(const QString &folder)
 {
     persist(m_list);
     const int restored = m_storage->restoreBackup(folder);
-    images().forgetMissing();
     raiseLibraryVersion();
     showToast(Langue::texte(
         restored < 1 ? QStringLiteral("Rien à restaurer dans ce dossier.")
                      : QStringLiteral("Sauvegarde restaurée : tes listes sont dans « Mes listes ».")));
+    changeBusyCount(1);
+    QPointer<ListStore> self(this);
+    const QSet<QString> failed = images().missing();
+    images().forgetMissing();
+    m_storage->whenWritten([self, failed] {
+        if (!self)
+            return;
+        self->redrawWithPictures(failed);
+        self->changeBusyCount(-1);
+    });
 }

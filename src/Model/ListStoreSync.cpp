@@ -4,6 +4,7 @@
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 
+#include <QPointer>
 #include <QThread>
 #include <algorithm>
 
@@ -15,25 +16,60 @@ void ListStore::syncFromDisk()
     if (changes.isEmpty())
         return;
     const QUuid id = m_list.id;
-    if (changes.removed.contains(id)) {
+    if (changes.removed.contains(id))
         confirmRemoval(id);
-    } else if (changes.changed.contains(id)) {
-        const std::optional<WishList> disk = m_storage->load(id);
-        if (disk && !(*disk == m_list)) {
-            applyMerged(WishList::merged(m_base, m_list, *disk), *disk);
-        } else if (!disk) {
-            // Damaged (a broken transfer): the good list on the sheet goes back at once; the damaged
-            // bytes are already set aside.
-            persist(m_list);
-            note(QStringLiteral("synchro : liste ouverte illisible, réécrite"));
-        }
-    }
+    else if (changes.changed.contains(id))
+        takeInFromDisk(id);
     if (!changes.changed.isEmpty() || !changes.removed.isEmpty())
         raiseLibraryVersion();
     if (changes.imagesChanged) {
+        const QSet<QString> failed = images().missing();
         images().forgetMissing();
-        emit imagesChanged();
+        redrawWithPictures(failed);
     }
+}
+
+// The open list's file changed: the version there is merged in once its pictures are read. It is taken
+// in (Storage::load) only then, so that nothing saved meanwhile is checked against a version the sheet
+// does not show yet; a later change from elsewhere drops this one.
+void ListStore::takeInFromDisk(const QUuid &id)
+{
+    const std::optional<WishList> disk = m_storage->peek(id);
+    if (!disk) {
+        if (!m_storage->load(id)) {
+            // Damaged (a broken transfer): the good list on the sheet goes back at once; the damaged
+            // bytes are set aside by the load.
+            persist(m_list);
+            note(QStringLiteral("synchro : liste ouverte illisible, réécrite"));
+        }
+        return;
+    }
+    if (*disk == m_list) {
+        m_storage->load(id); // the same list: taken in as it is
+        return;
+    }
+    const quint64 request = ++m_syncRequest;
+    QPointer<ListStore> self(this);
+    const auto wanted = [self, id, request] {
+        return self && request == self->m_syncRequest && self->m_list.id == id;
+    };
+    readAhead(*disk, Ahead::showing, wanted, [self, id, wanted] {
+        if (!wanted())
+            return;
+        const std::optional<WishList> taken = self->m_storage->load(id);
+        // Gone or damaged meanwhile, or what this copy itself asked last: a later look tells.
+        if (!taken || *taken == self->m_list || *taken == self->m_base)
+            return;
+        self->applyMerged(WishList::merged(self->m_base, self->m_list, *taken), *taken);
+    });
+}
+
+// The writer found another copy's version in the file and wrote both merged: the sheet takes the merge
+// in as it takes in a change from elsewhere.
+void ListStore::written(const Storage::WriteOutcome &outcome)
+{
+    if (outcome.kind == Storage::WriteOutcome::Kind::merged)
+        syncFromDisk();
 }
 
 void ListStore::applyMerged(WishList merged, const WishList &disk)

@@ -1,101 +1,82 @@
 #include "Model/Storage.h"
 
-#include "Support/Journal.h"
 #include "Model/ListCoding.h"
-#include "Model/StorageFiles.h"
 #include "Platform/Clock.h"
-#include "Platform/FolderWatcher.h"
-#include "Support/SerialQueue.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
+#include "Support/Journal.h"
 
 using namespace StorageFiles;
 
 namespace {
 
-// The local folder as an absolute path; when the user made it a link, the folder it leads to, since
-// the folders worked in must be real ones.
-QString resolvedLocalFolder(const QString &folder)
+Note noteFor(std::function<void(const QString &)> journal)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (FileSystem::kind(absolute) != FileSystem::Kind::link)
-        return absolute;
-    const QString target = QFileInfo(absolute).canonicalFilePath();
-    return target.isEmpty() ? absolute : target;
+    if (journal)
+        return journal;
+    return [](const QString &message) { Journal::note([&] { return message; }); };
 }
 
 } // namespace
 
-// ---- Creation ------------------------------------------------------------------------------------
-
 Storage::Storage(Configuration configuration)
-    : localFolder_(resolvedLocalFolder(configuration.localFolder)),
-      isScratch_(configuration.scratch), mirrorsLegacyFile_(configuration.scratch),
-      cloudRoot_(configuration.cloudRoot),
-      clock_(std::move(configuration.clock)), journal_(std::move(configuration.journal)),
-      settings_(configuration.settings), writer_(std::make_unique<SerialQueue>())
+    : isScratch_(configuration.scratch), clock_(std::move(configuration.clock)),
+      note_(noteFor(std::move(configuration.journal))), folders_(configuration.localFolder, note_),
+      files_(folders_, note_, clock_), record_(folders_, files_),
+      changes_(folders_, files_, [this](const WishList &list, ListFiles::Then then) {
+          files_.save(list, isScratch_ && currentID() == list.id, std::move(then));
+      }, configuration.changeDelayMs),
+      backups_(folders_, files_, [this](const WishList &list) { save(list); }, clock_, isScratch_),
+      sweep_(folders_, files_, clock_),
+      cloud_(folders_, files_, changes_, *configuration.settings, configuration.cloudRoot, isScratch_,
+             [this] { return currentID(); })
 {
-    Q_ASSERT(clock_ && settings_);
-    folder_ = localFolder_;
-    prepareFolders();
+    Q_ASSERT(clock_ && configuration.settings);
+    folders_.prepare();
     migrateSingleList();
     flush(); // the migrated list goes into the local folder, whatever the working folder becomes
-    if (!isScratch_ && syncWanted()) {
-        if (const std::optional<QString> cloud = usableICloudFolder())
-            adopt(*cloud);
-    }
+    cloud_.adoptAtLaunch();
     removeStaleTemporaries();
-    refreshRecords(false);
+    changes_.restart();
 }
 
 Storage::~Storage()
 {
-    flush();
+    files_.flush(); // what the writer runs for the pieces ends before they do
 }
 
-// ---- The writer ----------------------------------------------------------------------------------
-
-void Storage::enqueue(std::function<void()> task)
+void Storage::save(const WishList &list)
 {
-    writer_->post(std::move(task));
+    files_.save(list, isScratch_ && currentID() == list.id);
 }
 
-void Storage::flush()
+void Storage::remove(const QUuid &id)
 {
-    writer_->wait();
+    files_.remove(id);
+    if (currentID() == id)
+        setCurrentID(std::nullopt);
 }
 
-QSet<QUuid> Storage::pendingIds() const
+void Storage::whenWritten(std::function<void()> onGui)
 {
-    std::lock_guard guard(lock_);
-    QSet<QUuid> ids;
-    for (const auto &entry : pending_)
-        ids.insert(entry.first);
-    return ids;
+    files_.afterWrites([this, onGui = std::move(onGui)]() mutable { files_.handBack(std::move(onGui)); });
 }
 
-void Storage::prepareFolders()
+QString Storage::saveImage(const QByteArray &data, const QString &fileExtension)
 {
-    makeFolders(localFolder_);
-    makeFolders(imagesFolder());
-    makeFolders(listsFolder());
-}
-
-// A folder that cannot be made is journaled; the file operations in it then fail on their own.
-void Storage::makeFolders(const QString &path) const
-{
+    const QString name = ListCoding::uuidText(QUuid::createUuid()) + QLatin1Char('.') + fileExtension;
+    if (!ListCoding::isSafePictureName(name) || fileExtension.isEmpty())
+        throw WriteError("Invalid argument");
     QString error;
-    if (!FileSystem::makeFolders(path, &error))
-        note(QStringLiteral("dossier impossible à créer : ") + error);
+    if (!FileSystem::writeAtomically(pathIn(imagesFolder(), name), data, &error))
+        throw WriteError(error.toStdString());
+    changes_.pictureWritten();
+    return name;
 }
 
 void Storage::migrateSingleList()
 {
     if (listCount() > 0)
         return;
-    const QString legacy = localPath(legacyName);
+    const QString legacy = folders_.localPath(legacyName);
     if (!FileSystem::exists(legacy))
         return;
     const std::optional<WishList> list = readListFile(legacy);
@@ -104,8 +85,8 @@ void Storage::migrateSingleList()
     save(*list);
     setCurrentID(list->id);
     QString error;
-    if (!FileSystem::rename(legacy, localPath(migratedName), &error))
-        note(QStringLiteral("ancienne liste non renommée : ") + error);
+    if (!FileSystem::rename(legacy, folders_.localPath(migratedName), &error))
+        note_(QStringLiteral("ancienne liste non renommée : ") + error);
 }
 
 // The saves of a process killed while writing leave their temporary file beside the target.
@@ -113,122 +94,12 @@ void Storage::removeStaleTemporaries()
 {
     const FileTime before =
         FileTime(std::chrono::seconds(clock_->now().toSecsSinceEpoch() - staleTemporarySeconds));
-    QStringList folders{localFolder_, localPath(listsName), localPath(imagesName)};
-    if (folder() != localFolder_)
-        folders << listsFolder() << imagesFolder();
+    QStringList places{folders_.local(), folders_.localPath(listsName), folders_.localPath(imagesName)};
+    if (folder() != localFolder())
+        places << listsFolder() << imagesFolder();
     int removed = 0;
-    for (const QString &f : folders)
-        removed += FileSystem::removeTemporaries(f, before);
+    for (const QString &place : places)
+        removed += FileSystem::removeTemporaries(place, before);
     if (removed > 0)
-        note(QStringLiteral("fichiers temporaires abandonnés enlevés : ") + QString::number(removed));
-}
-
-void Storage::noteUnnamable(const QStringList &names) const
-{
-    for (const QString &name : names)
-        note(QStringLiteral("nom de fichier illisible ignoré : ") + name);
-}
-
-void Storage::refreshRecords(bool forgetWritten)
-{
-    const Scan scan = scanLists();
-    const int count = countImages();
-    std::lock_guard guard(lock_);
-    if (forgetWritten)
-        written_.clear();
-    known_ = scan.lists;
-    knownImageCount_ = count;
-}
-
-void Storage::setWorkingFolder(const QString &folder, bool inCloud)
-{
-    {
-        std::lock_guard guard(folderLock_);
-        folder_ = QDir::cleanPath(folder);
-        isInICloud_ = inCloud;
-    }
-    prepareFolders();
-}
-
-void Storage::note(const QString &message) const
-{
-    if (journal_)
-        journal_(message);
-    else
-        Journal::note([&] { return message; });
-}
-
-QSettings &Storage::settings() const
-{
-    return *settings_;
-}
-
-// ---- Folders -------------------------------------------------------------------------------------
-
-QString Storage::folder() const
-{
-    std::lock_guard guard(folderLock_);
-    return folder_;
-}
-
-bool Storage::isInICloud() const
-{
-    std::lock_guard guard(folderLock_);
-    return isInICloud_;
-}
-
-QString Storage::listsFolder() const
-{
-    return pathIn(folder(), listsName);
-}
-
-QString Storage::imagesFolder() const
-{
-    return pathIn(folder(), imagesName);
-}
-
-QString Storage::listPath(const QUuid &id) const
-{
-    return pathIn(listsFolder(), ListCoding::uuidText(id) + jsonSuffix);
-}
-
-QString Storage::localPath(const QString &name) const
-{
-    return pathIn(localFolder_, name);
-}
-
-std::optional<QUuid> Storage::listIdFromName(const QString &baseName)
-{
-    const std::optional<QUuid> id = ListCoding::parseUuid(baseName);
-    if (!id || ListCoding::uuidText(*id) != baseName)
-        return std::nullopt;
-    return id;
-}
-
-Storage::FileTime Storage::modificationDate(const QString &path)
-{
-    return FileSystem::modificationTimeOrPast(path);
-}
-
-// ---- Records -------------------------------------------------------------------------------------
-
-std::optional<Storage::FileTime> Storage::knownDate(const QUuid &id) const
-{
-    std::lock_guard guard(lock_);
-    const auto found = known_.find(id);
-    if (found == known_.end())
-        return std::nullopt;
-    return found->second;
-}
-
-std::map<QUuid, Storage::FileTime> Storage::knownDates() const
-{
-    std::lock_guard guard(lock_);
-    return known_;
-}
-
-int Storage::knownImageCount() const
-{
-    std::lock_guard guard(lock_);
-    return knownImageCount_;
+        note_(QStringLiteral("fichiers temporaires abandonnés enlevés : ") + QString::number(removed));
 }

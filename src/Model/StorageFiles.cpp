@@ -17,16 +17,35 @@ std::optional<QString> jsonBaseName(const QString &name)
     return name.chopped(jsonSuffix.size());
 }
 
-std::optional<WishList> readListFile(const QString &path, const std::optional<QUuid> &id)
+std::optional<QUuid> listIdFromName(const QString &baseName)
 {
-    const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
-    if (!bytes)
+    const std::optional<QUuid> id = ListCoding::parseUuid(baseName);
+    if (!id || ListCoding::uuidText(*id) != baseName)
         return std::nullopt;
+    return id;
+}
+
+std::optional<WishList> decodeList(const QByteArray &bytes, const std::optional<QUuid> &id)
+{
     try {
-        return id ? ListCoding::decode(*bytes, *id) : ListCoding::decode(*bytes);
+        return id ? ListCoding::decode(bytes, *id) : ListCoding::decode(bytes);
     } catch (const ListCoding::DecodeError &) {
         return std::nullopt;
     }
+}
+
+std::optional<WishList> readListFile(const QString &path, const std::optional<QUuid> &id)
+{
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+    return bytes ? decodeList(*bytes, id) : std::nullopt;
+}
+
+QSet<QString> picturesOf(const WishList &list)
+{
+    QSet<QString> pictures;
+    for (const WishItem &item : list.items)
+        pictures.insert(item.imageFile);
+    return pictures;
 }
 
 } // namespace StorageFiles

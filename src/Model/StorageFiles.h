@@ -2,10 +2,14 @@
 
 #include "Model/WishList.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QUuid>
+#include <functional>
 #include <optional>
 
-// The names and small readers the parts of Storage share.
+// The names and small readers the parts of storage share.
 namespace StorageFiles {
 
 // In the working folder.
@@ -19,6 +23,9 @@ inline const QString unusedName = QStringLiteral("decoupages-inutilises.json");
 inline const QString backupsName = QStringLiteral("Sauvegardes");
 inline const QString jsonSuffix = QStringLiteral(".json");
 
+// Where the parts of storage send their journal lines; any thread.
+using Note = std::function<void(const QString &)>;
+
 // The path of name inside folder. QDir::filePath returns a name that begins with ":" (a Qt resource)
 // or "/" by itself, so names read from lists or from folder listings are joined here instead.
 QString pathIn(const QString &folder, const QString &name);
@@ -26,8 +33,17 @@ QString pathIn(const QString &folder, const QString &name);
 // The name without ".json" when its extension is exactly "json".
 std::optional<QString> jsonBaseName(const QString &name);
 
-// A list file read leniently, the id given taking the place of the one inside; none when it
-// cannot be read or holds no list at all.
+// The canonical (upper-case) id of a list file name without its extension, or none.
+std::optional<QUuid> listIdFromName(const QString &baseName);
+
+// A list file's bytes decoded leniently, the id given taking the place of the one inside; none when
+// they hold no list at all.
+std::optional<WishList> decodeList(const QByteArray &bytes, const std::optional<QUuid> &id = std::nullopt);
+
+// A list file read leniently, as decodeList does; none when it cannot be read either.
 std::optional<WishList> readListFile(const QString &path, const std::optional<QUuid> &id = std::nullopt);
+
+// The pictures a list's gifts use.
+QSet<QString> picturesOf(const WishList &list);
 
 } // namespace StorageFiles

@@ -92,6 +92,42 @@ int openRegularForReading(int folder, const std::string &name, struct stat *info
     return fd;
 }
 
+std::optional<QByteArray> readRegularIn(int folder, const std::string &name, struct stat *described,
+                                         std::optional<qint64> maxBytes)
+{
+    struct stat info;
+    Descriptor file(openRegularForReading(folder, name, &info));
+    if (file.fd < 0)
+        return std::nullopt;
+    if (described)
+        *described = info;
+    const auto tooLarge = [&](qint64 size) { return maxBytes && size > *maxBytes; };
+    if (tooLarge(info.st_size)) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        // A file still growing is refused all the same.
+        if (tooLarge(bytes.size() + n)) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
+        bytes.append(buffer, qsizetype(n));
+    }
+    return bytes;
+}
+
 } // namespace Internals
 
 using namespace Internals;
@@ -118,17 +154,26 @@ std::optional<QString> nameOf(const std::string &bytes)
     return name;
 }
 
+} // namespace
+
+void Internals::describe(Entry &entry, const struct stat &info)
+{
+    entry.kind = kindOf(info.st_mode);
+    entry.modified = timeOf(info.st_mtim);
+    if (entry.kind == Kind::regular)
+        entry.size = qint64(info.st_size);
+    entry.inode = quint64(info.st_ino);
+}
+
+namespace {
+
 Entry entryAt(DIR *dir, const char *name, QString text)
 {
     Entry entry;
     entry.name = std::move(text);
     struct stat info;
-    if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        entry.kind = kindOf(info.st_mode);
-        entry.modified = timeOf(info.st_mtim);
-        if (entry.kind == Kind::regular)
-            entry.size = qint64(info.st_size);
-    }
+    if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        describe(entry, info);
     return entry;
 }
 
@@ -168,6 +213,17 @@ std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden, Q
     return entries;
 }
 
+std::optional<Entry> entry(const QString &path)
+{
+    struct stat info;
+    if (::lstat(native(path).c_str(), &info) != 0)
+        return std::nullopt;
+    Entry found;
+    found.name = QString::fromStdString(placeOf(path).name);
+    describe(found, info);
+    return found;
+}
+
 Kind kind(const QString &path)
 {
     struct stat info;
@@ -189,41 +245,22 @@ FileTime modificationTimeOrPast(const QString &path)
     return modificationTime(path).value_or(distantPast);
 }
 
-std::optional<QByteArray> readRegular(const QString &path, QString *error, std::optional<qint64> maxBytes)
+std::optional<QByteArray> readRegular(const QString &path, QString *error, std::optional<qint64> maxBytes,
+                                      Entry *described)
 {
     const OpenPlace place(path);
     if (!place.ok(error))
         return std::nullopt;
     struct stat info;
-    Descriptor file(openRegularForReading(place.folder.fd, place.name, &info));
-    if (file.fd < 0) {
+    std::optional<QByteArray> bytes = readRegularIn(place.folder.fd, place.name, &info, maxBytes);
+    if (!bytes) {
         setError(error, errno);
         return std::nullopt;
     }
-    const auto tooLarge = [&](qint64 size) { return maxBytes && size > *maxBytes; };
-    if (tooLarge(info.st_size)) {
-        setError(error, EFBIG);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            setError(error, errno);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        // A file still growing is refused all the same.
-        if (tooLarge(bytes.size() + n)) {
-            setError(error, EFBIG);
-            return std::nullopt;
-        }
-        bytes.append(buffer, qsizetype(n));
+    if (described) {
+        *described = Entry{};
+        described->name = QString::fromStdString(place.name);
+        describe(*described, info);
     }
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,8 +34,12 @@ struct Entry {
     Kind kind = Kind::other;
     std::optional<FileTime> modified; // of the entry itself, not of a link's target
     std::optional<qint64> size;       // in bytes, for a regular file
+    quint64 inode = 0;                // the file's identity on its file system; 0 when unknown
     bool operator==(const Entry &) const = default;
 };
+
+// What is at path, not following a link there, named by its last component; none when nothing is.
+[[nodiscard]] std::optional<Entry> entry(const QString &path);
 
 // The entries of a folder sorted by name (byte order), without "." and "..", and without the names
 // beginning with "." when skipHidden; none when the folder cannot be listed (error says why). Names
@@ -57,14 +62,46 @@ struct Entry {
 
 // The bytes of a regular file; none for anything else (missing, link, folder, unreadable), and none
 // ("File too large") for a file of more than maxBytes, refused from its size before anything is read.
+// described receives the file read as it was opened.
 [[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr,
-                                                    std::optional<qint64> maxBytes = std::nullopt);
+                                                    std::optional<qint64> maxBytes = std::nullopt,
+                                                    Entry *described = nullptr);
 
 // Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, renames the
 // file over the target, then flushes the folder. A link at the target is replaced, never written through;
 // a regular file replaced leaves its permission bits to the new one, a new file gets the usual default.
 [[nodiscard]] bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                                    Origin origin = Origin::own);
+
+// What replaceChecked found and did.
+struct Replacement {
+    enum class Result { replaced, declined, failed };
+    Result result = Result::failed;
+    // What the look just before the swap found at the path (no link followed); none for nothing.
+    std::optional<Entry> seen;
+    // The file system swapped the new file in: displaced is then what the swap took out of place (none
+    // when that was not a regular file), so a version written between the look and the swap is not
+    // replaced unseen. False where the file system cannot swap: a plain rename replaced what was there.
+    bool swapped = false;
+    std::optional<QByteArray> displaced;
+    // The new file as it was put in place (its date, identity and size), whatever lands there later.
+    Entry placed;
+    // From the look to the end of the rename: where the file system cannot swap, a write landing in
+    // this time is replaced unseen.
+    std::chrono::nanoseconds window{0};
+    int code = 0; // errno of a failure
+};
+
+// Writes bytes as writeAtomically does, for a caller that must not replace a version it has not seen:
+// once the new bytes are durable under their temporary name, accept is given what is at path (one
+// look, without reading it) and says whether to go on. Declined, the temporary goes and path is left
+// alone. Otherwise the new file is swapped in (renamed where the file system cannot swap) and the folder
+// flushed. A folder at path is never replaced (EISDIR).
+[[nodiscard]] Replacement replaceChecked(const QString &path, const QByteArray &bytes,
+                                         const std::function<bool(const std::optional<Entry> &)> &accept);
+
+// The system's description of an errno value.
+[[nodiscard]] QString errorText(int code);
 
 // Copies a regular file the same way, the copy keeping the source's modification date.
 [[nodiscard]] bool copyRegular(const QString &from, const QString &to, QString *error = nullptr);

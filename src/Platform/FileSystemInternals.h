@@ -3,6 +3,7 @@
 // What the two halves of FileSystem share: descriptors, places and error texts.
 #include "Platform/FileSystem.h"
 
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,5 +63,13 @@ struct OpenPlace {
 
 // A regular file of an open folder, opened for reading and described in info; no link at the last step.
 int openRegularForReading(int folder, const std::string &name, struct stat *info);
+
+// The bytes of a regular file of an open folder, described in info when given; none (errno set) for
+// anything else, a failed read or more than maxBytes (EFBIG).
+std::optional<QByteArray> readRegularIn(int folder, const std::string &name, struct stat *info = nullptr,
+                                         std::optional<qint64> maxBytes = std::nullopt);
+
+// An entry described from what stat gave.
+void describe(Entry &entry, const struct stat &info);
 
 } // namespace FileSystem::Internals

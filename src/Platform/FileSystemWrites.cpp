@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -162,6 +163,106 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
     if (!writeAll(temporary.file.fd, bytes.constData(), size_t(bytes.size())))
         return temporary.fail(error);
     return finish(temporary, place.name, error);
+}
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Puts a durable temporary file in place of target, whatever regular file, link or other entry (not a
+// folder) is there: swapped when the file system can, so that what it displaced is known.
+Replacement swapIn(Temporary &temporary, const std::string &target, bool present, SteadyClock::time_point look)
+{
+    Replacement done;
+    const int folder = temporary.folder;
+    const char *from = temporary.name.c_str();
+    const char *to = target.c_str();
+    int outcome = present ? ::renameat2(folder, from, folder, to, RENAME_EXCHANGE)
+                          : ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+    if (outcome != 0 && errno == ENOENT && present) // gone meanwhile
+        outcome = ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+    if (outcome != 0 && errno == EEXIST) { // made meanwhile: look again
+        done.result = Replacement::Result::declined;
+        return done;
+    }
+    if (outcome == 0) {
+        done.swapped = true;
+    } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        outcome = ::renameat(folder, from, folder, to); // a file system that cannot swap
+    }
+    done.window = SteadyClock::now() - look;
+    if (outcome != 0) {
+        done.code = errno;
+        return done;
+    }
+    temporary.done = true;
+    if (done.swapped && present) {
+        struct stat info;
+        if (::fstatat(folder, from, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+            // A folder put there meanwhile goes back: a folder is never replaced.
+            (void)::renameat2(folder, from, folder, to, RENAME_EXCHANGE);
+            (void)::unlinkat(folder, from, 0);
+            done.code = EISDIR;
+            return done;
+        }
+        done.displaced = readRegularIn(folder, from);
+        (void)::unlinkat(folder, from, 0);
+    }
+    (void)::fsync(folder);
+    done.result = Replacement::Result::replaced;
+    return done;
+}
+
+} // namespace
+
+Replacement replaceChecked(const QString &path, const QByteArray &bytes,
+                           const std::function<bool(const std::optional<Entry> &)> &accept)
+{
+    Replacement failed;
+    const OpenPlace place(path);
+    Temporary temporary(place.folder.fd);
+    struct stat written;
+    if (place.folder.fd < 0 || !temporary.create(place.name) ||
+        !writeAll(temporary.file.fd, bytes.constData(), size_t(bytes.size())) ||
+        !keepMode(temporary, place.name) || ::fsync(temporary.file.fd) != 0 ||
+        ::fstat(temporary.file.fd, &written) != 0 || ::close(temporary.file.release()) != 0) {
+        failed.code = place.folder.fd < 0 ? place.code : errno;
+        return failed;
+    }
+    const SteadyClock::time_point look = SteadyClock::now();
+    struct stat info;
+    const bool present = ::fstatat(place.folder.fd, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (present && S_ISDIR(info.st_mode)) {
+        failed.code = EISDIR; // as a rename over a folder fails
+        return failed;
+    }
+    std::optional<Entry> seen;
+    if (present) {
+        seen = Entry{};
+        seen->name = QString::fromStdString(place.name);
+        describe(*seen, info);
+    }
+    if (!accept(seen)) {
+        Replacement declined;
+        declined.result = Replacement::Result::declined;
+        declined.seen = std::move(seen);
+        return declined;
+    }
+    Replacement done = swapIn(temporary, place.name, present, look);
+    done.seen = std::move(seen);
+    done.placed.name = QString::fromStdString(place.name);
+    done.placed.kind = Kind::regular;
+    done.placed.modified = timeOf(written.st_mtim);
+    done.placed.size = qint64(written.st_size);
+    done.placed.inode = quint64(written.st_ino);
+    return done;
+}
+
+QString errorText(int code)
+{
+    QString text;
+    setError(&text, code);
+    return text;
 }
 
 bool copyRegular(const QString &from, const QString &to, QString *error)

@@ -62,6 +62,7 @@ TEST_F(BackupRestore, ADeletedListComesBackWithItsPictures)
         storage->remove(kept.id);
         QFile::remove(images() + "/K1.png");
         EXPECT_EQ(storage->restoreBackup(from), 1);
+        storage->flush(); // the pictures are copied by the writer
         EXPECT_EQ(storage->load(kept.id), kept);
         EXPECT_EQ(read(images() + "/K1.png"), read(day() + "/Découpages/K1.png"));
         EXPECT_EQ(FileSystem::modificationTime(images() + "/K1.png"),
@@ -79,6 +80,7 @@ TEST_F(BackupRestore, OnlyReadableJsonListsAreRestored)
     write(day() + "/listes/." + text(QUuid::createUuid()) + ".json", ListCoding::encode(listWith("cachée")));
     storage->remove(kept.id);
     EXPECT_EQ(storage->restoreBackup(day()), 2);
+    storage->flush();
     EXPECT_EQ(storage->load(loose.id), loose); // keeps the id inside when its name is not one
     EXPECT_TRUE(storage->load(kept.id));
     EXPECT_FALSE(FileSystem::exists(images() + "/ABSENTE.png"));
@@ -133,6 +135,7 @@ TEST_F(BackupRestore, LinkedFoldersOfABackupAreSkipped)
     ASSERT_TRUE(QFile::link(ssh, crafted + "/Découpages"));
 
     EXPECT_EQ(storage->restoreBackup(crafted), 1);
+    storage->flush();
     EXPECT_EQ(storage->load(bait.id), bait);
     EXPECT_FALSE(FileSystem::exists(images() + "/id_ed25519"));
     EXPECT_EQ(journal().filter("image non copiée").size(), 1) << journal().join('\n').toStdString();

@@ -286,3 +286,127 @@ TEST_F(StoreWorkers, AListSwitchWaitsForWhatShowsItToBeReady)
     EXPECT_EQ(store->list().id, third.id);
     EXPECT_EQ(store->busyCount(), 0);
 }
+
+// ---- Lists shown without a switch: a change from elsewhere, the cloud folder, a restored backup --------
+
+namespace {
+
+// The store on a storage that can move into a cloud folder, its open list holding a gift whose picture
+// is a real file nobody has read yet.
+struct StoreWorkersShowing : StoreWorkers {
+    WishItem pictured;
+
+    void SetUp() override
+    {
+        StoreWorkers::SetUp();
+        const QString cloudRoot = folder.filePath(QStringLiteral("Nextcloud"));
+        QDir().mkpath(cloudRoot);
+        settings->setValue(QStringLiteral("synchroICloud"), false);
+        Storage::Configuration configuration;
+        configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+        configuration.cloudRoot = cloudRoot;
+        configuration.settings = settings.get();
+        configuration.clock = std::make_shared<SystemClock>();
+        configuration.journal = [this](const QString &line) { journal.push_back(line); };
+        storage.reset();
+        storage = std::make_unique<Storage>(configuration);
+        pictured = ModelSamples::gift("00000000-0000-4000-8000-0000000000E1", QStringLiteral("Luge"));
+        pictured.imageFile = storage->saveImage(pictureBytes(40, 30), QStringLiteral("png"));
+    }
+
+    // Whether the pictured gift's picture was in the cache each time a list holding it was published.
+    bool picturesReadyAtEachShow = true;
+    void watchShows()
+    {
+        QObject::connect(store.get(), &ListStore::listChanged, [this](const WishList &list) {
+            const bool holds = std::any_of(list.items.begin(), list.items.end(),
+                                           [&](const WishItem &gift) { return gift.id == pictured.id; });
+            picturesReadyAtEachShow = picturesReadyAtEachShow && (!holds || images.contains(pictured.imageFile));
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(StoreWorkersShowing, AListChangedElsewhereAppearsOnceItsPicturesAreRead)
+{
+    open(sampleList());
+    record();
+    watchShows();
+    WishList theirs = sampleList();
+    theirs.items.push_back(pictured);
+    storage->flush();
+    QFile file(storage->listPath(theirs.id));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ListCoding::encode(theirs));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000), QFileDevice::FileModificationTime));
+    file.close();
+
+    store->syncFromDisk();
+    EXPECT_EQ(store->list(), sampleList()) << "shown before its pictures were read";
+    ASSERT_TRUE(backIdle());
+    EXPECT_TRUE(readOnlyOnWorkers());
+    EXPECT_TRUE(images.contains(pictured.imageFile));
+    EXPECT_TRUE(picturesReadyAtEachShow) << "the sheet would decode the new gift's picture on the GUI thread";
+    EXPECT_EQ(store->list(), theirs);
+    EXPECT_EQ(events.front(), QStringLiteral("busy 1"));
+    EXPECT_EQ(events.back(), QStringLiteral("busy 0"));
+}
+
+TEST_F(StoreWorkersShowing, TheCloudFolderSwitchShowsItsListOnceItsPicturesAreRead)
+{
+    WishList list = sampleList();
+    list.items.push_back(pictured);
+    open(list);
+    record();
+    watchShows();
+
+    store->setICloudSync(true);
+    ASSERT_TRUE(storage->isInICloud());
+    ASSERT_TRUE(backIdle());
+    EXPECT_TRUE(readOnlyOnWorkers());
+    EXPECT_TRUE(images.contains(pictured.imageFile));
+    EXPECT_TRUE(picturesReadyAtEachShow) << "the sheet would decode the list's pictures on the GUI thread";
+    EXPECT_EQ(store->list(), list);
+    EXPECT_EQ(events.front(), QStringLiteral("busy 1"));
+    EXPECT_EQ(events.back(), QStringLiteral("busy 0"));
+}
+
+// The open list's picture was missing; a restored backup brings it back: it is read on a worker before
+// the sheet is told to draw again.
+TEST_F(StoreWorkersShowing, ARestoredPictureIsReadBeforeTheSheetDrawsAgain)
+{
+    const QByteArray bytes = pictureBytes(40, 30);
+    QFile::remove(storage->imagesFolder() + '/' + pictured.imageFile);
+    WishList list = sampleList();
+    list.items.push_back(pictured);
+    open(list);
+    ASSERT_FALSE(images.image(pictured.imageFile)); // missing
+    QTemporaryDir backup;
+    WishList older = list;
+    older.title = QStringLiteral("Avant");
+    QDir().mkpath(backup.filePath(QStringLiteral("listes")));
+    QDir().mkpath(backup.filePath(QStringLiteral("Découpages")));
+    for (const auto &[name, content] : {std::pair{QStringLiteral("listes/") + ListCoding::uuidText(older.id) +
+                                                      QStringLiteral(".json"),
+                                                  ListCoding::encode(older)},
+                                        std::pair{QStringLiteral("Découpages/") + pictured.imageFile, bytes}}) {
+        QFile file(backup.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    record();
+    bool cachedWhenRedrawn = false;
+    QObject::connect(store.get(), &ListStore::imagesChanged,
+                     [&] { cachedWhenRedrawn = images.contains(pictured.imageFile); });
+
+    store->restoreBackup(backup.path());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return cachedWhenRedrawn; }));
+    ASSERT_TRUE(backIdle());
+    EXPECT_TRUE(readOnlyOnWorkers());
+    EXPECT_EQ(store->list(), list);
+    EXPECT_NE(std::find(events.begin(), events.end(), QStringLiteral("busy 1")), events.end());
+    EXPECT_EQ(events.back(), QStringLiteral("busy 0"));
+}

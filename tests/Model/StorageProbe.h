@@ -8,22 +8,43 @@
 #include <memory>
 #include <mutex>
 
-// What tests read of a storage's records, scans and watcher beside its public behaviour.
+// What tests read of a storage's pieces beside its public behaviour.
 struct StorageProbe {
-    static bool mirrorsLegacyFile(const Storage &s) { return s.mirrorsLegacyFile(); }
-    static void restartWatcher(Storage &s) { s.restartWatcher(); }
-    static FolderWatcher *watcher(const Storage &s) { return s.watcher(); }
-    static Storage::Scan scanLists(const Storage &s) { return s.scanLists(); }
-    static int countImages(const Storage &s) { return s.countImages(); }
-    static Storage::FileTime modificationDate(const QString &path) { return Storage::modificationDate(path); }
-    static std::optional<Storage::FileTime> knownDate(const Storage &s, const QUuid &id) { return s.knownDate(id); }
-    static std::map<QUuid, Storage::FileTime> knownDates(const Storage &s) { return s.knownDates(); }
-    static int knownImageCount(const Storage &s) { return s.knownImageCount(); }
-    static void setWorkingFolder(Storage &s, const QString &folder, bool inCloud)
+    // What a look at "listes" finds, in listing order: the regular list files with their dates, and the
+    // conflict copies (id the name begins with, path).
+    struct Scan {
+        std::map<QUuid, Storage::FileTime> lists;
+        std::vector<std::pair<QUuid, QString>> copies;
+    };
+
+    static bool mirrorsLegacyFile(const Storage &s) { return s.isScratch_; }
+    static ListFiles &files(Storage &s) { return s.files_; }
+    static void restartWatcher(Storage &s) { s.changes_.restartWatcher(); }
+    static FolderWatcher *watcher(const Storage &s) { return s.changes_.watcher(); }
+    static Scan scanLists(const Storage &s)
     {
-        s.setWorkingFolder(folder, inCloud);
+        Scan scan;
+        const ListFiles::Listing listing = s.files_.read(ListFiles::Query{std::nullopt, ListFiles::Contents::names, true});
+        for (const ListFiles::Found &found : listing.lists) {
+            if (found.kind == FileSystem::Kind::regular)
+                scan.lists[found.id] = found.stamp.modified;
+        }
+        for (const ListFiles::Other &other : listing.others) {
+            if (other.copyOf && other.kind == FileSystem::Kind::regular)
+                scan.copies.emplace_back(*other.copyOf, s.listsFolder() + '/' + other.name);
+        }
+        return scan;
     }
-    static void enqueue(Storage &s, std::function<void()> task) { s.enqueue(std::move(task)); }
+    static int countImages(const Storage &s) { return s.changes_.countImages(); }
+    static Storage::FileTime modificationDate(const QString &path) { return FileSystem::modificationTimeOrPast(path); }
+    static std::optional<Storage::FileTime> knownDate(const Storage &s, const QUuid &id)
+    {
+        return s.files_.knownDate(id);
+    }
+    static std::map<QUuid, Storage::FileTime> knownDates(const Storage &s) { return s.files_.knownDates(); }
+    static int knownImageCount(const Storage &s) { return s.changes_.knownImageCount(); }
+    static void setWorkingFolder(Storage &s, const QString &folder, bool inCloud) { s.folders_.moveTo(folder, inCloud); }
+    static void enqueue(Storage &s, std::function<void()> task) { s.files_.afterWrites(std::move(task)); }
 
     // Holds the storage's writer, as a slow disk would, until released (at the latest when it goes
     // or after 30 s): what the writer is asked meanwhile waits behind it.

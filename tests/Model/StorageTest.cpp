@@ -70,7 +70,7 @@ TEST_F(Storage_, NamesInTheListsFolderAreClassified)
         QDir(lists()).removeRecursively();
         write(lists() + '/' + c.name, valid);
         auto storage = make();
-        const Storage::Scan scan = StorageProbe::scanLists(*storage);
+        const StorageProbe::Scan scan = StorageProbe::scanLists(*storage);
         EXPECT_EQ(scan.lists.count(id), c.list ? 1u : 0u);
         EXPECT_EQ(scan.lists.size(), c.list ? 1u : 0u);
         ASSERT_EQ(scan.copies.size(), c.copy ? 1u : 0u);

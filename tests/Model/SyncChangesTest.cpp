@@ -130,6 +130,7 @@ TEST_F(SyncChanges, ACopyOfAnExistingListIsUnitedSavedAndRemoved)
     write(copyPath, ListCoding::encode(copy));
 
     const Storage::Changes changes = storage->changesSinceLastLook();
+    storage->flush();
     EXPECT_EQ(changes.changed, QSet<QUuid>{mine.id});
     EXPECT_FALSE(QFileInfo::exists(copyPath));
     EXPECT_EQ(journal(), (QStringList{merged, line(1, 0)}));
@@ -159,6 +160,7 @@ TEST_F(SyncChanges, ACopyWithoutItsListBecomesThatList)
     const WishList copy = listWith("orpheline", {gift("A.png")});
     write(lists() + '/' + text(id) + "_conflict-20241201-101010.json", ListCoding::encode(copy));
     EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{id});
+    storage->flush();
     WishList expected = copy;
     expected.id = id;
     EXPECT_EQ(storage->load(id), expected);
@@ -182,9 +184,11 @@ TEST_F(SyncChanges, AnInvalidCopyStaysAndIsTriedAgain)
 
     write(copyPath, ListCoding::encode(list)); // made whole by the sync client later
     EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    storage->flush();
     EXPECT_FALSE(QFileInfo::exists(copyPath));
 }
 
+// The union goes to the writer, which cannot write it: the copy stays for the next look, which tries again.
 TEST_F(SyncChanges, ACopyWhoseMergeCannotBeWrittenStays)
 {
     auto storage = make();
@@ -192,11 +196,13 @@ TEST_F(SyncChanges, ACopyWhoseMergeCannotBeWrittenStays)
     QDir().mkpath(lists() + '/' + text(id) + ".json"); // a folder where the list would go
     const QString copyPath = lists() + '/' + text(id) + " 2.json";
     write(copyPath, ListCoding::encode(listWith("copie")));
-    const Storage::Changes changes = storage->changesSinceLastLook();
-    EXPECT_TRUE(changes.changed.isEmpty());
-    EXPECT_TRUE(isFile(copyPath));
-    ASSERT_EQ(journal().size(), 1);
-    EXPECT_TRUE(journal()[0].startsWith("enregistrement impossible : "));
+    for (int look = 0; look < 2; ++look) {
+        storage->changesSinceLastLook();
+        storage->flush();
+        EXPECT_TRUE(isFile(copyPath));
+    }
+    EXPECT_EQ(journal().filter("enregistrement impossible : ").size(), 2) << journal().join('\n').toStdString();
+    EXPECT_TRUE(journal().filter("copie en double impossible").isEmpty());
 }
 
 TEST_F(SyncChanges, ACopyIsMergedIntoTheListFileThroughALinkSafeWrite)
@@ -209,6 +215,7 @@ TEST_F(SyncChanges, ACopyIsMergedIntoTheListFileThroughALinkSafeWrite)
     ASSERT_TRUE(QFile::link(secret, listPath)); // planted by someone else
     write(lists() + '/' + text(list.id) + " 2.json", ListCoding::encode(list));
     EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    storage->flush();
     EXPECT_EQ(read(secret), "ne pas toucher");
     EXPECT_TRUE(isFile(listPath));
     EXPECT_EQ(storage->load(list.id), list);

@@ -359,3 +359,78 @@ TEST_F(FileSystem_, TheLongestNamesGetATemporaryThatFits)
         QFile::remove(path(name));
     }
 }
+
+// A checked replace tells the caller what it replaces: what was there when it looked, and, where the
+// file system swaps, what the swap took out of place; declined, it leaves the target and nothing else.
+TEST_F(FileSystem_, ACheckedReplaceHandsBackWhatItLookedAtAndWhatItDisplaced)
+{
+    using Result = FileSystem::Replacement::Result;
+    struct Case {
+        const char *label;
+        std::function<void()> before; // what is at "f" first
+        bool accept;
+        Result result;
+        std::optional<FileSystem::Kind> seen;
+        std::optional<QByteArray> displaced;
+        QByteArray after; // "f" at the end
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}, true, Result::replaced, std::nullopt, std::nullopt, "neuf"},
+        {"a file", [this] { put(path("f"), "ancien"); }, true, Result::replaced, FileSystem::Kind::regular,
+         QByteArray("ancien"), "neuf"},
+        {"declined", [this] { put(path("f"), "ancien"); }, false, Result::declined, FileSystem::Kind::regular,
+         std::nullopt, "ancien"},
+        {"a link, never written through",
+         [this] {
+             put(path("cible"), "à garder");
+             ASSERT_TRUE(QFile::link(path("cible"), path("f")));
+         },
+         true, Result::replaced, FileSystem::Kind::link, std::nullopt, "neuf"},
+        {"a folder, never replaced", [this] { QDir().mkpath(path("f")); }, true, Result::failed, std::nullopt,
+         std::nullopt, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.before();
+        std::optional<FileSystem::Kind> given;
+        const FileSystem::Replacement r =
+            FileSystem::replaceChecked(path("f"), "neuf", [&](const std::optional<FileSystem::Entry> &at) {
+                given = at ? std::optional(at->kind) : std::nullopt;
+                return c.accept;
+            });
+        EXPECT_EQ(r.result, c.result);
+        if (c.result != Result::failed) {
+            EXPECT_EQ(given, c.seen);
+            EXPECT_EQ(get(path("f")), c.after);
+        } else {
+            EXPECT_EQ(r.code, EISDIR);
+        }
+        if (c.result == Result::replaced) {
+            EXPECT_TRUE(r.swapped);
+            EXPECT_EQ(r.displaced, c.displaced);
+            EXPECT_EQ(r.placed.inode, FileSystem::entry(path("f"))->inode);
+        }
+        EXPECT_TRUE(names().filter(".tmp").isEmpty()) << names().join(' ').toStdString();
+        if (QFileInfo::exists(path("cible"))) {
+            EXPECT_EQ(get(path("cible")), "à garder");
+        }
+        QDir(path("f")).removeRecursively();
+        QFile::remove(path("f"));
+        QFile::remove(path("cible"));
+    }
+}
+
+// Another writer's file landing between the look and the swap is handed back, never lost unseen.
+TEST_F(FileSystem_, AFileWrittenBetweenTheLookAndTheSwapIsHandedBack)
+{
+    put(path("f"), "vu");
+    const FileSystem::Replacement r = FileSystem::replaceChecked(path("f"), "le mien", [&](const auto &) {
+        EXPECT_TRUE(FileSystem::writeAtomically(path("f"), "écrit entre-temps"));
+        return true;
+    });
+    ASSERT_EQ(r.result, FileSystem::Replacement::Result::replaced);
+    ASSERT_TRUE(r.swapped) << "this file system cannot swap";
+    EXPECT_EQ(r.displaced, QByteArray("écrit entre-temps"));
+    EXPECT_EQ(get(path("f")), "le mien");
+    EXPECT_EQ(names(), QStringList{"f"});
+}

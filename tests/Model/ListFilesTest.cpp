@@ -1,15 +1,18 @@
-// List files, removals and the open-list record are written by the storage's writer thread. These
+// List files, removals and the open-list record are written by the list files' writer thread. These
 // tests hold that thread as a slow disk would: what was asked must be what every read gives at once,
-// the latest ask for a list must be what lands, and the change scan must not take the storage's own
-// writes for changes made elsewhere.
+// the latest ask for a list must be what lands, the change scan must not take this copy's own writes
+// for changes made elsewhere, and a version another copy wrote meanwhile must be merged, never
+// overwritten.
 #include "StorageFixture.h"
 #include "StorageProbe.h"
+#include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
 
-using StorageWriter = StorageFixture;
+using ListFilesWriter = StorageFixture;
 using Gate = StorageProbe::WriterGate;
 
 QStringList titles(const std::vector<Storage::Summary> &summaries)
@@ -22,7 +25,7 @@ QStringList titles(const std::vector<Storage::Summary> &summaries)
 
 } // namespace
 
-TEST_F(StorageWriter, WhatIsStillToWriteIsWhatEveryReadGives)
+TEST_F(ListFilesWriter, WhatIsStillToWriteIsWhatEveryReadGives)
 {
     auto storage = make();
     WishList kept = listWith("gardée", {gift("A.png")});
@@ -76,7 +79,7 @@ TEST_F(StorageWriter, WhatIsStillToWriteIsWhatEveryReadGives)
 }
 
 // Asks for one list made while the writer is held: the last one is what the file holds.
-TEST_F(StorageWriter, TheLatestAskForAListIsWhatLands)
+TEST_F(ListFilesWriter, TheLatestAskForAListIsWhatLands)
 {
     enum class Ask { saveFirst, saveSecond, remove };
     struct Case {
@@ -115,34 +118,94 @@ TEST_F(StorageWriter, TheLatestAskForAListIsWhatLands)
     }
 }
 
-// Another machine's write lands while ours waits: ours follows and wins, and neither the wait nor
-// our own write's arrival counts as a change to take in.
-TEST_F(StorageWriter, AListStillToWriteIsNoChangeFromElsewhere)
+// Another machine's write lands while ours waits: the writer merges it into ours instead of writing
+// over it, and the look after the write reports the list changed, so that the sheet takes the merge in.
+TEST_F(ListFilesWriter, AnotherMachinesWriteLandingWhileOursWaitsIsMergedIn)
 {
     auto storage = make();
-    WishList list = listWith("ici");
+    WishList list = listWith("ici", {gift("A.png")});
     storage->save(list);
     storage->flush();
     ASSERT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    QCoreApplication::processEvents(); // the first write's outcome
+    std::vector<Storage::WriteOutcome> outcomes;
+    storage->setOnWritten([&](const Storage::WriteOutcome &outcome) { outcomes.push_back(outcome); });
 
     Gate gate(*storage);
-    list.title = "ici, changée";
-    storage->save(list);
+    WishList mine = list;
+    mine.title = "ici, changée";
+    mine.items.push_back(gift("ICI.png", {120, 200}));
+    storage->save(mine);
     WishList theirs = list;
     theirs.title = "ailleurs";
+    theirs.message = "écrit ailleurs";
+    theirs.items.push_back(gift("LA-BAS.png", {400, 500}));
     write(lists() + '/' + text(list.id) + ".json", ListCoding::encode(theirs));
     setTime(lists() + '/' + text(list.id) + ".json", 1700000000);
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{}); // ours is still to write
 
     gate.release();
     storage->flush();
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
-    EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(list.id) + ".json")).title, "ici, changée");
+    WishList merged = mine; // the title changed on both sides: ours
+    merged.message = theirs.message;
+    merged.items = {list.items[0], theirs.items[1], mine.items[1]};
+    EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(list.id) + ".json")), merged);
+    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    EXPECT_EQ(storage->load(list.id), merged);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes.front().kind, Storage::WriteOutcome::Kind::merged);
 }
 
-// A sync client's conflict copy of a list still to write is merged at the look after the write,
-// into what was written.
-TEST_F(StorageWriter, AConflictCopyOfAListStillToWriteWaitsForTheWrite)
+// What the writer finds in the file decides what it writes: the version it last wrote is replaced, another
+// copy's version is merged in (from the version last written), a damaged file is set aside and replaced,
+// a file gone is made again, and the very bytes asked are left as they are.
+TEST_F(ListFilesWriter, TheFileIsReplacedOnlyWhenItHoldsTheVersionLastWritten)
+{
+    using Kind = Storage::WriteOutcome::Kind;
+    const WishList base = listWith("liste", {gift("A.png")});
+    WishList mine = base;
+    mine.items.push_back(gift("ICI.png", {120, 200}));
+    WishList theirs = base;
+    theirs.items.push_back(gift("LA-BAS.png", {400, 500}));
+    WishList both = mine;
+    both.items = {base.items[0], theirs.items[1], mine.items[1]};
+    struct Case {
+        const char *label;
+        std::optional<QByteArray> found; // none: no file
+        WishList written;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"the version last written", ListCoding::encode(base), mine, Kind::written},
+        {"another copy's version", ListCoding::encode(theirs), both, Kind::merged},
+        {"a damaged file", QByteArray("{ abîmé"), mine, Kind::written},
+        {"no file", std::nullopt, mine, Kind::written},
+        {"the bytes asked", ListCoding::encode(mine), mine, Kind::unchanged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(local()).removeRecursively();
+        auto storage = make();
+        std::vector<Storage::WriteOutcome> outcomes;
+        storage->setOnWritten([&](const Storage::WriteOutcome &outcome) { outcomes.push_back(outcome); });
+        storage->save(base);
+        storage->flush();
+        const QString path = lists() + '/' + text(base.id) + ".json";
+        QFile::remove(path);
+        if (c.found)
+            write(path, *c.found);
+        storage->save(mine);
+        storage->flush();
+        EXPECT_EQ(ListCoding::decode(read(path)), c.written);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return outcomes.size() == 2; }));
+        EXPECT_EQ(outcomes.back().kind, c.kind);
+        EXPECT_EQ(tree(local()).filter("liste-illisible-").size(), c.found == QByteArray("{ abîmé") ? 1 : 0);
+    }
+}
+
+// A sync client's conflict copy of a list still to write is united with what was asked at once; the
+// copy goes once the union is on disk.
+TEST_F(ListFilesWriter, AConflictCopyOfAListStillToWriteIsUnitedWithWhatWasAsked)
 {
     auto storage = make();
     WishList list = listWith("liste", {gift("A.png")});
@@ -157,25 +220,28 @@ TEST_F(StorageWriter, AConflictCopyOfAListStillToWriteWaitsForTheWrite)
     copy.id = list.id;
     const QString copyPath = lists() + '/' + text(list.id) + " 2.json";
     write(copyPath, ListCoding::encode(copy));
-    EXPECT_FALSE(storage->changesSinceLastLook().changed.contains(list.id));
+    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
     EXPECT_TRUE(isFile(copyPath));
+    const auto pictures = [](const std::optional<WishList> &l) {
+        QStringList names;
+        for (const WishItem &item : l.value_or(WishList{}).items)
+            names.append(item.imageFile);
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(pictures(storage->load(list.id)), (QStringList{"A.png", "ICI.png", "LA-BAS.png"}));
 
     gate.release();
     storage->flush();
-    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
     EXPECT_FALSE(isFile(copyPath));
-    const std::optional<WishList> merged = storage->load(list.id);
-    ASSERT_TRUE(merged);
-    QStringList pictures;
-    for (const WishItem &item : merged->items)
-        pictures.append(item.imageFile);
-    pictures.sort();
-    EXPECT_EQ(pictures, (QStringList{"A.png", "ICI.png", "LA-BAS.png"}));
+    EXPECT_EQ(pictures(ListCoding::decode(read(lists() + '/' + text(list.id) + ".json"))),
+              (QStringList{"A.png", "ICI.png", "LA-BAS.png"}));
+    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
 }
 
 // The sweep runs behind the writes asked before it: a picture the removed list alone used is
 // recorded unused, one the list saved meanwhile uses is not.
-TEST_F(StorageWriter, TheSweepFollowsTheWritesAskedBeforeIt)
+TEST_F(ListFilesWriter, TheSweepFollowsTheWritesAskedBeforeIt)
 {
     auto storage = make();
     write(images() + "/VIEUX.png", png());

@@ -1,7 +1,7 @@
-// Storage: the daily backups in "Sauvegardes" and restoring one.
+#include "Model/Backups.h"
+
 #include "Model/ListCoding.h"
-#include "Model/Storage.h"
-#include "Model/StorageFiles.h"
+#include "Model/StorageFolders.h"
 #include "Platform/Clock.h"
 
 #include <QDate>
@@ -20,72 +20,63 @@ bool isDayName(const QString &name)
     return name.size() == 10 && QDate::fromString(name, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
-// The pictures a list file uses; none when it cannot be decoded.
-QSet<QString> picturesOf(const QByteArray &listFile)
-{
-    QSet<QString> pictures;
-    try {
-        for (const WishItem &item : ListCoding::decode(listFile).items)
-            pictures.insert(item.imageFile);
-    } catch (const ListCoding::DecodeError &) {
-        // kept without its pictures
-    }
-    return pictures;
-}
+const QString stoppedText = QStringLiteral("interrompue à la fermeture");
 
 } // namespace
 
-QString Storage::dayName(const QDateTime &date)
+Backups::Backups(StorageFolders &folders, ListFiles &files, Save save, std::shared_ptr<const Clock> clock,
+                 bool scratch)
+    : folders_(folders), files_(files), save_(std::move(save)), clock_(std::move(clock)), scratch_(scratch)
+{
+}
+
+QString Backups::dayName(const QDateTime &date)
 {
     return QLocale::c().toString(date.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
 }
 
-void Storage::stopBackups()
+void Backups::backUpIfNeeded()
 {
-    backupsStopped_ = true;
-}
-
-void Storage::backUpIfNeeded()
-{
-    if (isScratch_ || backupsStopped_)
+    if (scratch_ || stopped_)
         return;
-    const QString backups = localPath(backupsName);
+    const QString backups = folders_.localPath(backupsName);
     const QString day = dayName(clock_->now());
     const QString dayFolder = pathIn(backups, day);
     if (FileSystem::exists(dayFolder))
         return;
 
-    const QString working = folder(); // one working folder for the whole backup
-    const QStringList kept = listFileNames(pathIn(working, listsName));
-    if (kept.isEmpty())
+    const QString working = folders_.working(); // one working folder for the whole backup
+    const std::vector<ListFiles::Found> lists =
+        files_.read(ListFiles::Query{std::nullopt, ListFiles::Contents::bytes, false}).lists;
+    if (lists.empty())
         return;
 
-    QLockFile exclusive(localPath(QStringLiteral(".sauvegarde.lock")));
-    if (!lockBackups(exclusive) || FileSystem::exists(dayFolder))
+    QLockFile exclusive(folders_.localPath(QStringLiteral(".sauvegarde.lock")));
+    if (!lock(exclusive) || FileSystem::exists(dayFolder))
         return;
 
     const QString temp = pathIn(backups, QStringLiteral(".") + day + QStringLiteral("-en-cours"));
     QString error;
-    if (!FileSystem::removeAll(temp) || !writeBackup(temp, working, kept, &error) ||
+    if (!FileSystem::removeAll(temp) || !write(temp, working, lists, &error) ||
         !FileSystem::rename(temp, dayFolder, &error)) {
         if (!FileSystem::removeAll(temp) && error.isEmpty())
             error = QStringLiteral("dossier temporaire impossible à enlever");
-        note(QStringLiteral("sauvegarde impossible : ") + error);
+        folders_.note(QStringLiteral("sauvegarde impossible : ") + error);
         return;
     }
-    note(QStringLiteral("sauvegarde du jour : ") + QString::number(kept.size()) +
-         QStringLiteral(" liste(s)"));
-    pruneBackups(backups);
+    folders_.note(QStringLiteral("sauvegarde du jour : ") + QString::number(lists.size()) +
+                  QStringLiteral(" liste(s)"));
+    prune(backups);
 }
 
 // Another instance (or another call) backing up at the same time leaves this one out, and the journal
 // says who holds the lock since when. A lock whose owner cannot be read is taken over once older than
 // unownedLockSeconds: its maker was killed before writing in it. Without a local folder there is no lock
 // to take: the steps of the backup then make the folders or say what is wrong.
-bool Storage::lockBackups(QLockFile &exclusive) const
+bool Backups::lock(QLockFile &exclusive) const
 {
     exclusive.setStaleLockTime(0); // a backup may run long: its owner, not the lock's age, decides
-    if (!FileSystem::makeFolders(localFolder_) || exclusive.tryLock(0) ||
+    if (!FileSystem::makeFolders(folders_.local()) || exclusive.tryLock(0) ||
         exclusive.error() != QLockFile::LockFailedError)
         return true;
     qint64 pid = 0;
@@ -96,57 +87,58 @@ bool Storage::lockBackups(QLockFile &exclusive) const
                                 : QStringLiteral("âge inconnu");
     if (!owned && seconds && *seconds >= unownedLockSeconds && exclusive.removeStaleLockFile() &&
         exclusive.tryLock(0)) {
-        note(QStringLiteral("verrou de sauvegarde sans propriétaire repris (") + age + QLatin1Char(')'));
+        folders_.note(QStringLiteral("verrou de sauvegarde sans propriétaire repris (") + age + QLatin1Char(')'));
         return true;
     }
     const QString owner = owned ? QStringLiteral("tenu par ") + application + QStringLiteral(" (pid ") +
                                       QString::number(pid) + QStringLiteral(", ") + host + QLatin1Char(')')
                                 : QStringLiteral("sans propriétaire lisible");
-    note(QStringLiteral("sauvegarde laissée : verrou ") + owner + QStringLiteral(", ") + age);
+    folders_.note(QStringLiteral("sauvegarde laissée : verrou ") + owner + QStringLiteral(", ") + age);
     return false;
 }
 
 // Whole seconds from the last change of what is at path to now; none when its date cannot be read.
-std::optional<qint64> Storage::secondsSince(const QString &path) const
+std::optional<qint64> Backups::secondsSince(const QString &path) const
 {
-    const std::optional<FileTime> written = FileSystem::modificationTime(path);
+    const std::optional<FileSystem::FileTime> written = FileSystem::modificationTime(path);
     if (!written)
         return std::nullopt;
     return clock_->now().toSecsSinceEpoch() -
            std::chrono::floor<std::chrono::seconds>(*written).time_since_epoch().count();
 }
 
-// The named list files of the working folder and the pictures they use, into a new folder to.
-bool Storage::writeBackup(const QString &to, const QString &working, const QStringList &listNames,
-                          QString *error) const
+// The lists and the pictures they use, into a new folder to. A list file that cannot be read is left
+// out; one that does not decode is kept without its pictures.
+bool Backups::write(const QString &to, const QString &working, const std::vector<ListFiles::Found> &lists,
+                    QString *error) const
 {
     const QString toLists = pathIn(to, listsName);
     const QString toImages = pathIn(to, imagesName);
     if (!FileSystem::makeFolders(toLists, error) || !FileSystem::makeFolders(toImages, error))
         return false;
-    const QString lists = pathIn(working, listsName);
     QSet<QString> pictures;
-    for (const QString &name : listNames) {
-        if (backupsStopped_) {
-            *error = QStringLiteral("interrompue à la fermeture");
+    for (const ListFiles::Found &found : lists) {
+        if (stopped_) {
+            *error = stoppedText;
             return false;
         }
-        const std::optional<QByteArray> bytes = FileSystem::readRegular(pathIn(lists, name));
-        if (!bytes)
+        if (!found.bytes)
             continue;
-        if (!FileSystem::writeAtomically(pathIn(toLists, name), *bytes, error))
+        if (!FileSystem::writeAtomically(pathIn(toLists, ListCoding::uuidText(found.id) + jsonSuffix), *found.bytes,
+                                         error))
             return false;
-        pictures.unite(picturesOf(*bytes));
+        if (const std::optional<WishList> list = decodeList(*found.bytes))
+            pictures.unite(picturesOf(*list));
     }
     if (!copyPictures(pictures, pathIn(working, imagesName), toImages, true)) {
-        *error = QStringLiteral("interrompue à la fermeture");
+        *error = stoppedText;
         return false;
     }
     return true;
 }
 
 // Only day folders take part; whatever else is in "Sauvegardes" stays.
-void Storage::pruneBackups(const QString &backups) const
+void Backups::prune(const QString &backups) const
 {
     const auto entries = FileSystem::list(backups);
     if (!entries)
@@ -157,18 +149,18 @@ void Storage::pruneBackups(const QString &backups) const
             days.append(entry.name);
     }
     std::sort(days.begin(), days.end(), std::greater<>());
-    for (qsizetype i = backupsKept; i < days.size(); ++i) {
+    for (qsizetype i = kept; i < days.size(); ++i) {
         if (!FileSystem::removeAll(pathIn(backups, days[i])))
-            note(QStringLiteral("ancienne sauvegarde impossible à enlever : ") + days[i]);
+            folders_.note(QStringLiteral("ancienne sauvegarde impossible à enlever : ") + days[i]);
     }
 }
 
 // Each safe picture name missing from toImages, copied from fromImages when a regular file is there.
-bool Storage::copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
+bool Backups::copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
                            bool stoppable) const
 {
     for (const QString &name : names) {
-        if (stoppable && backupsStopped_)
+        if (stoppable && stopped_)
             return false;
         if (!ListCoding::isSafePictureName(name))
             continue;
@@ -178,63 +170,61 @@ bool Storage::copyPictures(const QSet<QString> &names, const QString &fromImages
             continue;
         QString error;
         if (!FileSystem::copyRegular(source, target, &error))
-            note(QStringLiteral("image non copiée : ") + error);
+            folders_.note(QStringLiteral("image non copiée : ") + error);
     }
     return true;
 }
 
 // The entries of a backup's "listes", none when absent. A day folder or "listes" that is there but is
 // not a real folder (a link) is refused: none, and the journal says why.
-std::optional<std::vector<FileSystem::Entry>> Storage::backupListing(const QString &base) const
+std::optional<std::vector<FileSystem::Entry>> Backups::listing(const QString &base) const
 {
     QString error;
     if (FileSystem::exists(base) && !FileSystem::list(base, true, &error)) {
-        note(QStringLiteral("sauvegarde non restaurée : ") + error);
+        folders_.note(QStringLiteral("sauvegarde non restaurée : ") + error);
         return std::nullopt;
     }
     const QString lists = pathIn(base, listsName);
     QStringList unnamable;
     auto entries = FileSystem::list(lists, true, &error, &unnamable);
-    noteUnnamable(unnamable);
+    folders_.noteUnnamable(unnamable);
     if (!entries && FileSystem::exists(lists)) {
-        note(QStringLiteral("sauvegarde non restaurée : ") + error);
+        folders_.note(QStringLiteral("sauvegarde non restaurée : ") + error);
         return std::nullopt;
     }
     return entries.value_or(std::vector<FileSystem::Entry>{});
 }
 
-int Storage::restoreBackup(const QString &from)
+int Backups::restore(const QString &from)
 {
     QString base = QDir::cleanPath(from);
     if (QFileInfo(base).fileName() == listsName)
         base = QFileInfo(base).path();
     const QString lists = pathIn(base, listsName);
-    const std::optional<std::vector<FileSystem::Entry>> entries = backupListing(base);
+    const std::optional<std::vector<FileSystem::Entry>> entries = listing(base);
     if (!entries)
         return 0;
     int count = 0;
     for (const FileSystem::Entry &entry : *entries) {
         const std::optional<QString> baseName = jsonBaseName(entry.name);
-        if (!baseName)
-            continue;
-        std::optional<WishList> read = readListFile(pathIn(lists, entry.name));
+        std::optional<WishList> read = baseName ? readListFile(pathIn(lists, entry.name)) : std::nullopt;
         if (!read)
             continue;
         WishList &list = *read;
         if (const std::optional<QUuid> id = listIdFromName(*baseName))
             list.id = *id;
-        if (const std::optional<WishList> existing = load(list.id)) {
+        if (const std::optional<WishList> existing = files_.peek(list.id)) {
             if (*existing == list)
                 continue;
             list.id = QUuid::createUuid();
         }
-        QSet<QString> pictures;
-        for (const WishItem &item : list.items)
-            pictures.insert(item.imageFile);
-        copyPictures(pictures, pathIn(base, imagesName), imagesFolder());
-        save(list);
+        // The pictures land before the list that uses them.
+        files_.afterWrites([this, pictures = picturesOf(list), from = pathIn(base, imagesName)] {
+            copyPictures(pictures, from, folders_.images(), false);
+        });
+        save_(list);
         ++count;
     }
-    note(QStringLiteral("sauvegarde restaurée : ") + QString::number(count) + QStringLiteral(" liste(s)"));
+    folders_.note(QStringLiteral("sauvegarde restaurée : ") + QString::number(count) + QStringLiteral(" liste(s)"));
     return count;
 }

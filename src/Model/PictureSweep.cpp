@@ -1,7 +1,8 @@
-// Storage: the sweep of the pictures no list uses, with its record "decoupages-inutilises.json".
+#include "Model/PictureSweep.h"
+
 #include "Model/ListCoding.h"
-#include "Model/Storage.h"
-#include "Model/StorageFiles.h"
+#include "Model/ListFiles.h"
+#include "Model/StorageFolders.h"
 #include "Platform/Clock.h"
 
 #include <QJsonDocument>
@@ -53,55 +54,61 @@ std::optional<QByteArray> encodeUnusedRecord(const QMap<QString, QDateTime> &rec
     return out;
 }
 
-// The pictures every list file of a lists folder uses; none unless every file can be read. Names the
-// listing could not give are added to unnamable.
-std::optional<QSet<QString>> picturesInUse(const QString &lists, QStringList *unnamable)
+// The pictures every ".json" file of the lists folder uses (conflict copies and strays included), as the
+// one read gives them; none unless every one of them reads as a list.
+std::optional<QSet<QString>> picturesInUse(const ListFiles::Listing &listing)
 {
-    const auto entries = FileSystem::list(lists, true, nullptr, unnamable);
-    if (!entries)
+    if (!listing.listed)
         return std::nullopt;
     QSet<QString> used;
-    for (const FileSystem::Entry &entry : *entries) {
-        if (!jsonBaseName(entry.name))
-            continue;
-        const std::optional<QByteArray> bytes = FileSystem::readRegular(pathIn(lists, entry.name));
-        if (!bytes)
+    const auto take = [&](const std::optional<QByteArray> &bytes) {
+        const std::optional<WishList> list = bytes ? decodeList(*bytes) : std::nullopt;
+        if (list)
+            used.unite(picturesOf(*list));
+        return list.has_value();
+    };
+    for (const ListFiles::Found &found : listing.lists) {
+        if (!take(found.bytes))
             return std::nullopt;
-        try {
-            for (const WishItem &item : ListCoding::decode(*bytes).items)
-                used.insert(item.imageFile);
-        } catch (const ListCoding::DecodeError &) {
+    }
+    for (const ListFiles::Other &other : listing.others) {
+        if (!take(other.bytes))
             return std::nullopt;
-        }
     }
     return used;
 }
 
 } // namespace
 
-void Storage::collectGarbage(const QSet<QString> &keepingAlso)
+PictureSweep::PictureSweep(StorageFolders &folders, ListFiles &files, std::shared_ptr<const Clock> clock)
+    : folders_(folders), files_(files), clock_(std::move(clock))
 {
-    enqueue([this, keepingAlso] { sweepUnused(keepingAlso); });
 }
 
-void Storage::sweepUnused(const QSet<QString> &keepingAlso)
+void PictureSweep::collectGarbage(const QSet<QString> &keepingAlso)
 {
-    const QString working = folder();
+    files_.afterWrites([this, keepingAlso] { sweep(keepingAlso); });
+}
+
+void PictureSweep::sweep(const QSet<QString> &keepingAlso) const
+{
+    const QString working = folders_.working();
     const QString images = pathIn(working, imagesName);
     // The working folder in the cloud may have been replaced by a link; "listes" and "Découpages"
     // are refused by the listings themselves.
     if (FileSystem::kind(working) != FileSystem::Kind::folder)
         return;
     // Without a readable view of every list, nothing can be known unused.
-    QStringList unnamable;
-    const std::optional<QSet<QString>> used = picturesInUse(pathIn(working, listsName), &unnamable);
+    const ListFiles::Listing listing = files_.read(ListFiles::Query{std::nullopt, ListFiles::Contents::bytes, true});
+    QStringList unnamable = listing.unnamable;
+    const std::optional<QSet<QString>> used = picturesInUse(listing);
     const auto pictures = used ? FileSystem::list(images, true, nullptr, &unnamable) : std::nullopt;
-    noteUnnamable(unnamable);
+    folders_.noteUnnamable(unnamable);
     if (!pictures)
         return;
     const QSet<QString> keep = keepingAlso + *used;
 
-    const QString recordPath = localPath(unusedName);
+    const QString recordPath = folders_.localPath(unusedName);
     const QMap<QString, QDateTime> record = readUnusedRecord(recordPath);
     QMap<QString, QDateTime> next;
     const QDateTime now = clock_->now();
@@ -109,13 +116,13 @@ void Storage::sweepUnused(const QSet<QString> &keepingAlso)
         if (keep.contains(picture.name))
             continue;
         const QDateTime since = record.value(picture.name, now);
-        if (since.msecsTo(now) <= unusedGraceSeconds * 1000)
+        if (since.msecsTo(now) <= graceSeconds * 1000)
             next.insert(picture.name, since);
         else if (!FileSystem::remove(pathIn(images, picture.name)))
-            note(QStringLiteral("découpage inutilisé impossible à jeter : ") + picture.name);
+            folders_.note(QStringLiteral("découpage inutilisé impossible à jeter : ") + picture.name);
     }
     QString error;
     const std::optional<QByteArray> bytes = encodeUnusedRecord(next);
     if (bytes && !FileSystem::writeAtomically(recordPath, *bytes, &error))
-        note(QStringLiteral("relevé des découpages inutilisés impossible : ") + error);
+        folders_.note(QStringLiteral("relevé des découpages inutilisés impossible : ") + error);
 }

@@ -1,0 +1,122 @@
+#include "Model/ChangeScan.h"
+
+#include "Model/StorageFolders.h"
+#include "Platform/FolderWatcher.h"
+
+using namespace StorageFiles;
+
+ChangeScan::ChangeScan(StorageFolders &folders, ListFiles &files, Save save, int delayMs)
+    : folders_(folders), files_(files), save_(std::move(save)), delayMs_(delayMs)
+{
+}
+
+ChangeScan::~ChangeScan() = default;
+
+// ---- The watcher -----------------------------------------------------------------------------------
+
+void ChangeScan::setOnChange(std::function<void()> handler)
+{
+    onChange_ = std::move(handler);
+    restartWatcher();
+}
+
+void ChangeScan::restartWatcher()
+{
+    if (watcher_) {
+        watcher_->stop();
+        retiredWatchers_.push_back(std::move(watcher_));
+    }
+    watcher_.reset();
+    if (onChange_)
+        watcher_ = FolderWatcher::create(folders_.working(), onChange_, delayMs_);
+}
+
+// ---- Looks -----------------------------------------------------------------------------------------
+
+int ChangeScan::countImages() const
+{
+    const auto entries = FileSystem::list(folders_.images());
+    return entries ? int(entries->size()) : 0;
+}
+
+int ChangeScan::knownImageCount() const
+{
+    std::lock_guard guard(lock_);
+    return knownImageCount_;
+}
+
+void ChangeScan::pictureWritten()
+{
+    std::lock_guard guard(lock_);
+    ++knownImageCount_;
+}
+
+void ChangeScan::restart()
+{
+    files_.restart(files_.read(ListFiles::Query{}));
+    const int count = countImages();
+    std::lock_guard guard(lock_);
+    knownImageCount_ = count;
+}
+
+ChangeScan::Changes ChangeScan::changesSinceLastLook()
+{
+    const ListFiles::Listing listing = files_.read(ListFiles::Query{std::nullopt, ListFiles::Contents::names, true});
+    if (!listing.listed)
+        return {};
+    Changes changes;
+    const auto [before, after] = files_.takeStamps(listing);
+    for (const auto &[id, stamp] : after) {
+        const auto found = before.find(id);
+        if (found == before.end() || found->second != stamp)
+            changes.changed.insert(id);
+    }
+    for (const auto &entry : before) {
+        if (!after.count(entry.first))
+            changes.removed.insert(entry.first);
+    }
+    const int count = countImages();
+    {
+        std::lock_guard guard(lock_);
+        changes.imagesChanged = count != knownImageCount_;
+        knownImageCount_ = count;
+    }
+    changes.changed.unite(absorbCopies(listing.others));
+    if (!changes.isEmpty())
+        folders_.note(QStringLiteral("synchro : ") + QString::number(changes.changed.size()) +
+                      QStringLiteral(" liste(s) changée(s), ") + QString::number(changes.removed.size()) +
+                      QStringLiteral(" jetée(s)"));
+    return changes;
+}
+
+// Each readable conflict copy is united with its list (what is still to write included) and the union
+// handed to the writer; the copy goes once the union is on disk. A copy that
+// cannot be read, decoded or merged stays for a later look.
+QSet<QUuid> ChangeScan::absorbCopies(const std::vector<ListFiles::Other> &others)
+{
+    QSet<QUuid> merged;
+    for (const ListFiles::Other &other : others) {
+        if (!other.copyOf || other.kind != FileSystem::Kind::regular)
+            continue;
+        const QUuid id = *other.copyOf;
+        const QString path = pathIn(folders_.lists(), other.name);
+        const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+        const std::optional<WishList> copy = bytes ? decodeList(*bytes, id) : std::nullopt;
+        if (!copy)
+            continue;
+        // Taken in: the union is written over what was read here, and the look reports the list changed,
+        // so the sheet takes the union in.
+        const std::optional<WishList> existing = files_.load(id);
+        const WishList kept = existing ? WishList::union_(*existing, *copy) : *copy;
+        StorageFiles::Note note = [this](const QString &line) { folders_.note(line); };
+        save_(kept, [path, note](const ListFiles::Outcome &outcome) {
+            if (outcome.kind == ListFiles::Outcome::Kind::failed || outcome.kind == ListFiles::Outcome::Kind::removed)
+                return; // the copy stays for a later look
+            if (!FileSystem::remove(path) && FileSystem::exists(path))
+                note(QStringLiteral("synchro : copie en double impossible à enlever"));
+        });
+        merged.insert(id);
+        folders_.note(QStringLiteral("synchro : copie en double réunie"));
+    }
+    return merged;
+}

@@ -1,0 +1,329 @@
+// ListFiles: the asks, the one read, the records and the hand-back to the GUI thread.
+#include "Model/ListFiles.h"
+
+#include "Model/ListCoding.h"
+#include "Model/StorageFolders.h"
+#include "Platform/Clock.h"
+#include "Support/SerialQueue.h"
+
+#include <QObject>
+
+using namespace StorageFiles;
+
+ListFiles::ListFiles(StorageFolders &folders, Note note, std::shared_ptr<const Clock> clock)
+    : folders_(folders), note_(std::move(note)), clock_(std::move(clock)), receiver_(std::make_unique<QObject>()),
+      writer_(std::make_unique<SerialQueue>())
+{
+}
+
+ListFiles::~ListFiles()
+{
+    writer_.reset(); // runs what is queued; nothing is handed back any more
+}
+
+// ---- Asks ------------------------------------------------------------------------------------------
+
+void ListFiles::save(const WishList &list, bool mirror, Then then)
+{
+    QByteArray bytes;
+    try {
+        bytes = ListCoding::encode(list);
+    } catch (const ListCoding::EncodeError &error) {
+        note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    {
+        std::lock_guard guard(lock_);
+        const auto base = base_.find(list.id);
+        if (!mirror && !then && !asked_.count(list.id) && base != base_.end() && base->second == bytes)
+            return;
+    }
+    Ask asking{list, std::move(bytes), mirror, 0, {}};
+    if (then)
+        asking.then.push_back(std::move(then));
+    ask(list.id, std::move(asking));
+}
+
+void ListFiles::remove(const QUuid &id)
+{
+    ask(id, Ask{});
+}
+
+void ListFiles::ask(const QUuid &id, Ask asking)
+{
+    quint64 ticket = 0;
+    {
+        std::lock_guard guard(lock_);
+        ticket = asking.ticket = ++tickets_;
+        const auto earlier = asked_.find(id);
+        if (earlier != asked_.end()) // what waited on the earlier ask waits on this one
+            asking.then.insert(asking.then.begin(), earlier->second.then.begin(), earlier->second.then.end());
+        asked_[id] = std::move(asking);
+    }
+    writer_->post([this, id, ticket] { doAsk(id, ticket); });
+}
+
+void ListFiles::doAsk(const QUuid &id, quint64 ticket)
+{
+    Ask job;
+    {
+        std::lock_guard guard(lock_);
+        const auto found = asked_.find(id);
+        if (found == asked_.end() || found->second.ticket != ticket)
+            return; // a later ask for this list follows
+        job = found->second;
+        found->second.then.clear(); // carried by this write, not by a later ask
+    }
+    const Outcome outcome = job.list ? writeList(id, job) : removeFile(id);
+    {
+        std::lock_guard guard(lock_);
+        const auto found = asked_.find(id);
+        if (found != asked_.end() && found->second.ticket == ticket)
+            asked_.erase(found);
+    }
+    for (const Then &then : job.then)
+        then(outcome);
+    handBack([this, outcome] {
+        if (onOutcome_)
+            onOutcome_(outcome);
+    });
+}
+
+void ListFiles::afterWrites(std::function<void()> task)
+{
+    writer_->post(std::move(task));
+}
+
+void ListFiles::flush()
+{
+    writer_->wait();
+}
+
+// The functions handed back travel under a standard lock; the event that delivers them carries nothing.
+void ListFiles::handBack(std::function<void()> onGui)
+{
+    bool first = false;
+    {
+        std::lock_guard guard(handBackLock_);
+        first = handedBack_.empty();
+        handedBack_.push_back(std::move(onGui));
+    }
+    if (first)
+        QMetaObject::invokeMethod(receiver_.get(), [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void ListFiles::deliver()
+{
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard guard(handBackLock_);
+        due.swap(handedBack_);
+    }
+    for (const auto &onGui : due)
+        onGui();
+}
+
+// ---- The one read ----------------------------------------------------------------------------------
+
+std::set<QUuid> ListFiles::askedIds() const
+{
+    std::lock_guard guard(lock_);
+    std::set<QUuid> ids;
+    for (const auto &entry : asked_)
+        ids.insert(entry.first);
+    return ids;
+}
+
+ListFiles::Listing ListFiles::read(const Query &query) const
+{
+    for (;;) {
+        const std::set<QUuid> before = askedIds();
+        Listing listing = query.only ? readOne(*query.only, query.contents) : readFolder(query);
+        // One list whose write ended while it was read: read again, so that what is given is what is there.
+        if (query.only && before.count(*query.only) && !askedIds().count(*query.only))
+            continue;
+        overlay(listing, query, before);
+        return listing;
+    }
+}
+
+namespace {
+
+void fill(ListFiles::Found &found, ListFiles::Contents contents, const QString &path)
+{
+    if (contents == ListFiles::Contents::names || found.kind != FileSystem::Kind::regular)
+        return;
+    found.bytes = FileSystem::readRegular(path);
+    if (contents == ListFiles::Contents::lists && found.bytes)
+        found.list = decodeList(*found.bytes, found.id);
+}
+
+} // namespace
+
+ListFiles::Listing ListFiles::readOne(const QUuid &id, Contents contents) const
+{
+    Listing listing;
+    listing.listed = true;
+    const QString path = folders_.listPath(id);
+    const std::optional<FileSystem::Entry> entry = FileSystem::entry(path);
+    if (!entry)
+        return listing;
+    Found found{id, entry->kind, Stamp::of(*entry), false, {}, {}};
+    fill(found, contents, path);
+    listing.lists.push_back(std::move(found));
+    return listing;
+}
+
+ListFiles::Listing ListFiles::readFolder(const Query &query) const
+{
+    Listing listing;
+    const QString lists = folders_.lists();
+    const auto entries = FileSystem::list(lists, true, nullptr, &listing.unnamable);
+    if (!entries)
+        return listing;
+    listing.listed = true;
+    for (const FileSystem::Entry &entry : *entries) {
+        const std::optional<QString> base = jsonBaseName(entry.name);
+        if (!base)
+            continue;
+        const std::optional<QUuid> id = listIdFromName(*base);
+        if (id) {
+            Found found{*id, entry.kind, Stamp::of(entry), false, {}, {}};
+            fill(found, query.contents, pathIn(lists, entry.name));
+            listing.lists.push_back(std::move(found));
+        } else if (query.others) {
+            Other other{entry.name, entry.kind, base->size() >= 37 ? listIdFromName(base->left(36)) : std::nullopt,
+                        {}};
+            if (query.contents != Contents::names && entry.kind == FileSystem::Kind::regular)
+                other.bytes = FileSystem::readRegular(pathIn(lists, entry.name));
+            listing.others.push_back(std::move(other));
+        }
+    }
+    return listing;
+}
+
+void ListFiles::overlay(Listing &listing, const Query &query, const std::set<QUuid> &askedBefore) const
+{
+    const FileTime now{std::chrono::milliseconds(clock_->now().toMSecsSinceEpoch())};
+    std::lock_guard guard(lock_);
+    std::set<QUuid> placed;
+    std::erase_if(listing.lists, [&](Found &found) {
+        placed.insert(found.id);
+        const auto asked = asked_.find(found.id);
+        if (asked == asked_.end()) {
+            found.asked = askedBefore.count(found.id) > 0;
+            return false;
+        }
+        if (!asked->second.list)
+            return true; // still to remove
+        found = Found{found.id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}};
+        return false;
+    });
+    for (const auto &[id, asked] : asked_) {
+        if (asked.list && !placed.count(id) && (!query.only || *query.only == id))
+            listing.lists.push_back(Found{id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}});
+    }
+    for (Found &found : listing.lists) {
+        const auto asked = asked_.find(found.id);
+        if (asked == asked_.end() || query.contents == Contents::names)
+            continue;
+        found.bytes = asked->second.bytes;
+        if (query.contents == Contents::lists)
+            found.list = asked->second.list;
+    }
+}
+
+std::optional<WishList> ListFiles::peek(const QUuid &id) const
+{
+    Listing listing = read(Query{id, Contents::lists, false});
+    if (listing.lists.empty())
+        return std::nullopt;
+    return std::move(listing.lists.front().list);
+}
+
+std::optional<WishList> ListFiles::load(const QUuid &id)
+{
+    Listing listing = read(Query{id, Contents::lists, false});
+    Found *found = listing.lists.empty() ? nullptr : &listing.lists.front();
+    if (found && found->asked)
+        return found->list; // as asked; its base is recorded once it is written
+    if (found && found->bytes && !found->list)
+        quarantine(*found->bytes);
+    std::lock_guard guard(lock_);
+    if (!found || !found->list) {
+        base_.erase(id); // whatever is there now is not what this copy wrote
+        return std::nullopt;
+    }
+    base_[id] = *found->bytes;
+    known_[id] = found->stamp;
+    return found->list;
+}
+
+// An undecodable list file is copied aside into the local folder, once for given bytes.
+void ListFiles::quarantine(const QByteArray &bytes) const
+{
+    const QString prefix = QStringLiteral("liste-illisible-");
+    for (const FileSystem::Entry &entry :
+         FileSystem::list(folders_.local()).value_or(std::vector<FileSystem::Entry>{})) {
+        if (entry.kind == FileSystem::Kind::regular && entry.name.startsWith(prefix) &&
+            entry.size == bytes.size() && FileSystem::readRegular(folders_.localPath(entry.name)) == bytes)
+            return;
+    }
+    const QString name = prefix + QString::number(clock_->now().toSecsSinceEpoch()) + jsonSuffix;
+    QString error;
+    if (!FileSystem::writeAtomically(folders_.localPath(name), bytes, &error))
+        note(QStringLiteral("liste illisible non mise de côté : ") + error);
+}
+
+// ---- Records ---------------------------------------------------------------------------------------
+
+std::pair<std::map<QUuid, ListFiles::Stamp>, std::map<QUuid, ListFiles::Stamp>>
+ListFiles::takeStamps(const Listing &listing)
+{
+    std::lock_guard guard(lock_);
+    std::map<QUuid, Stamp> seen;
+    for (const Found &found : listing.lists) {
+        if (!found.asked) {
+            if (found.kind == FileSystem::Kind::regular)
+                seen[found.id] = found.stamp;
+        } else if (const auto known = known_.find(found.id); known != known_.end()) {
+            seen[found.id] = known->second; // the writer records its own writes
+        }
+    }
+    // A list still to remove is left out of the listing: the stamp the writer leaves stands.
+    for (const auto &[id, asked] : asked_) {
+        if (!asked.list && known_.count(id))
+            seen[id] = known_.at(id);
+    }
+    return {std::exchange(known_, seen), seen};
+}
+
+void ListFiles::restart(const Listing &listing)
+{
+    std::map<QUuid, Stamp> seen;
+    for (const Found &found : listing.lists) {
+        if (found.kind == FileSystem::Kind::regular && !found.asked)
+            seen[found.id] = found.stamp;
+    }
+    std::lock_guard guard(lock_);
+    base_.clear();
+    known_ = std::move(seen);
+}
+
+std::optional<ListFiles::FileTime> ListFiles::knownDate(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    const auto found = known_.find(id);
+    if (found == known_.end())
+        return std::nullopt;
+    return found->second.modified;
+}
+
+std::map<QUuid, ListFiles::FileTime> ListFiles::knownDates() const
+{
+    std::lock_guard guard(lock_);
+    std::map<QUuid, FileTime> dates;
+    for (const auto &[id, stamp] : known_)
+        dates[id] = stamp.modified;
+    return dates;
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "Model/StorageFiles.h"
+#include "Platform/FileSystem.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class Clock;
+class QObject;
+class SerialQueue;
+class StorageFolders;
+
+// The one owner of the list files in the working folder's "listes".
+//
+// Writes: the GUI thread asks for a list to be written or removed; one writer thread does the asks in
+// order, and for each list only the latest ask counts. Before the writer replaces a list file it
+// checks that the file still holds the version this copy last took in or wrote (its base). When another
+// copy of the application wrote it meanwhile, the writer does not overwrite that version: it merges it
+// into the list asked for (three ways, from the base) and writes the merge. The swap that puts a file
+// in place hands back what it displaced, so a version landing between the check and the swap is merged
+// the same way; only where the file system cannot swap is a write landing in that time (microseconds)
+// replaced unseen. Every ask's outcome comes back on the GUI thread.
+//
+// Reads: every read of a list, from any thread, goes through read(), which lays what is still to write
+// or remove over what the disk holds, so that no reader gets a list older than what was asked.
+class ListFiles final {
+public:
+    using FileTime = FileSystem::FileTime;
+
+    // What became of an ask.
+    struct Outcome {
+        enum class Kind { written, unchanged, merged, removed, failed };
+        QUuid id;
+        Kind kind = Kind::written;
+        int code = 0;  // errno of a failure; 0 when there is none to give
+        QString error; // the failure's description
+    };
+    using Then = std::function<void(const Outcome &)>;
+
+    // What tells one version of a file from another without reading it: its date, its identity on the
+    // file system (each atomic write makes a new file) and its size. The date alone misses a file
+    // replaced within one tick of the file system's clock (1 to 4 ms).
+    struct Stamp {
+        FileTime modified = FileSystem::distantPast;
+        quint64 inode = 0;
+        std::optional<qint64> size;
+        bool operator==(const Stamp &) const = default;
+        static Stamp of(const FileSystem::Entry &entry)
+        {
+            return Stamp{entry.modified.value_or(FileSystem::distantPast), entry.inode, entry.size};
+        }
+    };
+
+    enum class Contents { names, bytes, lists };
+    struct Query {
+        std::optional<QUuid> only; // that list alone; otherwise the whole folder
+        Contents contents = Contents::names;
+        bool others = false; // also the other ".json" entries, conflict copies among them
+    };
+    // A list file, or a list still to write.
+    struct Found {
+        QUuid id;
+        FileSystem::Kind kind = FileSystem::Kind::regular;
+        Stamp stamp;
+        bool asked = false; // the writer had it to do during the read: its file may show either side
+        std::optional<QByteArray> bytes; // with bytes or lists, for a readable regular file
+        std::optional<WishList> list;    // with lists, when the bytes decode
+    };
+    // Another ".json" entry of "listes".
+    struct Other {
+        QString name;
+        FileSystem::Kind kind = FileSystem::Kind::other;
+        std::optional<QUuid> copyOf;     // a conflict copy: the list its name begins with
+        std::optional<QByteArray> bytes; // with bytes or lists, for a readable regular file
+    };
+    struct Listing {
+        bool listed = false;      // "listes" could be listed (always, for one list)
+        std::vector<Found> lists; // in listing order, then lists still to write; lists still to remove left out
+        std::vector<Other> others;
+        QStringList unnamable; // names the listing could not give
+    };
+
+    ListFiles(StorageFolders &folders, StorageFiles::Note note, std::shared_ptr<const Clock> clock);
+    // Does what was asked, then ends the writer.
+    ~ListFiles();
+    ListFiles(const ListFiles &) = delete;
+    ListFiles &operator=(const ListFiles &) = delete;
+
+    // ---- Asks, from the GUI thread -------------------------------------------------------------------
+    // Writes the list, and with mirror its bytes into the legacy "liste.json" too. Nothing is asked when
+    // its bytes are its base's and nothing else is asked for it, unless mirror or then is given; then
+    // runs on the writer with the outcome of the write that carries this ask (a later ask for the same
+    // list carries it on).
+    void save(const WishList &list, bool mirror = false, Then then = {});
+    void remove(const QUuid &id);
+    // Runs task on the writer once everything asked before is done.
+    void afterWrites(std::function<void()> task);
+    // Waits until everything asked so far is done: the calling thread waits on the disk.
+    void flush();
+    // Runs onGui on the GUI thread from its event loop; any thread.
+    void handBack(std::function<void()> onGui);
+    // Receives every ask's outcome on the GUI thread.
+    void setOnOutcome(std::function<void(const Outcome &)> receive) { onOutcome_ = std::move(receive); }
+
+    // ---- The one read; any thread ----------------------------------------------------------------------
+    Listing read(const Query &query) const;
+    // The list of that id as read() gives it; none when missing or undecodable. Nothing is recorded.
+    std::optional<WishList> peek(const QUuid &id) const;
+    // The list this copy takes in, to show and edit it: its bytes become the base the next write of it
+    // is checked against (a list still to write is given as asked). An undecodable file is copied aside
+    // and leaves no base, so that the next save writes it whole.
+    std::optional<WishList> load(const QUuid &id);
+
+    // ---- Records ---------------------------------------------------------------------------------------
+    // The stamps last seen, replaced by those of a look at the folder; a list the writer had to do during
+    // the look keeps the stamp it recorded. Gives the stamps before and after.
+    std::pair<std::map<QUuid, Stamp>, std::map<QUuid, Stamp>> takeStamps(const Listing &listing);
+    // The working folder moved: every base is forgotten and the stamps are those of the new folder.
+    void restart(const Listing &listing);
+    std::optional<FileTime> knownDate(const QUuid &id) const;
+    std::map<QUuid, FileTime> knownDates() const;
+
+private:
+    // What the writer has still to do for a list: write it (with its bytes) or, without a list, remove it.
+    struct Ask {
+        std::optional<WishList> list;
+        QByteArray bytes;
+        bool mirror = false;
+        quint64 ticket = 0;
+        std::vector<Then> then;
+    };
+    // A write under way: the list asked for, merged with what other copies wrote.
+    struct Merge {
+        QUuid id;
+        std::optional<WishList> base;
+        WishList mine;
+        QByteArray bytes;
+        bool any = false; // another copy's version was merged in
+    };
+
+    void ask(const QUuid &id, Ask ask);
+    void doAsk(const QUuid &id, quint64 ticket);
+    // ListFilesWriter.cpp: the writer's side.
+    Outcome writeList(const QUuid &id, const Ask &ask);
+    bool takeIn(Merge &merge, const QByteArray &theirs) const;
+    // Records what the file holds now: the entry put in place, else what is there.
+    Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
+    Outcome removeFile(const QUuid &id);
+    Outcome failure(const QUuid &id, int code, const QString &error) const;
+
+    Listing readOne(const QUuid &id, Contents contents) const;
+    Listing readFolder(const Query &query) const;
+    // Lays what is asked over a listing; ids asked before the disk was read count as asked.
+    void overlay(Listing &listing, const Query &query, const std::set<QUuid> &askedBefore) const;
+    std::set<QUuid> askedIds() const;
+    // Copies undecodable bytes aside into the local folder, once for given bytes.
+    void quarantine(const QByteArray &bytes) const;
+    void deliver();
+    void note(const QString &message) const { note_(message); }
+
+    StorageFolders &folders_;
+    const StorageFiles::Note note_;
+    const std::shared_ptr<const Clock> clock_;
+
+    // Guards base_, known_ and asked_, and nothing else; no file work under it.
+    mutable std::mutex lock_;
+    std::map<QUuid, QByteArray> base_;
+    std::map<QUuid, Stamp> known_;
+    std::map<QUuid, Ask> asked_;
+    quint64 tickets_ = 0;
+
+    std::mutex handBackLock_;
+    std::vector<std::function<void()>> handedBack_;
+    std::function<void(const Outcome &)> onOutcome_; // GUI thread
+    std::unique_ptr<QObject> receiver_;               // on the GUI thread
+
+    // Last, so that it ends first.
+    std::unique_ptr<SerialQueue> writer_;
+};

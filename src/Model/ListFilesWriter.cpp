@@ -1,0 +1,135 @@
+// ListFiles: the writer's side. A list file is replaced only when it holds the version this copy
+// last took in or wrote; another copy's version found there is merged in first.
+#include "Model/ListCoding.h"
+#include "Model/ListFiles.h"
+#include "Model/StorageFolders.h"
+
+#include <cerrno>
+
+using namespace StorageFiles;
+
+namespace {
+
+// Looks and merges before giving up on a file other copies keep rewriting.
+constexpr int maxRounds = 8;
+
+// The last look before the swap, without reading: the file is still the one read (same date, identity
+// and size), or there is still no regular file.
+bool stillAsRead(const std::optional<QByteArray> &current, const FileSystem::Entry &read,
+                 const std::optional<FileSystem::Entry> &now)
+{
+    if (!current)
+        return !now || now->kind != FileSystem::Kind::regular;
+    return now && ListFiles::Stamp::of(*now) == ListFiles::Stamp::of(read);
+}
+
+} // namespace
+
+ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
+{
+    const QString path = folders_.listPath(id);
+    std::optional<QByteArray> expected; // what the file should hold: the base, then what was merged in
+    {
+        std::lock_guard guard(lock_);
+        if (const auto base = base_.find(id); base != base_.end())
+            expected = base->second;
+    }
+    Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes};
+    for (int round = 0; round < maxRounds; ++round) {
+        FileSystem::Entry read;
+        const std::optional<QByteArray> current = FileSystem::readRegular(path, nullptr, std::nullopt, &read);
+        // The very bytes: left alone, unless this copy has no record of the file at all (after a folder
+        // switch), where the file is written again as asked.
+        if (current && *current == merge.bytes && expected)
+            return settle(merge, ask, std::nullopt);
+        if (current && current != expected && *current != merge.bytes) {
+            takeIn(merge, *current);
+            expected = current;
+            continue;
+        }
+        const FileSystem::Replacement put = FileSystem::replaceChecked(
+            path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) { return stillAsRead(current, read, now); });
+        if (put.result == FileSystem::Replacement::Result::failed)
+            return failure(id, put.code, FileSystem::errorText(put.code));
+        if (put.result == FileSystem::Replacement::Result::declined)
+            continue; // written meanwhile: look again
+        if (put.swapped && put.displaced && put.displaced != current) {
+            // Another copy's file landed between the look and the swap: merged into ours, written again.
+            expected = merge.bytes;
+            takeIn(merge, *put.displaced);
+            continue;
+        }
+        return settle(merge, ask, put.placed);
+    }
+    return failure(id, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
+}
+
+// Merges another copy's version into the list to write, three ways from the base (without a base,
+// nothing of either side is dropped). A version that does not decode is copied aside, and overwritten.
+bool ListFiles::takeIn(Merge &merge, const QByteArray &theirs) const
+{
+    const std::optional<WishList> other = decodeList(theirs, merge.id);
+    if (other) {
+        WishList result = merge.base ? WishList::merged(*merge.base, merge.mine, *other)
+                                     : WishList::union_(merge.mine, *other);
+        result.id = merge.id;
+        try {
+            merge.bytes = ListCoding::encode(result);
+            merge.mine = std::move(result);
+            merge.any = true;
+            return true;
+        } catch (const ListCoding::EncodeError &) {
+            // kept aside below, like a version that does not decode
+        }
+    }
+    quarantine(theirs);
+    return false;
+}
+
+// Records what the file now holds. After a merge the base stays the list asked for (what the sheet
+// holds) and the file's date is left unseen, so that the next look reports the list changed and the
+// sheet takes the merge in (ListStore::syncFromDisk).
+ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed)
+{
+    const bool written = placed.has_value();
+    const std::optional<FileSystem::Entry> entry = written ? placed : FileSystem::entry(folders_.listPath(merge.id));
+    {
+        std::lock_guard guard(lock_);
+        if (merge.any) {
+            base_[merge.id] = ask.bytes;
+            known_.erase(merge.id);
+        } else {
+            base_[merge.id] = merge.bytes;
+            known_[merge.id] = entry ? Stamp::of(*entry) : Stamp{};
+        }
+    }
+    QString error;
+    if (ask.mirror && !FileSystem::writeAtomically(folders_.localPath(legacyName), merge.bytes, &error))
+        note(QStringLiteral("copie en liste.json impossible : ") + error);
+    if (merge.any)
+        note(QStringLiteral("synchro : liste réunie avec celle d'une autre copie de l'app"));
+    using Kind = Outcome::Kind;
+    return Outcome{merge.id, merge.any ? Kind::merged : written ? Kind::written : Kind::unchanged, 0, {}};
+}
+
+ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
+{
+    const QString path = folders_.listPath(id);
+    Outcome outcome{id, Outcome::Kind::removed, 0, {}};
+    const bool removed = FileSystem::remove(path);
+    const int code = errno;
+    if (!removed && FileSystem::exists(path)) {
+        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code)};
+        note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
+    }
+    std::lock_guard guard(lock_);
+    base_.erase(id);
+    known_.erase(id);
+    return outcome;
+}
+
+ListFiles::Outcome ListFiles::failure(const QUuid &id, int code, const QString &error) const
+{
+    note(QStringLiteral("enregistrement impossible : ") + error);
+    return Outcome{id, Outcome::Kind::failed, code, error};
+}

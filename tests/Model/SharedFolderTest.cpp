@@ -1,0 +1,116 @@
+// Two copies of the application on one folder (a network folder, or a sync client that writes in
+// place): each has its own storage, store and folder watcher, driven as the application drives them.
+#include "ListStoreFixture.h"
+#include "TestSupport.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+// One running copy of the application on the shared folder.
+struct Copy {
+    Copy(const QString &folder, const QString &settingsPath)
+    {
+        settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+        Storage::Configuration configuration;
+        configuration.localFolder = folder;
+        configuration.settings = settings.get();
+        configuration.clock = std::make_shared<SystemClock>();
+        configuration.journal = [this](const QString &line) { journal.append(line); };
+        configuration.changeDelayMs = 20;
+        storage = std::make_unique<Storage>(std::move(configuration));
+        images = std::make_unique<ImageCache>([s = storage.get()] { return s->imagesFolder(); });
+        ListStore::Services services;
+        services.storage = storage.get();
+        services.scheduler = scheduler;
+        services.random = std::make_shared<SystemRandom>();
+        services.play = [](ListStore::Sound) {};
+        services.journal = [this](const QString &line) { journal.append(line); };
+        services.images = images.get();
+        services.readPictures = PictureReading::atOnce();
+        store = std::make_unique<ListStore>(std::move(services));
+        // As the application does at start-up.
+        storage->setOnChange([s = store.get()] { s->syncFromDisk(); });
+    }
+    ~Copy()
+    {
+        storage->setOnChange(nullptr);
+        store.reset();
+    }
+
+    QStringList journal;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Storage> storage;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::unique_ptr<ImageCache> images;
+    std::unique_ptr<ListStore> store;
+};
+
+QSet<QUuid> giftIds(const WishList &list)
+{
+    QSet<QUuid> ids;
+    for (const WishItem &item : list.items)
+        ids.insert(item.id);
+    return ids;
+}
+
+class SharedFolder : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString folder() const { return root.filePath(QStringLiteral("partage")); }
+
+    // A gift as a picture import would add it.
+    static WishItem newGift(int n)
+    {
+        WishItem gift;
+        gift.id = QUuid::createUuid();
+        gift.imageFile = ListCoding::uuidText(gift.id) + QStringLiteral(".png");
+        gift.title = QStringLiteral("Cadeau %1").arg(n);
+        gift.center = {100.0 + 10 * (n % 40), 200.0 + 5 * (n % 60)};
+        gift.addedAt = ModelSamples::utc(2025, 12, 1, 8, 0, 0);
+        return gift;
+    }
+
+    static void add(Copy &copy, const WishItem &gift)
+    {
+        copy.store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(),
+                           [&](WishList &list) { list.items.push_back(gift); });
+    }
+};
+
+} // namespace
+
+// Each copy adds a gift and both autosaves fall due at the same instant: whichever file lands
+// second must not take the first one's gift away, on disk or on either sheet.
+TEST_F(SharedFolder, TwoCopiesSavingAtTheSameInstantKeepEveryGift)
+{
+    Copy first(folder(), root.filePath(QStringLiteral("premier.ini")));
+    first.storage->flush(); // the list it made and its record are there for the second copy
+    Copy second(folder(), root.filePath(QStringLiteral("second.ini")));
+    ASSERT_EQ(first.store->list().id, second.store->list().id) << "both open the recorded list";
+    const QUuid id = first.store->list().id;
+
+    QSet<QUuid> added;
+    const auto settled = [&] {
+        for (Copy *copy : {&first, &second})
+            copy->scheduler->advance(ListStore::autosaveDelay); // saves the merges taken in
+        return giftIds(first.store->list()) == added && giftIds(second.store->list()) == added;
+    };
+    constexpr int rounds = 25;
+    for (int round = 0; round < rounds; ++round) {
+        const WishItem mine = newGift(2 * round), theirs = newGift(2 * round + 1);
+        add(first, mine);
+        add(second, theirs);
+        added << mine.id << theirs.id;
+        first.scheduler->advance(ListStore::autosaveDelay);
+        second.scheduler->advance(ListStore::autosaveDelay);
+        ASSERT_TRUE(TestSupport::waitUntil(settled, 5000))
+            << "round " << round << ": the first copy holds " << giftIds(first.store->list()).size()
+            << " gifts, the second " << giftIds(second.store->list()).size() << " of " << added.size();
+    }
+    first.storage->flush();
+    second.storage->flush();
+    EXPECT_EQ(giftIds(*first.storage->load(id)), added);
+    EXPECT_EQ(first.store->list(), second.store->list());
+}
