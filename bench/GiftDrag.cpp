@@ -59,8 +59,11 @@ struct Sheet40 {
         services.images = images.get();
         BenchParts::fillStore(services);
         store = std::make_unique<ListStore>(services);
-        context = std::make_unique<SheetContext>(
-            SheetContext{*store, store->sheet(), *images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});
+        context = std::make_unique<SheetContext>(SheetContext{.store = *store,
+                                                              .sheet = store->sheet(),
+                                                              .images = *images,
+                                                              .scheduler = *scheduler,
+                                                              .clock = clock});
         for (const WishItem &item : list.items) {
             auto gift = std::make_unique<GiftItem>(*context, item.id);
             scene.addItem(gift.get());

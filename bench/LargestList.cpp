@@ -115,8 +115,12 @@ struct Sheet {
         preferencesFile =
             std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         preferences = std::make_unique<Preferences>(*preferencesFile);
-        context.reset(new SheetContext{
-            *store, store->sheet(), *images, *scheduler, clock, preferences.get(), {}, {}, nullptr, nullptr});
+        context.reset(new SheetContext{.store = *store,
+                                       .sheet = store->sheet(),
+                                       .images = *images,
+                                       .scheduler = *scheduler,
+                                       .clock = clock,
+                                       .preferences = preferences.get()});
         scene = std::make_unique<SheetScene>(*context);
         scene->setContentSize(window);
         view = std::make_unique<QGraphicsView>(scene.get());

@@ -111,7 +111,7 @@ void BM_Summaries50Lists(benchmark::State &state)
 }
 BENCHMARK(BM_Summaries50Lists)->Unit(benchmark::kMillisecond);
 
-// A 160-pixel preview of a 1600 x 1200 picture, without the cache.
+// A 160-pixel preview of a 1600 x 1200 picture, read as the library's rows read it on a worker.
 void BM_Thumbnail160(benchmark::State &state)
 {
     QTemporaryDir root;
@@ -125,7 +125,7 @@ void BM_Thumbnail160(benchmark::State &state)
     const QString name = storage->saveImage(bytes, QStringLiteral("png"));
     for (auto _ : state) {
         ImageCache cache([&] { return storage->imagesFolder(); });
-        benchmark::DoNotOptimize(cache.thumbnail(name, 160));
+        benchmark::DoNotOptimize(cache.thumbnailReader(name, 160)());
     }
 }
 BENCHMARK(BM_Thumbnail160)->Unit(benchmark::kMillisecond);

@@ -10,8 +10,10 @@ class QAction;
 class QWidget;
 
 // Every command of the application, each one QAction made once with its label, shortcut, tooltip,
-// check and enabled state. The main menu, the status menu, the F10 popup and the tool bar show these
-// same objects. GUI thread only.
+// check and enabled state. The main menu, the status menu and the F10 popup show these same objects.
+// The tool bar reaches them through SheetActions: its wand, share, pin and hide tools show their
+// tooltips (the switches their check marks too), and its scissors and download menus hold entries of
+// their own (the bar's words, no shortcut) that trigger them. GUI thread only.
 class Actions final : public QObject {
     Q_OBJECT
 public:

@@ -40,9 +40,17 @@ SheetApp::SheetApp(Services &services)
                                                  services.importServices()))
 {
     m_context = std::make_unique<SheetContext>(SheetContext{
-        *m_store, m_store->sheet(), services.imageCache(), services.scheduler(), services.frameClock(), &services.preferences(),
-        play, nullptr, &services.sheetVisibility(), &services.motionPreference()});
-    m_context->pictures = m_pictures.get();
+        .store = *m_store,
+        .sheet = m_store->sheet(),
+        .images = services.imageCache(),
+        .scheduler = services.scheduler(),
+        .clock = services.frameClock(),
+        .preferences = &services.preferences(),
+        .play = play,
+        .visibility = &services.sheetVisibility(),
+        .motion = &services.motionPreference(),
+        .pictures = m_pictures.get(),
+    });
     if (Journal::isOn()) // off, the views build no journal lines at all
         m_context->journal = &Journal::line;
     m_context->openLink = [desktop = services.desktopServices(),

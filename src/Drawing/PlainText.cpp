@@ -147,9 +147,4 @@ Qt::LayoutDirection directionOf(const QString &text)
     return TextRules::isRightToLeft(text) ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-void clearCache()
-{
-    kept().clear();
-}
-
 } // namespace PlainText

@@ -45,7 +45,4 @@ void draw(QPainter &painter, const Block &block, QPointF topLeft, const QColor &
 // Right to left when the text's first letter belongs to a right-to-left script.
 Qt::LayoutDirection directionOf(const QString &text);
 
-// Forgets every kept layout.
-void clearCache();
-
 } // namespace PlainText

@@ -231,33 +231,10 @@ std::optional<Request> sourcesRequest(const Snapshot &pasteboard, Request made, 
 
 } // namespace
 
-const QStringList &acceptedDragTypes()
-{
-    static const QStringList types = [] {
-        QStringList list = Pasteboard::imageDataTypes();
-        list << QString::fromLatin1(Pasteboard::uriListType)
-             << QString::fromLatin1(Pasteboard::gnomeCopiedFilesType);
-        for (const QString &type : Pasteboard::urlTypes()) {
-            if (!list.contains(type))
-                list << type;
-        }
-        list << QString::fromLatin1(Pasteboard::htmlType) << QString::fromLatin1(Pasteboard::plainTextType)
-             << QString::fromLatin1(Pasteboard::plainTextUtf8Type);
-        list << Pasteboard::promiseTypes();
-        return list;
-    }();
-    return types;
-}
-
 bool isImageFileName(const QString &name)
 {
     const std::optional<QMimeType> type = typeOfName(name);
     return type && isImageType(*type);
-}
-
-QList<QUrl> imageFileURLs(const QMimeData *pasteboard)
-{
-    return imageFiles(Snapshot(pasteboard));
 }
 
 std::optional<QUrl> webURL(const QString &text)

@@ -66,15 +66,9 @@ Q_DECLARE_FLAGS(Options, Option)
 
 using Fetch = PageScraper::Fetch;
 
-// The types the sheet registers for drops.
-const QStringList &acceptedDragTypes();
-
 // Asked while a drag hovers the sheet; decides from the type list alone except for file
 // addresses and plain text.
 bool canAccept(const QMimeData *pasteboard);
-
-// The offered local files whose extension names a picture type, in order; the files are not read.
-QList<QUrl> imageFileURLs(const QMimeData *pasteboard);
 
 // Whether a file name's extension names a picture type.
 bool isImageFileName(const QString &name);

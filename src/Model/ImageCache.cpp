@@ -89,21 +89,6 @@ std::optional<QImage> ImageCache::image(const QString &name)
     return image;
 }
 
-std::optional<QImage> ImageCache::thumbnail(const QString &name, int maxPixels)
-{
-    if (maxPixels <= 0)
-        return std::nullopt;
-    if (std::optional<QImage> cached = cachedThumbnail(name, maxPixels))
-        return cached;
-    if (missing_.contains(name))
-        return std::nullopt;
-    QImage image = decode(name, maxPixels);
-    insertThumbnail(name, maxPixels, image);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
-}
-
 std::optional<QImage> ImageCache::cachedThumbnail(const QString &name, int maxPixels)
 {
     if (const QImage *cached = images_.object(thumbnailKey(name, maxPixels)))

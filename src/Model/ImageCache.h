@@ -18,11 +18,10 @@ public:
 
     // The picture of that name, or none (then remembered in missing() until forgotten).
     std::optional<QImage> image(const QString &name);
-    // A preview whose longer side is at most maxPixels (never enlarged), or none.
-    std::optional<QImage> thumbnail(const QString &name, int maxPixels);
-    // Previews made off the GUI thread, in three steps: what the cache holds already, a reader that
-    // runs on any thread (from the pictures folder as it is now), and the hand-back of its result on
-    // the GUI thread (a null image records the name as failed).
+    // Previews, their longer side at most maxPixels (never enlarged), made off the GUI thread in three
+    // steps: what the cache holds already, a reader that runs on any thread (from the pictures folder
+    // as it is now), and the hand-back of its result on the GUI thread (a null image records the name
+    // as failed).
     std::optional<QImage> cachedThumbnail(const QString &name, int maxPixels);
     std::function<QImage()> thumbnailReader(const QString &name, int maxPixels) const;
     void insertThumbnail(const QString &name, int maxPixels, QImage image);

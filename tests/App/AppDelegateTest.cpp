@@ -43,8 +43,11 @@ struct AppDelegateTest : StoreFixture {
         StoreFixture::SetUp();
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("shell.ini")), QSettings::IniFormat);
         open(sampleList(), false);
-        context = std::make_unique<SheetContext>(
-            SheetContext{*store, store->sheet(), images, *scheduler, clock, nullptr, nullptr, nullptr});
+        context = std::make_unique<SheetContext>(SheetContext{.store = *store,
+                                                              .sheet = store->sheet(),
+                                                              .images = images,
+                                                              .scheduler = *scheduler,
+                                                              .clock = clock});
         scene = std::make_unique<SheetScene>(*context);
     }
 

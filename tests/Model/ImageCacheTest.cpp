@@ -18,6 +18,23 @@ protected:
         QDir().mkpath(folder);
         cache = std::make_unique<ImageCache>([this] { return folder; });
     }
+
+    // A preview as the library's rows ask for one, its reading done here rather than on a worker: from
+    // the cache, else read and handed back (a failure records the name), never for a size of 0.
+    std::optional<QImage> thumbnail(const QString &name, int maxPixels)
+    {
+        if (maxPixels <= 0)
+            return std::nullopt;
+        if (std::optional<QImage> cached = cache->cachedThumbnail(name, maxPixels))
+            return cached;
+        if (cache->missing().contains(name))
+            return std::nullopt;
+        QImage image = cache->thumbnailReader(name, maxPixels)();
+        cache->insertThumbnail(name, maxPixels, image);
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    }
 };
 
 } // namespace
@@ -43,7 +60,7 @@ TEST_F(ImageCache_, AMissingNameIsRememberedUntilForgotten)
     EXPECT_TRUE(cache->missing().contains("B.png"));
     write(folder + "/B.png", png());
     EXPECT_FALSE(cache->image("B.png"));
-    EXPECT_FALSE(cache->thumbnail("B.png", 160));
+    EXPECT_FALSE(thumbnail("B.png", 160));
     cache->forgetMissing();
     EXPECT_TRUE(cache->image("B.png"));
     EXPECT_TRUE(cache->missing().isEmpty());
@@ -55,19 +72,19 @@ TEST_F(ImageCache_, AMissingNameIsRememberedUntilForgotten)
 
 TEST_F(ImageCache_, AFailedPreviewMarksThePlainName)
 {
-    EXPECT_FALSE(cache->thumbnail("D.png", 160));
+    EXPECT_FALSE(thumbnail("D.png", 160));
     EXPECT_EQ(cache->missing(), QSet<QString>{"D.png"});
     write(folder + "/D.png", png());
     EXPECT_FALSE(cache->image("D.png"));
-    EXPECT_FALSE(cache->thumbnail("D.png", 320));
+    EXPECT_FALSE(thumbnail("D.png", 320));
 }
 
 TEST_F(ImageCache_, PreviewsHaveTheirOwnKeysAndNeverGrow)
 {
     write(folder + "/E.png", png(400, 200));
     write(folder + "/F.png", png(100, 50));
-    const auto small = cache->thumbnail("E.png", 160);
-    const auto large = cache->thumbnail("E.png", 320);
+    const auto small = thumbnail("E.png", 160);
+    const auto large = thumbnail("E.png", 320);
     ASSERT_TRUE(small && large);
     EXPECT_EQ(small->size(), QSize(160, 80));
     EXPECT_EQ(large->size(), QSize(320, 160));
@@ -75,16 +92,16 @@ TEST_F(ImageCache_, PreviewsHaveTheirOwnKeysAndNeverGrow)
     EXPECT_TRUE(cache->contains("E.png#320"));
     EXPECT_FALSE(cache->contains("E.png"));
 
-    const auto unchanged = cache->thumbnail("F.png", 160);
+    const auto unchanged = thumbnail("F.png", 160);
     ASSERT_TRUE(unchanged);
     EXPECT_EQ(unchanged->size(), QSize(100, 50));
     EXPECT_EQ(unchanged->devicePixelRatio(), 1.0);
-    EXPECT_FALSE(cache->thumbnail("F.png", 0));
+    EXPECT_FALSE(thumbnail("F.png", 0));
     EXPECT_TRUE(cache->missing().isEmpty());
 
     // Served from the cache afterwards, and the full picture is still its own entry.
     QFile::remove(folder + "/E.png");
-    EXPECT_TRUE(cache->thumbnail("E.png", 160));
+    EXPECT_TRUE(thumbnail("E.png", 160));
     EXPECT_FALSE(cache->image("E.png"));
 }
 
@@ -137,7 +154,7 @@ TEST_F(ImageCache_, UnsafeNamesNeverReadOutsideThePicturesFolder)
                                 QString(".x.png"), QString(""), QString("lien.png")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(cache->image(name));
-        EXPECT_FALSE(cache->thumbnail(name, 160));
+        EXPECT_FALSE(thumbnail(name, 160));
     }
 }
 
@@ -169,7 +186,7 @@ TEST_F(ImageCache_, NothingIsShownThroughALinkedPicturesFolder)
     ASSERT_TRUE(QFile::link(mine, folder));
     EXPECT_FALSE(cache->image("A.png"));
     cache->forgetMissing();
-    EXPECT_FALSE(cache->thumbnail("A.png", 160));
+    EXPECT_FALSE(thumbnail("A.png", 160));
 }
 
 TEST_F(ImageCache_, APreviewReadOnAnotherThreadIsHandedBackIntoTheCache)
@@ -190,7 +207,7 @@ TEST_F(ImageCache_, APreviewReadOnAnotherThreadIsHandedBackIntoTheCache)
     EXPECT_FALSE(cache->cachedThumbnail("E.png", 160));
     cache->insertThumbnail("E.png", 160, e);
     ASSERT_TRUE(cache->cachedThumbnail("E.png", 160));
-    EXPECT_EQ(cache->thumbnail("E.png", 160)->size(), QSize(160, 40));
+    EXPECT_EQ(thumbnail("E.png", 160)->size(), QSize(160, 40));
     cache->insertThumbnail("F.png", 160, QImage());
     EXPECT_TRUE(cache->missing().contains("F.png"));
 }

@@ -97,9 +97,15 @@ struct DropTargetTest : StoreFixture {
         list.items.clear();
         open(list);
         context = std::make_unique<SheetContext>(SheetContext{
-            *store, store->sheet(), images, *scheduler, clock, nullptr,
-            [this](SheetSound sound) { played.push_back(sound); }, [this](const QString &line) { lines << line; }});
-        context->pictures = pictures.get();
+            .store = *store,
+            .sheet = store->sheet(),
+            .images = images,
+            .scheduler = *scheduler,
+            .clock = clock,
+            .play = [this](SheetSound sound) { played.push_back(sound); },
+            .journal = [this](const QString &line) { lines << line; },
+            .pictures = pictures.get(),
+        });
         scene = std::make_unique<SheetScene>(*context);
         view = std::make_unique<QGraphicsView>(scene.get());
         view->setFrameShape(QFrame::NoFrame);

@@ -40,10 +40,16 @@ struct SheetBoard : StoreFixture {
     void start(const WishList &list)
     {
         open(list);
-        context = std::make_unique<SheetContext>(SheetContext{*store, store->sheet(), images, *scheduler, clock, nullptr, {}, {}, nullptr, nullptr});
-        context->play = [this](SheetSound sound) { played.push_back(sound); };
-        context->editLabel = [this](const QUuid &id, QRect) { edited.push_back(id); };
-        context->openLink = [this](const QUrl &url) { opened.push_back(url); };
+        context = std::make_unique<SheetContext>(SheetContext{
+            .store = *store,
+            .sheet = store->sheet(),
+            .images = images,
+            .scheduler = *scheduler,
+            .clock = clock,
+            .play = [this](SheetSound sound) { played.push_back(sound); },
+            .editLabel = [this](const QUuid &id, QRect) { edited.push_back(id); },
+            .openLink = [this](const QUrl &url) { opened.push_back(url); },
+        });
         scene = std::make_unique<SheetScene>(*context);
         view = std::make_unique<RootView>(*scene, *context, windowRef);
         view->setFixedSize(content);

@@ -43,7 +43,13 @@ struct WindowFixture : StoreFixture {
         list.stickers.clear();
         open(firstList.value_or(list));
         context = std::make_unique<SheetContext>(SheetContext{
-            *store, store->sheet(), images, *scheduler, clock, nullptr, {}, [this](const QString &line) { journal.push_back(line); }});
+            .store = *store,
+            .sheet = store->sheet(),
+            .images = images,
+            .scheduler = *scheduler,
+            .clock = clock,
+            .journal = [this](const QString &line) { journal.push_back(line); },
+        });
         scene = std::make_unique<SheetScene>(*context);
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);

@@ -63,9 +63,12 @@ struct Bench {
         services.readPictures = PictureReading::atOnce();
         store = std::make_unique<ListStore>(services);
         preferences = std::make_unique<Preferences>(*settings);
-        context = std::make_unique<SheetContext>(
-            SheetContext{.store = *store, .sheet = store->sheet(), .images = *images, .scheduler = *scheduler, .clock = clock,
-                         .preferences = preferences.get(), .play = {}, .journal = {}});
+        context = std::make_unique<SheetContext>(SheetContext{.store = *store,
+                                                              .sheet = store->sheet(),
+                                                              .images = *images,
+                                                              .scheduler = *scheduler,
+                                                              .clock = clock,
+                                                              .preferences = preferences.get()});
     }
 };
 

@@ -44,7 +44,12 @@ QImage toolbar(bool switchesOn)
     prefs.setMagicClipboard(switchesOn);
     prefs.setPinned(switchesOn);
     ManualFrameClock clock;
-    SheetContext context{store, store.sheet(), images, *scheduler, clock, &prefs, {}, {}};
+    SheetContext context{.store = store,
+                         .sheet = store.sheet(),
+                         .images = images,
+                         .scheduler = *scheduler,
+                         .clock = clock,
+                         .preferences = &prefs};
     QGraphicsScene scene;
     auto *bar = new SheetToolbar(context, SheetActions{}, {});
     scene.addItem(bar);

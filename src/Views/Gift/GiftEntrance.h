@@ -14,9 +14,9 @@ public:
     enum class Step { arrive, cut, fall, cutEnds, tape, finish };
 
     struct Hooks {
-        std::function<void(Step)> step;        // the visual changes, in order
-        std::function<void(SheetSound)> play;  // may be empty
-        std::function<void()> leaveFresh;      // once, at the end or on cancelling
+        std::function<void(Step)> step = {};       // the visual changes, in order
+        std::function<void(SheetSound)> play = {}; // may be empty
+        std::function<void()> leaveFresh = {};     // once, at the end or on cancelling
     };
 
     // T = clamp(perimeter / 430, 1.1, 2.1) seconds; a perimeter that is not a number cuts in 1.1.

@@ -172,7 +172,8 @@ void GiftItem::firstShow()
         m_tape.jump(0);
         m_entrance = std::make_unique<GiftEntrance>(
             m_context.scheduler,
-            GiftEntrance::Hooks{[this](GiftEntrance::Step step) { entranceStep(step); }, m_context.play, {}});
+            GiftEntrance::Hooks{.step = [this](GiftEntrance::Step step) { entranceStep(step); },
+                                .play = m_context.play});
         const double height = m_item.width / std::max(0.05, m_item.imageAspect);
         m_entrance->start(ScissorPath::perimeter(polygonOf(m_item.cutPolygon), m_item.width, height));
     }

@@ -7,9 +7,10 @@
 
 class QAction;
 
-// The shell's commands the tool bar shows, filled in by the shell; the views never hold the shell
-// itself. A tool takes its tooltip and check mark from its action and triggers it; a null action is
-// a tool that does nothing.
+// The shell's commands the tool bar reaches, filled in by the shell; the views never hold the shell
+// itself. A tool without words of its own shows its action's tooltip (a switch its check mark too);
+// the pin, the hide tool and the entries of the scissors and download menus trigger their actions.
+// A null action is a command that does nothing.
 struct SheetActions {
     QAction *paste = nullptr;
     QAction *openImages = nullptr;

@@ -20,7 +20,8 @@ class SheetVisibility;
 enum class SheetSound { snip, tap, rustle, crumple, pop };
 
 // What every item of the sheet works with, built by the shell (real clock, timers, sound board,
-// journal) or by a test (manual clock and scheduler, recording fakes). Not owned; outlives the scene.
+// journal) or by a test (manual clock and scheduler, recording fakes), its fields named at each fill.
+// Not owned; outlives the scene.
 struct SheetContext {
     ListStore &store;
     SheetState &sheet;             // the store's: selection, entrances, crumpling
@@ -28,8 +29,8 @@ struct SheetContext {
     Scheduler &scheduler;          // delays (entrance steps, tool bar hide)
     FrameClock &clock;             // frames of what moves by itself (snow, spinner)
     Preferences *preferences = nullptr;
-    std::function<void(SheetSound)> play;         // may be empty: silent
-    std::function<void(const QString &)> journal; // may be empty
+    std::function<void(SheetSound)> play = {};         // may be empty: silent
+    std::function<void(const QString &)> journal = {}; // may be empty
     SheetVisibility *visibility = nullptr; // whether the sheet is in sight; none: always
     MotionPreference *motion = nullptr;    // the desktop's reduced motion; none: motion allowed
     // Opens the label editor of a gift next to anchorGlobal (the gift's frame on screen); may be empty.

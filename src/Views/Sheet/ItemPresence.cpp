@@ -17,12 +17,6 @@ void ItemPresence::setPresent(bool present, const Motion::Animation &animation)
     apply();
 }
 
-void ItemPresence::setTransition(Transition transition)
-{
-    m_transition = transition;
-    apply();
-}
-
 void ItemPresence::apply()
 {
     const double now = m_animator.now();

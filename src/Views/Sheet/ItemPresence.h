@@ -21,7 +21,6 @@ public:
     // The presence now: 1 present, 0 gone.
     double amount() const { return m_presence.amount(m_animator.now()); }
     bool isMoving() const { return m_animator.isRunning(); }
-    void setTransition(Transition transition);
 
 private:
     void apply();

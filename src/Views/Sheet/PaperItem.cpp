@@ -76,12 +76,6 @@ void PaperItem::setMix(double mix)
     update();
 }
 
-void PaperItem::forgetPictures()
-{
-    m_cache = QPixmap();
-    m_previousCache = QPixmap();
-}
-
 // The picture of the shown style is kept to be stretched while stretching.
 void PaperItem::resized()
 {

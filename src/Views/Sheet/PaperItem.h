@@ -43,7 +43,6 @@ public:
 
 private:
     const QPixmap &picture(PaperStyle style, QPixmap &cache, double ratio);
-    void forgetPictures();
     void resized();
     void paintStretched(QPainter &painter, const QPixmap &kept) const;
 

@@ -84,14 +84,6 @@ QPointF SnowItem::flakePosition(int i) const
     return i >= 0 && i < int(m_flakes.size()) ? m_flakes[std::size_t(i)].at : QPointF();
 }
 
-QRectF SnowItem::flakeRect(int i) const
-{
-    if (i < 0 || i >= int(m_flakes.size()))
-        return {};
-    const Placed &placed = m_flakes[std::size_t(i)];
-    return SnowPainter::flakeBounds(placed.flake, placed.at);
-}
-
 QRectF SnowItem::boundingRect() const
 {
     return QRectF(QPointF(0, 0), m_size);

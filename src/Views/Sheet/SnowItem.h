@@ -32,9 +32,8 @@ public:
     // The time the flakes are drawn at.
     double time() const { return m_timeline.time(); }
     bool isRunning() const { return !m_timeline.isPaused(); }
-    // Where flake i is drawn now, on whole points of the page, and what it covers there.
+    // Where flake i is drawn now, on whole points of the page.
     QPointF flakePosition(int i) const;
-    QRectF flakeRect(int i) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

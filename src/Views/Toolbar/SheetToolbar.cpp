@@ -45,12 +45,44 @@ void entry(QMenu &menu, QAction *action)
     entry(menu, action ? action->text() : QString(), action);
 }
 
-std::function<void()> triggerOf(QAction *action)
+std::function<void(const ToolItem &)> triggerOf(QAction *action)
 {
-    return [target = QPointer<QAction>(action)] {
+    return [target = QPointer<QAction>(action)](const ToolItem &) {
         if (target)
             target->trigger();
     };
+}
+
+// The scissors' menu: a picture pasted or chosen.
+void fillScissorsMenu(QMenu &menu, const SheetActions &actions)
+{
+    entry(menu, "Coller une image  (⌘V)", actions.paste);
+    entry(menu, "Choisir une image sur le Mac…", actions.openImages);
+}
+
+// The download menu: the list as a picture, as a PDF, copied, printed.
+void fillDownloadMenu(QMenu &menu, const SheetActions &actions)
+{
+    entry(menu, actions.savePNG);
+    entry(menu, actions.savePDF);
+    entry(menu, "Copier l'image (pour la coller ailleurs)", actions.copyImage);
+    menu.addSeparator();
+    entry(menu, "Imprimer pour la poster au Père Noël…", actions.printList);
+}
+
+void flipWand(const SheetActions &actions)
+{
+    if (actions.flipWand)
+        actions.flipWand();
+}
+
+// The share, anchored on the tool's square on screen when it has one.
+void share(const SheetActions &actions, const ToolItem &clicked)
+{
+    if (!actions.shareFrom)
+        return;
+    const QRect anchor = clicked.globalRect();
+    actions.shareFrom(anchor.isEmpty() ? std::nullopt : std::optional<QRect>(anchor));
 }
 
 } // namespace
@@ -66,9 +98,6 @@ SheetToolbar::SheetToolbar(SheetContext &context, SheetActions actions, PopupMak
     layOut();
     addCapsule();
     followActions();
-    for (QAction *action : {m_actions.magic, m_actions.pinned, m_actions.share, m_actions.hide})
-        if (action)
-            connect(action, &QAction::changed, this, &SheetToolbar::followActions);
 }
 
 SheetToolbar::~SheetToolbar()
@@ -78,82 +107,119 @@ SheetToolbar::~SheetToolbar()
             popup->closed = nullptr;
 }
 
-void SheetToolbar::build()
+// The tools in their order.
+std::vector<SheetToolbar::Tool> SheetToolbar::table()
 {
-    const auto popoverTool = [this](const char *symbol, ToolbarPopover which) {
-        return new ToolItem(m_context, QString::fromLatin1(symbol), [this, which] { setShown(which, !isShown(which)); }, this);
+    const SheetActions &a = m_actions;
+    return {
+        {.symbol = "scissors",
+         .toolTip = "Ajouter un cadeau (tu peux aussi glisser une image sur la feuille)",
+         .menu = [&a](QMenu &menu) { fillScissorsMenu(menu, a); }},
+        {.symbol = "star.fill", .toolTip = "Coller des gommettes", .popover = ToolbarPopover::stickers},
+        {.symbol = "paintbrush.pointed.fill",
+         .toolTip = "Personnaliser la feuille",
+         .popover = ToolbarPopover::settings},
+        {.symbol = "square.stack.fill",
+         .toolTip = "Mes listes (enregistrées toutes seules)",
+         .popover = ToolbarPopover::library},
+        {.symbol = "wand.and.stars",
+         .click = [&a](const ToolItem &) { flipWand(a); },
+         .follows = a.magic,
+         .showsCheck = true,
+         .dividerAfter = true},
+        {.symbol = "paperplane.fill",
+         .click = [&a](const ToolItem &clicked) { share(a, clicked); },
+         .follows = a.share},
+        {.symbol = "arrow.down.to.line",
+         .toolTip = "Télécharger ma liste",
+         .menu = [&a](QMenu &menu) { fillDownloadMenu(menu, a); }},
+        {.symbol = "pin",
+         .click = triggerOf(a.pinned),
+         .follows = a.pinned,
+         .showsCheck = true,
+         .checkedSymbol = "pin.fill"},
+        {.symbol = "xmark", .click = triggerOf(a.hide), .follows = a.hide},
     };
-    m_tools[0] = new ToolItem(m_context, QStringLiteral("scissors"), [this](QMenu &menu) {
-        entry(menu, "Coller une image  (⌘V)", m_actions.paste);
-        entry(menu, "Choisir une image sur le Mac…", m_actions.openImages);
-    }, this);
-    m_tools[0]->setToolTip(t("Ajouter un cadeau (tu peux aussi glisser une image sur la feuille)"));
-    m_tools[1] = popoverTool("star.fill", ToolbarPopover::stickers);
-    m_tools[1]->setToolTip(t("Coller des gommettes"));
-    m_tools[2] = popoverTool("paintbrush.pointed.fill", ToolbarPopover::settings);
-    m_tools[2]->setToolTip(t("Personnaliser la feuille"));
-    m_tools[3] = popoverTool("square.stack.fill", ToolbarPopover::library);
-    m_tools[3]->setToolTip(t("Mes listes (enregistrées toutes seules)"));
-    m_tools[4] = new ToolItem(m_context, QStringLiteral("wand.and.stars"), [this] {
-        if (m_actions.flipWand)
-            m_actions.flipWand();
-    }, this);
-    m_tools[5] = new ToolItem(m_context, QStringLiteral("paperplane.fill"), [this] {
-        if (!m_actions.shareFrom)
-            return;
-        const QRect anchor = m_tools[5]->globalRect();
-        m_actions.shareFrom(anchor.isEmpty() ? std::nullopt : std::optional<QRect>(anchor));
-    }, this);
-    m_tools[6] = new ToolItem(m_context, QStringLiteral("arrow.down.to.line"), [this](QMenu &menu) {
-        entry(menu, m_actions.savePNG);
-        entry(menu, m_actions.savePDF);
-        entry(menu, "Copier l'image (pour la coller ailleurs)", m_actions.copyImage);
-        menu.addSeparator();
-        entry(menu, "Imprimer pour la poster au Père Noël…", m_actions.printList);
-    }, this);
-    m_tools[6]->setToolTip(t("Télécharger ma liste"));
-    m_tools[7] = new ToolItem(m_context, QStringLiteral("pin"), triggerOf(m_actions.pinned), this);
-    m_tools[8] = new ToolItem(m_context, QStringLiteral("xmark"), triggerOf(m_actions.hide), this);
 }
 
-// Tools are centred on their slots in one row; the divider takes its slot after the wand.
+void SheetToolbar::build()
+{
+    m_tools = table();
+    for (Tool &tool : m_tools) {
+        const QString symbol = QString::fromLatin1(tool.symbol);
+        if (tool.popover)
+            tool.click = [this, which = *tool.popover](const ToolItem &) {
+                setShown(which, !isShown(which));
+            };
+        const std::function<void()> press = [&tool] { tool.click(*tool.item); };
+        tool.item = tool.menu ? new ToolItem(m_context, symbol, tool.menu, this)
+                              : new ToolItem(m_context, symbol, press, this);
+        if (tool.toolTip)
+            tool.item->setToolTip(t(tool.toolTip));
+        if (tool.follows)
+            connect(tool.follows, &QAction::changed, this, &SheetToolbar::followActions);
+    }
+}
+
+// Tools are centred on their slots in one row; a divider takes its slot after its tool.
 void SheetToolbar::layOut()
 {
     double x = padX;
     const double middle = padY + ToolItem::side / 2;
-    for (std::size_t i = 0; i < m_tools.size(); ++i) {
-        if (i == 5)
-            x += dividerWidth + spacing;
-        m_tools[i]->setPos(x + ToolItem::side / 2, middle);
+    for (const Tool &tool : m_tools) {
+        tool.item->setPos(x + ToolItem::side / 2, middle);
         x += ToolItem::side + spacing;
+        if (tool.dividerAfter) {
+            m_dividersX.push_back(x + (dividerWidth - 1) / 2 + 0.5); // the line, 1 wide, in its slot's middle
+            x += dividerWidth + spacing;
+        }
     }
 }
 
 QSizeF SheetToolbar::size() const
 {
-    const double row = double(m_tools.size()) * ToolItem::side + dividerWidth + double(m_tools.size()) * spacing;
+    const auto tools = double(m_tools.size());
+    const auto dividers = double(m_dividersX.size());
+    const double row = tools * ToolItem::side + dividers * dividerWidth + (tools + dividers - 1) * spacing;
     return {row + 2 * padX, ToolItem::side + 2 * padY};
 }
 
-// The switches, the share and hide tools show their actions' tooltips and check marks.
+// The tools without words of their own show their actions' tooltips, the switches their check marks.
 void SheetToolbar::followActions()
 {
-    const auto toolTipOf = [](const QAction *action) { return action ? action->toolTip() : QString(); };
-    const bool magic = m_actions.magic && m_actions.magic->isChecked();
-    const bool pinned = m_actions.pinned && m_actions.pinned->isChecked();
-    m_tools[4]->setActive(magic);
-    m_tools[4]->setToolTip(toolTipOf(m_actions.magic));
-    m_tools[5]->setToolTip(toolTipOf(m_actions.share));
-    m_tools[7]->setActive(pinned);
-    m_tools[7]->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
-    m_tools[7]->setToolTip(toolTipOf(m_actions.pinned));
-    m_tools[8]->setToolTip(toolTipOf(m_actions.hide));
+    for (const Tool &tool : m_tools) {
+        if (tool.toolTip)
+            continue;
+        tool.item->setToolTip(tool.follows ? tool.follows->toolTip() : QString());
+        if (tool.showsCheck) {
+            const bool checked = tool.follows && tool.follows->isChecked();
+            tool.item->setActive(checked);
+            if (tool.checkedSymbol)
+                tool.item->setSymbol(QString::fromLatin1(checked ? tool.checkedSymbol : tool.symbol));
+        }
+    }
+}
+
+std::vector<ToolItem *> SheetToolbar::tools() const
+{
+    std::vector<ToolItem *> items;
+    for (const Tool &tool : m_tools)
+        items.push_back(tool.item);
+    return items;
 }
 
 ToolItem *SheetToolbar::tool(const QString &symbol) const
 {
-    for (ToolItem *item : m_tools)
-        if (item->symbol() == symbol)
-            return item;
+    for (const Tool &tool : m_tools)
+        if (tool.item->symbol() == symbol)
+            return tool.item;
+    return nullptr;
+}
+
+ToolItem *SheetToolbar::popoverTool(ToolbarPopover which) const
+{
+    for (const Tool &tool : m_tools)
+        if (tool.popover == which)
+            return tool.item;
     return nullptr;
 }

@@ -8,8 +8,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 struct SheetContext;
+class QMenu;
 class ToolItem;
 
 // The three popovers that hang from the tool bar.
@@ -32,10 +35,10 @@ struct ToolbarPopupCalls {
     std::function<void(StickerKind)> pick;  // the palette's picks: the store adds the sticker
 };
 
-// The floating capsule of the sheet's ten tools: scissors menu, stickers, settings, lists, magic
-// wand, a divider, share, download menu, pin and hide. Its bounds are the capsule's (origin at its
-// top-left corner); the capsule and its shadow are drawn by a child beneath the tools.
-// popoverOpenChanged follows the three popovers, after each change of one of them.
+// The floating capsule of the sheet's nine tools, built from one table: scissors menu, stickers,
+// settings, lists, magic wand, a divider, share, download menu, pin and hide. Its bounds are the
+// capsule's (origin at its top-left corner); the capsule and its shadow are drawn by a child beneath
+// the tools. popoverOpenChanged follows the three popovers, after each change of one of them.
 class SheetToolbar : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -51,7 +54,7 @@ public:
     // Opens or closes one popover (the tool's click toggles it).
     void setShown(ToolbarPopover which, bool shown);
     // The tools in their order (the divider is not one).
-    const std::array<ToolItem *, 9> &tools() const { return m_tools; }
+    std::vector<ToolItem *> tools() const;
     ToolItem *tool(const QString &symbol) const;
 
     QRectF boundingRect() const override;
@@ -61,17 +64,35 @@ signals:
     void popoverOpenChanged(bool open);
 
 private:
+    // One tool of the table: its symbol, its tooltip, what a click does (a button's action, a menu or
+    // a popover) and whether the divider follows it.
+    struct Tool {
+        const char *symbol;
+        const char *toolTip = nullptr; // the bar's own words; none: the tooltip of `follows`
+        std::function<void(const ToolItem &clicked)> click = {};
+        std::function<void(QMenu &)> menu = {};
+        std::optional<ToolbarPopover> popover = {};
+        QAction *follows = nullptr;          // the action whose tooltip the tool shows
+        bool showsCheck = false;             // and whose check mark: the red disc
+        const char *checkedSymbol = nullptr; // the symbol while checked; none: the same
+        bool dividerAfter = false;
+        ToolItem *item = nullptr; // made from this row
+    };
+
+    std::vector<Tool> table();
     void build();
     void layOut();
     void addCapsule();
     void followActions();
+    ToolItem *popoverTool(ToolbarPopover which) const;
     void popupClosed(ToolbarPopover which);
     ToolbarPopupCalls callsFor(ToolbarPopover which);
 
     SheetContext &m_context;
     SheetActions m_actions;
     PopupMaker m_makePopup;
-    std::array<ToolItem *, 9> m_tools{};
+    std::vector<Tool> m_tools;       // made once, never resized: its tools' clicks hold their rows
+    std::vector<double> m_dividersX; // the divider lines' centres
     std::array<bool, 3> m_shown{};
     std::array<std::unique_ptr<ToolbarPopup>, 3> m_popups;
 };

@@ -24,11 +24,6 @@ std::size_t slot(ToolbarPopover which)
     return std::size_t(which);
 }
 
-ToolItem *toolOf(const std::array<ToolItem *, 9> &tools, ToolbarPopover which)
-{
-    return tools[1 + slot(which)];
-}
-
 } // namespace
 
 bool SheetToolbar::isShown(ToolbarPopover which) const
@@ -53,7 +48,7 @@ void SheetToolbar::setShown(ToolbarPopover which, bool shown)
             return;
         m_shown[i] = true;
         m_popups[i]->closed = [this, which] { popupClosed(which); };
-        m_popups[i]->open(toolOf(m_tools, which)->globalRect());
+        m_popups[i]->open(popoverTool(which)->globalRect());
         if (m_context.journal)
             m_context.journal(QString::fromUtf8(journalOpened[i]));
     } else {
@@ -110,11 +105,11 @@ void SheetToolbar::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *
 
 namespace ToolbarParts {
 
-// The capsule with its outline, shadow and divider, drawn once per pixel ratio.
+// The capsule with its outline, shadow and dividers, drawn once per pixel ratio.
 class Capsule final : public QGraphicsItem {
 public:
-    Capsule(QSizeF size, double dividerX, QGraphicsItem *parent)
-        : QGraphicsItem(parent), m_size(size), m_dividerX(dividerX)
+    Capsule(QSizeF size, std::vector<double> dividersX, QGraphicsItem *parent)
+        : QGraphicsItem(parent), m_size(size), m_dividersX(std::move(dividersX))
     {
         setZValue(-1);
         setAcceptedMouseButtons(Qt::NoButton);
@@ -153,13 +148,14 @@ private:
         const QRectF inset = rect.adjusted(0.25, 0.25, -0.25, -0.25);
         p.strokePath(PainterKit::continuousRoundedRect(inset, inset.height() / 2),
                      PainterKit::pen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.5));
-        p.fillRect(QRectF(m_dividerX - 0.5, rect.center().y() - 9, 1, 18), QColor(0, 0, 0, 40));
+        for (double x : m_dividersX)
+            p.fillRect(QRectF(x - 0.5, rect.center().y() - 9, 1, 18), QColor(0, 0, 0, 40));
         p.end();
         return QPixmap::fromImage(image);
     }
 
     QSizeF m_size;
-    double m_dividerX;
+    std::vector<double> m_dividersX;
     QPixmap m_pixmap;
 };
 
@@ -167,7 +163,5 @@ private:
 
 void SheetToolbar::addCapsule()
 {
-    // The divider stands 3 points after the wand's slot, 1 wide.
-    const double dividerX = m_tools[4]->pos().x() + ToolItem::side / 2 + 3 + 3 + 0.5;
-    new ToolbarParts::Capsule(size(), dividerX, this);
+    new ToolbarParts::Capsule(size(), m_dividersX, this);
 }

@@ -109,7 +109,12 @@ struct SheetSceneTest : StoreFixture {
     // The context of a scene on the store made last.
     SheetContext &sheetContext(Preferences *preferences = nullptr)
     {
-        context.emplace(SheetContext{*store, store->sheet(), images, *scheduler, clock, preferences, {}, {}, nullptr, nullptr});
+        context.emplace(SheetContext{.store = *store,
+                                     .sheet = store->sheet(),
+                                     .images = images,
+                                     .scheduler = *scheduler,
+                                     .clock = clock,
+                                     .preferences = preferences});
         return *context;
     }
 };
