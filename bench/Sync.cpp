@@ -1,3 +1,4 @@
+#include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
@@ -80,8 +81,10 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     WishList list = benchList(100, 0);
     storage->save(list);
     storage->setCurrentID(list.id);
+    ImageCache images([&storage] { return storage->imagesFolder(); });
     ListStore::Services services;
     services.storage = storage.get();
+    services.images = &images;
     services.scheduler = std::make_shared<ManualScheduler>();
     services.play = [](ListStore::Sound) {};
     services.journal = [](const QString &) {};
