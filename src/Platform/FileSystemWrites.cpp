@@ -84,7 +84,7 @@ struct Temporary {
         created = file.fd >= 0;
         return created;
     }
-    bool fail(QString *error) const
+    bool fail(ErrorOut error) const
     {
         setError(error, errno);
         return false;
@@ -111,7 +111,7 @@ bool keepMode(const Temporary &temporary, const std::string &target)
 // Flushes and closes the temporary file, renames it over target in the same folder, then flushes the
 // folder so that the rename outlives a crash. The file is in place once renamed: a folder that cannot
 // be flushed (some file systems refuse) does not undo the write.
-bool finish(Temporary &temporary, const std::string &target, QString *error)
+bool finish(Temporary &temporary, const std::string &target, ErrorOut error)
 {
     if (!keepMode(temporary, target) || ::fsync(temporary.file.fd) != 0 ||
         ::close(temporary.file.release()) != 0 ||
@@ -152,7 +152,7 @@ bool removeTree(int folder, const std::string &name)
 
 } // namespace
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error, Origin origin)
+bool writeAtomically(const QString &path, const QByteArray &bytes, ErrorOut error, Origin origin)
 {
     const OpenPlace place(path, origin);
     if (!place.ok(error))
@@ -265,7 +265,7 @@ QString errorText(int code)
     return text;
 }
 
-bool copyRegular(const QString &from, const QString &to, QString *error)
+bool copyRegular(const QString &from, const QString &to, ErrorOut error)
 {
     const OpenPlace source(from);
     if (!source.ok(error))
@@ -298,14 +298,13 @@ bool copyRegular(const QString &from, const QString &to, QString *error)
     return finish(temporary, target.name, error);
 }
 
-bool makeFolders(const QString &path, QString *error)
+bool makeFolders(const QString &path, ErrorOut error)
 {
     std::error_code code;
     const std::string folder = folderPath(path);
     std::filesystem::create_directories(std::filesystem::path(folder), code);
     if (code) {
-        if (error)
-            *error = QString::fromStdString(code.message());
+        error.set(code.value(), QString::fromStdString(code.message()));
         return false;
     }
     struct stat info;
@@ -338,7 +337,7 @@ bool removeAll(const QString &path)
     return removeTree(place.folder.fd, place.name);
 }
 
-bool rename(const QString &from, const QString &to, QString *error)
+bool rename(const QString &from, const QString &to, ErrorOut error)
 {
     const OpenPlace source(from);
     const OpenPlace target(to);
