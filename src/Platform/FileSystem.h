@@ -146,11 +146,15 @@ struct Replacement {
 // Renames within one file system; fails when anything exists at the target.
 [[nodiscard]] bool rename(const QString &from, const QString &to, ErrorOut error = nullptr);
 
-// The hidden temporary files writeAtomically and copyRegular make: "." + name + "." + pid + "-" + n + ".tmp",
-// name cut short (at a character's end) where the whole would pass the file system's 255 bytes.
+// The hidden temporary files writeAtomically and copyRegular make:
+// "." + name + ".m" + machine + "." + pid + "-" + n + ".tmp", machine being 8 hexadecimal digits that
+// tell this machine's temporaries from another's in a shared folder, name cut short (at a character's
+// end) where the whole would pass the file system's 255 bytes. Names without the machine's part (made
+// before it was added) are temporaries too.
 [[nodiscard]] bool isTemporaryName(const QString &name);
-// Removes the regular files of a folder that have a temporary name and a date before the given one
-// (left by a process killed while writing); the number removed.
+// Removes the regular files of a folder that have a temporary name and a date before the given one,
+// and those this machine made whose process has ended or no longer runs this program (each left by a
+// process killed while writing); the number removed.
 int removeTemporaries(const QString &folder, FileTime before);
 
 } // namespace FileSystem
