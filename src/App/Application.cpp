@@ -154,6 +154,7 @@ void Application::didFinishLaunching()
     m_updater->start();
     window->raise();
     window->activateWindow();
+    store().showLaunchNews();
     m_probe = new LayoutProbe(LayoutProbe::pathFromEnvironment(), window, this);
     m_probe->writeNow();
     startDemo();

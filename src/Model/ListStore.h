@@ -115,6 +115,9 @@ public:
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
     void setPaper(PaperStyle style);
     void showToast(const QString &text);
+    // What the person must hear of the launch (a list that could not be read, lists put in safety at the
+    // last quit), one bubble after another; the shell calls it once the sheet shows.
+    void showLaunchNews();
     // Work the person waits for (an import, an export): the busy card shows while the count is above 0.
     void changeBusyCount(int by);
 

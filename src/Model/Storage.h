@@ -111,8 +111,10 @@ public:
     int listCount() const;
     // Every decodable list, newest first (stable for equal dates); any thread.
     std::vector<Summary> summaries() const;
-    // The list to open: the recorded one, else the newest, else a new saved list.
+    // The list to open: the recorded one, else the newest, else a new saved list. A recorded list that
+    // cannot be read is copied aside and journaled; takeUnreadable() gives it once.
     WishList loadCurrent();
+    std::optional<ListFiles::Unreadable> takeUnreadable() { return std::exchange(unreadable_, std::nullopt); }
     // Each write's outcome on the GUI thread (a merge with another copy's version among them).
     void setOnWritten(std::function<void(const WriteOutcome &)> receive) { files_.setOnOutcome(std::move(receive)); }
     // Runs onGui on the GUI thread once everything asked so far is written.
@@ -162,4 +164,5 @@ private:
     Backups backups_;
     PictureSweep sweep_;
     CloudSync cloud_;
+    std::optional<ListFiles::Unreadable> unreadable_; // GUI thread
 };

@@ -62,8 +62,14 @@ std::vector<Storage::Summary> Storage::summaries() const
 WishList Storage::loadCurrent()
 {
     if (const std::optional<QUuid> id = currentID()) {
-        if (std::optional<WishList> list = load(*id))
+        std::optional<ListFiles::Unreadable> unreadable;
+        if (std::optional<WishList> list = files_.load(*id, &unreadable))
             return *list;
+        if (unreadable) {
+            note_(QStringLiteral("liste ouverte illisible, mise de côté : ") +
+                  unreadable->copy.value_or(QStringLiteral("(copie impossible)")));
+            unreadable_ = std::move(unreadable);
+        }
     }
     const std::vector<Summary> all = summaries();
     if (!all.empty()) {

@@ -1,0 +1,155 @@
+// What the person is told when the disk lets the lists down: an open list that cannot be read.
+#include "ListStoreFixture.h"
+
+#include <QDir>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// A store started afresh on a folder of its own for each case; the toasts it shows are kept in order.
+class StoreTrouble : public StoreFixture {
+protected:
+    QStringList toasts;
+    int starts = 0;
+
+    QString local() const { return storage->localFolder(); }
+    QString listFile(const QUuid &id) const { return storage->listPath(id); }
+
+    // A new storage on a new folder, before any store.
+    void freshFolder()
+    {
+        pictures.reset();
+        store.reset();
+        storage.reset();
+        Storage::Configuration configuration;
+        configuration.localFolder = folder.filePath(QStringLiteral("dossier-%1").arg(++starts));
+        configuration.settings = settings.get();
+        configuration.clock = std::make_shared<SystemClock>();
+        configuration.journal = [this](const QString &line) { journal.push_back(line); };
+        storage = std::make_unique<Storage>(configuration);
+    }
+
+    void start()
+    {
+        makeStore();
+        toasts.clear();
+        QObject::connect(store.get(), &ListStore::toastChanged,
+                         [this](const std::optional<ListStore::Toast> &toast, const AnimationSpec &) {
+                             if (toast)
+                                 toasts.append(toast->text);
+                         });
+    }
+
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray get(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    bool journaled(const QString &start) const
+    {
+        return std::any_of(journal.begin(), journal.end(), [&](const QString &line) { return line.startsWith(start); });
+    }
+};
+
+WishList withGifts(std::size_t count)
+{
+    WishList list = WishList::makeNew();
+    for (std::size_t i = 0; i < count; ++i) {
+        list.items.push_back(ModelSamples::gift("00000000-0000-4000-8000-000000000001", QStringLiteral("Cadeau")));
+        list.items.back().id = QUuid::createUuid();
+    }
+    return list;
+}
+
+} // namespace
+
+// The list recorded as open cannot be read: another one opens, and a bubble says why and where the copy
+// set aside is (the journal too); until the mend it vanished without a word. The damaged file stays.
+TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
+{
+    const auto padded = [] {
+        QByteArray bytes = ListCoding::encode(WishList::makeNew());
+        return bytes.append(QByteArray(ListCoding::Limits::fileBytes + 1 - bytes.size(), ' '));
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString said;
+    };
+    const QString damaged = QStringLiteral("Ta liste est abîmée, je n'arrive pas à la lire 😟 J'en ai gardé une copie : ");
+    const QString tooLarge =
+        QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟 J'en ai gardé une copie : ");
+    const Case cases[] = {
+        {"garbage", "{ pas fini", damaged},
+        {"cut short", ListCoding::encode(sampleList()).left(200), damaged},
+        {"too many gifts", ListCoding::encode(withGifts(ListCoding::Limits::gifts + 1)), tooLarge},
+        {"too many bytes", padded(), tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        const WishList other = sampleList();
+        storage->save(other);
+        const QUuid lost = QUuid::createUuid();
+        storage->flush();
+        put(listFile(lost), c.bytes);
+        storage->setCurrentID(lost);
+        journal.clear();
+        start();
+        store->showLaunchNews();
+
+        EXPECT_EQ(store->list().id, other.id);
+        const QStringList copies = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(get(local() + "/" + copies[0]) == c.bytes);
+        EXPECT_TRUE(get(listFile(lost)) == c.bytes);
+        const QString shown = QString(local() + "/" + copies[0]).replace(QDir::homePath(), QStringLiteral("~"));
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts[0].toStdString(), (c.said + shown).toStdString());
+        EXPECT_TRUE(journaled(QStringLiteral("liste ouverte illisible, mise de côté : ") + local() + "/" + copies[0]))
+            << (journal.empty() ? std::string() : journal.back().toStdString());
+    }
+}
+
+// A list file far over the limits (a disk's garbage, a file dropped in the folder) is refused from its
+// size by every read: the library and the open list stay as they are, and nothing of it is read.
+TEST_F(StoreTrouble, AHugeListFileIsRefusedUnread)
+{
+    freshFolder();
+    const WishList other = sampleList();
+    storage->save(other);
+    storage->setCurrentID(other.id);
+    storage->flush();
+    const QString huge = listFile(QUuid::createUuid());
+    const qint64 size = qint64(64) << 20;
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size)); // sparse: nothing written
+    }
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(huge).constData(), IN_ACCESS), 0);
+
+    start();
+    EXPECT_EQ(store->list().id, other.id);
+    const std::vector<Storage::Summary> summaries = storage->summaries();
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].id, other.id);
+    EXPECT_EQ(storage->listCount(), 2);
+
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the file was read";
+    ::close(watch);
+    EXPECT_EQ(QFileInfo(huge).size(), size);
+}
