@@ -93,6 +93,7 @@ void Application::saveNow()
     store().persist(store().list());
     // The session may end the process once this returns.
     m_services.storage().flush();
+    store().rescueIfUnsaved();
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event)

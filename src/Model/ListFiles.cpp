@@ -81,6 +81,10 @@ void ListFiles::doAsk(const QUuid &id, quint64 ticket)
         const auto found = asked_.find(id);
         if (found != asked_.end() && found->second.ticket == ticket)
             asked_.erase(found);
+        if (outcome.kind == Outcome::Kind::failed)
+            failed_.insert(id);
+        else
+            failed_.erase(id);
     }
     for (const Then &then : job.then)
         then(outcome);
@@ -378,6 +382,12 @@ std::optional<ListFiles::FileTime> ListFiles::knownDate(const QUuid &id) const
     if (found == known_.end())
         return std::nullopt;
     return found->second.modified;
+}
+
+bool ListFiles::lastFailed(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    return failed_.count(id) > 0;
 }
 
 std::map<QUuid, ListFiles::FileTime> ListFiles::knownDates() const

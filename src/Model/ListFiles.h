@@ -135,6 +135,8 @@ public:
     // The working folder moved: every base is forgotten and the stamps are those of the new folder.
     void restart(const Listing &listing);
     std::optional<FileTime> knownDate(const QUuid &id) const;
+    // Whether the last write or removal done for the list failed.
+    bool lastFailed(const QUuid &id) const;
     std::map<QUuid, FileTime> knownDates() const;
 
 private:
@@ -181,8 +183,9 @@ private:
     const StorageFiles::Note note_;
     const std::shared_ptr<const Clock> clock_;
 
-    // Guards base_, known_ and asked_, and nothing else; no file work under it.
+    // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;
+    std::set<QUuid> failed_; // lists whose last write failed
     std::map<QUuid, QByteArray> base_;
     std::map<QUuid, Stamp> known_;
     std::map<QUuid, Ask> asked_;

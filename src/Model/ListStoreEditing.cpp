@@ -180,6 +180,9 @@ void ListStore::showLaunchNews()
                     shownPath(*unreadable->copy);
         news << text;
     }
+    if (const std::optional<QString> rescued = m_storage->takeRescued())
+        news << Langue::texte(QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'ai mise à l'abri ici :")) +
+                    QLatin1Char(' ') + shownPath(*rescued);
     if (!news.isEmpty())
         showToast(news.join(QLatin1Char('\n')));
 }

@@ -117,6 +117,14 @@ public:
     std::optional<ListFiles::Unreadable> takeUnreadable() { return std::exchange(unreadable_, std::nullopt); }
     // Each write's outcome on the GUI thread (a merge with another copy's version among them).
     void setOnWritten(std::function<void(const WriteOutcome &)> receive) { files_.setOnOutcome(std::move(receive)); }
+    // Whether the last write of the list failed (once the writer has done it).
+    bool lastWriteFailed(const QUuid &id) const { return files_.lastFailed(id); }
+    // Writes the list into rescueFolder(), for a list its folder refused: gives the file written, which
+    // takeRescued() gives at the next launch. GUI thread; waits on the disk.
+    std::optional<QString> rescue(const WishList &list);
+    std::optional<QString> takeRescued();
+    // Under the user's data folder ($XDG_DATA_HOME/Hollyquill).
+    static QString rescueFolder();
     // Runs onGui on the GUI thread once everything asked so far is written.
     void whenWritten(std::function<void()> onGui);
 

@@ -1,7 +1,10 @@
 // What the person is told when the disk lets the lists down: an open list that cannot be read.
 #include "ListStoreFixture.h"
+#include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <iostream>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -49,10 +52,26 @@ protected:
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
+    static QString shown(const QString &path) { return QString(path).replace(QDir::homePath(), QStringLiteral("~")); }
+
     static QByteArray get(const QString &path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Types into the title and lets the autosave run and its outcome come back.
+    void edit(const QString &title)
+    {
+        store->setText(ListStore::ListText::title, title);
+        advance(int(ListStore::autosaveDelay.count()));
+        storage->flush();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    int journaledCount(const QString &start) const
+    {
+        return int(std::count_if(journal.begin(), journal.end(), [&](const QString &line) { return line.startsWith(start); }));
     }
 
     bool journaled(const QString &start) const
@@ -152,4 +171,99 @@ TEST_F(StoreTrouble, AHugeListFileIsRefusedUnread)
     EXPECT_LT(::read(watch, events, sizeof events), 0) << "the file was read";
     ::close(watch);
     EXPECT_EQ(QFileInfo(huge).size(), size);
+}
+
+// A folder that refuses the saves: the first failure is told in words naming the cause, later edits try
+// again (told again once a minute has passed), the list is put in safety at quit and the next launch
+// says where; once the folder takes writes again the next edit saves and says so.
+TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
+{
+    using Trouble = std::shared_ptr<void>;
+    struct Case {
+        const char *what;
+        std::function<Trouble(const QString &lists, QString &why)> make;
+        QString said;
+    };
+    const Case cases[] = {
+        {"read-only folder",
+         [](const QString &lists, QString &why) -> Trouble {
+             auto folder = std::make_shared<TestSupport::ReadOnlyFolder>(lists);
+             why = folder->why();
+             return folder->made() ? folder : nullptr;
+         },
+         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
+        {"full disk",
+         [](const QString &lists, QString &why) -> Trouble {
+             auto disk = std::make_shared<TestSupport::SmallDisk>(lists, 256 * 1024);
+             why = disk->why();
+             if (!disk->made())
+                 return nullptr;
+             disk->fill();
+             return disk;
+         },
+         QStringLiteral("Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
+        {"folder replaced by a link",
+         [](const QString &lists, QString &) -> Trouble {
+             const QString moved = lists + QStringLiteral("-ailleurs");
+             if (!QDir().rename(lists, moved) || !QFile::link(moved, lists))
+                 return nullptr;
+             return std::shared_ptr<int>(new int(0), [lists, moved](int *undone) {
+                 QFile::remove(lists);
+                 QDir().rename(moved, lists);
+                 delete undone;
+             });
+         },
+         QStringLiteral("Ton dossier a disparu, je n'arrive pas à enregistrer 😟")},
+    };
+    const QString saidAgain = QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍");
+    QStringList skipped;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        const WishList list = sampleList();
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        storage->flush();
+        QDir(Storage::rescueFolder()).removeRecursively();
+        start();
+        QString why;
+        Trouble trouble = c.make(storage->listsFolder(), why);
+        if (!trouble) {
+            EXPECT_FALSE(why.isEmpty()) << "the trouble could not be made";
+            skipped << QString::fromUtf8(c.what) + QStringLiteral(": ") + why;
+            continue;
+        }
+        journal.clear();
+
+        edit(QStringLiteral("Un"));
+        EXPECT_EQ(toasts, QStringList{c.said});
+        edit(QStringLiteral("Deux"));
+        EXPECT_EQ(journaledCount(QStringLiteral("enregistrement impossible")), 2);
+        EXPECT_EQ(toasts.size(), 1);
+        advance(int(ListStore::saveTroubleRepeat.count()));
+        edit(QStringLiteral("Trois"));
+        EXPECT_EQ(toasts, (QStringList{c.said, c.said}));
+
+        store->rescueIfUnsaved();
+        const QString rescued = Storage::rescueFolder() + "/" + ListCoding::uuidText(list.id) + ".json";
+        const QByteArray kept = get(rescued);
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(ListCoding::decode(kept).title, QStringLiteral("Trois"));
+
+        trouble.reset();
+        edit(QStringLiteral("Quatre"));
+        EXPECT_EQ(toasts.back(), saidAgain);
+        ASSERT_TRUE(onDisk(list.id));
+        EXPECT_EQ(onDisk(list.id)->title, QStringLiteral("Quatre"));
+
+        start(); // the next launch
+        store->showLaunchNews();
+        EXPECT_EQ(toasts, QStringList{QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'ai mise "
+                                                     "à l'abri ici : ") + shown(rescued)});
+        start(); // told once
+        store->showLaunchNews();
+        EXPECT_TRUE(toasts.isEmpty());
+    }
+    if (!skipped.isEmpty())
+        std::cout << "skipped: " << skipped.join("; ").toStdString() << std::endl;
 }
