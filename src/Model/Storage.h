@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 class Clock;
@@ -43,9 +44,9 @@ public:
     using Changes = ChangeScan::Changes;
     using WriteOutcome = ListFiles::Outcome;
 
-    // A picture file could not be written.
-    struct WriteError : std::runtime_error {
-        using std::runtime_error::runtime_error;
+    // A picture file could not be written: code() holds the errno value.
+    struct WriteError : std::system_error {
+        WriteError(int code, const QString &text) : std::system_error(code, std::generic_category(), text.toStdString()) {}
     };
 
     // How a storage is made; the application fills it from the environment and its services.
