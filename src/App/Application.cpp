@@ -93,6 +93,7 @@ void Application::saveNow()
     store().persist(store().list());
     // The session may end the process once this returns.
     m_services.storage().flush();
+    store().rescueIfUnsaved();
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event)
@@ -154,6 +155,7 @@ void Application::didFinishLaunching()
     m_updater->start();
     window->raise();
     window->activateWindow();
+    store().showLaunchNews();
     m_probe = new LayoutProbe(LayoutProbe::pathFromEnvironment(), window, this);
     m_probe->writeNow();
     startDemo();

@@ -178,6 +178,10 @@ void DemoMode::finish(bool calm)
     log(pdf ? QStringLiteral("PDF enregistré") : QStringLiteral("⚠️ export PDF impossible"));
     write((m_hooks.shareText ? m_hooks.shareText(m_store.list()) : QString()).toUtf8(),
           QStringLiteral("texte-partage.txt"));
+    if (m_store.failedSaves() > 0) {
+        m_failed = true;
+        log(QStringLiteral("⚠️ %1 enregistrement(s) refusé(s) par le disque").arg(m_store.failedSaves()));
+    }
     log(QStringLiteral("fin de la démo"));
     write(m_report.join(QLatin1Char('\n')).toUtf8(), QStringLiteral("rapport.txt"));
     m_store.persist(m_store.list());

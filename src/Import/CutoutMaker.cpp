@@ -16,6 +16,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace CutoutMaker {
@@ -35,7 +36,7 @@ struct Bitmap {
 
 [[noreturn]] void fail(Failure::Kind kind, const QString &message = {})
 {
-    throw Failure{kind, message};
+    throw Failure{kind, message, 0};
 }
 
 int scaledSide(int side, double k)
@@ -156,6 +157,8 @@ Prepared process(const QImage &picture, const Tools &tools)
         fileName = tools.saveImage(bytes, extension);
     } catch (const Failure &) {
         throw;
+    } catch (const std::system_error &e) {
+        throw Failure{Failure::Kind::writeError, QString::fromUtf8(e.what()), e.code().value()};
     } catch (const std::exception &e) {
         fail(Failure::Kind::writeError, QString::fromUtf8(e.what()));
     }
@@ -170,7 +173,7 @@ Outcome run(const QImage &picture, const Tools &tools)
         return failure;
     } catch (...) {
         // Out of memory while redrawing or encoding.
-        return Failure{Failure::Kind::unreadable, {}};
+        return Failure{Failure::Kind::unreadable, {}, 0};
     }
 }
 
@@ -203,7 +206,7 @@ void prepare(const QImage &picture, Tools tools, QObject *context, std::function
         QMetaObject::invokeMethod(
             context,
             [done = std::move(done)] {
-                done(Failure{Failure::Kind::unreadable, {}});
+                done(Failure{Failure::Kind::unreadable, {}, 0});
             },
             Qt::QueuedConnection);
         return;

@@ -17,7 +17,8 @@ class SubjectMasker;
 // Turns a picture into a stored cut-out: a bounded sRGB bitmap, its scissor polygon and its file.
 namespace CutoutMaker {
 
-// Writes the bytes as a new picture file and returns its name; throws a std::exception on failure.
+// Writes the bytes as a new picture file and returns its name; throws a std::exception on failure (a
+// std::system_error to give its errno value).
 // Called from a worker thread.
 using ImageSaver = std::function<QString(const QByteArray &data, const QString &fileExtension)>;
 
@@ -38,6 +39,7 @@ struct Failure {
     };
     Kind kind = Kind::unreadable;
     QString message;
+    int code = 0; // for writeError, the errno value of a saver that threw a std::system_error
     bool operator==(const Failure &) const = default;
 };
 

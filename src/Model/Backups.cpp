@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QSysInfo>
 #include <algorithm>
 
 using namespace StorageFiles;
@@ -71,8 +72,10 @@ void Backups::backUpIfNeeded()
 
 // Another instance (or another call) backing up at the same time leaves this one out, and the journal
 // says who holds the lock since when. A lock whose owner cannot be read is taken over once older than
-// unownedLockSeconds: its maker was killed before writing in it. Without a local folder there is no lock
-// to take: the steps of the backup then make the folders or say what is wrong.
+// unownedLockSeconds: its maker was killed before writing in it. A lock that no process of this machine
+// holds and that is dated more than futureLockSeconds ahead is taken over at once: its date says nothing
+// of its age. (QLockFile itself takes over a lock whose owner on this machine is gone.) Without a local
+// folder there is no lock to take: the steps of the backup then make the folders or say what is wrong.
 bool Backups::lock(QLockFile &exclusive) const
 {
     exclusive.setStaleLockTime(0); // a backup may run long: its owner, not the lock's age, decides
@@ -85,14 +88,20 @@ bool Backups::lock(QLockFile &exclusive) const
     const std::optional<qint64> seconds = secondsSince(exclusive.fileName());
     const QString age = seconds ? QStringLiteral("depuis ") + QString::number(*seconds) + QStringLiteral(" s")
                                 : QStringLiteral("âge inconnu");
-    if (!owned && seconds && *seconds >= unownedLockSeconds && exclusive.removeStaleLockFile() &&
-        exclusive.tryLock(0)) {
-        folders_.note(QStringLiteral("verrou de sauvegarde sans propriétaire repris (") + age + QLatin1Char(')'));
-        return true;
-    }
     const QString owner = owned ? QStringLiteral("tenu par ") + application + QStringLiteral(" (pid ") +
                                       QString::number(pid) + QStringLiteral(", ") + host + QLatin1Char(')')
                                 : QStringLiteral("sans propriétaire lisible");
+    const auto takeOver = [&] { return exclusive.removeStaleLockFile() && exclusive.tryLock(0); };
+    const bool heldHere = owned && host == QSysInfo::machineHostName();
+    if (!heldHere && seconds && *seconds < -futureLockSeconds && takeOver()) {
+        folders_.note(QStringLiteral("verrou de sauvegarde daté du futur repris (") + QString::number(-*seconds) +
+                      QStringLiteral(" s d'avance, ") + owner + QLatin1Char(')'));
+        return true;
+    }
+    if (!owned && seconds && *seconds >= unownedLockSeconds && takeOver()) {
+        folders_.note(QStringLiteral("verrou de sauvegarde sans propriétaire repris (") + age + QLatin1Char(')'));
+        return true;
+    }
     folders_.note(QStringLiteral("sauvegarde laissée : verrou ") + owner + QStringLiteral(", ") + age);
     return false;
 }

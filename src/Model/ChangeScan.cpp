@@ -1,4 +1,5 @@
 #include "Model/ChangeScan.h"
+#include "Model/ListCoding.h"
 
 #include "Model/StorageFolders.h"
 #include "Platform/FolderWatcher.h"
@@ -100,7 +101,7 @@ QSet<QUuid> ChangeScan::absorbCopies(const std::vector<ListFiles::Other> &others
             continue;
         const QUuid id = *other.copyOf;
         const QString path = pathIn(folders_.lists(), other.name);
-        const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+        const std::optional<QByteArray> bytes = FileSystem::readRegular(path, nullptr, ListCoding::Limits::fileBytes);
         const std::optional<WishList> copy = bytes ? decodeList(*bytes, id) : std::nullopt;
         if (!copy)
             continue;

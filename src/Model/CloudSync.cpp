@@ -129,15 +129,15 @@ void CloudSync::copyOpenListAcross(const QString &from, const QString &to, const
     const QString target = pathIn(pathIn(to, listsName), name);
     if (FileSystem::exists(target))
         return;
-    const std::optional<QByteArray> bytes = FileSystem::readRegular(source);
-    if (!bytes)
+    if (FileSystem::kind(source) != FileSystem::Kind::regular)
         return;
     QString error;
     if (!FileSystem::copyRegular(source, target, &error)) {
         folders_.note(QStringLiteral("liste ouverte non copiée : ") + error);
         return;
     }
-    const std::optional<WishList> list = decodeList(*bytes, *open);
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(target, nullptr, ListCoding::Limits::fileBytes);
+    const std::optional<WishList> list = bytes ? decodeList(*bytes, *open) : std::nullopt;
     if (!list)
         return;
     for (const QString &picture : picturesOf(*list)) {

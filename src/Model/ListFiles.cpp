@@ -7,6 +7,7 @@
 #include "Support/SerialQueue.h"
 
 #include <QObject>
+#include <cerrno>
 
 using namespace StorageFiles;
 
@@ -80,6 +81,10 @@ void ListFiles::doAsk(const QUuid &id, quint64 ticket)
         const auto found = asked_.find(id);
         if (found != asked_.end() && found->second.ticket == ticket)
             asked_.erase(found);
+        if (outcome.kind == Outcome::Kind::failed)
+            failed_.insert(id);
+        else
+            failed_.erase(id);
     }
     for (const Then &then : job.then)
         then(outcome);
@@ -153,7 +158,9 @@ void fill(ListFiles::Found &found, ListFiles::Contents contents, const QString &
 {
     if (contents == ListFiles::Contents::names || found.kind != FileSystem::Kind::regular)
         return;
-    found.bytes = FileSystem::readRegular(path);
+    FileSystem::Error error;
+    found.bytes = FileSystem::readRegular(path, &error, ListCoding::Limits::fileBytes);
+    found.tooLarge = !found.bytes && error.code == EFBIG;
     if (contents == ListFiles::Contents::lists && found.bytes)
         found.list = decodeList(*found.bytes, found.id);
 }
@@ -168,7 +175,7 @@ ListFiles::Listing ListFiles::readOne(const QUuid &id, Contents contents) const
     const std::optional<FileSystem::Entry> entry = FileSystem::entry(path);
     if (!entry)
         return listing;
-    Found found{id, entry->kind, Stamp::of(*entry), false, {}, {}};
+    Found found{id, entry->kind, Stamp::of(*entry), false, {}, {}, false};
     fill(found, contents, path);
     listing.lists.push_back(std::move(found));
     return listing;
@@ -188,14 +195,14 @@ ListFiles::Listing ListFiles::readFolder(const Query &query) const
             continue;
         const std::optional<QUuid> id = listIdFromName(*base);
         if (id) {
-            Found found{*id, entry.kind, Stamp::of(entry), false, {}, {}};
+            Found found{*id, entry.kind, Stamp::of(entry), false, {}, {}, false};
             fill(found, query.contents, pathIn(lists, entry.name));
             listing.lists.push_back(std::move(found));
         } else if (query.others) {
             Other other{entry.name, entry.kind, base->size() >= 37 ? listIdFromName(base->left(36)) : std::nullopt,
                         {}};
             if (query.contents != Contents::names && entry.kind == FileSystem::Kind::regular)
-                other.bytes = FileSystem::readRegular(pathIn(lists, entry.name));
+                other.bytes = FileSystem::readRegular(pathIn(lists, entry.name), nullptr, ListCoding::Limits::fileBytes);
             listing.others.push_back(std::move(other));
         }
     }
@@ -216,12 +223,12 @@ void ListFiles::overlay(Listing &listing, const Query &query, const std::set<QUu
         }
         if (!asked->second.list)
             return true; // still to remove
-        found = Found{found.id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}};
+        found = Found{found.id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}, false};
         return false;
     });
     for (const auto &[id, asked] : asked_) {
         if (asked.list && !placed.count(id) && (!query.only || *query.only == id))
-            listing.lists.push_back(Found{id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}});
+            listing.lists.push_back(Found{id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}, false});
     }
     for (Found &found : listing.lists) {
         const auto asked = asked_.find(found.id);
@@ -241,14 +248,28 @@ std::optional<WishList> ListFiles::peek(const QUuid &id) const
     return std::move(listing.lists.front().list);
 }
 
-std::optional<WishList> ListFiles::load(const QUuid &id)
+std::optional<WishList> ListFiles::load(const QUuid &id, std::optional<Unreadable> *unreadable)
 {
     Listing listing = read(Query{id, Contents::lists, false});
     Found *found = listing.lists.empty() ? nullptr : &listing.lists.front();
     if (found && found->asked)
         return found->list; // as asked; its base is recorded once it is written
-    if (found && found->bytes && !found->list)
-        quarantine(*found->bytes);
+    if (found && !found->list && (found->bytes || found->tooLarge)) {
+        Unreadable damage{id, {}, found->tooLarge};
+        if (found->bytes) {
+            damage.copy = quarantine(*found->bytes);
+            try {
+                ListCoding::decode(*found->bytes, id);
+            } catch (const ListCoding::TooLarge &) {
+                damage.tooLarge = true;
+            } catch (const ListCoding::DecodeError &) {
+            }
+        } else {
+            damage.copy = quarantineFile(folders_.listPath(id));
+        }
+        if (unreadable)
+            *unreadable = std::move(damage);
+    }
     std::lock_guard guard(lock_);
     if (!found || !found->list) {
         base_.erase(id); // whatever is there now is not what this copy wrote
@@ -259,20 +280,64 @@ std::optional<WishList> ListFiles::load(const QUuid &id)
     return found->list;
 }
 
-// An undecodable list file is copied aside into the local folder, once for given bytes.
-void ListFiles::quarantine(const QByteArray &bytes) const
+namespace {
+
+const QString quarantinePrefix = QStringLiteral("liste-illisible-");
+
+// The copies already set aside in folder, with same(entry) telling the one sought.
+std::optional<QString> copyAside(const QString &folder, const std::function<bool(const FileSystem::Entry &)> &same)
 {
-    const QString prefix = QStringLiteral("liste-illisible-");
-    for (const FileSystem::Entry &entry :
-         FileSystem::list(folders_.local()).value_or(std::vector<FileSystem::Entry>{})) {
-        if (entry.kind == FileSystem::Kind::regular && entry.name.startsWith(prefix) &&
-            entry.size == bytes.size() && FileSystem::readRegular(folders_.localPath(entry.name)) == bytes)
-            return;
+    for (const FileSystem::Entry &entry : FileSystem::list(folder).value_or(std::vector<FileSystem::Entry>{})) {
+        if (entry.kind == FileSystem::Kind::regular && entry.name.startsWith(quarantinePrefix) && same(entry))
+            return pathIn(folder, entry.name);
     }
-    const QString name = prefix + QString::number(clock_->now().toSecsSinceEpoch()) + jsonSuffix;
+    return std::nullopt;
+}
+
+// A name no copy has yet: the date, then a number when a copy made in the same second has it.
+QString freshCopyPath(const StorageFolders &folders, qint64 seconds)
+{
+    QString path = folders.localPath(quarantinePrefix + QString::number(seconds) + jsonSuffix);
+    for (int n = 2; FileSystem::kind(path) == FileSystem::Kind::regular; ++n)
+        path = folders.localPath(quarantinePrefix + QString::number(seconds) + QLatin1Char('-') + QString::number(n) + jsonSuffix);
+    return path;
+}
+
+} // namespace
+
+// An undecodable list file is copied aside into the local folder, once for given bytes.
+std::optional<QString> ListFiles::quarantine(const QByteArray &bytes) const
+{
+    if (const std::optional<QString> kept = copyAside(folders_.local(), [&](const FileSystem::Entry &entry) {
+            return entry.size == bytes.size() && FileSystem::readRegular(folders_.localPath(entry.name)) == bytes;
+        }))
+        return kept;
+    const QString path = freshCopyPath(folders_, clock_->now().toSecsSinceEpoch());
     QString error;
-    if (!FileSystem::writeAtomically(folders_.localPath(name), bytes, &error))
+    if (!FileSystem::writeAtomically(path, bytes, &error)) {
         note(QStringLiteral("liste illisible non mise de côté : ") + error);
+        return std::nullopt;
+    }
+    return path;
+}
+
+// A file too large to read is copied as it is (its date kept), so that nothing of it is read whole.
+std::optional<QString> ListFiles::quarantineFile(const QString &from) const
+{
+    const std::optional<FileSystem::Entry> source = FileSystem::entry(from);
+    if (!source || source->kind != FileSystem::Kind::regular)
+        return std::nullopt;
+    if (const std::optional<QString> kept = copyAside(folders_.local(), [&](const FileSystem::Entry &entry) {
+            return entry.size == source->size && entry.modified == source->modified;
+        }))
+        return kept;
+    const QString path = freshCopyPath(folders_, clock_->now().toSecsSinceEpoch());
+    QString error;
+    if (!FileSystem::copyRegular(from, path, &error)) {
+        note(QStringLiteral("liste illisible non mise de côté : ") + error);
+        return std::nullopt;
+    }
+    return path;
 }
 
 // ---- Records ---------------------------------------------------------------------------------------
@@ -317,6 +382,12 @@ std::optional<ListFiles::FileTime> ListFiles::knownDate(const QUuid &id) const
     if (found == known_.end())
         return std::nullopt;
     return found->second.modified;
+}
+
+bool ListFiles::lastFailed(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    return failed_.count(id) > 0;
 }
 
 std::map<QUuid, ListFiles::FileTime> ListFiles::knownDates() const

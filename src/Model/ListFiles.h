@@ -75,6 +75,7 @@ public:
         bool asked = false; // the writer had it to do during the read: its file may show either side
         std::optional<QByteArray> bytes; // with bytes or lists, for a readable regular file
         std::optional<WishList> list;    // with lists, when the bytes decode
+        bool tooLarge = false; // a regular file refused unread for its size: damaged, not missing
     };
     // Another ".json" entry of "listes".
     struct Other {
@@ -117,9 +118,15 @@ public:
     // The list of that id as read() gives it; none when missing or undecodable. Nothing is recorded.
     std::optional<WishList> peek(const QUuid &id) const;
     // The list this copy takes in, to show and edit it: its bytes become the base the next write of it
-    // is checked against (a list still to write is given as asked). An undecodable file is copied aside
-    // and leaves no base, so that the next save writes it whole.
-    std::optional<WishList> load(const QUuid &id);
+    // is checked against (a list still to write is given as asked). An undecodable file (too large
+    // among them) is copied aside and leaves no base, so that the next save writes it whole; unreadable
+    // then says where the copy is.
+    struct Unreadable {
+        QUuid id;
+        std::optional<QString> copy; // none when it could not be made
+        bool tooLarge = false;       // over the limits of a list
+    };
+    std::optional<WishList> load(const QUuid &id, std::optional<Unreadable> *unreadable = nullptr);
 
     // ---- Records ---------------------------------------------------------------------------------------
     // The stamps last seen, replaced by those of a look at the folder; a list the writer had to do during
@@ -128,6 +135,8 @@ public:
     // The working folder moved: every base is forgotten and the stamps are those of the new folder.
     void restart(const Listing &listing);
     std::optional<FileTime> knownDate(const QUuid &id) const;
+    // Whether the last write or removal done for the list failed.
+    bool lastFailed(const QUuid &id) const;
     std::map<QUuid, FileTime> knownDates() const;
 
 private:
@@ -163,8 +172,10 @@ private:
     // Lays what is asked over a listing; ids asked before the disk was read count as asked.
     void overlay(Listing &listing, const Query &query, const std::set<QUuid> &askedBefore) const;
     std::set<QUuid> askedIds() const;
-    // Copies undecodable bytes aside into the local folder, once for given bytes.
-    void quarantine(const QByteArray &bytes) const;
+    // Copies undecodable bytes aside into the local folder, once for given bytes; gives the copy.
+    std::optional<QString> quarantine(const QByteArray &bytes) const;
+    // The same for a file too large to read: copied whole, once for a given size and date.
+    std::optional<QString> quarantineFile(const QString &path) const;
     void deliver();
     void note(const QString &message) const { note_(message); }
 
@@ -172,8 +183,9 @@ private:
     const StorageFiles::Note note_;
     const std::shared_ptr<const Clock> clock_;
 
-    // Guards base_, known_ and asked_, and nothing else; no file work under it.
+    // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;
+    std::set<QUuid> failed_; // lists whose last write failed
     std::map<QUuid, QByteArray> base_;
     std::map<QUuid, Stamp> known_;
     std::map<QUuid, Ask> asked_;

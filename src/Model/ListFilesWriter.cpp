@@ -15,10 +15,9 @@ constexpr int maxRounds = 8;
 
 // The last look before the swap, without reading: the file is still the one read (same date, identity
 // and size), or there is still no regular file.
-bool stillAsRead(const std::optional<QByteArray> &current, const FileSystem::Entry &read,
-                 const std::optional<FileSystem::Entry> &now)
+bool stillAsRead(bool regular, const FileSystem::Entry &read, const std::optional<FileSystem::Entry> &now)
 {
-    if (!current)
+    if (!regular)
         return !now || now->kind != FileSystem::Kind::regular;
     return now && ListFiles::Stamp::of(*now) == ListFiles::Stamp::of(read);
 }
@@ -37,7 +36,15 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
     Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes};
     for (int round = 0; round < maxRounds; ++round) {
         FileSystem::Entry read;
-        const std::optional<QByteArray> current = FileSystem::readRegular(path, nullptr, std::nullopt, &read);
+        FileSystem::Error readError;
+        const std::optional<QByteArray> current =
+            FileSystem::readRegular(path, &readError, ListCoding::Limits::fileBytes, &read);
+        // A file too large to be a list is damaged: copied aside whole, then written over.
+        const bool tooLarge = !current && readError.code == EFBIG;
+        if (tooLarge) {
+            quarantineFile(path);
+            read = FileSystem::entry(path).value_or(FileSystem::Entry{});
+        }
         // The very bytes: left alone, unless this copy has no record of the file at all (after a folder
         // switch), where the file is written again as asked.
         if (current && *current == merge.bytes && expected)
@@ -48,7 +55,9 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
             continue;
         }
         const FileSystem::Replacement put = FileSystem::replaceChecked(
-            path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) { return stillAsRead(current, read, now); });
+            path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) {
+                return stillAsRead(current || tooLarge, read, now);
+            });
         if (put.result == FileSystem::Replacement::Result::failed)
             return failure(id, put.code, FileSystem::errorText(put.code));
         if (put.result == FileSystem::Replacement::Result::declined)

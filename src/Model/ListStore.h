@@ -65,6 +65,8 @@ public:
     static constexpr Scheduler::Duration toastLifetime{3400};
     // How long a list removed elsewhere stays open before it is replaced.
     static constexpr Scheduler::Duration removalCheckDelay{2000};
+    // While saves keep failing, the bubble that says so comes back at most this often.
+    static constexpr Scheduler::Duration saveTroubleRepeat{60000};
 
     // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
     explicit ListStore(Services services, QObject *parent = nullptr);
@@ -115,6 +117,14 @@ public:
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
     void setPaper(PaperStyle style);
     void showToast(const QString &text);
+    // What the person must hear of the launch (a list that could not be read, lists put in safety at the
+    // last quit), one bubble after another; the shell calls it once the sheet shows.
+    void showLaunchNews();
+    // At quit, once every write is done: the open list, if its last save failed, is put in safety
+    // (Storage::rescue), for the next launch to say where.
+    void rescueIfUnsaved();
+    // Saves that failed since the store was made.
+    int failedSaves() const { return m_failedSaves; }
     // Work the person waits for (an import, an export): the busy card shows while the count is above 0.
     void changeBusyCount(int by);
 
@@ -215,4 +225,7 @@ private:
 
     Scheduler::Ticket m_autosave = 0;
     Scheduler::Ticket m_toastHiding = 0;
+    int m_failedSaves = 0;
+    bool m_saveFailing = false;        // the last write's outcome was a failure
+    Scheduler::Ticket m_troubleQuiet = 0; // while it runs, a failure is not told again
 };

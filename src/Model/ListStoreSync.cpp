@@ -1,6 +1,7 @@
 // ListStore: taking in what changed in the working folder.
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
+#include "Model/DiskWords.h"
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 
@@ -66,10 +67,38 @@ void ListStore::takeInFromDisk(const QUuid &id)
 
 // The writer found another copy's version in the file and wrote both merged: the sheet takes the merge
 // in as it takes in a change from elsewhere.
+// A failed save is told at once, then again on a failing save once saveTroubleRepeat has passed; the
+// next edits try again. The first save that works again says so.
 void ListStore::written(const Storage::WriteOutcome &outcome)
 {
-    if (outcome.kind == Storage::WriteOutcome::Kind::merged)
+    using Kind = Storage::WriteOutcome::Kind;
+    if (outcome.kind == Kind::failed) {
+        ++m_failedSaves;
+        m_saveFailing = true;
+        if (m_troubleQuiet)
+            return;
+        note(QStringLiteral("enregistrement refusé, dit à l'enfant"));
+        showToast(diskRefusal(FileSystem::causeOf(outcome.code)));
+        m_troubleQuiet = m_scheduler->schedule(saveTroubleRepeat, [self = QPointer<ListStore>(this)] {
+            if (self)
+                self->m_troubleQuiet = 0;
+        });
+        return;
+    }
+    if (m_saveFailing && outcome.kind != Kind::removed) {
+        m_saveFailing = false;
+        m_scheduler->cancel(std::exchange(m_troubleQuiet, 0));
+        note(QStringLiteral("enregistrement de nouveau possible"));
+        showToast(Langue::texte(QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍")));
+    }
+    if (outcome.kind == Kind::merged)
         syncFromDisk();
+}
+
+void ListStore::rescueIfUnsaved()
+{
+    if (m_storage->lastWriteFailed(m_list.id))
+        m_storage->rescue(m_list);
 }
 
 void ListStore::applyMerged(WishList merged, const WishList &disk)

@@ -1,4 +1,5 @@
 #include "Model/PictureImport.h"
+#include "Model/DiskWords.h"
 
 #include "Import/PictureDecoder.h"
 #include "Model/ImageCache.h"
@@ -179,8 +180,14 @@ void PictureImport::cutDone(const CutoutMaker::Outcome &outcome, const std::opti
 {
     if (!m_store)
         return;
-    if (std::holds_alternative<CutoutMaker::Failure>(outcome)) {
-        m_store->showToast(Langue::texte(QStringLiteral("Cette image ne veut pas se laisser découper 😕")));
+    if (const auto *failure = std::get_if<CutoutMaker::Failure>(&outcome)) {
+        if (failure->kind == CutoutMaker::Failure::Kind::writeError) {
+            // The disk refused the picture: it is named, in the words of a refused save.
+            note(QStringLiteral("découpage non enregistré : ") + failure->message);
+            m_store->showToast(diskRefusal(FileSystem::causeOf(failure->code)));
+        } else {
+            m_store->showToast(Langue::texte(QStringLiteral("Cette image ne veut pas se laisser découper 😕")));
+        }
     } else if (m_store->list().id != listID) {
         // Another list is open now: the gift is not put there; its picture is left to the sweep.
         note(QStringLiteral("cadeau non ajouté, une autre liste est ouverte : ") +

@@ -1,5 +1,7 @@
 #include "Model/Storage.h"
 
+#include <cerrno>
+
 #include "Model/ListCoding.h"
 #include "Platform/Clock.h"
 #include "Support/Journal.h"
@@ -64,10 +66,10 @@ QString Storage::saveImage(const QByteArray &data, const QString &fileExtension)
 {
     const QString name = ListCoding::uuidText(QUuid::createUuid()) + QLatin1Char('.') + fileExtension;
     if (!ListCoding::isSafePictureName(name) || fileExtension.isEmpty())
-        throw WriteError("Invalid argument");
-    QString error;
+        throw WriteError(EINVAL, FileSystem::errorText(EINVAL));
+    FileSystem::Error error;
     if (!FileSystem::writeAtomically(pathIn(imagesFolder(), name), data, &error))
-        throw WriteError(error.toStdString());
+        throw WriteError(error.code, error.text);
     changes_.pictureWritten();
     return name;
 }

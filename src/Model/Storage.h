@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 class Clock;
@@ -43,9 +44,9 @@ public:
     using Changes = ChangeScan::Changes;
     using WriteOutcome = ListFiles::Outcome;
 
-    // A picture file could not be written.
-    struct WriteError : std::runtime_error {
-        using std::runtime_error::runtime_error;
+    // A picture file could not be written: code() holds the errno value.
+    struct WriteError : std::system_error {
+        WriteError(int code, const QString &text) : std::system_error(code, std::generic_category(), text.toStdString()) {}
     };
 
     // How a storage is made; the application fills it from the environment and its services.
@@ -111,10 +112,20 @@ public:
     int listCount() const;
     // Every decodable list, newest first (stable for equal dates); any thread.
     std::vector<Summary> summaries() const;
-    // The list to open: the recorded one, else the newest, else a new saved list.
+    // The list to open: the recorded one, else the newest, else a new saved list. A recorded list that
+    // cannot be read is copied aside and journaled; takeUnreadable() gives it once.
     WishList loadCurrent();
+    std::optional<ListFiles::Unreadable> takeUnreadable() { return std::exchange(unreadable_, std::nullopt); }
     // Each write's outcome on the GUI thread (a merge with another copy's version among them).
     void setOnWritten(std::function<void(const WriteOutcome &)> receive) { files_.setOnOutcome(std::move(receive)); }
+    // Whether the last write of the list failed (once the writer has done it).
+    bool lastWriteFailed(const QUuid &id) const { return files_.lastFailed(id); }
+    // Writes the list into rescueFolder(), for a list its folder refused: gives the file written, which
+    // takeRescued() gives at the next launch. GUI thread; waits on the disk.
+    std::optional<QString> rescue(const WishList &list);
+    std::optional<QString> takeRescued();
+    // Under the user's data folder ($XDG_DATA_HOME/Hollyquill).
+    static QString rescueFolder();
     // Runs onGui on the GUI thread once everything asked so far is written.
     void whenWritten(std::function<void()> onGui);
 
@@ -162,4 +173,5 @@ private:
     Backups backups_;
     PictureSweep sweep_;
     CloudSync cloud_;
+    std::optional<ListFiles::Unreadable> unreadable_; // GUI thread
 };

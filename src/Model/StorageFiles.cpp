@@ -36,7 +36,7 @@ std::optional<WishList> decodeList(const QByteArray &bytes, const std::optional<
 
 std::optional<WishList> readListFile(const QString &path, const std::optional<QUuid> &id)
 {
-    const std::optional<QByteArray> bytes = FileSystem::readRegular(path);
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(path, nullptr, ListCoding::Limits::fileBytes);
     return bytes ? decodeList(*bytes, id) : std::nullopt;
 }
 

@@ -1,7 +1,13 @@
 // Storage: what callers read of the lists, all through the one read of ListFiles.
 #include "Model/Storage.h"
 
+#include "Model/ListCoding.h"
+
+#include <QStandardPaths>
 #include <algorithm>
+
+
+using namespace StorageFiles;
 
 namespace {
 
@@ -62,8 +68,14 @@ std::vector<Storage::Summary> Storage::summaries() const
 WishList Storage::loadCurrent()
 {
     if (const std::optional<QUuid> id = currentID()) {
-        if (std::optional<WishList> list = load(*id))
+        std::optional<ListFiles::Unreadable> unreadable;
+        if (std::optional<WishList> list = files_.load(*id, &unreadable))
             return *list;
+        if (unreadable) {
+            note_(QStringLiteral("liste ouverte illisible, mise de côté : ") +
+                  unreadable->copy.value_or(QStringLiteral("(copie impossible)")));
+            unreadable_ = std::move(unreadable);
+        }
     }
     const std::vector<Summary> all = summaries();
     if (!all.empty()) {
@@ -76,4 +88,52 @@ WishList Storage::loadCurrent()
     setCurrentID(list.id);
     save(list);
     return list;
+}
+
+// ---- Lists put in safety ---------------------------------------------------------------------------
+
+namespace {
+
+// The record of what was put in safety, read and removed by the next launch.
+QString rescueRecord()
+{
+    return Storage::rescueFolder() + QStringLiteral("/.a-dire");
+}
+
+} // namespace
+
+QString Storage::rescueFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Hollyquill/Listes de secours");
+}
+
+std::optional<QString> Storage::rescue(const WishList &list)
+{
+    QByteArray bytes;
+    try {
+        bytes = ListCoding::encode(list);
+    } catch (const ListCoding::EncodeError &error) {
+        note_(QStringLiteral("liste non mise à l'abri : ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+    const QString path = pathIn(rescueFolder(), ListCoding::uuidText(list.id) + jsonSuffix);
+    QString error;
+    if (!FileSystem::makeFolders(rescueFolder(), &error) || !FileSystem::writeAtomically(path, bytes, &error) ||
+        !FileSystem::writeAtomically(rescueRecord(), path.toUtf8(), &error)) {
+        note_(QStringLiteral("liste non mise à l'abri : ") + error);
+        return std::nullopt;
+    }
+    note_(QStringLiteral("liste mise à l'abri : ") + path);
+    return path;
+}
+
+std::optional<QString> Storage::takeRescued()
+{
+    const std::optional<QByteArray> record = FileSystem::readRegular(rescueRecord(), nullptr, 64 * 1024);
+    if (!record)
+        return std::nullopt;
+    if (!FileSystem::remove(rescueRecord()))
+        note_(QStringLiteral("relevé des listes mises à l'abri non effacé"));
+    return QString::fromUtf8(*record);
 }

@@ -17,10 +17,9 @@ std::string native(const QString &path)
     return path.toStdString();
 }
 
-void setError(QString *error, int code)
+void setError(ErrorOut error, int code)
 {
-    if (error)
-        *error = QString::fromStdString(std::generic_category().message(code));
+    error.set(code);
 }
 
 FileTime timeOf(const struct timespec &ts)
@@ -63,7 +62,7 @@ OpenPlace::OpenPlace(const QString &path, Origin origin) : folder(-1)
         code = errno;
 }
 
-bool OpenPlace::ok(QString *error) const
+bool OpenPlace::ok(ErrorOut error) const
 {
     if (folder.fd >= 0)
         return true;
@@ -132,6 +131,39 @@ std::optional<QByteArray> readRegularIn(int folder, const std::string &name, str
 
 using namespace Internals;
 
+Cause causeOf(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+        return Cause::full;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Cause::readOnly;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+        return Cause::folderMissing;
+    default:
+        return Cause::other;
+    }
+}
+
+void ErrorOut::set(int code, const QString &text) const
+{
+    if (text_)
+        *text_ = text;
+    if (error_)
+        *error_ = Error{code, text};
+}
+
+void ErrorOut::set(int code) const
+{
+    if (text_ || error_)
+        set(code, QString::fromStdString(std::generic_category().message(code)));
+}
+
 namespace {
 
 Kind kindOf(mode_t mode)
@@ -179,7 +211,7 @@ Entry entryAt(DIR *dir, const char *name, QString text)
 
 } // namespace
 
-std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden, QString *error,
+std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden, ErrorOut error,
                                        QStringList *unnamable)
 {
     const int fd = openFolder(folderPath(folder));
@@ -245,7 +277,7 @@ FileTime modificationTimeOrPast(const QString &path)
     return modificationTime(path).value_or(distantPast);
 }
 
-std::optional<QByteArray> readRegular(const QString &path, QString *error, std::optional<qint64> maxBytes,
+std::optional<QByteArray> readRegular(const QString &path, ErrorOut error, std::optional<qint64> maxBytes,
                                       Entry *described)
 {
     const OpenPlace place(path);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -29,6 +30,34 @@ inline constexpr FileTime distantPast = FileTime::min();
 
 enum class Kind { missing, regular, folder, link, other };
 
+// Why a write was refused, as a person understands it: the disk is full, the folder cannot be written,
+// the folder is missing (or something else, a link, stands in its place), or something else.
+enum class Cause { full, readOnly, folderMissing, other };
+// The cause of an errno value.
+[[nodiscard]] Cause causeOf(int code);
+
+// What went wrong: the errno value and the system's description of it.
+struct Error {
+    int code = 0;
+    QString text;
+    Cause cause() const { return causeOf(code); }
+};
+
+// Where an operation says what went wrong: nowhere, in a description only, or in a whole Error.
+class ErrorOut {
+public:
+    ErrorOut(std::nullptr_t = nullptr) {}
+    ErrorOut(QString *text) : text_(text) {}
+    ErrorOut(Error *error) : error_(error) {}
+    void set(int code, const QString &text) const;
+    // The system's description of code.
+    void set(int code) const;
+
+private:
+    QString *text_ = nullptr;
+    Error *error_ = nullptr;
+};
+
 struct Entry {
     QString name;
     Kind kind = Kind::other;
@@ -46,7 +75,7 @@ struct Entry {
 // that are not valid UTF-8 could not be named again: they are left out, and given in unnamable (made
 // readable) when it is there.
 [[nodiscard]] std::optional<std::vector<Entry>> list(const QString &folder, bool skipHidden = true,
-                                                     QString *error = nullptr, QStringList *unnamable = nullptr);
+                                                     ErrorOut error = nullptr, QStringList *unnamable = nullptr);
 
 // What is at path, not following a link there.
 [[nodiscard]] Kind kind(const QString &path);
@@ -63,14 +92,14 @@ struct Entry {
 // The bytes of a regular file; none for anything else (missing, link, folder, unreadable), and none
 // ("File too large") for a file of more than maxBytes, refused from its size before anything is read.
 // described receives the file read as it was opened.
-[[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, QString *error = nullptr,
+[[nodiscard]] std::optional<QByteArray> readRegular(const QString &path, ErrorOut error = nullptr,
                                                     std::optional<qint64> maxBytes = std::nullopt,
                                                     Entry *described = nullptr);
 
 // Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, renames the
 // file over the target, then flushes the folder. A link at the target is replaced, never written through;
 // a regular file replaced leaves its permission bits to the new one, a new file gets the usual default.
-[[nodiscard]] bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+[[nodiscard]] bool writeAtomically(const QString &path, const QByteArray &bytes, ErrorOut error = nullptr,
                                    Origin origin = Origin::own);
 
 // What replaceChecked found and did.
@@ -104,10 +133,10 @@ struct Replacement {
 [[nodiscard]] QString errorText(int code);
 
 // Copies a regular file the same way, the copy keeping the source's modification date.
-[[nodiscard]] bool copyRegular(const QString &from, const QString &to, QString *error = nullptr);
+[[nodiscard]] bool copyRegular(const QString &from, const QString &to, ErrorOut error = nullptr);
 
 // Creates a folder and any missing intermediate folders; an existing folder is fine, a link to one is not.
-[[nodiscard]] bool makeFolders(const QString &path, QString *error = nullptr);
+[[nodiscard]] bool makeFolders(const QString &path, ErrorOut error = nullptr);
 
 // Removes one file or empty folder (a link itself, never its target).
 [[nodiscard]] bool remove(const QString &path);
@@ -115,13 +144,17 @@ struct Replacement {
 [[nodiscard]] bool removeAll(const QString &path);
 
 // Renames within one file system; fails when anything exists at the target.
-[[nodiscard]] bool rename(const QString &from, const QString &to, QString *error = nullptr);
+[[nodiscard]] bool rename(const QString &from, const QString &to, ErrorOut error = nullptr);
 
-// The hidden temporary files writeAtomically and copyRegular make: "." + name + "." + pid + "-" + n + ".tmp",
-// name cut short (at a character's end) where the whole would pass the file system's 255 bytes.
+// The hidden temporary files writeAtomically and copyRegular make:
+// "." + name + ".m" + machine + "." + pid + "-" + n + ".tmp", machine being 8 hexadecimal digits that
+// tell this machine's temporaries from another's in a shared folder, name cut short (at a character's
+// end) where the whole would pass the file system's 255 bytes. Names without the machine's part (made
+// before it was added) are temporaries too.
 [[nodiscard]] bool isTemporaryName(const QString &name);
-// Removes the regular files of a folder that have a temporary name and a date before the given one
-// (left by a process killed while writing); the number removed.
+// Removes the regular files of a folder that have a temporary name and a date before the given one,
+// and those this machine made whose process has ended or no longer runs this program (each left by a
+// process killed while writing); the number removed.
 int removeTemporaries(const QString &folder, FileTime before);
 
 } // namespace FileSystem

@@ -13,7 +13,7 @@ namespace FileSystem::Internals {
 // UTF-8, whatever the locale.
 std::string native(const QString &path);
 
-void setError(QString *error, int code);
+void setError(ErrorOut error, int code);
 
 FileTime timeOf(const struct timespec &ts);
 
@@ -58,7 +58,7 @@ struct OpenPlace {
     int code = 0; // errno of a failed open
     explicit OpenPlace(const QString &path, Origin origin = Origin::own);
     // Whether the folder is open; otherwise errno is set again and the error given.
-    bool ok(QString *error) const;
+    bool ok(ErrorOut error) const;
 };
 
 // A regular file of an open folder, opened for reading and described in info; no link at the last step.

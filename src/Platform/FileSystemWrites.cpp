@@ -2,7 +2,10 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FileSystemInternals.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,11 +55,27 @@ std::string temporaryName(const std::string &name, const std::string &suffix)
     return "." + name.substr(0, kept) + suffix;
 }
 
+// The mark of this machine in the names of its temporaries: "." + "m" + 8 hexadecimal digits, from a
+// hash of the machine's id (its host name without one), so that the id itself is not shown.
+const std::string &machineMark()
+{
+    static const std::string mark = [] {
+        QByteArray id = QSysInfo::machineUniqueId();
+        if (id.isEmpty())
+            id = QSysInfo::machineHostName().toUtf8();
+        if (id.isEmpty())
+            return std::string();
+        const QByteArray hash = QCryptographicHash::hash("Hollyquill " + id, QCryptographicHash::Sha256);
+        return ".m" + hash.toHex().left(8).toStdString();
+    }();
+    return mark;
+}
+
 // A new hidden file beside name in an open folder, opened for writing; its name in temporary.
 int createTemporary(int folder, const std::string &name, std::string &temporary)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporaryName(name, "." + std::to_string(::getpid()) + "-" +
+        temporary = temporaryName(name, machineMark() + "." + std::to_string(::getpid()) + "-" +
                                             std::to_string(temporaryCounter.fetch_add(1)) + ".tmp");
         const int fd =
             ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -84,7 +103,7 @@ struct Temporary {
         created = file.fd >= 0;
         return created;
     }
-    bool fail(QString *error) const
+    bool fail(ErrorOut error) const
     {
         setError(error, errno);
         return false;
@@ -111,7 +130,7 @@ bool keepMode(const Temporary &temporary, const std::string &target)
 // Flushes and closes the temporary file, renames it over target in the same folder, then flushes the
 // folder so that the rename outlives a crash. The file is in place once renamed: a folder that cannot
 // be flushed (some file systems refuse) does not undo the write.
-bool finish(Temporary &temporary, const std::string &target, QString *error)
+bool finish(Temporary &temporary, const std::string &target, ErrorOut error)
 {
     if (!keepMode(temporary, target) || ::fsync(temporary.file.fd) != 0 ||
         ::close(temporary.file.release()) != 0 ||
@@ -152,7 +171,7 @@ bool removeTree(int folder, const std::string &name)
 
 } // namespace
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error, Origin origin)
+bool writeAtomically(const QString &path, const QByteArray &bytes, ErrorOut error, Origin origin)
 {
     const OpenPlace place(path, origin);
     if (!place.ok(error))
@@ -265,7 +284,7 @@ QString errorText(int code)
     return text;
 }
 
-bool copyRegular(const QString &from, const QString &to, QString *error)
+bool copyRegular(const QString &from, const QString &to, ErrorOut error)
 {
     const OpenPlace source(from);
     if (!source.ok(error))
@@ -298,14 +317,13 @@ bool copyRegular(const QString &from, const QString &to, QString *error)
     return finish(temporary, target.name, error);
 }
 
-bool makeFolders(const QString &path, QString *error)
+bool makeFolders(const QString &path, ErrorOut error)
 {
     std::error_code code;
     const std::string folder = folderPath(path);
     std::filesystem::create_directories(std::filesystem::path(folder), code);
     if (code) {
-        if (error)
-            *error = QString::fromStdString(code.message());
+        error.set(code.value(), QString::fromStdString(code.message()));
         return false;
     }
     struct stat info;
@@ -338,7 +356,7 @@ bool removeAll(const QString &path)
     return removeTree(place.folder.fd, place.name);
 }
 
-bool rename(const QString &from, const QString &to, QString *error)
+bool rename(const QString &from, const QString &to, ErrorOut error)
 {
     const OpenPlace source(from);
     const OpenPlace target(to);
@@ -372,12 +390,43 @@ bool isTemporaryName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+namespace {
+
+// The short name of a running process's program; none when there is no such process.
+std::optional<QByteArray> programOf(const QString &pid)
+{
+    QFile comm(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return comm.readAll();
+}
+
+// A temporary this machine made whose writer is gone: the process that made it has ended or runs
+// another program (its number taken again).
+bool isOwnLeftover(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+(\\.m[0-9a-f]{8})\\.([0-9]+)-[0-9]+\\.tmp$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch() || machineMark().empty() || match.captured(1).toStdString() != machineMark())
+        return false;
+    const QString pid = match.captured(2);
+    if (pid == QString::number(::getpid()))
+        return false; // this process's own write under way
+    const std::optional<QByteArray> program = programOf(pid);
+    return !program || program != programOf(QStringLiteral("self"));
+}
+
+} // namespace
+
 int removeTemporaries(const QString &folder, FileTime before)
 {
     int removed = 0;
     for (const Entry &entry : list(folder, false).value_or(std::vector<Entry>{})) {
-        if (entry.kind == Kind::regular && isTemporaryName(entry.name) && entry.modified &&
-            *entry.modified < before && remove(folder + QLatin1Char('/') + entry.name))
+        if (entry.kind != Kind::regular || !isTemporaryName(entry.name))
+            continue;
+        const bool stale = entry.modified && *entry.modified < before;
+        if ((stale || isOwnLeftover(entry.name)) && remove(folder + QLatin1Char('/') + entry.name))
             ++removed;
     }
     return removed;

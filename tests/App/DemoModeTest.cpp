@@ -136,3 +136,24 @@ TEST_F(Demo, AListThatHadGiftsDoesNotEndTheWaitForTheFirstPicture)
 }
 
 } // namespace
+
+// Saves the disk refused during the run make it end as a failure, with a report line saying so.
+TEST_F(Demo, RefusedSavesEndItAsAFailure)
+{
+    open(WishList::makeNew());
+    const QString lists = storage->listsFolder();
+    ASSERT_TRUE(QDir().rename(lists, lists + "-ailleurs"));
+    ASSERT_TRUE(QFile::link(lists + "-ailleurs", lists));
+    store->setText(ListStore::ListText::title, "Noël");
+    advance(int(ListStore::autosaveDelay.count()));
+    storage->flush();
+    QCoreApplication::sendPostedEvents();
+
+    DemoMode demo(*store, *pictures, output.path(), {}, hooks());
+    demo.setTiming(quick());
+    QObject::connect(&demo, &DemoMode::finished, [this] { finished = true; });
+    demo.start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }, 5000));
+    EXPECT_TRUE(demo.failed());
+    EXPECT_TRUE(demo.report().contains("⚠️ 1 enregistrement(s) refusé(s) par le disque")) << read("rapport.txt").toStdString();
+}

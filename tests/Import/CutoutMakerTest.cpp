@@ -119,7 +119,7 @@ protected:
         EXPECT_FALSE(outcome) << "delivered before the event loop ran";
         EXPECT_TRUE(TestSupport::waitUntil([&] { return outcome.has_value(); }, 20000));
         EXPECT_TRUE(onGuiThread);
-        return outcome.value_or(Failure{Failure::Kind::unreadable, "no outcome"});
+        return outcome.value_or(Failure{Failure::Kind::unreadable, "no outcome", 0});
     }
 
     Outcome prepare(const QImage &picture) { return prepare(picture, tools()); }
@@ -227,7 +227,7 @@ TEST_F(CutoutMakerTest, FailuresWriteNothing)
     for (const Case &c : cases) {
         const Outcome outcome = prepare(c.picture);
         ASSERT_TRUE(std::holds_alternative<Failure>(outcome));
-        EXPECT_EQ(std::get<Failure>(outcome), (Failure{c.kind, {}}));
+        EXPECT_EQ(std::get<Failure>(outcome), (Failure{c.kind, {}, 0}));
     }
     EXPECT_EQ(masker->calls, 0);
     EXPECT_EQ(saves, 0);
@@ -240,7 +240,7 @@ TEST_F(CutoutMakerTest, WriteErrorPassesThrough)
     t.saveImage = [](const QByteArray &, const QString &) -> QString {
         throw std::runtime_error("Disque plein");
     };
-    EXPECT_EQ(prepare(opaquePicture(64, 48), t), Outcome(Failure{Failure::Kind::writeError, "Disque plein"}));
+    EXPECT_EQ(prepare(opaquePicture(64, 48), t), Outcome(Failure{Failure::Kind::writeError, "Disque plein", 0}));
     EXPECT_TRUE(files().isEmpty());
 }
 

@@ -210,6 +210,48 @@ TEST_F(Backup, AnOwnerlessLockIsTakenOverOnceOld)
     EXPECT_FALSE(FileSystem::exists(lock));
 }
 
+// A lock dated in the future (the clock set back since, or another machine's clock) that no process of
+// this machine holds is taken over at once, beyond a minute's tolerance; until then it kept every backup
+// out until the clock reached its date. One that names another machine and is dated in the past stays.
+TEST_F(Backup, ALockFromTheFutureThatNoProcessHereHoldsIsTakenOver)
+{
+    struct Case {
+        const char *what;
+        QByteArray content;
+        qint64 age; // seconds; negative in the future
+        bool taken;
+        QString line;
+    };
+    const QByteArray elsewhere = "4242\nhollyquill\nune-autre-machine\n";
+    const Case cases[] = {
+        {"ownerless, two hours ahead", "", -7200, true,
+         "verrou de sauvegarde daté du futur repris (7200 s d'avance, sans propriétaire lisible)"},
+        {"another machine's, a day ahead", elsewhere, -86400, true,
+         "verrou de sauvegarde daté du futur repris (86400 s d'avance, tenu par hollyquill (pid 4242, "
+         "une-autre-machine))"},
+        {"ownerless, half a minute ahead", "", -30, false,
+         "sauvegarde laissée : verrou sans propriétaire lisible, depuis -30 s"},
+        {"another machine's, an hour old", elsewhere, 3600, false,
+         "sauvegarde laissée : verrou tenu par hollyquill (pid 4242, une-autre-machine), depuis 3600 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(root.path());
+        populate();
+        auto storage = make();
+        const QString lock = local() + "/.sauvegarde.lock";
+        write(lock, c.content);
+        setTime(lock, clock->now().toSecsSinceEpoch() - c.age);
+        const qsizetype before = journal().size();
+        storage->backUpIfNeeded();
+        EXPECT_EQ(FileSystem::exists(today()), c.taken);
+        ASSERT_GT(journal().size(), before);
+        EXPECT_EQ(journal().at(before).toStdString(), c.line.toStdString());
+        EXPECT_EQ(FileSystem::exists(lock), !c.taken);
+    }
+}
+
 TEST_F(Backup, ALockWhoseOwnerRunsKeepsTheBackupOutWhateverItsAge)
 {
     populate();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -202,7 +203,7 @@ TEST_F(StoreImport, FailuresEndInTheirToasts)
     ASSERT_TRUE(pictures->importFrom(link.get(), std::nullopt, {}));
     resolving.back().done(Result{QImage(5, 5, QImage::Format_RGB32), {}});
     ASSERT_EQ(cuts.size(), 1u);
-    cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}});
+    cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}, 0});
     EXPECT_TRUE(showing(cuttingFailed));
 
     EXPECT_EQ(store->list().items.size(), 3u);
@@ -334,4 +335,53 @@ TEST_F(StoreImport, AFullSheetTakesNoMoreGiftsAndTooLongHintsAreLeftOut)
     EXPECT_EQ(lastGift().link, QString());
     EXPECT_EQ(lastGift().price, tooLong.left(ListCoding::Limits::textLength));
     EXPECT_NO_THROW(ListCoding::decode(ListCoding::encode(store->list())));
+}
+
+// A disk that refuses the picture is named as the disk, in the words of a refused save; no gift, no
+// picture and no temporary file is left behind.
+TEST_F(StoreImportCutting, ADiskRefusingThePictureIsNamedAndLeavesNothing)
+{
+    using Trouble = std::shared_ptr<void>;
+    struct Case {
+        const char *what;
+        std::function<Trouble(const QString &images, QString &why)> make;
+        QString said;
+    };
+    const Case cases[] = {
+        {"read-only folder",
+         [](const QString &images, QString &why) -> Trouble {
+             auto folder = std::make_shared<TestSupport::ReadOnlyFolder>(images);
+             why = folder->why();
+             return folder->made() ? folder : nullptr;
+         },
+         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
+        {"full disk",
+         [](const QString &images, QString &why) -> Trouble {
+             auto disk = std::make_shared<TestSupport::SmallDisk>(images, 256 * 1024);
+             why = disk->why();
+             if (!disk->made())
+                 return nullptr;
+             disk->fill();
+             return disk;
+         },
+         QStringLiteral("Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
+    };
+    open(sampleList());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString why;
+        const Trouble trouble = c.make(storage->imagesFolder(), why);
+        if (!trouble) {
+            std::cout << "skipped: " << c.what << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        const QStringList before = QDir(storage->imagesFolder()).entryList(QDir::Files | QDir::Hidden);
+        pictures->importFiles({file(QStringLiteral("ballon_rouge.png"), pictureBytes(64, 48))}, std::nullopt, Hints{});
+        advance(0);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return store->busyCount() == 0; }, 10000));
+        EXPECT_TRUE(store->toast() && store->toast()->text == c.said)
+            << (store->toast() ? store->toast()->text.toStdString() : std::string("no bubble"));
+        EXPECT_EQ(store->list().items.size(), sampleList().items.size());
+        EXPECT_EQ(QDir(storage->imagesFolder()).entryList(QDir::Files | QDir::Hidden), before);
+    }
 }

@@ -207,7 +207,7 @@ TEST_F(StoreWorkers, DroppedFilesAreDecodedOnWorkersAndKeepTheirPlaces)
     EXPECT_EQ(undo.undoText(), QStringLiteral("Ajouter un cadeau"));
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("fresh"), QStringLiteral("selection"),
                                             QStringLiteral("list"), QStringLiteral("busy 1")}));
-    cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}});
+    cuts[0].done(CutoutMaker::Failure{CutoutMaker::Failure::Kind::tooSmall, {}, 0});
     EXPECT_EQ(events.back(), QStringLiteral("busy 0"));
     EXPECT_EQ(undo.count(), 1);
 }

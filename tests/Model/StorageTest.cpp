@@ -152,10 +152,11 @@ TEST_F(Storage_, AnUndecodableListIsCopiedAsideAndLeftInPlace)
     EXPECT_TRUE(storage->summaries().empty());
     EXPECT_EQ(StorageProbe::knownDate(*storage, id), StorageProbe::scanLists(*storage).lists.at(id)); // as scanned at creation
 
-    // Another damaged file loaded in the same second replaces the copy; a later one makes another.
+    // Another damaged file loaded in the same second is kept beside the first copy; a later one makes another.
     write(path, "pas du JSON");
     EXPECT_FALSE(storage->load(id));
-    EXPECT_EQ(read(copy), "pas du JSON");
+    EXPECT_EQ(read(copy), "[1, 2");
+    EXPECT_EQ(read(local() + "/liste-illisible-1733000000-2.json"), "pas du JSON");
     clock->advance(1);
     write(path, "toujours pas du JSON");
     EXPECT_FALSE(storage->load(id));

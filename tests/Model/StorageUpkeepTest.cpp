@@ -1,4 +1,10 @@
 #include "SyncFixture.h"
+#include "TestSupport.h"
+
+#include <QRegularExpression>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +64,70 @@ TEST_F(StorageUpkeep, StaleTemporariesAreRemovedAtStart)
     EXPECT_TRUE(FileSystem::exists(images() + "/.dossier.png.1-2.tmp"));
     EXPECT_TRUE(FileSystem::exists(images() + "/.lien.png.1-2.tmp"));
     EXPECT_EQ(journal(), QStringList{"fichiers temporaires abandonnés enlevés : 3"});
+}
+
+namespace {
+
+// A save made by another process of this program, which stops once its bytes are durable under their
+// temporary name: killed there, or (alive) waiting to be killed. Its pid; the temporary is then the only
+// hidden entry of the folder.
+pid_t saveInAnotherProcess(const QString &target, bool dies)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        (void)FileSystem::replaceChecked(target, "à moitié", [dies](const std::optional<FileSystem::Entry> &) {
+            if (dies)
+                ::_exit(0);
+            for (;;)
+                ::pause();
+            return false;
+        });
+        ::_exit(1);
+    }
+    return child;
+}
+
+QStringList hidden(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+}
+
+} // namespace
+
+// A save killed halfway on this machine leaves a temporary that a name tells apart: at the next start it
+// goes at once, unless the process that made it still runs this program. Another machine's stay an hour.
+TEST_F(StorageUpkeep, ThisMachinesLeftoversGoAtOnceUnlessTheirWriterRuns)
+{
+    QDir().mkpath(lists());
+    const QString target = lists() + "/" + text(QUuid::createUuid()) + ".json";
+    const pid_t killed = saveInAnotherProcess(target, true);
+    ASSERT_GT(killed, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    const QStringList left = hidden(lists());
+    ASSERT_EQ(left.size(), 1);
+    make().reset();
+    EXPECT_EQ(hidden(lists()), QStringList());
+    EXPECT_EQ(journal(), QStringList{"fichiers temporaires abandonnés enlevés : 1"});
+
+    // The same name from a process that is not this program (pid 1), or with another machine's mark.
+    write(lists() + "/" + QString(left[0]).replace(QRegularExpression("\\.[0-9]+-([0-9]+)\\.tmp$"), ".1-\\1.tmp"), "x");
+    const QString elsewhere = QString(left[0]).replace(QRegularExpression("\\.m[0-9a-f]{8}\\."), ".m00000000.");
+    ASSERT_NE(elsewhere, left[0]);
+    write(lists() + "/" + elsewhere, "x");
+    make().reset();
+    EXPECT_EQ(hidden(lists()), QStringList{elsewhere});
+    QFile::remove(lists() + "/" + elsewhere);
+
+    const pid_t running = saveInAnotherProcess(target, false);
+    ASSERT_GT(running, 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hidden(lists()).size() == 1; }, 5000));
+    make().reset();
+    EXPECT_EQ(hidden(lists()).size(), 1);
+    ::kill(running, SIGKILL);
+    ASSERT_EQ(::waitpid(running, &status, 0), running);
+    make().reset();
+    EXPECT_EQ(hidden(lists()), QStringList());
 }
 
 // With synchronisation on, the working folder in the cloud is cleaned as well as the local one.

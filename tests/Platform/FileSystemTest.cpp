@@ -1,6 +1,7 @@
 #include "Platform/FileSystem.h"
 
 #include "FsyncSpy.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -50,18 +52,18 @@ protected:
         return ::lstat(file.toUtf8().constData(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
     // The three ways a file is written over: a save in an own folder, a save to a chosen path, a copy.
-    using Writer = std::function<bool(const QString &target, QString *error)>;
+    using Writer = std::function<bool(const QString &target, FileSystem::ErrorOut error)>;
     std::vector<std::pair<const char *, Writer>> writers()
     {
         put(path("source"), "copie");
         return {
-            {"own", [](const QString &f, QString *e) { return FileSystem::writeAtomically(f, "neuf", e); }},
+            {"own", [](const QString &f, FileSystem::ErrorOut e) { return FileSystem::writeAtomically(f, "neuf", e); }},
             {"chosen",
-             [](const QString &f, QString *e) {
+             [](const QString &f, FileSystem::ErrorOut e) {
                  return FileSystem::writeAtomically(f, "neuf", e, FileSystem::Origin::chosen);
              }},
             {"copy",
-             [this](const QString &f, QString *e) { return FileSystem::copyRegular(path("source"), f, e); }},
+             [this](const QString &f, FileSystem::ErrorOut e) { return FileSystem::copyRegular(path("source"), f, e); }},
         };
     }
 };
@@ -91,6 +93,56 @@ TEST_F(FileSystem_, AFailedWriteSaysWhyAndLeavesNothing)
     EXPECT_FALSE(FileSystem::writeAtomically(path("dossier"), "x", &error)); // a folder is not replaced
     EXPECT_EQ(names(), QStringList{"dossier"});
     EXPECT_TRUE(QDir(path("dossier")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// The cause of a refused write travels as a value, whichever way the file is written, and the refusal
+// leaves nothing behind: a missing folder (or a link in its place), a read-only folder, a full disk.
+TEST_F(FileSystem_, ARefusedWriteNamesItsCause)
+{
+    using Cause = FileSystem::Cause;
+    QDir().mkpath(path("ailleurs"));
+    QDir().mkpath(path("lecture"));
+    QDir().mkpath(path("dossier/cible"));
+    ASSERT_TRUE(QFile::link(path("ailleurs"), path("lien")));
+    TestSupport::ReadOnlyFolder readOnly(path("lecture"));
+    TestSupport::SmallDisk disk(path("disque"), 64 * 1024);
+    if (disk.made())
+        disk.fill();
+    struct Case {
+        const char *what;
+        QString target;
+        Cause cause;
+        bool made = true;
+    };
+    const Case cases[] = {
+        {"missing folder", path("absent/f"), Cause::folderMissing},
+        {"read-only folder", path("lecture/f"), Cause::readOnly, readOnly.made()},
+        {"full disk", path("disque/f"), Cause::full, disk.made()},
+        {"a folder at the target", path("dossier/cible"), Cause::other},
+    };
+    for (const auto &[way, write] : writers()) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(way) + ", " + c.what);
+            if (!c.made)
+                continue;
+            FileSystem::Error error;
+            EXPECT_FALSE(write(c.target, &error));
+            EXPECT_EQ(error.cause(), c.cause) << error.code;
+            EXPECT_EQ(error.text, QString::fromLocal8Bit(std::strerror(error.code)));
+        }
+        // A link in the folder's place: only a chosen path follows it.
+        FileSystem::Error error;
+        EXPECT_EQ(write(path("lien/f"), &error), std::string(way) == "chosen") << way;
+        if (std::string(way) != "chosen") {
+            EXPECT_EQ(error.cause(), Cause::folderMissing) << way;
+        }
+        QFile::remove(path("ailleurs/f"));
+    }
+    for (const char *folder : {"lecture", "disque", "dossier/cible", "ailleurs"})
+        EXPECT_TRUE(names(path(folder)).filter(".tmp").isEmpty()) << folder;
+    if (!readOnly.made() || !disk.made())
+        std::cout << "[   NOTE   ] not tried here: " << readOnly.why().toStdString() << " "
+                  << disk.why().toStdString() << std::endl;
 }
 
 TEST_F(FileSystem_, OnlyRegularFilesAreRead)

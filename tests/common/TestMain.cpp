@@ -11,6 +11,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before any thread starts: mounts made by tests stay within this process.
+    TestSupport::enterPrivateMounts();
     // No test may touch the real home: everything points into a fresh folder.
     const std::optional<std::string> root = TestSupport::makePrivateHome("hollyquill-test");
     if (!root)

@@ -4,8 +4,17 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -46,6 +55,103 @@ std::optional<std::string> makePrivateHome(const char *prefix)
                              "HOLLYQUILL_POSITIONS"})
         ::unsetenv(name);
     return pattern;
+}
+
+namespace {
+
+bool privateMounts = false;
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+const char fillerName[] = "/.remplissage";
+
+} // namespace
+
+void enterPrivateMounts()
+{
+    privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                    ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool hasPrivateMounts()
+{
+    return privateMounts;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString &path) : m_path(path)
+{
+    const QByteArray folder = native(path);
+    if (privateMounts) {
+        m_mounted = ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0;
+        m_made = m_mounted && ::mount(nullptr, folder.constData(), nullptr,
+                                      MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        if (!m_made)
+            m_why = QStringLiteral("no read-only mount: ") + systemError();
+        return;
+    }
+    if (::geteuid() == 0) {
+        m_why = QStringLiteral("run as root without a mount namespace of its own: permissions stop nothing");
+        return;
+    }
+    m_made = ::chmod(folder.constData(), 0555) == 0;
+    if (!m_made)
+        m_why = systemError();
+}
+
+void ReadOnlyFolder::undo()
+{
+    const QByteArray folder = native(m_path);
+    if (m_mounted)
+        ::umount2(folder.constData(), MNT_DETACH);
+    else if (m_made)
+        ::chmod(folder.constData(), 0755);
+    m_mounted = m_made = false;
+}
+
+SmallDisk::SmallDisk(const QString &path, qint64 bytes) : m_path(path)
+{
+    if (!privateMounts) {
+        m_why = QStringLiteral("no mount namespace of its own (not run as root)");
+        return;
+    }
+    QDir().mkpath(path);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    m_made = ::mount("tmpfs", native(path).constData(), "tmpfs", 0, options.constData()) == 0;
+    if (!m_made)
+        m_why = QStringLiteral("no small disk: ") + systemError();
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_made)
+        ::umount2(native(m_path).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill()
+{
+    const int fd = ::open(native(m_path + fillerName).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    static const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    // What a block left: byte by byte.
+    while (::write(fd, "x", 1) > 0) {
+    }
+    ::close(fd);
+}
+
+void SmallDisk::empty()
+{
+    ::unlink(native(m_path + fillerName).constData());
 }
 
 } // namespace TestSupport

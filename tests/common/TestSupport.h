@@ -20,4 +20,49 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 // Returns the root, or none when it cannot be made.
 std::optional<std::string> makePrivateHome(const char *prefix);
 
+// Run as root, gives the process a mount namespace of its own, where tests may mount file systems that
+// end with the process. Call first in main, while the process has one thread.
+void enterPrivateMounts();
+bool hasPrivateMounts();
+
+// A folder that refuses writes until undone or gone: bound read-only over itself where the process has
+// mounts of its own, else its write permission taken away (which stops every user but root).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &path);
+    ~ReadOnlyFolder() { undo(); }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    // Whether the folder refuses writes; otherwise why not, for a skipped test.
+    bool made() const { return m_made; }
+    QString why() const { return m_why; }
+    void undo();
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+    bool m_made = false;
+    QString m_why;
+};
+
+// A small file system of its own mounted at path (made when missing), that can be filled up and emptied;
+// only where the process has mounts of its own.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &path, qint64 bytes = 1024 * 1024);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool made() const { return m_made; }
+    QString why() const { return m_why; }
+    // Takes every byte left; empty() gives them back.
+    void fill();
+    void empty();
+
+private:
+    QString m_path;
+    bool m_made = false;
+    QString m_why;
+};
+
 } // namespace TestSupport

@@ -1,0 +1,269 @@
+// What the person is told when the disk lets the lists down: an open list that cannot be read.
+#include "ListStoreFixture.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <iostream>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// A store started afresh on a folder of its own for each case; the toasts it shows are kept in order.
+class StoreTrouble : public StoreFixture {
+protected:
+    QStringList toasts;
+    int starts = 0;
+
+    QString local() const { return storage->localFolder(); }
+    QString listFile(const QUuid &id) const { return storage->listPath(id); }
+
+    // A new storage on a new folder, before any store.
+    void freshFolder()
+    {
+        pictures.reset();
+        store.reset();
+        storage.reset();
+        Storage::Configuration configuration;
+        configuration.localFolder = folder.filePath(QStringLiteral("dossier-%1").arg(++starts));
+        configuration.settings = settings.get();
+        configuration.clock = std::make_shared<SystemClock>();
+        configuration.journal = [this](const QString &line) { journal.push_back(line); };
+        storage = std::make_unique<Storage>(configuration);
+    }
+
+    void start()
+    {
+        makeStore();
+        toasts.clear();
+        QObject::connect(store.get(), &ListStore::toastChanged,
+                         [this](const std::optional<ListStore::Toast> &toast, const AnimationSpec &) {
+                             if (toast)
+                                 toasts.append(toast->text);
+                         });
+    }
+
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static QString shown(const QString &path) { return QString(path).replace(QDir::homePath(), QStringLiteral("~")); }
+
+    static QByteArray get(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Types into the title and lets the autosave run and its outcome come back.
+    void edit(const QString &title)
+    {
+        store->setText(ListStore::ListText::title, title);
+        advance(int(ListStore::autosaveDelay.count()));
+        storage->flush();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    int journaledCount(const QString &start) const
+    {
+        return int(std::count_if(journal.begin(), journal.end(), [&](const QString &line) { return line.startsWith(start); }));
+    }
+
+    bool journaled(const QString &start) const
+    {
+        return std::any_of(journal.begin(), journal.end(), [&](const QString &line) { return line.startsWith(start); });
+    }
+};
+
+WishList withGifts(std::size_t count)
+{
+    WishList list = WishList::makeNew();
+    for (std::size_t i = 0; i < count; ++i) {
+        list.items.push_back(ModelSamples::gift("00000000-0000-4000-8000-000000000001", QStringLiteral("Cadeau")));
+        list.items.back().id = QUuid::createUuid();
+    }
+    return list;
+}
+
+} // namespace
+
+// The list recorded as open cannot be read: another one opens, and a bubble says why and where the copy
+// set aside is (the journal too); until the mend it vanished without a word. The damaged file stays.
+TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
+{
+    const auto padded = [] {
+        QByteArray bytes = ListCoding::encode(WishList::makeNew());
+        return bytes.append(QByteArray(ListCoding::Limits::fileBytes + 1 - bytes.size(), ' '));
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString said;
+    };
+    const QString damaged = QStringLiteral("Ta liste est abîmée, je n'arrive pas à la lire 😟 J'en ai gardé une copie : ");
+    const QString tooLarge =
+        QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟 J'en ai gardé une copie : ");
+    const Case cases[] = {
+        {"garbage", "{ pas fini", damaged},
+        {"cut short", ListCoding::encode(sampleList()).left(200), damaged},
+        {"too many gifts", ListCoding::encode(withGifts(ListCoding::Limits::gifts + 1)), tooLarge},
+        {"too many bytes", padded(), tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        const WishList other = sampleList();
+        storage->save(other);
+        const QUuid lost = QUuid::createUuid();
+        storage->flush();
+        put(listFile(lost), c.bytes);
+        storage->setCurrentID(lost);
+        journal.clear();
+        start();
+        store->showLaunchNews();
+
+        EXPECT_EQ(store->list().id, other.id);
+        const QStringList copies = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(get(local() + "/" + copies[0]) == c.bytes);
+        EXPECT_TRUE(get(listFile(lost)) == c.bytes);
+        const QString shown = QString(local() + "/" + copies[0]).replace(QDir::homePath(), QStringLiteral("~"));
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts[0].toStdString(), (c.said + shown).toStdString());
+        EXPECT_TRUE(journaled(QStringLiteral("liste ouverte illisible, mise de côté : ") + local() + "/" + copies[0]))
+            << (journal.empty() ? std::string() : journal.back().toStdString());
+    }
+}
+
+// A list file far over the limits (a disk's garbage, a file dropped in the folder) is refused from its
+// size by every read: the library and the open list stay as they are, and nothing of it is read.
+TEST_F(StoreTrouble, AHugeListFileIsRefusedUnread)
+{
+    freshFolder();
+    const WishList other = sampleList();
+    storage->save(other);
+    storage->setCurrentID(other.id);
+    storage->flush();
+    const QString huge = listFile(QUuid::createUuid());
+    const qint64 size = qint64(64) << 20;
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size)); // sparse: nothing written
+    }
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(huge).constData(), IN_ACCESS), 0);
+
+    start();
+    EXPECT_EQ(store->list().id, other.id);
+    const std::vector<Storage::Summary> summaries = storage->summaries();
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].id, other.id);
+    EXPECT_EQ(storage->listCount(), 2);
+
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the file was read";
+    ::close(watch);
+    EXPECT_EQ(QFileInfo(huge).size(), size);
+}
+
+// A folder that refuses the saves: the first failure is told in words naming the cause, later edits try
+// again (told again once a minute has passed), the list is put in safety at quit and the next launch
+// says where; once the folder takes writes again the next edit saves and says so.
+TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
+{
+    using Trouble = std::shared_ptr<void>;
+    struct Case {
+        const char *what;
+        std::function<Trouble(const QString &lists, QString &why)> make;
+        QString said;
+    };
+    const Case cases[] = {
+        {"read-only folder",
+         [](const QString &lists, QString &why) -> Trouble {
+             auto folder = std::make_shared<TestSupport::ReadOnlyFolder>(lists);
+             why = folder->why();
+             return folder->made() ? folder : nullptr;
+         },
+         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
+        {"full disk",
+         [](const QString &lists, QString &why) -> Trouble {
+             auto disk = std::make_shared<TestSupport::SmallDisk>(lists, 256 * 1024);
+             why = disk->why();
+             if (!disk->made())
+                 return nullptr;
+             disk->fill();
+             return disk;
+         },
+         QStringLiteral("Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
+        {"folder replaced by a link",
+         [](const QString &lists, QString &) -> Trouble {
+             const QString moved = lists + QStringLiteral("-ailleurs");
+             if (!QDir().rename(lists, moved) || !QFile::link(moved, lists))
+                 return nullptr;
+             return std::shared_ptr<int>(new int(0), [lists, moved](int *undone) {
+                 QFile::remove(lists);
+                 QDir().rename(moved, lists);
+                 delete undone;
+             });
+         },
+         QStringLiteral("Ton dossier a disparu, je n'arrive pas à enregistrer 😟")},
+    };
+    const QString saidAgain = QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍");
+    QStringList skipped;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        const WishList list = sampleList();
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        storage->flush();
+        QDir(Storage::rescueFolder()).removeRecursively();
+        start();
+        QString why;
+        Trouble trouble = c.make(storage->listsFolder(), why);
+        if (!trouble) {
+            EXPECT_FALSE(why.isEmpty()) << "the trouble could not be made";
+            skipped << QString::fromUtf8(c.what) + QStringLiteral(": ") + why;
+            continue;
+        }
+        journal.clear();
+
+        edit(QStringLiteral("Un"));
+        EXPECT_EQ(toasts, QStringList{c.said});
+        edit(QStringLiteral("Deux"));
+        EXPECT_EQ(journaledCount(QStringLiteral("enregistrement impossible")), 2);
+        EXPECT_EQ(toasts.size(), 1);
+        advance(int(ListStore::saveTroubleRepeat.count()));
+        edit(QStringLiteral("Trois"));
+        EXPECT_EQ(toasts, (QStringList{c.said, c.said}));
+
+        store->rescueIfUnsaved();
+        const QString rescued = Storage::rescueFolder() + "/" + ListCoding::uuidText(list.id) + ".json";
+        const QByteArray kept = get(rescued);
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(ListCoding::decode(kept).title, QStringLiteral("Trois"));
+
+        trouble.reset();
+        edit(QStringLiteral("Quatre"));
+        EXPECT_EQ(toasts.back(), saidAgain);
+        ASSERT_TRUE(onDisk(list.id));
+        EXPECT_EQ(onDisk(list.id)->title, QStringLiteral("Quatre"));
+
+        start(); // the next launch
+        store->showLaunchNews();
+        EXPECT_EQ(toasts, QStringList{QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'ai mise "
+                                                     "à l'abri ici : ") + shown(rescued)});
+        start(); // told once
+        store->showLaunchNews();
+        EXPECT_TRUE(toasts.isEmpty());
+    }
+    if (!skipped.isEmpty())
+        std::cout << "skipped: " << skipped.join("; ").toStdString() << std::endl;
+}
