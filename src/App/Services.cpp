@@ -19,6 +19,7 @@
 #include "Platform/SoundOutput.h"
 #include "Views/Motion/FrameClock.h"
 #include "Support/Scheduler.h"
+#include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
 #include "Support/WorkerPool.h"
@@ -119,6 +120,7 @@ Storage &Services::storage()
         m_clock = std::make_shared<SystemClock>();
         configuration.settings = m_settings.get();
         configuration.clock = m_clock;
+        configuration.writer = &listWriter();
         m_storage = std::make_unique<Storage>(std::move(configuration));
     }
     return *m_storage;
@@ -229,4 +231,11 @@ Tutorial &Services::tutorial()
     if (!m_tutorial)
         m_tutorial = std::make_unique<Tutorial>(*m_settings, scheduler());
     return *m_tutorial;
+}
+
+SerialQueue &Services::listWriter()
+{
+    if (!m_listWriter)
+        m_listWriter = std::make_unique<SerialQueue>("hq.listes");
+    return *m_listWriter;
 }

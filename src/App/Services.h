@@ -20,6 +20,7 @@ class PowerProfile;
 class Preferences;
 class QSettings;
 class QWidget;
+class SerialQueue;
 class SessionEvents;
 class SheetVisibility;
 class SubjectMasker;
@@ -86,7 +87,13 @@ public:
     // The first-run tour, its "tutoVu" mark in settings() beside the preferences.
     Tutorial &tutorial();
 
+    // ---- Background work: every pool and queue of the application is made here, once ----------------
+    // The storage's writer: list files, removals, the open-list record, the sweep and the cloud copies.
+    SerialQueue &listWriter();
+
 private:
+    // First, so that they end last: what uses them has gone by then.
+    std::unique_ptr<SerialQueue> m_listWriter;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PowerProfile> m_powerProfile;

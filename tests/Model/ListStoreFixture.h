@@ -8,6 +8,7 @@
 #include "Platform/Clock.h"
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
+#include "Support/SerialQueue.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -82,6 +83,7 @@ struct StoreFixture : ::testing::Test {
     QTemporaryDir folder;
     std::vector<QString> journal;
     std::unique_ptr<QSettings> settings;
+    SerialQueue writer; // the storages' writer
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
@@ -100,6 +102,7 @@ struct StoreFixture : ::testing::Test {
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         configuration.settings = settings.get();
         configuration.clock = std::make_shared<SystemClock>();
+        configuration.writer = &writer;
         configuration.journal = [this](const QString &line) { journal.push_back(line); };
         storage = std::make_unique<Storage>(configuration);
     }

@@ -9,6 +9,7 @@
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
 #include "Support/Scheduler.h"
+#include "Support/SerialQueue.h"
 #include "Platform/ClipboardSignals.h"
 #include "Platform/Clock.h"
 #include "TestSupport.h"
@@ -94,6 +95,8 @@ int main(int argc, char **argv)
         QSettings settings(QString::fromStdString(r + "/settings.ini"), QSettings::IniFormat);
         configuration.settings = &settings;
         configuration.clock = std::make_shared<SystemClock>();
+        SerialQueue writer;
+        configuration.writer = &writer;
         Storage storage(configuration);
         ImageCache cache([&storage] { return storage.imagesFolder(); });
 
