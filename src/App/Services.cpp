@@ -193,6 +193,7 @@ Exporter::Services Services::exportServices(ListStore &store, std::function<QWid
     services.desktop = desktopServices();
     services.shareFolder = [] { return DropFolder::privateFolder(QStringLiteral("Hollyquill-Partage")); };
     services.window = std::move(window);
+    services.queue = &exportQueue();
     return services;
 }
 
@@ -231,6 +232,20 @@ Tutorial &Services::tutorial()
     if (!m_tutorial)
         m_tutorial = std::make_unique<Tutorial>(*m_settings, scheduler());
     return *m_tutorial;
+}
+
+SerialQueue &Services::exportQueue()
+{
+    if (!m_exportQueue)
+        m_exportQueue = std::make_unique<SerialQueue>("hq.exports");
+    return *m_exportQueue;
+}
+
+SerialQueue &Services::backupQueue()
+{
+    if (!m_backupQueue)
+        m_backupQueue = std::make_unique<SerialQueue>("hq.sauvegardes");
+    return *m_backupQueue;
 }
 
 SerialQueue &Services::listWriter()

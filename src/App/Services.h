@@ -90,10 +90,16 @@ public:
     // ---- Background work: every pool and queue of the application is made here, once ----------------
     // The storage's writer: list files, removals, the open-list record, the sweep and the cloud copies.
     SerialQueue &listWriter();
+    // The exporter's: files, the printer, copies and shares, one at a time.
+    SerialQueue &exportQueue();
+    // The daily backups of the lists.
+    SerialQueue &backupQueue();
 
 private:
     // First, so that they end last: what uses them has gone by then.
     std::unique_ptr<SerialQueue> m_listWriter;
+    std::unique_ptr<SerialQueue> m_exportQueue;
+    std::unique_ptr<SerialQueue> m_backupQueue;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PowerProfile> m_powerProfile;
