@@ -19,6 +19,27 @@ QThreadPool &shared()
     return *pool;
 }
 
+QThreadPool &looks()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return *pool;
+}
+
+QThreadPool &readers()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
 void drain()
 {
     shared().clear();
