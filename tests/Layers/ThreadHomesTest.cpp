@@ -1,0 +1,130 @@
+// Threads and pools are made in a few named homes; every other file runs its work on what they give.
+// Each line of src/ is read for a thread or a pool being made.
+#include "SourceTree.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Home {
+    QString file; // by path without the extension
+    const char *why;
+};
+
+const std::vector<Home> &homes()
+{
+    static const std::vector<Home> all{
+        {QStringLiteral("Support/SerialQueue"), "one thread, tasks in order"},
+        {QStringLiteral("Support/WorkerPool"), "the pools: workers, looks painted ahead, library readers"},
+        {QStringLiteral("App/QuitSignals"), "ends the process after a stop signal while the rest is stuck"},
+        {QStringLiteral("App/Diagnostics"), "the journal's watchdog, waiting on a busy GUI thread"},
+        {QStringLiteral("Import/PromisedFile"), "one thread a promise: a sender may never answer"},
+        {QStringLiteral("Platform/MozPromiseReceiver"), "writes a fetched promise apart from the others"},
+    };
+    return all;
+}
+
+// What a line of code makes; comments are left out.
+QStringList madeOn(QString line)
+{
+    static const std::vector<std::pair<QString, QRegularExpression>> patterns{
+        {QStringLiteral("std::thread"),
+         QRegularExpression(QStringLiteral(R"(\bstd::j?thread\s*[({]|\bstd::j?thread\s+\w+\s*[({])"))},
+        {QStringLiteral("QThreadPool"),
+         QRegularExpression(QStringLiteral(
+             R"(\bQThreadPool\s+\w+\s*[;({]|\bnew\s+QThreadPool\b|make_(unique|shared)\s*<\s*QThreadPool\s*>)"))},
+        {QStringLiteral("QThread"),
+         QRegularExpression(QStringLiteral(
+             R"(\bQThread::create\s*\(|\bnew\s+QThread\b|make_(unique|shared)\s*<\s*QThread\s*>)"))},
+        {QStringLiteral("std::async"), QRegularExpression(QStringLiteral(R"(\bstd::async\s*\()"))},
+        {QStringLiteral("pthread_create"), QRegularExpression(QStringLiteral(R"(\bpthread_create\s*\()"))},
+    };
+    line = line.section(QStringLiteral("//"), 0, 0);
+    QStringList made;
+    for (const auto &[name, pattern] : patterns) {
+        if (pattern.match(line).hasMatch())
+            made << name;
+    }
+    return made;
+}
+
+// "file:line: makes X" for every thread or pool made outside the homes.
+QStringList threadFaults(const QString &root)
+{
+    QStringList faults;
+    for (const QString &relative : SourceTree::sourcesUnder(root)) {
+        const QString stem = relative.section(QLatin1Char('.'), 0, 0);
+        if (std::any_of(homes().begin(), homes().end(), [&](const Home &home) { return home.file == stem; }))
+            continue;
+        SourceTree::eachLine(QDir(root).filePath(relative), [&](int number, const QString &line) {
+            for (const QString &made : madeOn(line))
+                faults << relative + QLatin1Char(':') + QString::number(number) + QStringLiteral(": makes ") +
+                              made;
+        });
+    }
+    return faults;
+}
+
+} // namespace
+
+TEST(ThreadHomes, ReadsWhatIsMadeNotMentions)
+{
+    struct Case {
+        const char *line;
+        QStringList made;
+    };
+    const Case cases[] = {
+        {"    std::thread([this] { run(); }).detach();", {"std::thread"}},
+        {"    m_watch = std::thread([this] { watch(); });", {"std::thread"}},
+        {"std::jthread worker{[] {}};", {"std::thread"}},
+        {"    std::thread worker(run);", {"std::thread"}},
+        {"    QThreadPool pool_;", {"QThreadPool"}},
+        {"    auto *made = new QThreadPool;", {"QThreadPool"}},
+        {"    , m_backups(std::make_unique<QThreadPool>())", {"QThreadPool"}},
+        {"QThread *t = QThread::create([] {});", {"QThread"}},
+        {"auto *t = new QThread(this);", {"QThread"}},
+        {"auto done = std::async(std::launch::async, work);", {"std::async"}},
+        {"pthread_create(&id, nullptr, run, nullptr);", {"pthread_create"}},
+        {"std::thread m_watch; // last: started once the rest is ready", {}},
+        {"class QThreadPool;", {}},
+        {"QThreadPool &shared();", {}},
+        {"    QThreadPool *pool = &WorkerPool::shared();", {}},
+        {"std::unique_ptr<QThreadPool> m_pool;", {}},
+        {"    QThreadPool::globalInstance()->clear();", {}},
+        {"    pthread_setname_np(pthread_self(), \"hq.journal\");", {}},
+        {"    QThread::currentThread()->setObjectName(name);", {}},
+        {"// one short-lived std::thread(…) per promise", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(madeOn(QString::fromUtf8(c.line)), c.made) << c.line;
+}
+
+TEST(ThreadHomes, OnlyTheHomesMakeThreadsAndAPlantedOneFails)
+{
+    QTemporaryDir copy;
+    SourceTree::copyTree(QStringLiteral(HOLLYQUILL_SOURCE_DIR), copy.path());
+    const QStringList before = threadFaults(copy.path());
+    EXPECT_TRUE(before.isEmpty()) << SourceTree::lines(before);
+
+    // The storage starting a thread of its own and the library its own pool; a home may.
+    const QString storage = copy.filePath(QStringLiteral("Model/Storage.cpp"));
+    const QString library = copy.filePath(QStringLiteral("Views/Popovers/LibraryView.cpp"));
+    ASSERT_TRUE(QFileInfo(storage).isFile() && QFileInfo(library).isFile());
+    const int storageLine = SourceTree::lineCount(storage) + 2;
+    const int libraryLine = SourceTree::lineCount(library) + 2;
+    SourceTree::append(storage, "\nstatic void spare() { std::thread([] {}).detach(); }\n");
+    SourceTree::append(library, "\nstatic QThreadPool readers;\n");
+    SourceTree::append(copy.filePath(QStringLiteral("Support/WorkerPool.cpp")),
+                       "\nstatic QThreadPool more;\n");
+
+    const QStringList after = threadFaults(copy.path());
+    EXPECT_EQ(after,
+              (QStringList{
+                  QStringLiteral("Model/Storage.cpp:%1: makes std::thread").arg(storageLine),
+                  QStringLiteral("Views/Popovers/LibraryView.cpp:%1: makes QThreadPool").arg(libraryLine),
+              }))
+        << SourceTree::lines(after);
+}
