@@ -119,7 +119,7 @@ void Application::didFinishLaunching()
     if (m_launched)
         return;
     m_launched = true;
-    Diagnostics::start();
+    Diagnostics::start(m_services.watchdogQueue());
     if (Journal::isOn()) // off, the views build no journal lines at all
         m_sheet.context().journal = &Journal::line;
     Storage &storage = m_services.storage();

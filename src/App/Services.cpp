@@ -58,7 +58,10 @@ Services::~Services()
 {
     // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
     // write through the storage: they end first.
-    WorkerPool::drain();
+    if (m_workers) {
+        m_workers->clear();
+        m_workers->waitForDone();
+    }
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     m_clipboardWatcher.reset();
@@ -136,7 +139,7 @@ ImageCache &Services::imageCache()
 WebFetcher &Services::webFetcher()
 {
     if (!m_webFetcher)
-        m_webFetcher = std::make_unique<WebFetcher>();
+        m_webFetcher = std::make_unique<WebFetcher>(workers());
     return *m_webFetcher;
 }
 
@@ -148,7 +151,7 @@ ListStore::Services Services::storeServices()
     scheduler();
     services.scheduler = m_scheduler;
     services.random = std::make_shared<SystemRandom>();
-    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
+    services.readPictures = PictureReading::onWorkers(&workers());
     return services;
 }
 
@@ -164,13 +167,13 @@ PictureImport::Services Services::importServices()
         else
             done(std::nullopt);
     };
-    services.resolve = ImageIntake::resolver(services.fetch);
+    services.resolve = ImageIntake::resolver(services.fetch, workers());
     services.cutOut = CutoutMaker::preparer(
         [into = &storage()](const QByteArray &data, const QString &extension) {
             return into->saveImage(data, extension);
         },
-        m_masker);
-    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
+        m_masker, workers());
+    services.readPictures = PictureReading::onWorkers(&workers());
     return services;
 }
 
@@ -234,6 +237,13 @@ Tutorial &Services::tutorial()
     return *m_tutorial;
 }
 
+QThreadPool &Services::workers()
+{
+    if (!m_workers)
+        m_workers = WorkerPool::makeWorkers();
+    return *m_workers;
+}
+
 SerialQueue &Services::exportQueue()
 {
     if (!m_exportQueue)
@@ -246,6 +256,13 @@ SerialQueue &Services::backupQueue()
     if (!m_backupQueue)
         m_backupQueue = std::make_unique<SerialQueue>("hq.sauvegardes");
     return *m_backupQueue;
+}
+
+SerialQueue &Services::watchdogQueue()
+{
+    if (!m_watchdogQueue)
+        m_watchdogQueue = std::make_unique<SerialQueue>("hq.watchdog");
+    return *m_watchdogQueue;
 }
 
 SerialQueue &Services::listWriter()

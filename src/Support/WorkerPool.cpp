@@ -7,16 +7,13 @@
 
 namespace WorkerPool {
 
-QThreadPool &shared()
+std::unique_ptr<QThreadPool> makeWorkers()
 {
     // Half the cores: the others are left to the GUI thread and to the global pool its painting uses.
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setObjectName(QStringLiteral("travaux"));
-        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
-        return made;
-    }();
-    return *pool;
+    auto made = std::make_unique<QThreadPool>();
+    made->setObjectName(QStringLiteral("travaux"));
+    made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+    return made;
 }
 
 QThreadPool &looks()
@@ -38,12 +35,6 @@ QThreadPool &readers()
     }();
     Q_UNUSED(sized);
     return pool;
-}
-
-void drain()
-{
-    shared().clear();
-    shared().waitForDone();
 }
 
 } // namespace WorkerPool

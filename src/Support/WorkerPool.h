@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class QThreadPool;
 
 // The threads of the application's own background work (decoding, cut-outs, page parsing). Qt's
@@ -8,15 +10,13 @@ class QThreadPool;
 // so they run here and the global pool stays free for painting. Every pool of the application is made here.
 namespace WorkerPool {
 
-QThreadPool &shared();
+// Makes the workers' pool: half the cores. The services make the application's one and hand it down.
+std::unique_ptr<QThreadPool> makeWorkers();
 
 // The sheet's looks painted ahead: two threads, leaving cores to the GUI thread.
 QThreadPool &looks();
 
 // The library's reads of list summaries and thumbnails.
 QThreadPool &readers();
-
-// Drops the work not begun and waits for the work under way (when the services go).
-void drain();
 
 } // namespace WorkerPool

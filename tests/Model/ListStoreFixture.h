@@ -9,8 +9,10 @@
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
 #include "Support/SerialQueue.h"
+#include "Support/WorkerPool.h"
 
 #include <QBuffer>
+#include <QThreadPool>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -93,6 +95,7 @@ struct StoreFixture : ::testing::Test {
     ImageCache images{[this] { return storage->imagesFolder(); }};
     std::unique_ptr<ListStore> store;
     std::unique_ptr<PictureImport> pictures; // on store, with the same journal and scheduler
+    std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers(); // ends first, its work with it
 
     void SetUp() override
     {
@@ -132,13 +135,13 @@ struct StoreFixture : ::testing::Test {
         if (!importing.fetch)
             importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
         if (!importing.resolve)
-            importing.resolve = ImageIntake::resolver(importing.fetch);
+            importing.resolve = ImageIntake::resolver(importing.fetch, *workers);
         if (!importing.cutOut)
             importing.cutOut = CutoutMaker::preparer(
                 [into = storage.get()](const QByteArray &data, const QString &extension) {
                     return into->saveImage(data, extension);
                 },
-                nullptr);
+                nullptr, *workers);
     }
 
     // Further services a group of tests fills in.
