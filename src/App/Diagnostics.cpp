@@ -234,7 +234,7 @@ void watchdog(SerialQueue &queue)
         }
         // Once the target has gone its pending call goes with it: no answer, no report, and the
         // watchdog ends; so it does when its queue ends.
-        while (!watchdogAnswers().tryAcquire(1, 100)) {
+        while (!watchdogAnswers().tryAcquire(1, 20)) {
             if (queue.pause(std::chrono::milliseconds(0)))
                 return;
             std::lock_guard<std::mutex> guard(watchdogLock);
