@@ -11,6 +11,7 @@
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
+#include "Support/WorkerPool.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +24,7 @@
 #include <QObject>
 #include <QPolygonF>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -93,9 +95,17 @@ double removed(const ScissorPath::Polygon &polygon, const QImage &truth)
     return 1.0 - cover(polygon, inverse);
 }
 
+// The workers the application cuts out on.
+QThreadPool &workers()
+{
+    static const std::unique_ptr<QThreadPool> pool = WorkerPool::makeWorkers();
+    return *pool;
+}
+
 CutoutMaker::Tools toolsWritingInto(const QString &path)
 {
     CutoutMaker::Tools tools;
+    tools.workers = &workers();
     tools.masker = std::make_shared<GrabCutMasker>();
     tools.seed = [] { return std::uint64_t{0x5c155025}; }; // the same scissors on every run
     tools.saveImage = [path](const QByteArray &data, const QString &extension) {

@@ -10,6 +10,7 @@
 #include "Platform/ClipboardSignals.h"
 #include "Platform/FileSystem.h"
 #include "Support/SeededRandom.h"
+#include "Support/SerialQueue.h"
 
 #include "BenchLists.h"
 #include "BenchParts.h"
@@ -67,6 +68,7 @@ struct Sheet {
     SystemClipboardCounter counter;
     SessionEvents events;
     ClipboardWatcher watcher{counter, events};
+    SerialQueue exports;
     std::unique_ptr<Exporter> exporter;
 
     Sheet()
@@ -95,6 +97,7 @@ struct Sheet {
         exporting.clipboard = &watcher;
         exporting.images = images.get();
         exporting.journal = [](const QString &) {};
+        exporting.queue = &exports;
         exporter = std::make_unique<Exporter>(exporting);
     }
 

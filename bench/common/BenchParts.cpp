@@ -1,6 +1,7 @@
 #include "BenchParts.h"
 
 #include "Platform/Clock.h"
+#include "Support/SerialQueue.h"
 
 #include <QSettings>
 #include <memory>
@@ -14,6 +15,10 @@ void fillStorage(Storage::Configuration &configuration, const QString &settingsP
     opened.push_back(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat));
     configuration.settings = opened.back().get();
     configuration.clock = std::make_shared<SystemClock>();
+    // A writer of its own for each storage, as each copy of the application has one.
+    static std::vector<std::unique_ptr<SerialQueue>> writers;
+    writers.push_back(std::make_unique<SerialQueue>());
+    configuration.writer = writers.back().get();
 }
 
 void fillStore(ListStore::Services &services)

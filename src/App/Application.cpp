@@ -18,6 +18,7 @@
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Support/Journal.h"
+#include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
 #include "Views/Items/SheetContext.h"
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
-#include <QThreadPool>
 #include <QWindow>
 
 namespace {
@@ -46,7 +46,7 @@ Application::Application(Services &services, QObject *parent)
     , m_window(m_sheet.window())
     , m_delegate(&m_sheet.delegate())
     , m_tutorial(&services.tutorial())
-    , m_backups(std::make_unique<QThreadPool>())
+    , m_backups(services.backupQueue())
 {
     const bool scratch = services.storage().isScratch();
     const bool demo = !DemoMode::outputFolder().isEmpty();
@@ -54,8 +54,6 @@ Application::Application(Services &services, QObject *parent)
         Updater::bundleSettings(), scratch, demo,
         [this] { return m_services.updateController(m_window.data()); },
         &Journal::line);
-    m_backups->setMaxThreadCount(1);
-    m_backups->setThreadPriority(QThread::LowPriority);
     // The session manager ends the application with a Quit event, which Qt turns into closing every
     // window; the sheet window only hides when closed, so the loop is ended here instead.
     qApp->installEventFilter(this);
@@ -76,9 +74,9 @@ Application::~Application()
     // Quitting does not wait for a backup: one under way stops at its next file and leaves no day
     // folder (the next launch makes it), one not begun is dropped.
     m_backupTimer.stop();
-    m_backups->clear();
+    m_backups.clear();
     m_services.storage().stopBackups();
-    m_backups->waitForDone();
+    m_backups.wait();
     delete m_keys;
     m_demo = nullptr;
 }
@@ -122,7 +120,7 @@ void Application::didFinishLaunching()
     if (m_launched)
         return;
     m_launched = true;
-    Diagnostics::start();
+    Diagnostics::start(m_services.watchdogQueue());
     if (Journal::isOn()) // off, the views build no journal lines at all
         m_sheet.context().journal = &Journal::line;
     Storage &storage = m_services.storage();
@@ -215,10 +213,10 @@ void Application::startSyncAndBackups()
     });
     m_actions->cloud->setChecked(storage.isInICloud());
     Storage *shared = &storage;
-    QThreadPool *pool = m_backups.get();
-    pool->start([shared] { shared->backUpIfNeeded(); });
+    SerialQueue *pool = &m_backups;
+    pool->post([shared] { shared->backUpIfNeeded(); });
     m_backupTimer.setInterval(backupIntervalMs);
     m_backupTimer.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_backupTimer, &QTimer::timeout, pool, [shared, pool] { pool->start([shared] { shared->backUpIfNeeded(); }); });
+    connect(&m_backupTimer, &QTimer::timeout, this, [shared, pool] { pool->post([shared] { shared->backUpIfNeeded(); }); });
     m_backupTimer.start();
 }

@@ -20,7 +20,7 @@ class Exporter;
 class KeyMonitor;
 class LayoutProbe;
 class QMenuBar;
-class QThreadPool;
+class SerialQueue;
 class Services;
 class SheetWindow;
 class Tutorial;
@@ -98,7 +98,7 @@ private:
     QMenuBar *m_menuBar = nullptr;
     LayoutProbe *m_probe = nullptr;
     DemoMode *m_demo = nullptr;
-    std::unique_ptr<QThreadPool> m_backups;
+    SerialQueue &m_backups; // the services'
     QTimer m_backupTimer;
     bool m_launched = false;
 };

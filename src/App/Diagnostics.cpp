@@ -2,6 +2,7 @@
 
 #include "App/SheetWindow.h"
 #include "Support/Journal.h"
+#include "Support/SerialQueue.h"
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -21,8 +22,6 @@
 #include <cxxabi.h>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
-#include <thread>
 #include <typeinfo>
 
 namespace {
@@ -222,9 +221,9 @@ public slots:
 std::mutex watchdogLock;
 WatchdogTarget *watchdogTarget = nullptr;
 
-void watchdog()
+// Runs on its own queue until the target goes or the queue ends.
+void watchdog(SerialQueue &queue)
 {
-    pthread_setname_np(pthread_self(), "hq.watchdog");
     for (;;) {
         const double t0 = Journal::seconds();
         {
@@ -233,15 +232,23 @@ void watchdog()
                 return;
             QMetaObject::invokeMethod(watchdogTarget, "answer", Qt::QueuedConnection);
         }
-        // Once the target has gone its pending call goes with it: no answer, and no report.
-        watchdogAnswers().acquire();
+        // Once the target has gone its pending call goes with it: no answer, no report, and the
+        // watchdog ends; so it does when its queue ends.
+        while (!watchdogAnswers().tryAcquire(1, 20)) {
+            if (queue.pause(std::chrono::milliseconds(0)))
+                return;
+            std::lock_guard<std::mutex> guard(watchdogLock);
+            if (!watchdogTarget)
+                return;
+        }
         const double d = Journal::seconds() - t0;
         if (d > 0.3)
             Journal::note([d] {
                 return QStringLiteral("\u26A0\uFE0F app occupée pendant ") + QString::number(d, 'f', 2) +
                        QStringLiteral(" s");
             });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (queue.pause(std::chrono::milliseconds(100)))
+            return;
     }
 }
 
@@ -266,7 +273,7 @@ protected:
 
 namespace Diagnostics {
 
-void start()
+void start(SerialQueue &watch)
 {
     auto *app = QCoreApplication::instance();
     static bool started = false;
@@ -286,7 +293,7 @@ void start()
         std::lock_guard<std::mutex> guard(watchdogLock);
         watchdogTarget = target;
     }
-    std::thread(watchdog).detach();
+    watch.post([&watch] { watchdog(watch); });
 }
 
 void describeViews(QWidget *window, const QString &label)

@@ -19,6 +19,7 @@
 #include "Platform/SoundOutput.h"
 #include "Views/Motion/FrameClock.h"
 #include "Support/Scheduler.h"
+#include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
 #include "Support/SoundBoard.h"
 #include "Support/WorkerPool.h"
@@ -57,7 +58,10 @@ Services::~Services()
 {
     // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
     // write through the storage: they end first.
-    WorkerPool::drain();
+    if (m_workers) {
+        m_workers->clear();
+        m_workers->waitForDone();
+    }
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     m_clipboardWatcher.reset();
@@ -119,6 +123,7 @@ Storage &Services::storage()
         m_clock = std::make_shared<SystemClock>();
         configuration.settings = m_settings.get();
         configuration.clock = m_clock;
+        configuration.writer = &listWriter();
         m_storage = std::make_unique<Storage>(std::move(configuration));
     }
     return *m_storage;
@@ -134,7 +139,7 @@ ImageCache &Services::imageCache()
 WebFetcher &Services::webFetcher()
 {
     if (!m_webFetcher)
-        m_webFetcher = std::make_unique<WebFetcher>();
+        m_webFetcher = std::make_unique<WebFetcher>(workers());
     return *m_webFetcher;
 }
 
@@ -146,7 +151,7 @@ ListStore::Services Services::storeServices()
     scheduler();
     services.scheduler = m_scheduler;
     services.random = std::make_shared<SystemRandom>();
-    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
+    services.readPictures = PictureReading::onWorkers(&workers());
     return services;
 }
 
@@ -162,13 +167,13 @@ PictureImport::Services Services::importServices()
         else
             done(std::nullopt);
     };
-    services.resolve = ImageIntake::resolver(services.fetch);
+    services.resolve = ImageIntake::resolver(services.fetch, workers());
     services.cutOut = CutoutMaker::preparer(
         [into = &storage()](const QByteArray &data, const QString &extension) {
             return into->saveImage(data, extension);
         },
-        m_masker);
-    services.readPictures = PictureReading::onWorkers(&WorkerPool::shared());
+        m_masker, workers());
+    services.readPictures = PictureReading::onWorkers(&workers());
     return services;
 }
 
@@ -191,6 +196,7 @@ Exporter::Services Services::exportServices(ListStore &store, std::function<QWid
     services.desktop = desktopServices();
     services.shareFolder = [] { return DropFolder::privateFolder(QStringLiteral("Hollyquill-Partage")); };
     services.window = std::move(window);
+    services.queue = &exportQueue();
     return services;
 }
 
@@ -229,4 +235,39 @@ Tutorial &Services::tutorial()
     if (!m_tutorial)
         m_tutorial = std::make_unique<Tutorial>(*m_settings, scheduler());
     return *m_tutorial;
+}
+
+QThreadPool &Services::workers()
+{
+    if (!m_workers)
+        m_workers = WorkerPool::makeWorkers();
+    return *m_workers;
+}
+
+SerialQueue &Services::exportQueue()
+{
+    if (!m_exportQueue)
+        m_exportQueue = std::make_unique<SerialQueue>("hq.exports");
+    return *m_exportQueue;
+}
+
+SerialQueue &Services::backupQueue()
+{
+    if (!m_backupQueue)
+        m_backupQueue = std::make_unique<SerialQueue>("hq.sauvegardes");
+    return *m_backupQueue;
+}
+
+SerialQueue &Services::watchdogQueue()
+{
+    if (!m_watchdogQueue)
+        m_watchdogQueue = std::make_unique<SerialQueue>("hq.watchdog");
+    return *m_watchdogQueue;
+}
+
+SerialQueue &Services::listWriter()
+{
+    if (!m_listWriter)
+        m_listWriter = std::make_unique<SerialQueue>("hq.listes");
+    return *m_listWriter;
 }

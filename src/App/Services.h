@@ -19,7 +19,9 @@ class MotionPreference;
 class PowerProfile;
 class Preferences;
 class QSettings;
+class QThreadPool;
 class QWidget;
+class SerialQueue;
 class SessionEvents;
 class SheetVisibility;
 class SubjectMasker;
@@ -86,7 +88,25 @@ public:
     // The first-run tour, its "tutoVu" mark in settings() beside the preferences.
     Tutorial &tutorial();
 
+    // ---- Background work: every pool and queue of the application is made here, once ----------------
+    // Decoding, cut-outs, page reading and list-switch reads.
+    QThreadPool &workers();
+    // The storage's writer: list files, removals, the open-list record, the sweep and the cloud copies.
+    SerialQueue &listWriter();
+    // The exporter's: files, the printer, copies and shares, one at a time.
+    SerialQueue &exportQueue();
+    // The daily backups of the lists.
+    SerialQueue &backupQueue();
+    // The journal's watchdog of the GUI thread, while the journal is on.
+    SerialQueue &watchdogQueue();
+
 private:
+    // First, so that they end last: what uses them has gone by then.
+    std::unique_ptr<QThreadPool> m_workers;
+    std::unique_ptr<SerialQueue> m_listWriter;
+    std::unique_ptr<SerialQueue> m_exportQueue;
+    std::unique_ptr<SerialQueue> m_backupQueue;
+    std::unique_ptr<SerialQueue> m_watchdogQueue;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PowerProfile> m_powerProfile;

@@ -5,13 +5,13 @@
 #include "App/SingleInstance.h"
 #include "Platform/GrabCutMasker.h"
 #include "Support/Langue.h"
-#include "Support/WorkerPool.h"
 
 #include "BundleInfo.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -57,6 +57,6 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.
-    WorkerPool::shared().start(&GrabCutMasker::prepareTables);
+    services.workers().start(&GrabCutMasker::prepareTables);
     return app.exec();
 }

@@ -12,11 +12,11 @@
 #include "Support/FutureHandOff.h"
 #include "Support/Journal.h"
 #include "Support/Langue.h"
+#include "Support/SerialQueue.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QPrinter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -35,13 +35,13 @@ Exporter::Exporter(Services services, QObject *parent)
     : QObject(parent)
     , services_(withDefaults(std::move(services)))
 {
-    pool_.setMaxThreadCount(1);
+    Q_ASSERT(services_.queue);
 }
 
 Exporter::~Exporter()
 {
     *quitting_ = true;
-    pool_.waitForDone();
+    services_.queue->wait();
 }
 
 QString Exporter::baseFileName() const
@@ -94,12 +94,11 @@ void Exporter::inBackground(std::function<Delivery()> work, const char *unmade, 
             services_.store->showToast(Langue::texte(QString::fromUtf8(unmade)));
         };
     };
-    QFuture<Delivery> future =
-        QtConcurrent::run(&pool_, FutureHandOff::catching(
-                                      [work = std::move(work), quitting = quitting_]() -> Delivery {
-                                          return *quitting ? Delivery() : work();
-                                      },
-                                      std::move(failed)));
+    QFuture<Delivery> future = services_.queue->run(FutureHandOff::catching(
+        [work = std::move(work), quitting = quitting_]() -> Delivery {
+            return *quitting ? Delivery() : work();
+        },
+        std::move(failed)));
     FutureHandOff::whenFinished(future, this, [this, card](const Delivery &deliver) {
         --running_;
         services_.store->changeBusyCount(-card);

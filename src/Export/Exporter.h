@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <optional>
 
 class ClipboardWatcher;
+class SerialQueue;
 class DesktopServices;
 class ImageCache;
 class ListStore;
@@ -51,6 +51,7 @@ public:
         std::function<std::optional<QString>()> shareFolder;
         std::function<void(const QString &)> journal;
         std::function<QWidget *()> window; // the sheet window, for the dialogs
+        SerialQueue *queue = nullptr;      // not owned: exports are made there, one after the other
     };
 
     static constexpr double pngScale = 3;
@@ -144,5 +145,4 @@ private:
     int running_ = 0;
     int shares_ = 0; // shares asked so far
     std::shared_ptr<std::atomic_bool> quitting_ = std::make_shared<std::atomic_bool>(false);
-    QThreadPool pool_; // one thread: exports never overlap, on a file or on the printer
 };

@@ -2,7 +2,6 @@
 
 #include "Platform/SubjectMasker.h"
 #include "Support/FutureHandOff.h"
-#include "Support/WorkerPool.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -11,6 +10,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
@@ -192,11 +192,11 @@ std::mutex &handOver()
 
 } // namespace
 
-Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker)
+Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker, QThreadPool &workers)
 {
-    return [saveImage = std::move(saveImage), masker = std::move(masker)](
+    return [saveImage = std::move(saveImage), masker = std::move(masker), pool = &workers](
                const QImage &picture, QObject *context, std::function<void(const Outcome &)> done) {
-        prepare(picture, Tools{saveImage, masker}, context, std::move(done));
+        prepare(picture, Tools{saveImage, masker, {}, pool}, context, std::move(done));
     };
 }
 
@@ -212,12 +212,13 @@ void prepare(const QImage &picture, Tools tools, QObject *context, std::function
         return;
     }
     // The outcome always comes from the event loop, never from inside this call.
+    QThreadPool *workers = tools.workers;
     Job *job = nullptr;
     {
         const std::lock_guard lock(handOver());
         job = new Job{picture, std::move(tools)};
     }
-    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::shared(), [job] {
+    FutureHandOff::whenFinished(QtConcurrent::run(workers, [job] {
                                     handOver().lock();
                                     handOver().unlock();
                                     const std::unique_ptr<Job> owned(job);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <variant>
 
+class QThreadPool;
+
 class QObject;
 class SubjectMasker;
 
@@ -52,6 +54,8 @@ struct Tools {
     // The scissors' seed, one per cut-out; without one, the system's random numbers. Called from a worker
     // thread.
     std::function<std::uint64_t()> seed = {};
+    // The pool the cut-out runs on; not owned, required.
+    QThreadPool *workers = nullptr;
 };
 
 // Cuts picture out on a worker thread, then calls done with the outcome on context's thread
@@ -60,8 +64,8 @@ struct Tools {
 void prepare(const QImage &picture, Tools tools, QObject *context, std::function<void(const Outcome &)> done);
 
 using Prepare = std::function<void(const QImage &, QObject *, std::function<void(const Outcome &)>)>;
-// prepare() with those tools, for whoever cuts pictures out.
-Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker);
+// prepare() with those tools, for whoever cuts pictures out; workers outlives what it gives.
+Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker, QThreadPool &workers);
 
 // Row-span outline of a width × height grid whose cell (x, y) is inside when the byte at
 // first[y·bytesPerRow + x·bytesPerPixel] is above threshold; points normalised to the grid, y down.

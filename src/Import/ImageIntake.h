@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+class QThreadPool;
+
 class QMimeData;
 class QObject;
 
@@ -85,12 +87,13 @@ using ResolveDone = std::function<void(std::optional<Result>)>;
 
 // Tries the sources in order, one at a time, and calls done once on context's thread with the
 // first picture obtained and the hints that source completed; none when every source failed.
-// Web addresses are fetched with fetch (empty: they fail). Nothing happens once context is gone.
-void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch);
+// Web addresses are fetched with fetch (empty: they fail); pictures are decoded on workers. Nothing
+// happens once context is gone.
+void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch, QThreadPool &workers);
 
 using Resolve = std::function<void(const Request &, QObject *, ResolveDone)>;
-// resolve() with that fetch.
-Resolve resolver(Fetch fetch);
+// resolve() with that fetch and those workers, which outlive what it gives.
+Resolve resolver(Fetch fetch, QThreadPool &workers);
 
 } // namespace ImageIntake
 

@@ -3,12 +3,12 @@
 #include "Import/PictureDecoder.h"
 #include "Platform/FileSystem.h"
 #include "Support/FutureHandOff.h"
-#include "Support/WorkerPool.h"
 #include "Support/TextRules.h"
 
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace ImageIntake {
@@ -22,10 +22,10 @@ void deliver(QObject *context, const ResolveDone &done, std::optional<Result> re
 }
 
 // Decodes on a worker, then calls then on context's thread unless context is gone.
-void decodeOffThread(QObject *context, std::function<std::optional<QImage>()> work,
+void decodeOffThread(QThreadPool *workers, QObject *context, std::function<std::optional<QImage>()> work,
                      std::function<void(std::optional<QImage>)> then)
 {
-    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::shared(), std::move(work)), context, std::move(then));
+    FutureHandOff::whenFinished(QtConcurrent::run(workers, std::move(work)), context, std::move(then));
 }
 
 // The received file has served its purpose once decoded.
@@ -53,6 +53,7 @@ struct Resolver : std::enable_shared_from_this<Resolver> {
     QPointer<QObject> context;
     ResolveDone done;
     Fetch fetch;
+    QThreadPool *workers = nullptr;
     std::size_t next = 0;
 
     void tryNext()
@@ -83,7 +84,7 @@ struct Resolver : std::enable_shared_from_this<Resolver> {
     {
         auto self = shared_from_this();
         decodeOffThread(
-            context, [candidates = pasted.candidates] { return decodePasted(candidates); },
+            workers, context, [candidates = pasted.candidates] { return decodePasted(candidates); },
             [self](std::optional<QImage> image) {
                 if (!image) {
                     self->tryNext();
@@ -106,7 +107,7 @@ struct Resolver : std::enable_shared_from_this<Resolver> {
                 return;
             }
             decodeOffThread(
-                self->context, [path = *file, folder] { return decodeReceived(path, folder); },
+                self->workers, self->context, [path = *file, folder] { return decodeReceived(path, folder); },
                 [self, path = *file](std::optional<QImage> image) { self->promisedDecoded(path, image); });
         });
     }
@@ -140,7 +141,7 @@ struct Resolver : std::enable_shared_from_this<Resolver> {
                 return;
             }
             decodeOffThread(
-                self->context, [data = fetched->data] { return PictureDecoder::decode(data); },
+                self->workers, self->context, [data = fetched->data] { return PictureDecoder::decode(data); },
                 [self, fetched = *fetched](std::optional<QImage> image) {
                     self->fetchedDecoded(fetched, image);
                 });
@@ -166,14 +167,14 @@ struct Resolver : std::enable_shared_from_this<Resolver> {
 
 } // namespace
 
-Resolve resolver(Fetch fetch)
+Resolve resolver(Fetch fetch, QThreadPool &workers)
 {
-    return [fetch = std::move(fetch)](const Request &request, QObject *context, ResolveDone done) {
-        resolve(request, context, std::move(done), fetch);
+    return [fetch = std::move(fetch), pool = &workers](const Request &request, QObject *context, ResolveDone done) {
+        resolve(request, context, std::move(done), fetch, *pool);
     };
 }
 
-void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch)
+void resolve(const Request &request, QObject *context, ResolveDone done, Fetch fetch, QThreadPool &workers)
 {
     if (!context)
         return;
@@ -182,6 +183,7 @@ void resolve(const Request &request, QObject *context, ResolveDone done, Fetch f
     resolver->context = context;
     resolver->done = std::move(done);
     resolver->fetch = std::move(fetch);
+    resolver->workers = &workers;
     resolver->tryNext();
 }
 

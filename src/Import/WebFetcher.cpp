@@ -2,7 +2,6 @@
 
 #include "Import/WebAddress.h"
 #include "Support/FutureHandOff.h"
-#include "Support/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -115,9 +114,9 @@ QByteArray charsetInMeta(const QByteArray &head)
 
 class FetchJob final : public QObject {
 public:
-    FetchJob(QNetworkAccessManager *manager, const WebFetcher::Limits &limits, const QUrl &url,
+    FetchJob(QNetworkAccessManager *manager, QThreadPool &workers, const WebFetcher::Limits &limits, const QUrl &url,
              QObject *context, PageScraper::FetchDone done, QObject *parent)
-        : QObject(parent), m_manager(manager), m_limits(limits), m_url(url), m_context(context),
+        : QObject(parent), m_manager(manager), m_workers(workers), m_limits(limits), m_url(url), m_context(context),
           m_guarded(context != nullptr), m_done(std::move(done))
     {
         m_deadline.setSingleShot(true);
@@ -272,7 +271,7 @@ private:
         m_body.clear();
         m_candidatesDeadline.start(m_limits.wholeTransferMs);
 
-        FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::shared(), [body, contentType, base] {
+        FutureHandOff::whenFinished(QtConcurrent::run(&m_workers, [body, contentType, base] {
                                         return PageScraper::parsePage(WebFetcher::pageText(body, contentType),
                                                                       base);
                                     }),
@@ -353,6 +352,7 @@ private:
     }
 
     QNetworkAccessManager *m_manager;
+    QThreadPool &m_workers;
     WebFetcher::Limits m_limits;
     QUrl m_url;
     QPointer<QObject> m_context;
@@ -372,17 +372,17 @@ private:
 
 } // namespace
 
-WebFetcher::WebFetcher(QObject *parent) : WebFetcher(Limits(), parent) {}
+WebFetcher::WebFetcher(QThreadPool &workers, QObject *parent) : WebFetcher(workers, Limits(), parent) {}
 
-WebFetcher::WebFetcher(const Limits &limits, QObject *parent)
-    : QObject(parent), m_limits(limits), m_manager(new QNetworkAccessManager(this))
+WebFetcher::WebFetcher(QThreadPool &workers, const Limits &limits, QObject *parent)
+    : QObject(parent), m_workers(workers), m_limits(limits), m_manager(new QNetworkAccessManager(this))
 {}
 
 WebFetcher::~WebFetcher() = default;
 
 void WebFetcher::fetchImage(const QUrl &url, QObject *context, PageScraper::FetchDone done)
 {
-    (new FetchJob(m_manager, m_limits, url, context, std::move(done), this))->start();
+    (new FetchJob(m_manager, m_workers, m_limits, url, context, std::move(done), this))->start();
 }
 
 QString WebFetcher::pageText(const QByteArray &body, const QByteArray &contentType)

@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QNetworkAccessManager;
+class QThreadPool;
 
 // The application's one HTTP client: GETs pictures and product pages over http and https, with
 // time, size and redirect limits, and reads pages on a worker thread. Lives on the GUI thread.
@@ -17,8 +18,9 @@ public:
         qint64 pictureBytes = 32 * 1024 * 1024;
     };
 
-    explicit WebFetcher(QObject *parent = nullptr);
-    explicit WebFetcher(const Limits &limits, QObject *parent = nullptr);
+    // workers: where pages are read; outlives this.
+    explicit WebFetcher(QThreadPool &workers, QObject *parent = nullptr);
+    WebFetcher(QThreadPool &workers, const Limits &limits, QObject *parent = nullptr);
     ~WebFetcher() override;
 
     // The picture url names, directly, from a data: address, or through its product page.
@@ -34,6 +36,7 @@ public:
     static QString pageText(const QByteArray &body, const QByteArray &contentType);
 
 private:
+    QThreadPool &m_workers;
     Limits m_limits;
     QNetworkAccessManager *m_manager;
 };

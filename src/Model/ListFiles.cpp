@@ -11,15 +11,16 @@
 
 using namespace StorageFiles;
 
-ListFiles::ListFiles(StorageFolders &folders, Note note, std::shared_ptr<const Clock> clock)
+ListFiles::ListFiles(StorageFolders &folders, Note note, std::shared_ptr<const Clock> clock,
+                     SerialQueue &writer)
     : folders_(folders), note_(std::move(note)), clock_(std::move(clock)), receiver_(std::make_unique<QObject>()),
-      writer_(std::make_unique<SerialQueue>())
+      writer_(writer)
 {
 }
 
 ListFiles::~ListFiles()
 {
-    writer_.reset(); // runs what is queued; nothing is handed back any more
+    writer_.wait(); // what was asked is done; nothing is handed back any more
 }
 
 // ---- Asks ------------------------------------------------------------------------------------------
@@ -61,7 +62,7 @@ void ListFiles::ask(const QUuid &id, Ask asking)
             asking.then.insert(asking.then.begin(), earlier->second.then.begin(), earlier->second.then.end());
         asked_[id] = std::move(asking);
     }
-    writer_->post([this, id, ticket] { doAsk(id, ticket); });
+    writer_.post([this, id, ticket] { doAsk(id, ticket); });
 }
 
 void ListFiles::doAsk(const QUuid &id, quint64 ticket)
@@ -96,12 +97,12 @@ void ListFiles::doAsk(const QUuid &id, quint64 ticket)
 
 void ListFiles::afterWrites(std::function<void()> task)
 {
-    writer_->post(std::move(task));
+    writer_.post(std::move(task));
 }
 
 void ListFiles::flush()
 {
-    writer_->wait();
+    writer_.wait();
 }
 
 // The functions handed back travel under a standard lock; the event that delivers them carries nothing.

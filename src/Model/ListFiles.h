@@ -91,8 +91,10 @@ public:
         QStringList unnamable; // names the listing could not give
     };
 
-    ListFiles(StorageFolders &folders, StorageFiles::Note note, std::shared_ptr<const Clock> clock);
-    // Does what was asked, then ends the writer.
+    // writer: the thread the asks are done on, outlives this.
+    ListFiles(StorageFolders &folders, StorageFiles::Note note, std::shared_ptr<const Clock> clock,
+              SerialQueue &writer);
+    // Does what was asked.
     ~ListFiles();
     ListFiles(const ListFiles &) = delete;
     ListFiles &operator=(const ListFiles &) = delete;
@@ -196,6 +198,5 @@ private:
     std::function<void(const Outcome &)> onOutcome_; // GUI thread
     std::unique_ptr<QObject> receiver_;               // on the GUI thread
 
-    // Last, so that it ends first.
-    std::unique_ptr<SerialQueue> writer_;
+    SerialQueue &writer_;
 };

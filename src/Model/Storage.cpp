@@ -22,7 +22,7 @@ Note noteFor(std::function<void(const QString &)> journal)
 Storage::Storage(Configuration configuration)
     : isScratch_(configuration.scratch), clock_(std::move(configuration.clock)),
       note_(noteFor(std::move(configuration.journal))), folders_(configuration.localFolder, note_),
-      files_(folders_, note_, clock_), record_(folders_, files_),
+      files_(folders_, note_, clock_, *configuration.writer), record_(folders_, files_),
       changes_(folders_, files_, [this](const WishList &list, ListFiles::Then then) {
           files_.save(list, isScratch_ && currentID() == list.id, std::move(then));
       }, configuration.changeDelayMs),
@@ -31,7 +31,7 @@ Storage::Storage(Configuration configuration)
       cloud_(folders_, files_, changes_, *configuration.settings, configuration.cloudRoot, isScratch_,
              [this] { return currentID(); })
 {
-    Q_ASSERT(clock_ && configuration.settings);
+    Q_ASSERT(clock_ && configuration.settings && configuration.writer);
     folders_.prepare();
     migrateSingleList();
     flush(); // the migrated list goes into the local folder, whatever the working folder becomes

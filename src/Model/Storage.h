@@ -23,6 +23,7 @@
 
 class Clock;
 class QSettings;
+class SerialQueue;
 
 // The application's file store, as its callers see it: lists, cut-out pictures, the open-list record,
 // backups, the sweep of unused pictures, the cloud folder and change detection. It hands each of these
@@ -50,13 +51,15 @@ public:
     };
 
     // How a storage is made; the application fills it from the environment and its services.
-    // settings and clock are required.
+    // settings, clock and writer are required.
     struct Configuration {
         QString localFolder;
         bool scratch = false;          // the local folder came from HOLLYQUILL_DOSSIER
         QString cloudRoot;             // the sync client's folder; empty for none
         QSettings *settings = nullptr; // not owned; outlives the storage
         std::shared_ptr<const Clock> clock;
+        // Not owned: the thread every list write goes through; outlives the storage.
+        SerialQueue *writer = nullptr;
         // Receives journal lines, from any thread; Journal::note when empty.
         std::function<void(const QString &)> journal;
         // How long the working folder stays quiet before onChange is called.

@@ -1,18 +1,16 @@
 #include "Support/Journal.h"
 
+#include "Support/SerialQueue.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <fcntl.h>
-#include <mutex>
-#include <pthread.h>
+#include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,11 +35,7 @@ void writeAll(int fd, const QByteArray &bytes)
 // The journal file and its writer thread. Never destroyed: threads may journal until the very end.
 struct State {
     int fd = -1;
-    std::mutex lock;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<QByteArray> pending;
-    bool writing = false;
+    std::unique_ptr<SerialQueue> writer;
 
     State()
     {
@@ -54,40 +48,19 @@ struct State {
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
             ::fchmod(fd, 0600);
-        std::thread([this] { run(); }).detach();
-    }
-
-    void run()
-    {
-        pthread_setname_np(pthread_self(), "hq.journal");
-        std::unique_lock<std::mutex> guard(lock);
-        for (;;) {
-            wake.wait(guard, [this] { return !pending.empty(); });
-            std::deque<QByteArray> batch;
-            batch.swap(pending);
-            writing = true;
-            guard.unlock();
-            for (const QByteArray &line : batch)
-                writeAll(fd, line);
-            guard.lock();
-            writing = false;
-            idle.notify_all();
-        }
+        writer = std::make_unique<SerialQueue>("hq.journal");
     }
 
     void push(QByteArray line)
     {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            pending.push_back(std::move(line));
-        }
-        wake.notify_one();
+        if (writer)
+            writer->post([fd = fd, line = std::move(line)] { writeAll(fd, line); });
     }
 
     void drain()
     {
-        std::unique_lock<std::mutex> guard(lock);
-        idle.wait(guard, [this] { return pending.empty() && !writing; });
+        if (writer)
+            writer->wait();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Platform/Clock.h"
+#include "Support/SerialQueue.h"
 #include "Views/RootView.h"
 #include "Views/Tutorial/Tutorial.h"
 
@@ -162,6 +163,8 @@ TEST_F(Launched, AListChangedByAnotherProgramComesOntoTheSheet)
     Storage::Configuration configuration = Services::storageConfiguration();
     configuration.settings = &otherSettings;
     configuration.clock = std::make_shared<SystemClock>();
+    SerialQueue otherWriter;
+    configuration.writer = &otherWriter;
     Storage elsewhere(configuration);
     elsewhere.save(changed);
     EXPECT_TRUE(TestSupport::waitUntil([this] { return store().list().title == QStringLiteral("Écrite ailleurs"); },

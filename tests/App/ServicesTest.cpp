@@ -13,7 +13,6 @@
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
-#include "Support/WorkerPool.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -171,16 +170,19 @@ TEST(Services, TheEnvironmentNamesTheFolders)
 TEST(Services, BackgroundWorkEndsBeforeTheServicesGo)
 {
     // Work of Qt's own pool and of the application's.
-    for (QThreadPool *pool : {QThreadPool::globalInstance(), &WorkerPool::shared()}) {
+    for (const bool own : {false, true}) {
         std::atomic<bool> ended = false;
+        QString name;
         {
             Services services;
+            QThreadPool *pool = own ? &services.workers() : QThreadPool::globalInstance();
+            name = pool->objectName();
             pool->start([&ended] {
                 QThread::msleep(150);
                 ended = true;
             });
         }
-        EXPECT_TRUE(ended) << pool->objectName().toStdString();
+        EXPECT_TRUE(ended) << name.toStdString();
     }
 }
 

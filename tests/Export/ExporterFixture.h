@@ -95,6 +95,7 @@ struct ExporterFixture : StoreFixture {
     bool renderFails = false;
     std::function<void()> beforeRender; // run where the page is rendered, before it is logged
     QStringList lines; // journal
+    SerialQueue exports; // the exporter's thread
     std::unique_ptr<Exporter> exporter;
 
     void SetUp() override
@@ -140,6 +141,7 @@ struct ExporterFixture : StoreFixture {
         s.desktop = desktop;
         s.shareFolder = [this] { return shareFolder; };
         s.journal = [this](const QString &line) { lines << line; };
+        s.queue = &exports;
         return s;
     }
 

@@ -89,11 +89,13 @@ protected:
     std::shared_ptr<FakeMasker> masker = std::make_shared<FakeMasker>();
     std::atomic<int> saves{0};
     std::atomic<bool> savedOffTheGuiThread{false};
+    std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers(); // ends first, its work with it
 
     CutoutMaker::Tools tools()
     {
         CutoutMaker::Tools t;
         t.masker = masker;
+        t.workers = workers.get();
         t.saveImage = [this](const QByteArray &data, const QString &extension) {
             ++saves;
             savedOffTheGuiThread = QThread::currentThread() != qApp->thread();
@@ -419,7 +421,7 @@ TEST_F(CutoutMakerTest, NothingDeliveredOnceTheContextIsGone)
                          [&](const Outcome &) { delivered = true; });
     delete context;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return saves == 1; }));
-    WorkerPool::shared().waitForDone();
+    workers->waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);

@@ -83,7 +83,7 @@ ResolveRun resolve(const Request &request, const ImageIntake::Fetch &fetch, int 
             run.delivered = true;
             run.result = std::move(result);
         },
-        fetch);
+        fetch, workers());
     EXPECT_FALSE(run.delivered) << "delivered before returning to the event loop";
     EXPECT_TRUE(TestSupport::waitUntil([&] { return run.delivered; }, timeoutMs));
     QCoreApplication::processEvents(); // a second delivery would be queued by now
@@ -231,7 +231,7 @@ TEST(ImageIntakeResolve, SourcesFromPagesPassTheFetchersSchemeGate)
     const auto made = ImageIntake::request(pasted.get(), {});
     ASSERT_TRUE(made.has_value());
     ASSERT_EQ(made->sources.size(), 3u);
-    WebFetcher fetcher;
+    WebFetcher fetcher(workers());
     const ResolveRun run = resolve(*made, realFetch(fetcher));
     ASSERT_TRUE(run.result.has_value());
     EXPECT_EQ(run.result->image.size(), QSize(4, 3));
@@ -248,7 +248,7 @@ TEST(ImageIntakeResolve, NothingArrivesOnceTheContextIsGone)
     {
         QObject context;
         ImageIntake::resolve(
-            request, &context, [&](std::optional<Result>) { delivered = true; }, fetcher.fetch());
+            request, &context, [&](std::optional<Result>) { delivered = true; }, fetcher.fetch(), workers());
     }
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -271,7 +271,7 @@ TEST(ImageIntakeResolve, FirefoxPromiseIsDownloadedIntoItsOwnFolder)
          {QStringLiteral("text/x-moz-url"),
           utf16(server.url(QStringLiteral("/jouets/absent.jpg")).toString() + QStringLiteral("\nTrain"), true,
                 false)}});
-    WebFetcher fetcher;
+    WebFetcher fetcher(workers());
     const auto made =
         ImageIntake::request(dropped.get(), ImageIntake::Option::allowPromises, realFetch(fetcher));
     ASSERT_TRUE(made.has_value());

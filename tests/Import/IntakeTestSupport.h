@@ -2,12 +2,14 @@
 
 #include "Import/ImageIntake.h"
 #include "PageTestPrinters.h"
+#include "Support/WorkerPool.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -16,6 +18,13 @@
 #include <vector>
 
 namespace IntakeTest {
+
+// The workers pictures are decoded on, as the application makes them.
+inline QThreadPool &workers()
+{
+    static const std::unique_ptr<QThreadPool> pool = WorkerPool::makeWorkers();
+    return *pool;
+}
 
 // The bytes of a real picture of that size, encoded by Qt.
 inline QByteArray pictureBytes(int width, int height, const char *format = "PNG", QColor colour = Qt::red)

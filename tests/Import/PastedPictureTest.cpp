@@ -43,7 +43,7 @@ std::optional<QSize> resolvedSize(const ImageIntake::Request &request)
                              if (result)
                                  size = result->image.size();
                          },
-                         {});
+                         {}, workers());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return delivered; }));
     return size;
 }

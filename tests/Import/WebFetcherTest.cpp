@@ -2,6 +2,7 @@
 
 #include "LocalHttpServer.h"
 #include "PageTestPrinters.h"
+#include "Support/WorkerPool.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -9,10 +10,18 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+// The workers pages are read on, as the application makes them.
+QThreadPool &workers()
+{
+    static const std::unique_ptr<QThreadPool> pool = WorkerPool::makeWorkers();
+    return *pool;
+}
 
 using Response = LocalHttpServer::Response;
 
@@ -59,7 +68,7 @@ protected:
     // Runs one fetch to its end and returns what it delivered.
     std::optional<PageScraper::Fetched> fetch(const QUrl &url, const WebFetcher::Limits &limits = {})
     {
-        WebFetcher fetcher(limits);
+        WebFetcher fetcher(workers(), limits);
         bool delivered = false;
         std::optional<PageScraper::Fetched> result;
         fetcher.fetchImage(url, &fetcher, [&](std::optional<PageScraper::Fetched> fetched) {
@@ -469,7 +478,7 @@ TEST_F(WebFetcherTest, DeliversNothingOnceTheContextIsGone)
     Response stalled = LocalHttpServer::ok("image/png", png.left(20));
     stalled.stall = true;
     server.route("/slow.png", stalled);
-    WebFetcher fetcher;
+    WebFetcher fetcher(workers());
     auto context = std::make_unique<QObject>();
     bool called = false;
     fetcher.fetchImage(at("/slow.png"), context.get(),
@@ -494,7 +503,7 @@ TEST_F(WebFetcherTest, DroppingTheFetcherStopsItsFetches)
     QObject context;
     bool called = false;
     {
-        WebFetcher fetcher;
+        WebFetcher fetcher(workers());
         fetcher.fetchImage(at("/slow"), &context,
                            [&](std::optional<PageScraper::Fetched>) { called = true; });
         ASSERT_TRUE(TestSupport::waitUntil([&] { return server.count("/slow") == 1; }));

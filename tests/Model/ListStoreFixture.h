@@ -8,8 +8,11 @@
 #include "Platform/Clock.h"
 #include "ModelSamples.h"
 #include "Support/SeededRandom.h"
+#include "Support/SerialQueue.h"
+#include "Support/WorkerPool.h"
 
 #include <QBuffer>
+#include <QThreadPool>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -82,6 +85,7 @@ struct StoreFixture : ::testing::Test {
     QTemporaryDir folder;
     std::vector<QString> journal;
     std::unique_ptr<QSettings> settings;
+    SerialQueue writer; // the storages' writer
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
@@ -91,6 +95,7 @@ struct StoreFixture : ::testing::Test {
     ImageCache images{[this] { return storage->imagesFolder(); }};
     std::unique_ptr<ListStore> store;
     std::unique_ptr<PictureImport> pictures; // on store, with the same journal and scheduler
+    std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers(); // ends first, its work with it
 
     void SetUp() override
     {
@@ -100,6 +105,7 @@ struct StoreFixture : ::testing::Test {
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         configuration.settings = settings.get();
         configuration.clock = std::make_shared<SystemClock>();
+        configuration.writer = &writer;
         configuration.journal = [this](const QString &line) { journal.push_back(line); };
         storage = std::make_unique<Storage>(configuration);
     }
@@ -129,13 +135,13 @@ struct StoreFixture : ::testing::Test {
         if (!importing.fetch)
             importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
         if (!importing.resolve)
-            importing.resolve = ImageIntake::resolver(importing.fetch);
+            importing.resolve = ImageIntake::resolver(importing.fetch, *workers);
         if (!importing.cutOut)
             importing.cutOut = CutoutMaker::preparer(
                 [into = storage.get()](const QByteArray &data, const QString &extension) {
                     return into->saveImage(data, extension);
                 },
-                nullptr);
+                nullptr, *workers);
     }
 
     // Further services a group of tests fills in.

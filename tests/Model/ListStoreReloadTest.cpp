@@ -364,6 +364,7 @@ TEST_F(StoreReload, ADamagedOpenListIsWrittenBackAndOpensAtTheNextLaunch)
         c.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
         c.settings = settings.get();
         c.clock = std::make_shared<SystemClock>();
+        c.writer = &writer;
         return c;
     }());
     makeStore();

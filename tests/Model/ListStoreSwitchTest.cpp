@@ -246,6 +246,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     configuration.cloudRoot = cloudRoot;
     configuration.journal = [this](const QString &line) { journal.push_back(line); };
     configuration.clock = std::make_shared<SystemClock>();
+    configuration.writer = &writer;
     store.reset();
     undo.clear();
     storage.reset();

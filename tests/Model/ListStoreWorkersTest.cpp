@@ -307,6 +307,7 @@ struct StoreWorkersShowing : StoreWorkers {
         configuration.cloudRoot = cloudRoot;
         configuration.settings = settings.get();
         configuration.clock = std::make_shared<SystemClock>();
+        configuration.writer = &writer;
         configuration.journal = [this](const QString &line) { journal.push_back(line); };
         storage.reset();
         storage = std::make_unique<Storage>(configuration);

@@ -17,6 +17,7 @@ struct Copy {
         configuration.localFolder = folder;
         configuration.settings = settings.get();
         configuration.clock = std::make_shared<SystemClock>();
+        configuration.writer = &writer;
         configuration.journal = [this](const QString &line) { journal.append(line); };
         configuration.changeDelayMs = 20;
         storage = std::make_unique<Storage>(std::move(configuration));
@@ -41,6 +42,7 @@ struct Copy {
 
     QStringList journal;
     std::unique_ptr<QSettings> settings;
+    SerialQueue writer; // each copy has its own
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::unique_ptr<ImageCache> images;

@@ -3,6 +3,7 @@
 #include "Model/ListCoding.h"
 #include "Model/Storage.h"
 #include "Platform/Clock.h"
+#include "Support/SerialQueue.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,6 +31,14 @@ protected:
     QString images() const { return local() + QStringLiteral("/Découpages"); }
     QString backups() const { return local() + QStringLiteral("/Sauvegardes"); }
 
+    // A writer thread for one storage, as each copy of the application has its own.
+    SerialQueue *newWriter()
+    {
+        writers.push_back(std::make_unique<SerialQueue>());
+        return writers.back().get();
+    }
+    std::vector<std::unique_ptr<SerialQueue>> writers;
+
     // A settings file opened for one storage, as the application opens it once for its storage.
     QSettings *settingsAt(const QString &path)
     {
@@ -44,6 +53,7 @@ protected:
         c.scratch = scratch;
         c.settings = settingsAt(root.path() + QStringLiteral("/reglages.ini"));
         c.clock = clock;
+        c.writer = newWriter();
         c.journal = [this](const QString &line) {
             std::lock_guard guard(journalLock);
             journalLines.append(line);

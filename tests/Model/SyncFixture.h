@@ -49,6 +49,7 @@ protected:
         c.cloudRoot = cloudRoot();
         c.settings = settingsAt(machine.settingsPath());
         c.clock = clock;
+        c.writer = newWriter();
         c.journal = [&machine](const QString &line) { machine.journal.append(line); };
         return std::make_unique<Storage>(std::move(c));
     }

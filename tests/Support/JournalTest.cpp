@@ -3,6 +3,7 @@
 #include "JournalRun.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -118,4 +119,14 @@ TEST_F(JournalRun, EveryLineReachesTheFileAtQuitAndAtExit)
         EXPECT_EQ(found.first(), QStringLiteral("ligne 0"));
         EXPECT_EQ(found.last(), QStringLiteral("ligne 19999"));
     }
+}
+
+TEST_F(JournalRun, TheWatchdogTellsABusyAppAndEndsWithItsQueue)
+{
+    const ChildRun result = run(QStringLiteral("occupee"));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList found = messages(entries());
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const QString &message) {
+        return message.startsWith(QStringLiteral("\u26A0\uFE0F app occupée pendant "));
+    })) << found.join(QLatin1Char('\n')).toStdString();
 }

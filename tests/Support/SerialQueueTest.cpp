@@ -1,9 +1,17 @@
 #include "Support/SerialQueue.h"
 
+#include "Support/FutureHandOff.h"
+#include "TestSupport.h"
+
+#include <QObject>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
+#include <pthread.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,4 +64,85 @@ TEST(SerialQueue, EndingRunsWhatIsQueued)
             });
     }
     EXPECT_EQ(count.load(), 50);
+}
+
+// Work not begun is dropped, its future cancelled; the task under way ends as it would.
+TEST(SerialQueue, ClearDropsWhatHasNotBegun)
+{
+    SerialQueue queue;
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    std::atomic<bool> begun{false};
+    std::atomic<bool> blockedEnded{false};
+    std::atomic<int> dropped{0};
+    queue.post([&] {
+        begun = true;
+        std::lock_guard through(gate);
+        blockedEnded = true;
+    });
+    for (int i = 0; i < 3; ++i)
+        queue.post([&dropped] { ++dropped; });
+    QFuture<int> never = queue.run([&dropped] { return ++dropped; });
+    while (!begun)
+        std::this_thread::yield();
+    queue.clear();
+    EXPECT_TRUE(never.isCanceled());
+    closed.unlock();
+    queue.wait();
+    EXPECT_TRUE(blockedEnded);
+    EXPECT_EQ(dropped.load(), 0);
+    queue.post([&dropped] { ++dropped; }); // the queue goes on
+    queue.wait();
+    EXPECT_EQ(dropped.load(), 1);
+}
+
+// run() hands back a result, or what the work threw, through a future read on the GUI thread.
+TEST(SerialQueue, RunGivesAFutureOfTheResultOrTheException)
+{
+    SerialQueue queue;
+    QObject context;
+    std::optional<int> received;
+    std::thread::id ranOn;
+    FutureHandOff::whenFinished(queue.run([&ranOn] {
+        ranOn = std::this_thread::get_id();
+        return 42;
+    }),
+                                &context, [&received](int value) { received = value; });
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return received.has_value(); }));
+    EXPECT_EQ(received, 42);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+
+    QFuture<int> failing = queue.run([]() -> int { throw std::runtime_error("raté"); });
+    EXPECT_THROW(failing.waitForFinished(), std::runtime_error);
+    bool voidRan = false;
+    queue.run([&voidRan] { voidRan = true; }).waitForFinished();
+    EXPECT_TRUE(voidRan);
+}
+
+// A wait can be bounded; a long task pausing on the queue hears it end, on the thread named for it.
+TEST(SerialQueue, BoundedWaitsAndPausesThatHearTheEnd)
+{
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    std::atomic<bool> heardTheEnd{false};
+    std::string name;
+    {
+        SerialQueue queue("hq.essai");
+        bool endedEarly = true;
+        queue.post([&] {
+            std::lock_guard through(gate);
+            endedEarly = queue.pause(std::chrono::milliseconds(1));
+            char named[16] = {};
+            pthread_getname_np(pthread_self(), named, sizeof named);
+            name = named;
+        });
+        EXPECT_FALSE(queue.waitFor(std::chrono::milliseconds(20)));
+        closed.unlock();
+        EXPECT_TRUE(queue.waitFor(std::chrono::seconds(10)));
+        EXPECT_FALSE(endedEarly);
+
+        queue.post([&] { heardTheEnd = queue.pause(std::chrono::seconds(30)); });
+    }
+    EXPECT_TRUE(heardTheEnd);
+    EXPECT_EQ(name, "hq.essai");
 }

@@ -9,6 +9,8 @@
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
 #include "Support/Scheduler.h"
+#include "Support/SerialQueue.h"
+#include "Support/WorkerPool.h"
 #include "Platform/ClipboardSignals.h"
 #include "Platform/Clock.h"
 #include "TestSupport.h"
@@ -23,6 +25,7 @@
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdlib>
@@ -94,6 +97,8 @@ int main(int argc, char **argv)
         QSettings settings(QString::fromStdString(r + "/settings.ini"), QSettings::IniFormat);
         configuration.settings = &settings;
         configuration.clock = std::make_shared<SystemClock>();
+        SerialQueue writer;
+        configuration.writer = &writer;
         Storage storage(configuration);
         ImageCache cache([&storage] { return storage.imagesFolder(); });
 
@@ -105,13 +110,14 @@ int main(int argc, char **argv)
         services.random = std::make_shared<SystemRandom>();
         services.readPictures = PictureReading::atOnce();
         ListStore store(services);
+        const std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers();
         PictureImport::Services importing;
         importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
         importing.resolve = [&requests](const ImageIntake::Request &request, QObject *,
                                         ImageIntake::ResolveDone) { requests.push_back(request); };
         importing.cutOut = CutoutMaker::preparer(
             [&storage](const QByteArray &data, const QString &extension) { return storage.saveImage(data, extension); },
-            nullptr);
+            nullptr, *workers);
         importing.readPictures = PictureReading::atOnce();
         TimerScheduler timers;
         PictureImport import(store, cache, timers, importing);

@@ -6,6 +6,7 @@
 #include "App/Services.h"
 #include "App/SheetWindow.h"
 #include "Support/Journal.h"
+#include "Support/SerialQueue.h"
 #include "Views/Tutorial/Tutorial.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -108,13 +110,26 @@ int off()
 
 int quitting()
 {
-    Diagnostics::start();
+    SerialQueue watch;
+    Diagnostics::start(watch);
     QTimer::singleShot(0, [] {
         noteMany();
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
     std::_Exit(failures); // no exit handlers: only the drain at quit can save the tail
+}
+
+// The GUI thread held 0.4 s: the watchdog tells it. Its queue then ends with the scenario, the
+// GUI thread no longer answering: the watchdog must end with it, or the process never exits.
+int busy()
+{
+    SerialQueue watch;
+    Diagnostics::start(watch);
+    QTimer::singleShot(50, [] { QThread::msleep(400); });
+    QTimer::singleShot(700, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    return 0;
 }
 
 int exiting()
@@ -132,7 +147,8 @@ void printOrigin(const char *name, const QWindow *window)
 
 int clicks()
 {
-    Diagnostics::start();
+    SerialQueue watch;
+    Diagnostics::start(watch);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QTextStream(stdout) << "ecran " << screen.x() << ' ' << screen.y() << ' ' << screen.width() << ' '
                         << screen.height() << '\n';
@@ -244,6 +260,7 @@ int main(int argc, char **argv)
         {QStringLiteral("quitter"), quitting},  {QStringLiteral("sortie"), exiting},
         {QStringLiteral("clics"), clicks},      {QStringLiteral("vues"), views},
         {QStringLiteral("heure"), slowMessage}, {QStringLiteral("lancement"), launching},
+        {QStringLiteral("occupee"), busy},
     };
     const auto found = argc > 1 ? scenarios.find(QString::fromLocal8Bit(argv[1])) : scenarios.end();
     if (found == scenarios.end())

@@ -7,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "Plates.h"
 #include "Support/Scheduler.h"
+#include "Support/SerialQueue.h"
 #include "Views/Gift/LabelEditor.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Popovers/SettingsPopover.h"
@@ -22,6 +23,7 @@ namespace {
 struct Bench {
     QTemporaryDir folder;
     std::unique_ptr<QSettings> settings;
+    SerialQueue writer;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<ImageCache> images;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
@@ -38,6 +40,7 @@ struct Bench {
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         configuration.settings = settings.get();
         configuration.clock = std::make_shared<SystemClock>();
+        configuration.writer = &writer;
         configuration.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });

@@ -7,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "Plates.h"
 #include "Support/Scheduler.h"
+#include "Support/SerialQueue.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
@@ -28,6 +29,8 @@ QImage toolbar(bool switchesOn)
     QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     configuration.settings = &settings;
     configuration.clock = std::make_shared<SystemClock>();
+    SerialQueue writer;
+    configuration.writer = &writer;
     configuration.journal = [](const QString &) {};
     Storage storage(configuration);
     ImageCache images([&] { return storage.imagesFolder(); });

@@ -6,6 +6,7 @@
 #include "Support/FutureHandOff.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
+#include "Support/WorkerPool.h"
 #include "Views/Popovers/LibraryFormat.h"
 #include "Views/Popovers/LibraryRow.h"
 #include "Views/Items/PopoverParts.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,20 +30,6 @@ QFont systemFont(double px, QFont::Weight weight = QFont::Normal)
     QFont font = FontBook::font(QString(), px);
     font.setWeight(weight);
     return font;
-}
-
-// The library's reads run on a pool of their own: Qt's raster engine hands parts of wide strokes
-// and fills to the global pool and waits for them, so a global pool full of picture reads would
-// stall every repaint.
-QThreadPool &readers()
-{
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
 }
 
 QLabel *label(const QString &text, const QFont &font, QWidget *parent)
@@ -94,8 +80,8 @@ LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images,
 LibraryView::~LibraryView()
 {
     // Reads not begun are dropped; those running read through the storage, which may go next.
-    readers().clear();
-    readers().waitForDone();
+    WorkerPool::readers().clear();
+    WorkerPool::readers().waitForDone();
 }
 
 QWidget *LibraryView::makeHeader()
@@ -157,7 +143,7 @@ void LibraryView::reload()
     m_store.persist(m_store.list());
     const quint64 generation = ++m_generation;
     Storage *storage = &m_storage;
-    FutureHandOff::whenFinished(QtConcurrent::run(&readers(), [storage] { return storage->summaries(); }), this,
+    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::readers(), [storage] { return storage->summaries(); }), this,
                                 [this, generation](std::vector<Storage::Summary> summaries) {
                                     if (generation == m_generation)
                                         showSummaries(std::move(summaries));
@@ -200,7 +186,7 @@ void LibraryView::fetchMiniature(LibraryRow *row)
         return;
     ++m_miniaturesPending;
     const quint64 generation = m_generation;
-    FutureHandOff::whenFinished(QtConcurrent::run(&readers(), m_images.thumbnailReader(*name, pixels)), this,
+    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::readers(), m_images.thumbnailReader(*name, pixels)), this,
                                 [this, row = QPointer<LibraryRow>(row), name = *name, pixels,
                                  generation](const QImage &image) {
                                     m_images.insertThumbnail(name, pixels, image);

@@ -4,6 +4,7 @@
 #include "Drawing/StickerGlyph.h"
 #include "Model/ImageCache.h"
 #include "Support/FutureHandOff.h"
+#include "Support/WorkerPool.h"
 #include "Views/Gift/GiftItem.h"
 #include "Views/Items/SheetContext.h"
 #include "Views/Items/SheetStacking.h"
@@ -68,17 +69,6 @@ void noteFading(const PresenceList<QUuid>::Change &change, const PresenceList<QU
     }
 }
 
-// Painting ahead leaves cores to the GUI thread.
-QThreadPool &lookPool()
-{
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        return made;
-    }();
-    return *pool;
-}
-
 } // namespace
 
 SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
@@ -89,7 +79,7 @@ SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
 SheetPieces::~SheetPieces()
 {
     // Looks being painted ahead end before the fonts they use can go.
-    lookPool().waitForDone();
+    WorkerPool::looks().waitForDone();
     clear();
 }
 
@@ -156,7 +146,7 @@ void SheetPieces::prepare(const WishList &list, double s, const QTransform &laye
     }
     const QColor ink = PaperLook::ink(list.paper).toQColor();
     QFuture<GiftItem::RestingLook> painting =
-        QtConcurrent::mapped(&lookPool(), std::move(jobs), [=](const Job &job) {
+        QtConcurrent::mapped(&WorkerPool::looks(), std::move(jobs), [=](const Job &job) {
             if (job.sticker) {
                 StickerGlyph::outline(*job.sticker, 100);
                 return GiftItem::RestingLook{};
