@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -155,5 +156,7 @@ TEST_F(Demo, RefusedSavesEndItAsAFailure)
     demo.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }, 5000));
     EXPECT_TRUE(demo.failed());
-    EXPECT_TRUE(demo.report().contains("⚠️ 1 enregistrement(s) refusé(s) par le disque")) << read("rapport.txt").toStdString();
+    // The edit above, and the demo's own saves whose answer came back before the report.
+    EXPECT_TRUE(demo.report().contains(QRegularExpression("⚠️ [1-9][0-9]* enregistrement\\(s\\) refusé\\(s\\) par le disque")))
+        << read("rapport.txt").toStdString();
 }

@@ -30,6 +30,7 @@ protected:
         configuration.settings = settings.get();
         configuration.clock = std::make_shared<SystemClock>();
         configuration.journal = [this](const QString &line) { journal.push_back(line); };
+        configuration.writer = &writer;
         storage = std::make_unique<Storage>(configuration);
     }
 
