@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QPrinter>
 #include <QStringList>
+#include <QThread>
 
 // Every fake writes what happens to one shared log, so tests can check the order of events.
 using EventLog = std::shared_ptr<QStringList>;
@@ -130,7 +131,14 @@ struct ExporterFixture : StoreFixture {
         s.render = [this](const WishList &list, double k) -> std::optional<QImage> {
             if (beforeRender)
                 beforeRender();
-            *log << QStringLiteral("render ") + QString::number(k);
+            // From the export thread it is posted to the test's thread, which writes the log meanwhile; it
+            // still lands before the result.
+            const QString line = QStringLiteral("render ") + QString::number(k);
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                *log << line;
+            else
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [log = log, line] { *log << line; }, Qt::QueuedConnection);
             if (renderFails)
                 return std::nullopt;
             return ExportPage::render(list, k, {});
