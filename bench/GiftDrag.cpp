@@ -5,7 +5,7 @@
 #include "Model/Storage.h"
 #include "Views/Gift/GiftItem.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include "BenchLists.h"
 #include "BenchParts.h"
@@ -53,12 +53,12 @@ struct Sheet40 {
         }
         storage->save(list);
         storage->setCurrentID(list.id);
-        ListStore::Services services;
-        services.storage = storage.get();
-        services.scheduler = scheduler;
-        services.images = images.get();
-        BenchParts::fillStore(services);
-        store = std::make_unique<ListStore>(services);
+        ListStore::Parts parts;
+        parts.storage = storage.get();
+        parts.scheduler = scheduler;
+        parts.images = images.get();
+        BenchParts::fillStore(parts);
+        store = std::make_unique<ListStore>(parts);
         context = std::make_unique<SheetContext>(SheetContext{.store = *store,
                                                               .sheet = store->sheet(),
                                                               .images = *images,

@@ -14,8 +14,8 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
-#include "Views/Items/SheetContext.h"
 #include "Views/Motion/FrameClock.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include <QCoreApplication>
@@ -104,14 +104,14 @@ struct Sheet {
         const WishList list = WishList::makeNew();
         storage->save(list);
         storage->setCurrentID(list.id);
-        ListStore::Services services;
-        services.storage = storage.get();
-        services.scheduler = scheduler;
-        services.images = images.get();
-        services.play = [](ListStore::Sound) {};
-        services.journal = [](const QString &) {};
-        BenchParts::fillStore(services);
-        store = std::make_unique<ListStore>(services);
+        ListStore::Parts parts;
+        parts.storage = storage.get();
+        parts.scheduler = scheduler;
+        parts.images = images.get();
+        parts.play = [](ListStore::Sound) {};
+        parts.journal = [](const QString &) {};
+        BenchParts::fillStore(parts);
+        store = std::make_unique<ListStore>(parts);
         preferencesFile =
             std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         preferences = std::make_unique<Preferences>(*preferencesFile);

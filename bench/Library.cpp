@@ -68,12 +68,12 @@ void BM_OpenLibrary200Lists(benchmark::State &state)
     double miniatures = 0, shownMiniatures = 0, stall = 0;
     for (auto _ : state) {
         ImageCache images([&] { return library.storage->imagesFolder(); }); // cold: every miniature read
-        ListStore::Services services;
-        services.storage = library.storage.get();
-        services.images = &images;
-        services.journal = [](const QString &) {};
-        BenchParts::fillStore(services);
-        ListStore store(services);
+        ListStore::Parts parts;
+        parts.storage = library.storage.get();
+        parts.images = &images;
+        parts.journal = [](const QString &) {};
+        BenchParts::fillStore(parts);
+        ListStore store(parts);
         QElapsedTimer clock;
         clock.start();
         LibraryPopover popover(store, *library.storage, images, {});

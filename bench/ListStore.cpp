@@ -41,14 +41,14 @@ struct Bench {
         const WishList list = benchList();
         storage->save(list);
         storage->setCurrentID(list.id);
-        ListStore::Services services;
-        services.storage = storage.get();
-        services.scheduler = scheduler;
-        services.random = std::make_shared<SeededSource>();
-        services.play = [](ListStore::Sound) {};
-        services.journal = [](const QString &) {};
-        BenchParts::fillStore(services);
-        store = std::make_unique<ListStore>(services);
+        ListStore::Parts parts;
+        parts.storage = storage.get();
+        parts.scheduler = scheduler;
+        parts.random = std::make_shared<SeededSource>();
+        parts.play = [](ListStore::Sound) {};
+        parts.journal = [](const QString &) {};
+        BenchParts::fillStore(parts);
+        store = std::make_unique<ListStore>(parts);
         store->setUndoStack(&undo);
     }
 

@@ -7,7 +7,7 @@
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include "BenchLists.h"
@@ -86,14 +86,14 @@ struct Sheet {
             images->insert(item.imageFile, photo(item.imageAspect));
         storage->save(list);
         storage->setCurrentID(list.id);
-        ListStore::Services services;
-        services.storage = storage.get();
-        services.scheduler = scheduler;
-        services.images = images.get();
-        services.play = [](ListStore::Sound) {};
-        services.journal = [](const QString &) {};
-        BenchParts::fillStore(services);
-        store = std::make_unique<ListStore>(services);
+        ListStore::Parts parts;
+        parts.storage = storage.get();
+        parts.scheduler = scheduler;
+        parts.images = images.get();
+        parts.play = [](ListStore::Sound) {};
+        parts.journal = [](const QString &) {};
+        BenchParts::fillStore(parts);
+        store = std::make_unique<ListStore>(parts);
         preferencesFile = std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         preferences = std::make_unique<Preferences>(*preferencesFile);
         preferences->setSnow(true);

@@ -82,14 +82,14 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     storage->save(list);
     storage->setCurrentID(list.id);
     ImageCache images([&storage] { return storage->imagesFolder(); });
-    ListStore::Services services;
-    services.storage = storage.get();
-    services.images = &images;
-    services.scheduler = std::make_shared<ManualScheduler>();
-    services.play = [](ListStore::Sound) {};
-    services.journal = [](const QString &) {};
-    BenchParts::fillStore(services);
-    ListStore store(services);
+    ListStore::Parts parts;
+    parts.storage = storage.get();
+    parts.images = &images;
+    parts.scheduler = std::make_shared<ManualScheduler>();
+    parts.play = [](ListStore::Sound) {};
+    parts.journal = [](const QString &) {};
+    BenchParts::fillStore(parts);
+    ListStore store(parts);
     int n = 0;
     for (auto _ : state) {
         store.setText(ListStore::ListText::title, QStringLiteral("ici ") + QString::number(n));

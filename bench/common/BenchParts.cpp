@@ -21,14 +21,14 @@ void fillStorage(Storage::Configuration &configuration, const QString &settingsP
     configuration.writer = writers.back().get();
 }
 
-void fillStore(ListStore::Services &services)
+void fillStore(ListStore::Parts &parts)
 {
-    if (!services.scheduler)
-        services.scheduler = std::make_shared<TimerScheduler>();
-    if (!services.random)
-        services.random = std::make_shared<SystemRandom>();
-    if (!services.readPictures)
-        services.readPictures = PictureReading::atOnce();
+    if (!parts.scheduler)
+        parts.scheduler = std::make_shared<TimerScheduler>();
+    if (!parts.random)
+        parts.random = std::make_shared<SystemRandom>();
+    if (!parts.readPictures)
+        parts.readPictures = PictureReading::atOnce();
 }
 
 } // namespace BenchParts

@@ -11,6 +11,6 @@ namespace BenchParts {
 // A settings file at settingsPath, kept open for the rest of the run, and the system clock.
 void fillStorage(Storage::Configuration &configuration, const QString &settingsPath);
 // Qt timers, the system random source and reading pictures at once, where none was given.
-void fillStore(ListStore::Services &services);
+void fillStore(ListStore::Parts &parts);
 
 } // namespace BenchParts

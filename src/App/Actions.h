@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Items/SheetActions.h"
+#include "Views/Shared/SheetActions.h"
 
 #include <QObject>
 

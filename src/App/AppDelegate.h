@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Items/WindowRef.h"
+#include "Views/Shared/WindowRef.h"
 
 #include <QObject>
 #include <QPointer>

@@ -21,7 +21,7 @@
 #include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 

@@ -143,38 +143,38 @@ WebFetcher &Services::webFetcher()
     return *m_webFetcher;
 }
 
-ListStore::Services Services::storeServices()
+ListStore::Parts Services::storeParts()
 {
-    ListStore::Services services;
-    services.storage = &storage();
-    services.images = &imageCache();
+    ListStore::Parts parts;
+    parts.storage = &storage();
+    parts.images = &imageCache();
     scheduler();
-    services.scheduler = m_scheduler;
-    services.random = std::make_shared<SystemRandom>();
-    services.readPictures = PictureReading::onWorkers(&workers());
-    return services;
+    parts.scheduler = m_scheduler;
+    parts.random = std::make_shared<SystemRandom>();
+    parts.readPictures = PictureReading::onWorkers(&workers());
+    return parts;
 }
 
-PictureImport::Services Services::importServices()
+PictureImport::Parts Services::importParts()
 {
     if (!m_masker)
         m_masker = std::make_shared<const GrabCutMasker>();
-    PictureImport::Services services;
-    services.fetch = [fetcher = QPointer<WebFetcher>(&webFetcher())](const QUrl &url, QObject *context,
+    PictureImport::Parts parts;
+    parts.fetch = [fetcher = QPointer<WebFetcher>(&webFetcher())](const QUrl &url, QObject *context,
                                                                       PageScraper::FetchDone done) {
         if (fetcher)
             fetcher->fetchImage(url, context, std::move(done));
         else
             done(std::nullopt);
     };
-    services.resolve = ImageIntake::resolver(services.fetch, workers());
-    services.cutOut = CutoutMaker::preparer(
+    parts.resolve = ImageIntake::resolver(parts.fetch, workers());
+    parts.cutOut = CutoutMaker::preparer(
         [into = &storage()](const QByteArray &data, const QString &extension) {
             return into->saveImage(data, extension);
         },
         m_masker, workers());
-    services.readPictures = PictureReading::onWorkers(&workers());
-    return services;
+    parts.readPictures = PictureReading::onWorkers(&workers());
+    return parts;
 }
 
 std::shared_ptr<DesktopServices> Services::desktopServices()
@@ -184,20 +184,20 @@ std::shared_ptr<DesktopServices> Services::desktopServices()
     return m_desktop;
 }
 
-Exporter::Services Services::exportServices(ListStore &store, std::function<QWidget *()> window)
+Exporter::Parts Services::exportParts(ListStore &store, std::function<QWidget *()> window)
 {
-    Exporter::Services services;
-    services.store = &store;
-    services.clipboard = &clipboardWatcher();
-    services.images = &imageCache();
-    services.saveChooser = std::make_shared<DialogSaveChooser>(window);
-    services.printPanel = std::make_shared<DialogPrintPanel>(window);
-    services.shareChooser = std::make_shared<MenuShareChooser>();
-    services.desktop = desktopServices();
-    services.shareFolder = [] { return DropFolder::privateFolder(QStringLiteral("Hollyquill-Partage")); };
-    services.window = std::move(window);
-    services.queue = &exportQueue();
-    return services;
+    Exporter::Parts parts;
+    parts.store = &store;
+    parts.clipboard = &clipboardWatcher();
+    parts.images = &imageCache();
+    parts.saveChooser = std::make_shared<DialogSaveChooser>(window);
+    parts.printPanel = std::make_shared<DialogPrintPanel>(window);
+    parts.shareChooser = std::make_shared<MenuShareChooser>();
+    parts.desktop = desktopServices();
+    parts.shareFolder = [] { return DropFolder::privateFolder(QStringLiteral("Hollyquill-Partage")); };
+    parts.window = std::move(window);
+    parts.queue = &exportQueue();
+    return parts;
 }
 
 std::unique_ptr<UpdateController> Services::updateController(QWidget *window)

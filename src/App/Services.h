@@ -68,15 +68,15 @@ public:
     WebFetcher &webFetcher();
     // What the list store works with: storage, pictures, timers, the system random source and reading
     // pictures on workers.
-    ListStore::Services storeServices();
+    ListStore::Parts storeParts();
     // What the picture import works with: fetching through webFetcher(), resolving with it, GrabCut
     // cut-outs into storage() and reading on workers.
-    PictureImport::Services importServices();
+    PictureImport::Parts importParts();
     // The desktop's mail, reveal and open services; one for the run.
     std::shared_ptr<DesktopServices> desktopServices();
     // What the exporter works with: store, clipboard, pictures, the desktop's services, Qt's save and
     // print dialogs on window's sheet, the share menu and the per-user "Hollyquill-Partage" folder.
-    Exporter::Services exportServices(ListStore &store, std::function<QWidget *()> window);
+    Exporter::Parts exportParts(ListStore &store, std::function<QWidget *()> window);
     // The checker of the compiled-in release feed, telling on window.
     std::unique_ptr<UpdateController> updateController(QWidget *window);
     // The magic wand's watcher on the system clipboard, pausing while the session sleeps.

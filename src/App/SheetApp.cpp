@@ -9,9 +9,9 @@
 #include "Support/Journal.h"
 #include "Support/Langue.h"
 #include "Support/SoundBoard.h"
-#include "Views/Items/SheetContext.h"
 #include "Views/Gift/LabelEditor.h"
 #include "Views/RootView.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
@@ -35,9 +35,9 @@ void play(SheetSound sound)
 } // namespace
 
 SheetApp::SheetApp(Services &services)
-    : m_store(std::make_unique<ListStore>(services.storeServices()))
+    : m_store(std::make_unique<ListStore>(services.storeParts()))
     , m_pictures(std::make_unique<PictureImport>(*m_store, services.imageCache(), services.scheduler(),
-                                                 services.importServices()))
+                                                 services.importParts()))
 {
     m_context = std::make_unique<SheetContext>(SheetContext{
         .store = *m_store,

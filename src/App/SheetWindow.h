@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/AppDelegate.h"
-#include "Views/Items/WindowRef.h"
+#include "Views/Shared/WindowRef.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -20,45 +20,45 @@
 
 namespace {
 
-Exporter::Services withDefaults(Exporter::Services services)
+Exporter::Parts withDefaults(Exporter::Parts parts)
 {
-    Q_ASSERT(services.store && services.clipboard && services.images && services.saveChooser &&
-             services.printPanel && services.shareChooser && services.desktop && services.shareFolder);
-    if (!services.journal)
-        services.journal = [](const QString &message) { Journal::note([&] { return message; }); };
-    return services;
+    Q_ASSERT(parts.store && parts.clipboard && parts.images && parts.saveChooser &&
+             parts.printPanel && parts.shareChooser && parts.desktop && parts.shareFolder);
+    if (!parts.journal)
+        parts.journal = [](const QString &message) { Journal::note([&] { return message; }); };
+    return parts;
 }
 
 } // namespace
 
-Exporter::Exporter(Services services, QObject *parent)
+Exporter::Exporter(Parts parts, QObject *parent)
     : QObject(parent)
-    , services_(withDefaults(std::move(services)))
+    , parts_(withDefaults(std::move(parts)))
 {
-    Q_ASSERT(services_.queue);
+    Q_ASSERT(parts_.queue);
 }
 
 Exporter::~Exporter()
 {
     *quitting_ = true;
-    services_.queue->wait();
+    parts_.queue->wait();
 }
 
 QString Exporter::baseFileName() const
 {
-    return FileNames::baseFileName(services_.store->list().title);
+    return FileNames::baseFileName(parts_.store->list().title);
 }
 
 Exporter::PageRender Exporter::renderer() const
 {
-    const WishList list = services_.store->list();
-    if (services_.render)
-        return [render = services_.render, list](double k) { return render(list, k); };
+    const WishList list = parts_.store->list();
+    if (parts_.render)
+        return [render = parts_.render, list](double k) { return render(list, k); };
     // The pictures are taken from the cache here, on its thread; those it does not hold are read by
     // the worker, which only reads these copies.
     QHash<QString, QImage> pictures;
     QHash<QString, std::function<QImage()>> readers;
-    ImageCache &images = *services_.images;
+    ImageCache &images = *parts_.images;
     for (const WishItem &item : list.items) {
         const QString &name = item.imageFile;
         if (pictures.contains(name) || readers.contains(name) || images.missing().contains(name))
@@ -87,21 +87,21 @@ void Exporter::inBackground(std::function<Delivery()> work, const char *unmade, 
 {
     ++running_;
     const int card = busy == Busy::shown ? 1 : 0;
-    services_.store->changeBusyCount(card);
+    parts_.store->changeBusyCount(card);
     auto failed = [this, unmade](const QString &reason) -> Delivery {
         return [this, unmade, reason] {
             note(QStringLiteral("export : échec (") + reason + QLatin1Char(')'));
-            services_.store->showToast(Langue::texte(QString::fromUtf8(unmade)));
+            parts_.store->showToast(Langue::texte(QString::fromUtf8(unmade)));
         };
     };
-    QFuture<Delivery> future = services_.queue->run(FutureHandOff::catching(
+    QFuture<Delivery> future = parts_.queue->run(FutureHandOff::catching(
         [work = std::move(work), quitting = quitting_]() -> Delivery {
             return *quitting ? Delivery() : work();
         },
         std::move(failed)));
     FutureHandOff::whenFinished(future, this, [this, card](const Delivery &deliver) {
         --running_;
-        services_.store->changeBusyCount(-card);
+        parts_.store->changeBusyCount(-card);
         if (deliver)
             deliver();
         if (running_ == 0)
@@ -111,7 +111,7 @@ void Exporter::inBackground(std::function<Delivery()> work, const char *unmade, 
 
 void Exporter::note(const QString &message) const
 {
-    services_.journal(message);
+    parts_.journal(message);
 }
 
 std::optional<QByteArray> Exporter::pngData(double k)
@@ -134,16 +134,16 @@ bool Exporter::writePDF(const QString &path, QString *error)
 
 std::optional<QString> Exporter::askDestination(const QString &extension)
 {
-    return services_.saveChooser->ask(baseFileName() + QLatin1Char('.') + extension, extension);
+    return parts_.saveChooser->ask(baseFileName() + QLatin1Char('.') + extension, extension);
 }
 
 void Exporter::reveal(const QString &path)
 {
-    services_.desktop->reveal(path, [self = QPointer<Exporter>(this), path] {
+    parts_.desktop->reveal(path, [self = QPointer<Exporter>(this), path] {
         if (!self)
             return;
         self->note(QStringLiteral("export : dossier impossible à ouvrir pour ") + path);
-        self->services_.store->showToast(
+        self->parts_.store->showToast(
             Langue::texte(QStringLiteral("C'est enregistré, mais je n'arrive pas à ouvrir le dossier 😕")));
     });
 }
@@ -153,16 +153,16 @@ Exporter::Delivery Exporter::saveChosen(const QString &path, const std::optional
                                         const char *unmade, const char *saved)
 {
     if (!data)
-        return [this, unmade] { services_.store->showToast(Langue::texte(QString::fromUtf8(unmade))); };
+        return [this, unmade] { parts_.store->showToast(Langue::texte(QString::fromUtf8(unmade))); };
     QString error;
     if (!FileSystem::writeAtomically(path, *data, &error, FileSystem::Origin::chosen)) {
         return [this, error] {
             QString text = Langue::texte(QStringLiteral("Impossible d'enregistrer : %@"));
-            services_.store->showToast(text.replace(QStringLiteral("%@"), error));
+            parts_.store->showToast(text.replace(QStringLiteral("%@"), error));
         };
     }
     return [this, path, saved] {
-        services_.store->showToast(Langue::texte(QString::fromUtf8(saved)));
+        parts_.store->showToast(Langue::texte(QString::fromUtf8(saved)));
         reveal(path);
     };
 }

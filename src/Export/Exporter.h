@@ -39,7 +39,7 @@ public:
 
     // What the exporter works with. Every field is required but render, journal (Journal::note) and
     // window; the application's come from its services.
-    struct Services {
+    struct Parts {
         ListStore *store = nullptr;           // not owned
         ClipboardWatcher *clipboard = nullptr; // not owned
         ImageCache *images = nullptr;          // not owned
@@ -61,7 +61,7 @@ public:
     static constexpr double shareScale = 2.5;
     static constexpr double printMargin = 24; // points, on each side
 
-    explicit Exporter(Services services, QObject *parent = nullptr);
+    explicit Exporter(Parts parts, QObject *parent = nullptr);
     // Waits for the export being made, which finishes its file whole; exports still waiting their turn
     // are dropped.
     ~Exporter() override;
@@ -139,7 +139,7 @@ private:
     std::vector<ShareEntry> extraEntries();
     void note(const QString &message) const;
 
-    Services services_;
+    Parts parts_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<SharePickerDelegate> pickerDelegate_;
     int running_ = 0;

@@ -161,7 +161,7 @@ private:
 
     void ask(const QUuid &id, Ask ask);
     void doAsk(const QUuid &id, quint64 ticket);
-    // ListFilesWriter.cpp: the writer's side.
+    // ListFiles_Writer.cpp: the writer's side.
     Outcome writeList(const QUuid &id, const Ask &ask);
     bool takeIn(Merge &merge, const QByteArray &theirs) const;
     // Records what the file holds now: the entry put in place, else what is there.

@@ -49,11 +49,11 @@ private:
 
 // ---- Creation ------------------------------------------------------------------------------------
 
-ListStore::ListStore(Services services, QObject *parent)
-    : QObject(parent), m_storage(services.storage), m_scheduler(std::move(services.scheduler)),
-      m_random(std::move(services.random)), m_play(std::move(services.play)),
-      m_journal(std::move(services.journal)), m_images(services.images),
-      m_readPictures(std::move(services.readPictures))
+ListStore::ListStore(Parts parts, QObject *parent)
+    : QObject(parent), m_storage(parts.storage), m_scheduler(std::move(parts.scheduler)),
+      m_random(std::move(parts.random)), m_play(std::move(parts.play)),
+      m_journal(std::move(parts.journal)), m_images(parts.images),
+      m_readPictures(std::move(parts.readPictures))
 {
     Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_readPictures);
     m_list = m_storage->loadCurrent();

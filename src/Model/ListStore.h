@@ -29,8 +29,8 @@ class Storage;
 // What the sheet shows for the moment (selection, entrances, crumpling) is in sheet(); pictures come
 // in through PictureImport, which commits its gifts here.
 // One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
-// ListStoreEditing.cpp (editing and placing new pieces), ListStoreLibrary.cpp (switching and managing
-// lists) and ListStoreSync.cpp (reloading from disk).
+// ListStore_Editing.cpp (editing and placing new pieces), ListStore_Library.cpp (switching and managing
+// lists) and ListStore_Sync.cpp (reloading from disk).
 class ListStore final : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +48,7 @@ public:
 
     // What the store works with. storage, images, scheduler, random and readPictures are required (the
     // application's come from its services); play and journal default to the sound board and the journal.
-    struct Services {
+    struct Parts {
         Storage *storage = nullptr;                   // not owned
         std::shared_ptr<Scheduler> scheduler;         // timers of the store's thread
         std::shared_ptr<RandomSource> random;         // where new pieces' looks are drawn from
@@ -69,7 +69,7 @@ public:
     static constexpr Scheduler::Duration saveTroubleRepeat{60000};
 
     // Opens the list storage gives (Storage::loadCurrent()); saves nothing by itself.
-    explicit ListStore(Services services, QObject *parent = nullptr);
+    explicit ListStore(Parts parts, QObject *parent = nullptr);
     ~ListStore() override;
     ListStore(const ListStore &) = delete;
     ListStore &operator=(const ListStore &) = delete;

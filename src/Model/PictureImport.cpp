@@ -31,12 +31,12 @@ std::optional<QString> titleFromFile(const QUrl &file)
 
 } // namespace
 
-PictureImport::PictureImport(ListStore &store, ImageCache &images, Scheduler &scheduler, Services services,
+PictureImport::PictureImport(ListStore &store, ImageCache &images, Scheduler &scheduler, Parts parts,
                              QObject *parent)
     : QObject(parent), m_store(&store), m_images(images), m_scheduler(scheduler),
-      m_journal(std::move(services.journal)), m_fetch(std::move(services.fetch)),
-      m_resolve(std::move(services.resolve)), m_cutOut(std::move(services.cutOut)),
-      m_readPictures(std::move(services.readPictures))
+      m_journal(std::move(parts.journal)), m_fetch(std::move(parts.fetch)),
+      m_resolve(std::move(parts.resolve)), m_cutOut(std::move(parts.cutOut)),
+      m_readPictures(std::move(parts.readPictures))
 {
     Q_ASSERT(m_fetch && m_resolve && m_cutOut && m_readPictures);
 }

@@ -28,7 +28,7 @@ public:
 
     // What the import works with. fetch, resolve, cutOut and readPictures are required (the
     // application's come from its services); journal defaults to the journal.
-    struct Services {
+    struct Parts {
         std::function<void(const QString &)> journal; // Journal::note
         ImageIntake::Fetch fetch;     // web addresses and Firefox's promises
         ImageIntake::Resolve resolve; // ImageIntake::resolver with fetch
@@ -42,7 +42,7 @@ public:
     static constexpr double importOffset = 28;
 
     // Not owned; all outlive the import. Cut-outs are cached in images.
-    PictureImport(ListStore &store, ImageCache &images, Scheduler &scheduler, Services services,
+    PictureImport(ListStore &store, ImageCache &images, Scheduler &scheduler, Parts parts,
                   QObject *parent = nullptr);
 
     // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing

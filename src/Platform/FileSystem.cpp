@@ -1,4 +1,4 @@
-// FileSystem: places, queries, listings and reads. Writes, copies and removals are in FileSystemWrites.cpp.
+// FileSystem: places, queries, listings and reads. Writes, copies and removals are in FileSystem_Writes.cpp.
 #include "Platform/FileSystem.h"
 #include "Platform/FileSystemInternals.h"
 

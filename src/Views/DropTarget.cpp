@@ -4,7 +4,7 @@
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Support/Journal.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include <QDragEnterEvent>

@@ -7,9 +7,9 @@
 #include "Views/Motion/Transaction.h"
 #include "Views/Sheet/CornerFold.h"
 #include "Views/Sheet/HeaderItem.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
-#include "Views/Items/SheetStacking.h"
+#include "Views/Shared/SheetStacking.h"
 #include "Views/Sheet/WindowDragSurface.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 

@@ -9,7 +9,7 @@
 #include "App/StatusItem.h"
 #include "RectPrinter.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include <QAction>

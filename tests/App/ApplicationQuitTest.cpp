@@ -3,7 +3,7 @@
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
 #include "Views/Gift/LabelEditor.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include "TestSupport.h"
 

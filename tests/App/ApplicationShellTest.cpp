@@ -6,7 +6,7 @@
 #include "App/MenuBuilder.h"
 #include "Views/Gift/LabelEditor.h"
 #include "Views/RootView.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "../Model/ModelSamples.h"
 
 #include <QApplication>

@@ -68,9 +68,9 @@ struct Shell : StoreFixture {
     std::optional<QRect> statusItem;
     std::vector<std::optional<QRect>> shares;
 
-    void addImportServices(PictureImport::Services &services) override
+    void addImportParts(PictureImport::Parts &parts) override
     {
-        services.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {
+        parts.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {
             cutWidths.push_back(picture.width());
         };
     }

@@ -17,9 +17,9 @@ struct Demo : StoreFixture {
     int quits = 0;
     bool finished = false;
 
-    void addImportServices(PictureImport::Services &services) override
+    void addImportParts(PictureImport::Parts &parts) override
     {
-        services.cutOut = [](const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {};
+        parts.cutOut = [](const QImage &, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {};
     }
     DemoMode::Hooks hooks()
     {

@@ -117,11 +117,11 @@ TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
     EXPECT_TRUE(inScratchMode);
     EXPECT_EQ(&services.webFetcher(), &services.webFetcher());
 
-    const ListStore::Services store = services.storeServices();
+    const ListStore::Parts store = services.storeParts();
     EXPECT_EQ(store.storage, &services.storage());
     EXPECT_EQ(store.images, &services.imageCache());
     EXPECT_TRUE(store.readPictures);
-    const PictureImport::Services importing = services.importServices();
+    const PictureImport::Parts importing = services.importParts();
     EXPECT_TRUE(importing.resolve && importing.cutOut);
     EXPECT_TRUE(importing.readPictures);
 
@@ -192,8 +192,8 @@ TEST(Services, PictureReadingLeavesQtsPaintingPoolFree)
 {
     Services services;
     const std::pair<const char *, PictureReading::Read> reads[] = {
-        {"store", services.storeServices().readPictures},
-        {"import", services.importServices().readPictures},
+        {"store", services.storeParts().readPictures},
+        {"import", services.importParts().readPictures},
     };
     for (const auto &[name, read] : reads) {
         QSemaphore held;

@@ -5,7 +5,7 @@
 #include "Export/ShareChooser.h"
 #include "Views/Popovers/SettingsPopover.h"
 #include "Views/RootView.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
 

@@ -113,7 +113,7 @@ struct ExporterFixture : StoreFixture {
                              if (toast)
                                  *log << QStringLiteral("toast ") + toast->text;
                          });
-        exporter = std::make_unique<Exporter>(services());
+        exporter = std::make_unique<Exporter>(parts());
     }
 
     void TearDown() override
@@ -122,9 +122,9 @@ struct ExporterFixture : StoreFixture {
         StoreFixture::TearDown();
     }
 
-    Exporter::Services services()
+    Exporter::Parts parts()
     {
-        Exporter::Services s;
+        Exporter::Parts s;
         s.store = store.get();
         s.clipboard = &watcher;
         s.images = &images;

@@ -186,7 +186,7 @@ TEST_F(ExporterFixture, AThrownExportEndsAsAFailedOne)
 template <typename Asked>
 QColor giftOnTheDefaultPage(ExporterFixture &f, const WishItem &gift, Asked asked)
 {
-    Exporter::Services s = f.services();
+    Exporter::Parts s = f.parts();
     s.render = {};
     f.exporter = std::make_unique<Exporter>(s);
     const QString png = f.outPath(QStringLiteral("liste.png"));

@@ -70,7 +70,7 @@ TEST_F(ExporterFixture, BothSaveDialogsStartInTheLastExportsFolderAtFirstInPictu
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
-    Exporter::Services withDialogs = services();
+    Exporter::Parts withDialogs = parts();
     withDialogs.saveChooser = std::make_shared<DialogSaveChooser>(); // Qt's own dialog, as the application has it
     Exporter dialogs(withDialogs);
     Seen seen;

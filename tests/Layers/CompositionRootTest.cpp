@@ -37,8 +37,8 @@ const std::vector<RealPart> &realParts()
         {QStringLiteral("SoundOutput::audioDevice"), {QStringLiteral("Platform/SoundOutput")}, true},
         {QStringLiteral("CloudFolder::root"), {QStringLiteral("Platform/CloudFolder")}, true},
         // The picture import's real intake, cut-out and readers.
-        {QStringLiteral("ImageIntake::resolver"), {QStringLiteral("Import/ImageIntakeResolve")}, true},
-        {QStringLiteral("ImageIntake::resolve"), {QStringLiteral("Import/ImageIntakeResolve")}, true},
+        {QStringLiteral("ImageIntake::resolver"), {QStringLiteral("Import/ImageIntake_Resolve")}, true},
+        {QStringLiteral("ImageIntake::resolve"), {QStringLiteral("Import/ImageIntake_Resolve")}, true},
         {QStringLiteral("CutoutMaker::preparer"), {QStringLiteral("Import/CutoutMaker")}, true},
         {QStringLiteral("CutoutMaker::prepare"), {QStringLiteral("Import/CutoutMaker")}, true},
         {QStringLiteral("PictureReading::onWorkers"), {QStringLiteral("Model/PictureReading")}, true},

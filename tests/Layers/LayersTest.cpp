@@ -119,7 +119,7 @@ Report check(const QString &root)
 const QMap<QString, int> &rooms()
 {
     static const QMap<QString, int> rank{
-        {QStringLiteral("Motion"), 0},   {QStringLiteral("Items"), 1},    {QStringLiteral("Gift"), 2},
+        {QStringLiteral("Motion"), 0},   {QStringLiteral("Shared"), 1},    {QStringLiteral("Gift"), 2},
         {QStringLiteral("Sticker"), 2},  {QStringLiteral("Popovers"), 2}, {QStringLiteral("Tutorial"), 2},
         {QStringLiteral("Sheet"), 3},    {QStringLiteral("Toolbar"), 3},  {QString(), 4},
     };
@@ -269,12 +269,12 @@ TEST(RoomTable, RunsOneWay)
         bool allowed;
     };
     const Case cases[] = {
-        {"Items", "Motion", true},   {"Motion", "Items", false},   {"Gift", "Items", true},
-        {"Items", "Gift", false},    {"Gift", "Popovers", false},  {"Popovers", "Gift", false},
+        {"Shared", "Motion", true},   {"Motion", "Shared", false},   {"Gift", "Shared", true},
+        {"Shared", "Gift", false},    {"Gift", "Popovers", false},  {"Popovers", "Gift", false},
         {"Sticker", "Gift", false},  {"Sheet", "Gift", true},      {"Sheet", "Sticker", true},
         {"Gift", "Sheet", false},    {"Sticker", "Sheet", false},  {"Sheet", "Toolbar", false},
         {"Toolbar", "Popovers", true}, {"", "Sheet", true},        {"Sheet", "", false},
-        {"Items", "", false},        {"Sheet", "Sheet", true},
+        {"Shared", "", false},        {"Sheet", "Sheet", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(roomMayInclude(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.allowed)
@@ -297,7 +297,7 @@ TEST(RoomCheck, SourcesFollowTheRoomsAndABackIncludeFails)
     EXPECT_TRUE(roomFaults(copy.path()).isEmpty()) << lines(roomFaults(copy.path()));
 
     // The items' shared context reaching back up into the sheet.
-    const QString context = copy.filePath(QStringLiteral("Views/Items/SheetContext.h"));
+    const QString context = copy.filePath(QStringLiteral("Views/Shared/SheetContext.h"));
     ASSERT_TRUE(QFileInfo(context).isFile());
     QFile file(context);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -308,14 +308,14 @@ TEST(RoomCheck, SourcesFollowTheRoomsAndABackIncludeFails)
     file.close();
     write(copy.filePath(QStringLiteral("Views/Gift/Back.cpp")), "#include \"Views/Sticker/StickerItem.h\"\n"
                                                                "#include \"Views/RootView.h\"\n"
-                                                               "#include \"Views/Items/SheetContext.h\"\n");
+                                                               "#include \"Views/Shared/SheetContext.h\"\n");
     write(copy.filePath(QStringLiteral("Views/Attic/Loose.h")), "\n");
     const QStringList faults = roomFaults(copy.path());
     EXPECT_EQ(faults, (QStringList{
                           QStringLiteral("Views/Attic/Loose.h: not in a room of Views"),
                           QStringLiteral("Views/Gift/Back.cpp:1: Gift includes Sticker"),
                           QStringLiteral("Views/Gift/Back.cpp:2: Gift includes Views"),
-                          QStringLiteral("Views/Items/SheetContext.h:%1: Items includes Sheet").arg(backLine),
+                          QStringLiteral("Views/Shared/SheetContext.h:%1: Shared includes Sheet").arg(backLine),
                       }))
         << lines(faults);
 }

@@ -224,15 +224,15 @@ TEST_F(StoreCommits, AutosaveOnRealTimers)
     WishList original = sampleList();
     storage->save(original);
     storage->setCurrentID(original.id);
-    ListStore::Services services;
-    services.storage = storage.get();
-    services.play = [](ListStore::Sound) {};
-    services.journal = [](const QString &) {};
-    services.images = &images;
-    services.scheduler = std::make_shared<TimerScheduler>();
-    services.random = std::make_shared<SystemRandom>();
-    services.readPictures = PictureReading::atOnce();
-    ListStore real(services);
+    ListStore::Parts parts;
+    parts.storage = storage.get();
+    parts.play = [](ListStore::Sound) {};
+    parts.journal = [](const QString &) {};
+    parts.images = &images;
+    parts.scheduler = std::make_shared<TimerScheduler>();
+    parts.random = std::make_shared<SystemRandom>();
+    parts.readPictures = PictureReading::atOnce();
+    ListStore real(parts);
 
     QElapsedTimer clock;
     clock.start();

@@ -126,10 +126,10 @@ struct StoreFixture : ::testing::Test {
 
     // Reading at once, and the application's resolving and cutting out, where a group of tests gave none;
     // a fetch that finds nothing.
-    void withPictureTools(ListStore::Services &services, PictureImport::Services &importing)
+    void withPictureTools(ListStore::Parts &parts, PictureImport::Parts &importing)
     {
-        if (!services.readPictures)
-            services.readPictures = PictureReading::atOnce();
+        if (!parts.readPictures)
+            parts.readPictures = PictureReading::atOnce();
         if (!importing.readPictures)
             importing.readPictures = PictureReading::atOnce();
         if (!importing.fetch)
@@ -145,25 +145,25 @@ struct StoreFixture : ::testing::Test {
     }
 
     // Further services a group of tests fills in.
-    virtual void addServices(ListStore::Services &) {}
-    virtual void addImportServices(PictureImport::Services &) {}
+    virtual void addParts(ListStore::Parts &) {}
+    virtual void addImportParts(PictureImport::Parts &) {}
 
     void makeStore(bool withUndo = true)
     {
-        ListStore::Services services;
-        services.storage = storage.get();
-        services.scheduler = scheduler;
-        services.random = random;
-        services.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
-        services.journal = [this](const QString &line) { journal.push_back(line); };
-        services.images = &images;
-        addServices(services);
-        PictureImport::Services importing;
+        ListStore::Parts parts;
+        parts.storage = storage.get();
+        parts.scheduler = scheduler;
+        parts.random = random;
+        parts.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
+        parts.journal = [this](const QString &line) { journal.push_back(line); };
+        parts.images = &images;
+        addParts(parts);
+        PictureImport::Parts importing;
         importing.journal = [this](const QString &line) { journal.push_back(line); };
-        addImportServices(importing);
-        withPictureTools(services, importing);
-        store = std::make_unique<ListStore>(services);
-        pictures = std::make_unique<PictureImport>(*store, *services.images, *scheduler, importing);
+        addImportParts(importing);
+        withPictureTools(parts, importing);
+        store = std::make_unique<ListStore>(parts);
+        pictures = std::make_unique<PictureImport>(*store, *parts.images, *scheduler, importing);
         if (withUndo)
             store->setUndoStack(&undo);
         QObject::connect(store.get(), &ListStore::listChanged,

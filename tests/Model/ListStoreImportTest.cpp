@@ -38,15 +38,15 @@ struct StoreImport : StoreFixture {
     ImageCache cache{[this] { return storage->imagesFolder(); }};
     bool realCutOut = false;
 
-    void addServices(ListStore::Services &services) override { services.images = &cache; }
+    void addParts(ListStore::Parts &parts) override { parts.images = &cache; }
 
-    void addImportServices(PictureImport::Services &services) override
+    void addImportParts(PictureImport::Parts &parts) override
     {
-        services.resolve = [this](const Request &request, QObject *, ImageIntake::ResolveDone done) {
+        parts.resolve = [this](const Request &request, QObject *, ImageIntake::ResolveDone done) {
             resolving.push_back({request, std::move(done)});
         };
         if (!realCutOut) {
-            services.cutOut = [this](const QImage &picture, QObject *,
+            parts.cutOut = [this](const QImage &picture, QObject *,
                                      std::function<void(const CutoutMaker::Outcome &)> done) {
                 cuts.push_back({picture, scheduler->now(), std::move(done)});
             };

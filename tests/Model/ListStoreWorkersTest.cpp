@@ -27,19 +27,19 @@ struct StoreWorkers : StoreFixture {
     std::vector<QString> events; // "busy N", "list", "selection", "fresh", "toast", "sound"
     QTemporaryDir files;
 
-    void addServices(ListStore::Services &services) override
+    void addParts(ListStore::Parts &parts) override
     {
-        services.readPictures = readOnPool();
-        services.play = [this](ListStore::Sound sound) {
+        parts.readPictures = readOnPool();
+        parts.play = [this](ListStore::Sound sound) {
             sounds.push_back(sound);
             events.push_back(QStringLiteral("sound"));
         };
     }
 
-    void addImportServices(PictureImport::Services &services) override
+    void addImportParts(PictureImport::Parts &parts) override
     {
-        services.readPictures = readOnPool();
-        services.cutOut = [this](const QImage &picture, QObject *,
+        parts.readPictures = readOnPool();
+        parts.cutOut = [this](const QImage &picture, QObject *,
                                  std::function<void(const CutoutMaker::Outcome &)> done) {
             cuts.push_back({picture, std::move(done)});
         };

@@ -22,15 +22,15 @@ struct Copy {
         configuration.changeDelayMs = 20;
         storage = std::make_unique<Storage>(std::move(configuration));
         images = std::make_unique<ImageCache>([s = storage.get()] { return s->imagesFolder(); });
-        ListStore::Services services;
-        services.storage = storage.get();
-        services.scheduler = scheduler;
-        services.random = std::make_shared<SystemRandom>();
-        services.play = [](ListStore::Sound) {};
-        services.journal = [this](const QString &line) { journal.append(line); };
-        services.images = images.get();
-        services.readPictures = PictureReading::atOnce();
-        store = std::make_unique<ListStore>(std::move(services));
+        ListStore::Parts parts;
+        parts.storage = storage.get();
+        parts.scheduler = scheduler;
+        parts.random = std::make_shared<SystemRandom>();
+        parts.play = [](ListStore::Sound) {};
+        parts.journal = [this](const QString &line) { journal.append(line); };
+        parts.images = images.get();
+        parts.readPictures = PictureReading::atOnce();
+        store = std::make_unique<ListStore>(std::move(parts));
         // As the application does at start-up.
         storage->setOnChange([s = store.get()] { s->syncFromDisk(); });
     }

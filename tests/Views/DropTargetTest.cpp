@@ -5,7 +5,7 @@
 #include "Support/Journal.h"
 #include "Views/DropTarget.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/BubbleStack.h"
 #include "Views/Sheet/SheetScene.h"
 #include "Views/Sheet/StatusBubbleItem.h"
@@ -82,9 +82,9 @@ struct DropTargetTest : StoreFixture {
     std::unique_ptr<QGraphicsView> view;
     std::unique_ptr<DropTarget> target;
 
-    void addImportServices(PictureImport::Services &services) override
+    void addImportParts(PictureImport::Parts &parts) override
     {
-        services.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)> done) {
+        parts.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)> done) {
             cuts.push_back({picture, std::move(done)});
         };
     }

@@ -4,10 +4,10 @@
 #include "Views/Gift/GiftItem.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/RootView.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
+#include "Views/Shared/WindowRef.h"
 #include "Views/Sheet/SheetScene.h"
 #include "Views/Sticker/StickerItem.h"
-#include "Views/Items/WindowRef.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 #include "../Model/ListStoreFixture.h"
 #include "Model/Preferences.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QSettings>
 #include <QTest>

@@ -5,9 +5,9 @@
 #include "../Model/ListStoreFixture.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/RootView.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
+#include "Views/Shared/WindowRef.h"
 #include "Views/Sheet/SheetScene.h"
-#include "Views/Items/WindowRef.h"
 
 #include <QGuiApplication>
 #include <QScreen>

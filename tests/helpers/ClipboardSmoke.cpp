@@ -103,15 +103,15 @@ int main(int argc, char **argv)
         ImageCache cache([&storage] { return storage.imagesFolder(); });
 
         std::vector<ImageIntake::Request> requests;
-        ListStore::Services services;
-        services.storage = &storage;
-        services.images = &cache;
-        services.scheduler = std::make_shared<TimerScheduler>();
-        services.random = std::make_shared<SystemRandom>();
-        services.readPictures = PictureReading::atOnce();
-        ListStore store(services);
+        ListStore::Parts parts;
+        parts.storage = &storage;
+        parts.images = &cache;
+        parts.scheduler = std::make_shared<TimerScheduler>();
+        parts.random = std::make_shared<SystemRandom>();
+        parts.readPictures = PictureReading::atOnce();
+        ListStore store(parts);
         const std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers();
-        PictureImport::Services importing;
+        PictureImport::Parts importing;
         importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
         importing.resolve = [&requests](const ImageIntake::Request &request, QObject *,
                                         ImageIntake::ResolveDone) { requests.push_back(request); };

@@ -11,7 +11,7 @@
 #include "Views/Gift/LabelEditor.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Popovers/SettingsPopover.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QLineEdit>
 #include <QSettings>
@@ -56,15 +56,15 @@ struct Bench {
         list.items = {gift};
         storage->save(list);
         storage->setCurrentID(list.id);
-        ListStore::Services services;
-        services.storage = storage.get();
-        services.images = images.get();
-        services.scheduler = scheduler;
-        services.play = [](ListStore::Sound) {};
-        services.journal = [](const QString &) {};
-        services.random = std::make_shared<SystemRandom>();
-        services.readPictures = PictureReading::atOnce();
-        store = std::make_unique<ListStore>(services);
+        ListStore::Parts parts;
+        parts.storage = storage.get();
+        parts.images = images.get();
+        parts.scheduler = scheduler;
+        parts.play = [](ListStore::Sound) {};
+        parts.journal = [](const QString &) {};
+        parts.random = std::make_shared<SystemRandom>();
+        parts.readPictures = PictureReading::atOnce();
+        store = std::make_unique<ListStore>(parts);
         preferences = std::make_unique<Preferences>(*settings);
         context = std::make_unique<SheetContext>(SheetContext{.store = *store,
                                                               .sheet = store->sheet(),

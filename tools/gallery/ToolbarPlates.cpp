@@ -9,7 +9,7 @@
 #include "Support/Scheduler.h"
 #include "Support/SerialQueue.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
 
@@ -35,14 +35,14 @@ QImage toolbar(bool switchesOn)
     Storage storage(configuration);
     ImageCache images([&] { return storage.imagesFolder(); });
     auto scheduler = std::make_shared<ManualScheduler>();
-    ListStore::Services services;
-    services.storage = &storage;
-    services.scheduler = scheduler;
-    services.random = std::make_shared<SystemRandom>();
-    services.readPictures = PictureReading::atOnce();
-    services.images = &images;
-    services.journal = [](const QString &) {};
-    ListStore store(services);
+    ListStore::Parts parts;
+    parts.storage = &storage;
+    parts.scheduler = scheduler;
+    parts.random = std::make_shared<SystemRandom>();
+    parts.readPictures = PictureReading::atOnce();
+    parts.images = &images;
+    parts.journal = [](const QString &) {};
+    ListStore store(parts);
     Preferences prefs(settings);
     prefs.setMagicClipboard(switchesOn);
     prefs.setPinned(switchesOn);

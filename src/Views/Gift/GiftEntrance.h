@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Support/Scheduler.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/SheetState.h"
-#include "Views/Items/CrumpleEffect.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/CrumpleEffect.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QPointer>
 
@@ -241,7 +241,7 @@ void GiftItem::setCrumpling(bool crumpling, const AnimationSpec &animation)
 
 bool GiftItem::takesHits() const
 {
-    return !m_left && GiftGestures::takesHits(m_arrived, m_cutting, m_taped, m_fresh, m_crumpling);
+    return !m_left && GiftRules::takesHits(m_arrived, m_cutting, m_taped, m_fresh, m_crumpling);
 }
 
 void GiftItem::updateHits()

@@ -5,8 +5,8 @@
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 #include "Views/Gift/GiftEntrance.h"
-#include "Views/Gift/GiftGestures.h"
 #include "Views/Gift/GiftMenu.h"
+#include "Views/Gift/GiftRules.h"
 #include "Views/Motion/AnimatedValue.h"
 #include "Views/Motion/Animator.h"
 
@@ -50,18 +50,18 @@ public:
     void leave();
 
     // Where it stands in its life on the sheet.
-    bool isSettled() const { return GiftGestures::settled(m_arrived, m_cutting, m_taped); }
+    bool isSettled() const { return GiftRules::settled(m_arrived, m_cutting, m_taped); }
     bool takesHits() const;
     bool isDragging() const { return m_isDragging; }
     // The live scale and rotation shown now, on top of the stored values.
-    GiftGestures::Live live() const { return m_live; }
+    GiftRules::Live live() const { return m_live; }
     // Where the caption and the knob are drawn now, in the item's coordinates; null while not drawn.
     QRectF captionRect() const;
     QRectF knobRect() const;
 
     // A pinch from the view's router: live values while it goes on, one commit at its end.
     bool isPinchable() const { return takesHits() && isSettled(); }
-    void pinchChanged(const GiftGestures::Live &live);
+    void pinchChanged(const GiftRules::Live &live);
     void pinchEnded(std::optional<double> magnification, std::optional<double> degrees);
 
     // The context menu's model and what its entries do.
@@ -155,7 +155,7 @@ private:
     void endKnob();
     // Ends a pinch or a knob drag: the live values fold into what is shown, one commit along spring.
     void settleLive(const AnimationSpec &spring);
-    void commitFit(const GiftGestures::Fit &fit, const QString &actionName);
+    void commitFit(const GiftRules::Fit &fit, const QString &actionName);
     void cycleTape();
     void openEditor();
     void openLink();
@@ -194,8 +194,8 @@ private:
     bool m_isDragging = false;
     bool m_hovering = false;
     QPointF m_drag; // sheet points
-    GiftGestures::Live m_live;
-    std::optional<GiftGestures::KnobStart> m_knob;
+    GiftRules::Live m_live;
+    std::optional<GiftRules::KnobStart> m_knob;
     Press m_press = Press::none;
     QPointF m_pressPage; // view points on the page
     double m_restingZ = 0;

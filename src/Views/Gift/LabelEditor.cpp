@@ -4,8 +4,8 @@
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
-#include "Views/Items/PopoverParts.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/PopoverParts.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Model/WishList.h"
-#include "Views/Items/Popover.h"
+#include "Views/Shared/Popover.h"
 
 #include <QPointer>
 #include <QUrl>

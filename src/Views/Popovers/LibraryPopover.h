@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Items/Popover.h"
+#include "Views/Shared/Popover.h"
 
 #include <functional>
 

@@ -9,7 +9,7 @@
 #include "Support/WorkerPool.h"
 #include "Views/Popovers/LibraryFormat.h"
 #include "Views/Popovers/LibraryRow.h"
-#include "Views/Items/PopoverParts.h"
+#include "Views/Shared/PopoverParts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "Views/Popovers/PaperTile.h"
 
 #include "Drawing/PaperSwatch.h"
-#include "Views/Items/PopoverParts.h"
+#include "Views/Shared/PopoverParts.h"
 
 #include <QPainter>
 

@@ -3,10 +3,10 @@
 #include "Model/ListCoding.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
-#include "Views/Items/PopoverParts.h"
-#include "Views/Items/SheetContext.h"
 #include "Views/Popovers/GrowingTextEdit.h"
 #include "Views/Popovers/PaperTile.h"
+#include "Views/Shared/PopoverParts.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QCheckBox>
 #include <QFrame>

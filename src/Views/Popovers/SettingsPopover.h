@@ -2,7 +2,7 @@
 
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
-#include "Views/Items/Popover.h"
+#include "Views/Shared/Popover.h"
 
 #include <QHash>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Views/Sheet/BubbleStack.h"
 
 #include "Support/Langue.h"
-#include "Views/Items/ItemTraits.h"
+#include "Views/Shared/ItemTraits.h"
 #include "Views/Sheet/StatusBubbleItem.h"
 
 #include <algorithm>

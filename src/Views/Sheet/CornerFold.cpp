@@ -4,9 +4,9 @@
 #include "Drawing/PaperLook.h"
 #include "Model/Sheet.h"
 #include "Support/Langue.h"
-#include "Views/Items/ItemTraits.h"
+#include "Views/Shared/ItemTraits.h"
+#include "Views/Shared/WindowRef.h"
 #include "Views/Sheet/WindowGeometry.h"
-#include "Views/Items/WindowRef.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>

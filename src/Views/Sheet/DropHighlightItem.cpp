@@ -1,7 +1,7 @@
 #include "Views/Sheet/DropHighlightItem.h"
 
 #include "Drawing/DropHighlight.h"
-#include "Views/Items/ItemTraits.h"
+#include "Views/Shared/ItemTraits.h"
 
 #include <QPaintDevice>
 #include <QPainter>

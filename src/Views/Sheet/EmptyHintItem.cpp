@@ -1,6 +1,6 @@
 #include "Views/Sheet/EmptyHintItem.h"
 
-#include "Views/Items/ItemTraits.h"
+#include "Views/Shared/ItemTraits.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "Views/Sheet/HeaderItem.h"
 
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/ItemTraits.h"
+#include "Views/Shared/ItemTraits.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include "Drawing/Layer.h"
 #include "Drawing/PainterBands.h"
 #include "Drawing/PaperPainter.h"
-#include "Views/Items/ItemTraits.h"
+#include "Views/Shared/ItemTraits.h"
 
 #include <QPainter>
 #include <QPaintDevice>

@@ -80,7 +80,7 @@ void PinchRouter::begin(QPointF viewportPos)
 
 void PinchRouter::changed()
 {
-    const GiftGestures::Live live = m_pinch.live();
+    const GiftRules::Live live = m_pinch.live();
     if (auto *gift = qobject_cast<GiftItem *>(m_target))
         gift->pinchChanged(live);
     else if (auto *sticker = qobject_cast<StickerItem *>(m_target))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Gift/GiftGestures.h"
+#include "Views/Gift/GiftRules.h"
 
 #include <QGraphicsObject>
 #include <QObject>
@@ -11,7 +11,7 @@ class QGraphicsView;
 // Takes the touchpad's pinch and rotate (native gestures) and the touchscreen's pinch off a
 // graphics view's viewport, which does not hand them to items: the top-most gift or sticker that
 // takes a pinch under the gesture's start gets the live values, then one commit at its end. Each
-// part counts only once past its own minimum (GiftGestures::PinchAccumulator).
+// part counts only once past its own minimum (GiftRules::PinchAccumulator).
 class PinchRouter final : public QObject {
     Q_OBJECT
 public:
@@ -30,5 +30,5 @@ private:
 
     QPointer<QGraphicsView> m_view;
     QPointer<QGraphicsObject> m_target; // a GiftItem or a StickerItem
-    GiftGestures::PinchAccumulator m_pinch;
+    GiftRules::PinchAccumulator m_pinch;
 };

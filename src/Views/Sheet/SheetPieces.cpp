@@ -6,8 +6,8 @@
 #include "Support/FutureHandOff.h"
 #include "Support/WorkerPool.h"
 #include "Views/Gift/GiftItem.h"
-#include "Views/Items/SheetContext.h"
-#include "Views/Items/SheetStacking.h"
+#include "Views/Shared/SheetContext.h"
+#include "Views/Shared/SheetStacking.h"
 #include "Views/Sticker/StickerItem.h"
 
 #include <QSet>

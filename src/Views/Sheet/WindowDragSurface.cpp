@@ -1,7 +1,7 @@
 #include "Views/Sheet/WindowDragSurface.h"
 
-#include "Views/Items/ItemTraits.h"
-#include "Views/Items/WindowRef.h"
+#include "Views/Shared/ItemTraits.h"
+#include "Views/Shared/WindowRef.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>

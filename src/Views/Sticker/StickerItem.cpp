@@ -5,8 +5,8 @@
 #include "Model/SheetState.h"
 #include "Support/Theme.h"
 #include "Views/Motion/Transaction.h"
-#include "Views/Items/CrumpleEffect.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/CrumpleEffect.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QPainter>
 

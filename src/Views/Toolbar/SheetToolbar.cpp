@@ -1,7 +1,7 @@
 #include "Views/Toolbar/SheetToolbar.h"
 
 #include "Support/Langue.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Toolbar/ToolItem.h"
 
 #include <QAction>

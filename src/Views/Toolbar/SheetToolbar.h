@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Model/WishList.h"
-#include "Views/Items/SheetActions.h"
+#include "Views/Shared/SheetActions.h"
 
 #include <QGraphicsObject>
 

@@ -4,7 +4,7 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Theme.h"
 #include "Views/Motion/Transaction.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>

@@ -1,8 +1,8 @@
 #include "Views/Toolbar/ToolbarPopups.h"
 
 #include "Views/Popovers/LibraryPopover.h"
-#include "Views/Items/Popover.h"
 #include "Views/Popovers/SettingsPopover.h"
+#include "Views/Shared/Popover.h"
 #include "Views/Sticker/StickerPalette.h"
 
 #include <QVBoxLayout>

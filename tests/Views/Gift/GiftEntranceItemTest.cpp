@@ -12,10 +12,10 @@ namespace {
 struct FreshGift : SheetBoard {
     QTemporaryDir files;
 
-    void addImportServices(PictureImport::Services &services) override
+    void addImportParts(PictureImport::Parts &parts) override
     {
         // The cut-out at once: a square picture cut along its whole frame.
-        services.cutOut = [](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)> done) {
+        parts.cutOut = [](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)> done) {
             CutoutMaker::Prepared prepared;
             prepared.fileName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
             prepared.image = picture;

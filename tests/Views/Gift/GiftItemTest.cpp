@@ -2,7 +2,7 @@
 #include "../SheetBoard.h"
 
 #include "Drawing/GiftPainter.h"
-#include "Views/Items/CrumpleEffect.h"
+#include "Views/Shared/CrumpleEffect.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsSceneContextMenuEvent>
@@ -82,7 +82,7 @@ TEST_F(GiftItemTest, NativePinchClampsAndTurns)
     EXPECT_EQ(undoNames(), QStringList{"Ajuster le cadeau"});
     EXPECT_EQ(stored(giftB()).width, 540);
     EXPECT_EQ(stored(giftB()).rotation, 35);
-    EXPECT_EQ(gift(giftB()).live(), (GiftGestures::Live{1, 0}));
+    EXPECT_EQ(gift(giftB()).live(), (GiftRules::Live{1, 0}));
 }
 
 TEST_F(GiftItemTest, KnobTurnsAndScalesInOneStep)

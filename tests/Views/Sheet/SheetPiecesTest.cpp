@@ -2,7 +2,7 @@
 // removed ones faded out and deleted, list order kept as stacking, duplicates and list switches.
 #include "SheetSceneFixture.h"
 #include "Views/Gift/GiftItem.h"
-#include "Views/Items/SheetStacking.h"
+#include "Views/Shared/SheetStacking.h"
 #include "Views/Sheet/SignatureItem.h"
 #include "Views/Sticker/StickerItem.h"
 

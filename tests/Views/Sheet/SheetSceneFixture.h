@@ -4,7 +4,7 @@
 #include "../../Drawing/Renders.h"
 #include "../../Model/ListStoreFixture.h"
 #include "Views/Motion/FrameClock.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "../Sticker/StickerFixture.h"
 #include "Model/ListCoding.h"
-#include "Views/Items/Popover.h"
+#include "Views/Shared/Popover.h"
 #include "Views/Sticker/StickerPalette.h"
 #include "Views/Toolbar/ToolItem.h"
 #include "Views/Toolbar/ToolbarPopups.h"

@@ -31,8 +31,8 @@ void Exporter::copyImage()
                 // The clipboard takes the data over and replaces what it held; its counter moves at once, so
                 // the wand is told about our copy before any of its ticks can run.
                 QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-                services_.clipboard->ignored.insert(services_.clipboard->currentChangeCount());
-                services_.store->showToast(Langue::texte(
+                parts_.clipboard->ignored.insert(parts_.clipboard->currentChangeCount());
+                parts_.store->showToast(Langue::texte(
                     QStringLiteral("Image copiée ! Colle-la dans un message ou sur un réseau social 📋")));
             };
         },
@@ -65,7 +65,7 @@ void Exporter::printPage(const QImage &page, const QString &title)
     QPrinter &target = printer();
     target.setPageMargins(QMarginsF(printMargin, printMargin, printMargin, printMargin), QPageLayout::Point);
     target.setDocName(title);
-    if (!services_.printPanel->exec(target))
+    if (!parts_.printPanel->exec(target))
         return;
     inBackground(
         [printer = &target, page]() -> Delivery {

@@ -1,4 +1,4 @@
-#include "Views/Items/CrumpleEffect.h"
+#include "Views/Shared/CrumpleEffect.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsItem>

@@ -1,7 +1,7 @@
-#include "Views/Items/PopoverParts.h"
+#include "Views/Shared/PopoverParts.h"
 
 #include "Platform/SymbolBook.h"
-#include "Views/Items/Popover.h"
+#include "Views/Shared/Popover.h"
 
 #include <QApplication>
 #include <QFontInfo>

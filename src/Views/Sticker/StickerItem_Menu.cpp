@@ -1,6 +1,6 @@
 // The sticker's context menu: shown without waiting for the choice, which acts by the sticker's id.
 #include "Model/ListStore.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sticker/StickerItem.h"
 #include "Views/Sticker/StickerRules.h"
 

@@ -11,8 +11,8 @@
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 #include "Views/RootView.h"
-#include "Views/Items/SheetContext.h"
-#include "Views/Items/SheetActions.h"
+#include "Views/Shared/SheetActions.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolbarPopups.h"
 #include "Views/Tutorial/Tutorial.h"
@@ -29,7 +29,7 @@ Exporter &Application::exporter()
     if (!m_exporter) {
         QPointer<SheetWindow> window = m_window;
         m_exporter = std::make_unique<Exporter>(
-            m_services.exportServices(store(), [window]() -> QWidget * { return window.data(); }));
+            m_services.exportParts(store(), [window]() -> QWidget * { return window.data(); }));
     }
     return *m_exporter;
 }

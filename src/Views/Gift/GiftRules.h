@@ -9,7 +9,7 @@
 // The arithmetic of a gift's gestures: live values while a finger or the pointer moves, and the
 // values committed when it lets go. Lengths in sheet points unless told, angles in degrees
 // (clockwise, y down) unless told.
-namespace GiftGestures {
+namespace GiftRules {
 
 inline constexpr double minX = 12, maxX = 588, minY = 12, maxY = 836;
 inline constexpr double minWidth = 56, maxWidth = 540;
@@ -90,4 +90,4 @@ private:
     bool m_rotated = false;
 };
 
-} // namespace GiftGestures
+} // namespace GiftRules

@@ -7,7 +7,7 @@
 #include "Views/ClickJournal.h"
 #include "Views/DropTarget.h"
 #include "Views/RootView.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QGraphicsView>
 #include <QUndoStack>

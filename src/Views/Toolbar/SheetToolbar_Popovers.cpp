@@ -4,7 +4,7 @@
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
 

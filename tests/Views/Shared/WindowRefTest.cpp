@@ -1,5 +1,5 @@
 // The weak window handle on a real top-level widget.
-#include "Views/Items/WindowRef.h"
+#include "Views/Shared/WindowRef.h"
 
 #include <QGuiApplication>
 #include <QScreen>

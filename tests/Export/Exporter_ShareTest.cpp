@@ -149,7 +149,7 @@ TEST_F(ExportShare, ExtraEntriesCallTheExporterWhileItLives)
 TEST_F(ExportShare, TheMenuJournalsAChoiceOrAClose)
 {
     auto menuChooser = std::make_shared<MenuShareChooser>();
-    Exporter::Services s = services();
+    Exporter::Parts s = parts();
     s.shareChooser = menuChooser;
     exporter = std::make_unique<Exporter>(s);
     desktop->mail = false;
@@ -218,7 +218,7 @@ TEST(ShareAnchor, ChooserOpensBelowTheAnchorElseOnThePaperElseAtTheCursor)
 TEST_F(ExporterFixture, WithoutAnOpenerTheOpenAndTheRevealAreToldAndJournaled)
 {
     // The desktop's real services where nothing can open a file or a folder: no bus, no xdg-open.
-    Exporter::Services bare = services();
+    Exporter::Parts bare = parts();
     bare.desktop = std::make_shared<LinuxDesktopServices>(
         QDBusConnection(QStringLiteral("nowhere")), QString(),
         LinuxDesktopServices::Launcher{[](const QUrl &) { return false; },

@@ -1,10 +1,10 @@
-#include "Views/Gift/GiftGestures.h"
+#include "Views/Gift/GiftRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace GiftGestures {
+namespace GiftRules {
 
 bool startsMove(QPointF press, QPointF now)
 {
@@ -105,4 +105,4 @@ Live PinchAccumulator::live() const
     return {magnification().value_or(1), rotation().value_or(0)};
 }
 
-} // namespace GiftGestures
+} // namespace GiftRules

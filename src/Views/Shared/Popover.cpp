@@ -1,4 +1,4 @@
-#include "Views/Items/Popover.h"
+#include "Views/Shared/Popover.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "Views/Items/WindowRef.h"
+#include "Views/Shared/WindowRef.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>

@@ -8,7 +8,7 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Theme.h"
 #include "Views/Gift/GiftParts.h"
-#include "Views/Items/CrumpleEffect.h"
+#include "Views/Shared/CrumpleEffect.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>

@@ -1,5 +1,5 @@
 // The popup panel: where it goes next to its anchor, what closes it, and its look.
-#include "Views/Items/Popover.h"
+#include "Views/Shared/Popover.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // How a piece crumples away: the amounts, their composition with the piece's own transform about one
 // centre, and a blur that exists only while the amount is above 0.
 #include "../../Drawing/Renders.h"
-#include "Views/Items/CrumpleEffect.h"
+#include "Views/Shared/CrumpleEffect.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsRectItem>

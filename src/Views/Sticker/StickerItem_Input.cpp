@@ -2,7 +2,7 @@
 #include "Model/ListStore.h"
 #include "Model/SheetState.h"
 #include "Views/Motion/Transaction.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 #include "Views/Sticker/StickerItem.h"
 #include "Views/Sticker/StickerRules.h"
 

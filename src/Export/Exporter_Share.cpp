@@ -25,7 +25,7 @@ std::function<void()> Exporter::afterPicture(const std::shared_ptr<SharePicture>
             break;
         case SharePicture::State::making:
             if (picture->waiting.empty() && self)
-                self->services_.store->changeBusyCount(1);
+                self->parts_.store->changeBusyCount(1);
             picture->waiting.push_back(action);
             break;
         case SharePicture::State::failed:
@@ -38,7 +38,7 @@ std::vector<ShareEntry> Exporter::desktopEntries(const QString &file, const QStr
                                                  const std::shared_ptr<SharePicture> &picture)
 {
     std::vector<ShareEntry> entries;
-    std::shared_ptr<DesktopServices> desktop = services_.desktop;
+    std::shared_ptr<DesktopServices> desktop = parts_.desktop;
     if (desktop->canCompose()) {
         entries.push_back({Langue::texte(QStringLiteral("E-mail…")), QStringLiteral("mail-message-new"),
                            afterPicture(picture, [desktop, text, file] { desktop->compose(text, file); })});
@@ -48,7 +48,7 @@ std::vector<ShareEntry> Exporter::desktopEntries(const QString &file, const QStr
                            if (desktop->open(file) || !self)
                                return;
                            self->note(QStringLiteral("partage : image impossible à ouvrir : ") + file);
-                           self->services_.store->showToast(
+                           self->parts_.store->showToast(
                                Langue::texte(QStringLiteral("Je n'arrive pas à ouvrir l'image 😕")));
                        })});
     return entries;
@@ -75,19 +75,19 @@ std::vector<ShareEntry> Exporter::extraEntries()
 void Exporter::share(const std::optional<QRect> &anchor, QWidget *window)
 {
     note(QStringLiteral("partage : on fabrique l'image"));
-    const std::optional<QString> folder = services_.shareFolder();
+    const std::optional<QString> folder = parts_.shareFolder();
     if (!folder) {
-        services_.store->showToast(Langue::texte(QString::fromUtf8(unshared)));
+        parts_.store->showToast(Langue::texte(QString::fromUtf8(unshared)));
         return;
     }
     // No straight apostrophe in the shared file's name: some mailers get it inside single quotes.
     const QString name = baseFileName().replace(QLatin1Char('\''), QChar(0x2019)) + QStringLiteral(".png");
     const QString file = QDir(*folder).filePath(name);
-    const QString text = ShareText::make(services_.store->list());
+    const QString text = ShareText::make(parts_.store->list());
     const int share = ++shares_;
     auto picture = std::make_shared<SharePicture>();
 
-    pickerDelegate_ = std::make_unique<SharePickerDelegate>(extraEntries(), services_.journal);
+    pickerDelegate_ = std::make_unique<SharePickerDelegate>(extraEntries(), parts_.journal);
     ShareRequest request;
     request.file = file;
     request.text = text;
@@ -95,7 +95,7 @@ void Exporter::share(const std::optional<QRect> &anchor, QWidget *window)
     request.at = ShareAnchor::position(anchor, window);
     request.parent = window;
     request.delegate = pickerDelegate_.get();
-    if (services_.shareChooser->show(request))
+    if (parts_.shareChooser->show(request))
         note(QStringLiteral("partage : menu affiché"));
     makeSharePicture(file, picture, share);
 }
@@ -134,7 +134,7 @@ void Exporter::makeSharePicture(const QString &file, const std::shared_ptr<Share
 void Exporter::sharePictureDone(SharePicture &picture, int share, const char *unmade)
 {
     if (!picture.waiting.empty())
-        services_.store->changeBusyCount(-1);
+        parts_.store->changeBusyCount(-1);
     if (!unmade) {
         picture.state = SharePicture::State::ready;
         for (const std::function<void()> &action : std::exchange(picture.waiting, {}))
@@ -143,7 +143,7 @@ void Exporter::sharePictureDone(SharePicture &picture, int share, const char *un
     }
     picture.state = SharePicture::State::failed;
     picture.waiting.clear();
-    services_.store->showToast(Langue::texte(QString::fromUtf8(unmade)));
+    parts_.store->showToast(Langue::texte(QString::fromUtf8(unmade)));
     if (share == shares_)
-        services_.shareChooser->close();
+        parts_.shareChooser->close();
 }

@@ -1,6 +1,6 @@
 // End-of-gesture values and the entrance's timeline, without any item.
 #include "Views/Gift/GiftEntrance.h"
-#include "Views/Gift/GiftGestures.h"
+#include "Views/Gift/GiftRules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-using namespace GiftGestures;
+using namespace GiftRules;
 
-TEST(GiftGestures, MoveEndsClampedToTheSheet)
+TEST(GiftRules, MoveEndsClampedToTheSheet)
 {
     struct Case {
         Point centre;
@@ -35,7 +35,7 @@ TEST(GiftGestures, MoveEndsClampedToTheSheet)
     }
 }
 
-TEST(GiftGestures, MoveStartsAtTwoPoints)
+TEST(GiftRules, MoveStartsAtTwoPoints)
 {
     EXPECT_FALSE(startsMove({10, 10}, {11.5, 10}));
     EXPECT_FALSE(startsMove({10, 10}, {11.4, 11.4}));
@@ -43,7 +43,7 @@ TEST(GiftGestures, MoveStartsAtTwoPoints)
     EXPECT_TRUE(startsMove({10, 10}, {11.5, 11.5}));
 }
 
-TEST(GiftGestures, PinchClampsWidthAndAddsRotationWithoutWrap)
+TEST(GiftRules, PinchClampsWidthAndAddsRotationWithoutWrap)
 {
     struct Case {
         std::optional<double> magnification;
@@ -61,7 +61,7 @@ TEST(GiftGestures, PinchClampsWidthAndAddsRotationWithoutWrap)
         EXPECT_EQ(pinchEnd(300, 170, c.magnification, c.degrees), c.expected);
 }
 
-TEST(GiftGestures, KnobTurnsAndScalesAboutTheCentre)
+TEST(GiftRules, KnobTurnsAndScalesAboutTheCentre)
 {
     const QPointF c(100, 100);
     struct Case {
@@ -82,7 +82,7 @@ TEST(GiftGestures, KnobTurnsAndScalesAboutTheCentre)
     }
 }
 
-TEST(GiftGestures, KnobWrapsPastAHalfTurn)
+TEST(GiftRules, KnobWrapsPastAHalfTurn)
 {
     const QPointF c(0, 0);
     const KnobStart start = knobStart({-10, 1}, c); // just below the left: angle near +180°
@@ -97,7 +97,7 @@ TEST(GiftGestures, KnobWrapsPastAHalfTurn)
     EXPECT_EQ(knobEnd(300, 0, {0.25, 0}).width, 75);
 }
 
-TEST(GiftGestures, SettledHitsAndScale)
+TEST(GiftRules, SettledHitsAndScale)
 {
     struct Case {
         bool arrived, cutting, taped, fresh, crumpling;
@@ -121,7 +121,7 @@ TEST(GiftGestures, SettledHitsAndScale)
     EXPECT_DOUBLE_EQ(totalScale(true, false, true, false, 1), 1);
 }
 
-TEST(GiftGestures, PinchAccumulatesDeltas)
+TEST(GiftRules, PinchAccumulatesDeltas)
 {
     PinchAccumulator pinch;
     pinch.begin();
@@ -137,7 +137,7 @@ TEST(GiftGestures, PinchAccumulatesDeltas)
     EXPECT_FALSE(pinch.rotation());
 }
 
-TEST(GiftGestures, PinchPartsCountOnlyPastTheirMinimums)
+TEST(GiftRules, PinchPartsCountOnlyPastTheirMinimums)
 {
     struct Case {
         const char *what;

@@ -4,7 +4,7 @@
 #include "Model/ListStore.h"
 #include "Model/SheetState.h"
 #include "Support/Langue.h"
-#include "Views/Items/SheetContext.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QUrl>
 
-using GiftGestures::Live;
+using GiftRules::Live;
 
 QPointF GiftItem::pagePoint(QPointF scenePos) const
 {
@@ -41,11 +41,11 @@ void GiftItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (m_press == Press::knob && isSettled()) {
         const QPointF centre = QPointF(m_item.center.x, m_item.center.y) * m_s;
         if (!m_knob)
-            m_knob = GiftGestures::knobStart(m_pressPage, centre);
-        m_live = GiftGestures::knobLive(*m_knob, now, centre);
+            m_knob = GiftRules::knobStart(m_pressPage, centre);
+        m_live = GiftRules::knobLive(*m_knob, now, centre);
     } else if (m_press == Press::piece || m_press == Press::tape) {
         if (!m_isDragging) {
-            if (!isSettled() || !GiftGestures::startsMove(m_pressPage, now))
+            if (!isSettled() || !GiftRules::startsMove(m_pressPage, now))
                 return;
             beginMove();
         }
@@ -195,7 +195,7 @@ void GiftItem::beginMove()
 void GiftItem::endMove(QPointF translation)
 {
     WishItem moved = m_item;
-    moved.center = GiftGestures::moveEnd(m_item.center, translation, m_s);
+    moved.center = GiftRules::moveEnd(m_item.center, translation, m_s);
     setZValue(m_restingZ);
     const AnimationSpec spring = AnimationSpec::spring(0.32, 0.68);
     m_isDragging = false;
@@ -241,7 +241,7 @@ void GiftItem::pinchEnded(std::optional<double> magnification, std::optional<dou
 {
     if (!isSettled())
         return;
-    const GiftGestures::Fit fit = GiftGestures::pinchEnd(m_item.width, m_item.rotation, magnification, degrees);
+    const GiftRules::Fit fit = GiftRules::pinchEnd(m_item.width, m_item.rotation, magnification, degrees);
     commitFit(fit, QStringLiteral("Ajuster le cadeau"));
 }
 
@@ -249,10 +249,10 @@ void GiftItem::endKnob()
 {
     if (!std::exchange(m_knob, std::nullopt))
         return;
-    commitFit(GiftGestures::knobEnd(m_item.width, m_item.rotation, m_live), QStringLiteral("Tourner et agrandir"));
+    commitFit(GiftRules::knobEnd(m_item.width, m_item.rotation, m_live), QStringLiteral("Tourner et agrandir"));
 }
 
-void GiftItem::commitFit(const GiftGestures::Fit &fit, const QString &actionName)
+void GiftItem::commitFit(const GiftRules::Fit &fit, const QString &actionName)
 {
     WishItem fitted = m_item;
     fitted.width = fit.width;
