@@ -3,6 +3,7 @@
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
+#include "Support/WorkerPool.h"
 #include "Views/Gift/GiftItem.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -31,6 +33,7 @@ struct Sheet40 {
     std::unique_ptr<ImageCache> images;
     std::unique_ptr<ListStore> store;
     ManualFrameClock clock{0};
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<SheetContext> context;
     QGraphicsScene scene{0, 0, 600, 848};
     QGraphicsView view{&scene};
@@ -63,7 +66,8 @@ struct Sheet40 {
                                                               .sheet = store->sheet(),
                                                               .images = *images,
                                                               .scheduler = *scheduler,
-                                                              .clock = clock});
+                                                              .clock = clock,
+                                                              .looks = *looks});
         for (const WishItem &item : list.items) {
             auto gift = std::make_unique<GiftItem>(*context, item.id);
             scene.addItem(gift.get());

@@ -14,6 +14,7 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
+#include "Support/WorkerPool.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
@@ -33,6 +34,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -87,6 +89,7 @@ struct Sheet {
     std::unique_ptr<QSettings> preferencesFile;
     std::unique_ptr<Preferences> preferences;
     ManualFrameClock clock{760000000};
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<SheetContext> context;
     std::unique_ptr<SheetScene> scene;
     std::unique_ptr<QGraphicsView> view;
@@ -120,6 +123,7 @@ struct Sheet {
                                        .images = *images,
                                        .scheduler = *scheduler,
                                        .clock = clock,
+                                       .looks = *looks,
                                        .preferences = preferences.get()});
         scene = std::make_unique<SheetScene>(*context);
         scene->setContentSize(window);

@@ -7,6 +7,7 @@
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
+#include "Support/WorkerPool.h"
 #include "Views/Popovers/LibraryPopover.h"
 #include "Views/Popovers/LibraryRow.h"
 #include "Views/Popovers/LibraryView.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -65,6 +67,7 @@ struct Library {
 void BM_OpenLibrary200Lists(benchmark::State &state)
 {
     static Library library;
+    static const std::unique_ptr<QThreadPool> readers = WorkerPool::makeReaders();
     double miniatures = 0, shownMiniatures = 0, stall = 0;
     for (auto _ : state) {
         ImageCache images([&] { return library.storage->imagesFolder(); }); // cold: every miniature read
@@ -76,7 +79,7 @@ void BM_OpenLibrary200Lists(benchmark::State &state)
         ListStore store(parts);
         QElapsedTimer clock;
         clock.start();
-        LibraryPopover popover(store, *library.storage, images, {});
+        LibraryPopover popover(store, *library.storage, images, *readers, {});
         popover.popUp(QRect(400, 40, 30, 30), Popover::Side::below);
         const double visible = clock.nsecsElapsed() / 1e9;
         bool done = false;

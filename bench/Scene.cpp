@@ -6,6 +6,7 @@
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
+#include "Support/WorkerPool.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
@@ -21,6 +22,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -66,6 +68,7 @@ struct Sheet {
     std::unique_ptr<QSettings> preferencesFile;
     std::unique_ptr<Preferences> preferences;
     ManualFrameClock clock{760000000};
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<SheetContext> context;
     std::unique_ptr<SheetScene> scene;
     std::unique_ptr<QGraphicsView> view;
@@ -102,6 +105,7 @@ struct Sheet {
                                        .images = *images,
                                        .scheduler = *scheduler,
                                        .clock = clock,
+                                       .looks = *looks,
                                        .preferences = preferences.get()});
         scene = std::make_unique<SheetScene>(*context);
         scene->setContentSize(window);

@@ -58,9 +58,11 @@ Services::~Services()
 {
     // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
     // write through the storage: they end first.
-    if (m_workers) {
-        m_workers->clear();
-        m_workers->waitForDone();
+    for (QThreadPool *pool : {m_workers.get(), m_looks.get(), m_readers.get()}) {
+        if (pool) {
+            pool->clear();
+            pool->waitForDone();
+        }
     }
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
@@ -242,6 +244,20 @@ QThreadPool &Services::workers()
     if (!m_workers)
         m_workers = WorkerPool::makeWorkers();
     return *m_workers;
+}
+
+QThreadPool &Services::looks()
+{
+    if (!m_looks)
+        m_looks = WorkerPool::makeLooks();
+    return *m_looks;
+}
+
+QThreadPool &Services::readers()
+{
+    if (!m_readers)
+        m_readers = WorkerPool::makeReaders();
+    return *m_readers;
 }
 
 SerialQueue &Services::exportQueue()

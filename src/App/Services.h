@@ -91,6 +91,10 @@ public:
     // ---- Background work: every pool and queue of the application is made here, once ----------------
     // Decoding, cut-outs, page reading and list-switch reads.
     QThreadPool &workers();
+    // The sheet's looks painted ahead of showing a list.
+    QThreadPool &looks();
+    // The library's reads of list summaries and thumbnails.
+    QThreadPool &readers();
     // The storage's writer: list files, removals, the open-list record, the sweep and the cloud copies.
     SerialQueue &listWriter();
     // The exporter's: files, the printer, copies and shares, one at a time.
@@ -103,6 +107,8 @@ public:
 private:
     // First, so that they end last: what uses them has gone by then.
     std::unique_ptr<QThreadPool> m_workers;
+    std::unique_ptr<QThreadPool> m_looks;
+    std::unique_ptr<QThreadPool> m_readers;
     std::unique_ptr<SerialQueue> m_listWriter;
     std::unique_ptr<SerialQueue> m_exportQueue;
     std::unique_ptr<SerialQueue> m_backupQueue;

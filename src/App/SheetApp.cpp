@@ -45,6 +45,7 @@ SheetApp::SheetApp(Services &services)
         .images = services.imageCache(),
         .scheduler = services.scheduler(),
         .clock = services.frameClock(),
+        .looks = services.looks(),
         .preferences = &services.preferences(),
         .play = play,
         .visibility = &services.sheetVisibility(),

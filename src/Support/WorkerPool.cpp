@@ -16,25 +16,18 @@ std::unique_ptr<QThreadPool> makeWorkers()
     return made;
 }
 
-QThreadPool &looks()
+std::unique_ptr<QThreadPool> makeLooks()
 {
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        return made;
-    }();
-    return *pool;
+    auto made = std::make_unique<QThreadPool>();
+    made->setMaxThreadCount(2);
+    return made;
 }
 
-QThreadPool &readers()
+std::unique_ptr<QThreadPool> makeReaders()
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
+    auto made = std::make_unique<QThreadPool>();
+    made->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+    return made;
 }
 
 } // namespace WorkerPool

@@ -8,6 +8,7 @@
 #include "App/SheetFrame.h"
 #include "App/StatusItem.h"
 #include "RectPrinter.h"
+#include "Support/WorkerPool.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -29,6 +31,7 @@ const QString hidden = QStringLiteral("Sortir ma liste");
 
 struct AppDelegateTest : StoreFixture {
     ManualFrameClock clock;
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<SheetContext> context;
     std::unique_ptr<SheetScene> scene;
@@ -47,7 +50,8 @@ struct AppDelegateTest : StoreFixture {
                                                               .sheet = store->sheet(),
                                                               .images = images,
                                                               .scheduler = *scheduler,
-                                                              .clock = clock});
+                                                              .clock = clock,
+                                                              .looks = *looks});
         scene = std::make_unique<SheetScene>(*context);
     }
 

@@ -3,6 +3,7 @@
 #include "../Model/ListStoreFixture.h"
 #include "Import/PictureDecoder.h"
 #include "Support/Journal.h"
+#include "Support/WorkerPool.h"
 #include "Views/DropTarget.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
@@ -18,6 +19,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <memory>
@@ -77,6 +79,7 @@ struct DropTargetTest : StoreFixture {
     QStringList lines;
     std::vector<SheetSound> played;
     ManualFrameClock clock;
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<SheetContext> context;
     std::unique_ptr<SheetScene> scene;
     std::unique_ptr<QGraphicsView> view;
@@ -102,6 +105,7 @@ struct DropTargetTest : StoreFixture {
             .images = images,
             .scheduler = *scheduler,
             .clock = clock,
+            .looks = *looks,
             .play = [this](SheetSound sound) { played.push_back(sound); },
             .journal = [this](const QString &line) { lines << line; },
             .pictures = pictures.get(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Model/ListStoreFixture.h"
+#include "Support/WorkerPool.h"
 #include "Views/Gift/GiftItem.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/RootView.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <stdexcept>
@@ -28,6 +30,7 @@ struct SheetBoard : StoreFixture {
     static constexpr QSize content{536, 752};
 
     ManualFrameClock clock{1000};
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::vector<SheetSound> played;
     std::vector<QUuid> edited;
     std::vector<QUrl> opened;
@@ -46,6 +49,7 @@ struct SheetBoard : StoreFixture {
             .images = images,
             .scheduler = *scheduler,
             .clock = clock,
+            .looks = *looks,
             .play = [this](SheetSound sound) { played.push_back(sound); },
             .editLabel = [this](const QUuid &id, QRect) { edited.push_back(id); },
             .openLink = [this](const QUrl &url) { opened.push_back(url); },

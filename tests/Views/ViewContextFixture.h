@@ -2,11 +2,13 @@
 
 #include "../Model/ListStoreFixture.h"
 #include "Model/Preferences.h"
+#include "Support/WorkerPool.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
 
 #include <QSettings>
 #include <QTest>
+#include <QThreadPool>
 
 // Types text into widget key by key, as a keyboard would, accents and symbols included.
 inline void typeText(QWidget *widget, const QString &text)
@@ -19,6 +21,7 @@ inline void typeText(QWidget *widget, const QString &text)
 // clock, the store's manual scheduler, preferences in a temporary file, recorded sounds and journal.
 struct ViewContextFixture : StoreFixture {
     ManualFrameClock clock;
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<QSettings> preferencesFile;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<SheetContext> context;
@@ -37,6 +40,7 @@ struct ViewContextFixture : StoreFixture {
             .images = images,
             .scheduler = *scheduler,
             .clock = clock,
+            .looks = *looks,
             .preferences = preferences.get(),
             .play = [this](SheetSound sound) { played.push_back(sound); },
             .journal = [this](const QString &line) { viewJournal.push_back(line); },

@@ -3,6 +3,7 @@
 // A real frameless window showing the root view on a store, on the offscreen screen the test
 // program is configured with (tests/data/screens.json: one 1600 × 1200 screen).
 #include "../Model/ListStoreFixture.h"
+#include "Support/WorkerPool.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/RootView.h"
 #include "Views/Shared/SheetContext.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -25,6 +27,7 @@ struct WindowFixture : StoreFixture {
     static constexpr QRect opening{100, 80, 656, 920};
 
     ManualFrameClock clock;
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<SheetContext> context;
     std::unique_ptr<SheetScene> scene;
     std::unique_ptr<QWidget> window;
@@ -48,6 +51,7 @@ struct WindowFixture : StoreFixture {
             .images = images,
             .scheduler = *scheduler,
             .clock = clock,
+            .looks = *looks,
             .journal = [this](const QString &line) { journal.push_back(line); },
         });
         scene = std::make_unique<SheetScene>(*context);

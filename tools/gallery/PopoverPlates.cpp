@@ -8,6 +8,7 @@
 #include "Plates.h"
 #include "Support/Scheduler.h"
 #include "Support/SerialQueue.h"
+#include "Support/WorkerPool.h"
 #include "Views/Gift/LabelEditor.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Popovers/SettingsPopover.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -28,6 +30,7 @@ struct Bench {
     std::unique_ptr<ImageCache> images;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     ManualFrameClock clock;
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<ListStore> store;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<SheetContext> context;
@@ -71,6 +74,7 @@ struct Bench {
                                                               .images = *images,
                                                               .scheduler = *scheduler,
                                                               .clock = clock,
+                                                              .looks = *looks,
                                                               .preferences = preferences.get()});
     }
 };

@@ -8,6 +8,7 @@
 #include "Plates.h"
 #include "Support/Scheduler.h"
 #include "Support/SerialQueue.h"
+#include "Support/WorkerPool.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Toolbar/SheetToolbar.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -47,11 +49,13 @@ QImage toolbar(bool switchesOn)
     prefs.setMagicClipboard(switchesOn);
     prefs.setPinned(switchesOn);
     ManualFrameClock clock;
+    const std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks();
     SheetContext context{.store = store,
                          .sheet = store.sheet(),
                          .images = images,
                          .scheduler = *scheduler,
                          .clock = clock,
+                         .looks = *looks,
                          .preferences = &prefs};
     QGraphicsScene scene;
     auto *bar = new SheetToolbar(context, SheetActions{}, {});

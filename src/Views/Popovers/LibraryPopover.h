@@ -7,6 +7,7 @@
 class ImageCache;
 class LibraryView;
 class ListStore;
+class QThreadPool;
 class Storage;
 
 // The popover of the tool bar's library button: "Mes listes". Opening a list closes it; "Nouvelle
@@ -15,8 +16,8 @@ class LibraryPopover final : public Popover {
     Q_OBJECT
 
 public:
-    LibraryPopover(ListStore &store, Storage &storage, ImageCache &images, std::function<void()> newList,
-                   QWidget *parent = nullptr);
+    LibraryPopover(ListStore &store, Storage &storage, ImageCache &images, QThreadPool &readers,
+                   std::function<void()> newList, QWidget *parent = nullptr);
 
     LibraryView *view() const { return m_view; }
 

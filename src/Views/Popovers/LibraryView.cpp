@@ -6,7 +6,6 @@
 #include "Support/FutureHandOff.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
-#include "Support/WorkerPool.h"
 #include "Views/Popovers/LibraryFormat.h"
 #include "Views/Popovers/LibraryRow.h"
 #include "Views/Shared/PopoverParts.h"
@@ -42,8 +41,10 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
-LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images, Actions actions, QWidget *parent)
-    : QWidget(parent), m_store(store), m_storage(storage), m_images(images), m_actions(std::move(actions))
+LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images, QThreadPool &readers,
+                         Actions actions, QWidget *parent)
+    : QWidget(parent), m_store(store), m_storage(storage), m_images(images), m_readers(readers),
+      m_actions(std::move(actions))
 {
     setFixedWidth(int(LibraryFormat::width));
     auto *column = new QVBoxLayout(this);
@@ -80,8 +81,8 @@ LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images,
 LibraryView::~LibraryView()
 {
     // Reads not begun are dropped; those running read through the storage, which may go next.
-    WorkerPool::readers().clear();
-    WorkerPool::readers().waitForDone();
+    m_readers.clear();
+    m_readers.waitForDone();
 }
 
 QWidget *LibraryView::makeHeader()
@@ -143,7 +144,7 @@ void LibraryView::reload()
     m_store.persist(m_store.list());
     const quint64 generation = ++m_generation;
     Storage *storage = &m_storage;
-    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::readers(), [storage] { return storage->summaries(); }), this,
+    FutureHandOff::whenFinished(QtConcurrent::run(&m_readers, [storage] { return storage->summaries(); }), this,
                                 [this, generation](std::vector<Storage::Summary> summaries) {
                                     if (generation == m_generation)
                                         showSummaries(std::move(summaries));
@@ -186,7 +187,7 @@ void LibraryView::fetchMiniature(LibraryRow *row)
         return;
     ++m_miniaturesPending;
     const quint64 generation = m_generation;
-    FutureHandOff::whenFinished(QtConcurrent::run(&WorkerPool::readers(), m_images.thumbnailReader(*name, pixels)), this,
+    FutureHandOff::whenFinished(QtConcurrent::run(&m_readers, m_images.thumbnailReader(*name, pixels)), this,
                                 [this, row = QPointer<LibraryRow>(row), name = *name, pixels,
                                  generation](const QImage &image) {
                                     m_images.insertThumbnail(name, pixels, image);

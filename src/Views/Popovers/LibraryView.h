@@ -14,6 +14,7 @@ class LibraryRow;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QThreadPool;
 class QVBoxLayout;
 
 // "Mes listes": the saved lists, newest first, each opened with a click or thrown away after a question
@@ -29,7 +30,8 @@ public:
         std::function<void()> close;   // closes the popover
     };
 
-    LibraryView(ListStore &store, Storage &storage, ImageCache &images, Actions actions, QWidget *parent = nullptr);
+    LibraryView(ListStore &store, Storage &storage, ImageCache &images, QThreadPool &readers, Actions actions,
+                QWidget *parent = nullptr);
     ~LibraryView() override;
 
     // The rows in the order shown.
@@ -75,6 +77,7 @@ private:
     ListStore &m_store;
     Storage &m_storage;
     ImageCache &m_images;
+    QThreadPool &m_readers; // summaries and thumbnails are read there
     Actions m_actions;
     quint64 m_generation = 0;
     int m_miniaturesPending = 0;

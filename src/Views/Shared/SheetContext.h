@@ -12,6 +12,7 @@ class MotionPreference;
 class PictureImport;
 class Preferences;
 class Scheduler;
+class QThreadPool;
 class QUrl;
 class SheetState;
 class SheetVisibility;
@@ -28,6 +29,7 @@ struct SheetContext {
     ImageCache &images;            // read in update steps, never in paint()
     Scheduler &scheduler;          // delays (entrance steps, tool bar hide)
     FrameClock &clock;             // frames of what moves by itself (snow, spinner)
+    QThreadPool &looks;            // the pieces' looks painted ahead of showing a list
     Preferences *preferences = nullptr;
     std::function<void(SheetSound)> play = {};         // may be empty: silent
     std::function<void(const QString &)> journal = {}; // may be empty

@@ -4,7 +4,6 @@
 #include "Drawing/StickerGlyph.h"
 #include "Model/ImageCache.h"
 #include "Support/FutureHandOff.h"
-#include "Support/WorkerPool.h"
 #include "Views/Gift/GiftItem.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Shared/SheetStacking.h"
@@ -79,7 +78,7 @@ SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
 SheetPieces::~SheetPieces()
 {
     // Looks being painted ahead end before the fonts they use can go.
-    WorkerPool::looks().waitForDone();
+    m_context.looks.waitForDone();
     clear();
 }
 
@@ -146,7 +145,7 @@ void SheetPieces::prepare(const WishList &list, double s, const QTransform &laye
     }
     const QColor ink = PaperLook::ink(list.paper).toQColor();
     QFuture<GiftItem::RestingLook> painting =
-        QtConcurrent::mapped(&WorkerPool::looks(), std::move(jobs), [=](const Job &job) {
+        QtConcurrent::mapped(&m_context.looks, std::move(jobs), [=](const Job &job) {
             if (job.sticker) {
                 StickerGlyph::outline(*job.sticker, 100);
                 return GiftItem::RestingLook{};

@@ -49,8 +49,8 @@ std::unique_ptr<ToolbarPopup> settingsPopup(SheetContext &context, const Toolbar
 }
 
 std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, Storage &storage, ImageCache &images,
-                                           const ToolbarPopupCalls &calls)
+                                           QThreadPool &readers, const ToolbarPopupCalls &calls)
 {
     // Its own closing reaches the bar through the popover's closed(), as calls.close would.
-    return std::make_unique<PopoverPopup>(std::make_unique<LibraryPopover>(store, storage, images, calls.newList));
+    return std::make_unique<PopoverPopup>(std::make_unique<LibraryPopover>(store, storage, images, readers, calls.newList));
 }

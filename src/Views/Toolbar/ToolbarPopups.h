@@ -9,6 +9,7 @@ class ImageCache;
 class ListStore;
 class Popover;
 class Storage;
+class QThreadPool;
 class QWidget;
 struct SheetContext;
 
@@ -39,4 +40,4 @@ std::unique_ptr<ToolbarPopup> settingsPopup(SheetContext &context, const Toolbar
 // "Mes listes" in its popover, which places itself again as its rows come in; opening a list closes
 // it, "Nouvelle liste" closes it and runs calls.newList.
 std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, Storage &storage, ImageCache &images,
-                                           const ToolbarPopupCalls &calls);
+                                           QThreadPool &readers, const ToolbarPopupCalls &calls);

@@ -3,6 +3,7 @@
 #include "../../Model/ListStoreFixture.h"
 #include "../KeepRender.h"
 #include "Model/ListCoding.h"
+#include "Support/WorkerPool.h"
 #include "TestSupport.h"
 #include "Views/Popovers/LibraryPopover.h"
 #include "Views/Popovers/LibraryRow.h"
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <cstdlib>
 
@@ -26,6 +28,7 @@ namespace {
 struct LibraryFixture : StoreFixture {
     int closed = 0;
     int newLists = 0;
+    std::unique_ptr<QThreadPool> readers = WorkerPool::makeReaders(); // before the view, which waits for it
     std::unique_ptr<LibraryView> view;
     QLocale previousLocale;
     QDateTime now = QDateTime::currentDateTime();
@@ -73,7 +76,7 @@ struct LibraryFixture : StoreFixture {
     {
         open(current);
         setAge(current.id, 0);
-        view = std::make_unique<LibraryView>(*store, *storage, images,
+        view = std::make_unique<LibraryView>(*store, *storage, images, *readers,
                                              LibraryView::Actions{[this] { ++newLists; }, [this] { ++closed; }});
         view->show();
         waitForRows();
@@ -291,7 +294,7 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
     const WishList other = saved(QStringLiteral("Autre"), 0, 60, ids[1]);
     open(saved(QStringLiteral("Ouverte"), 0, 0, ids[0]));
     bool closedFirst = false;
-    LibraryPopover popover(*store, *storage, images, [&] {
+    LibraryPopover popover(*store, *storage, images, *readers, [&] {
         closedFirst = !popover.isOpen();
         store->createList();
     });
@@ -340,7 +343,7 @@ TEST_F(LibraryFixture, TheToolbarsPopupTellsTheBarItClosedWhenAListOpens)
     int newListCalls = 0;
     ToolbarPopupCalls calls;
     calls.newList = [&] { ++newListCalls; };
-    std::unique_ptr<ToolbarPopup> popup = libraryPopup(*store, *storage, images, calls);
+    std::unique_ptr<ToolbarPopup> popup = libraryPopup(*store, *storage, images, *readers, calls);
     int closings = 0;
     popup->closed = [&] { ++closings; };
     popup->open(QRect(200, 40, 30, 30));

@@ -3,6 +3,7 @@
 // A sheet scene on a real store with a manual clock: renders and pixel probes.
 #include "../../Drawing/Renders.h"
 #include "../../Model/ListStoreFixture.h"
+#include "Support/WorkerPool.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Sheet/SheetScene.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QRegion>
+#include <QThreadPool>
 #include <functional>
 
 #include <optional>
@@ -104,6 +106,7 @@ struct SheetSceneTest : StoreFixture {
     QColor seenAtBareSpot(const QImage &image) { return Renders::meanAround(image, bare.x(), bare.y(), 5); }
 
     ManualFrameClock clock{760000000};
+    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::optional<SheetContext> context;
 
     // The context of a scene on the store made last.
@@ -114,6 +117,7 @@ struct SheetSceneTest : StoreFixture {
                                      .images = images,
                                      .scheduler = *scheduler,
                                      .clock = clock,
+                                     .looks = *looks,
                                      .preferences = preferences});
         return *context;
     }
