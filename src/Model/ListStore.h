@@ -25,7 +25,8 @@ class Storage;
 // The single store of the open list, on the GUI thread. Every edit is one commit that publishes the
 // whole new list (only when it differs) and records the previous one as an undo step; the open list
 // is saved 450 ms after its last change. Each published value has its own change signal, emitted
-// synchronously on every assignment with the animation the views should use.
+// synchronously on every assignment; the list's and the toast's carry the animation the views should
+// use, the drop target's, the busy count's and the library version's carry none.
 // What the sheet shows for the moment (selection, entrances, crumpling) is in sheet(); pictures come
 // in through PictureImport, which commits its gifts here.
 // One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
