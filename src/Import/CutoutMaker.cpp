@@ -123,6 +123,22 @@ QByteArray encode(const QImage &image, const char *format, int quality)
     return bytes;
 }
 
+// Writes the cut-out's picture; a refusal of the disk keeps its errno, so the person is told the cause.
+QString save(const QByteArray &bytes, const QString &extension, const Tools &tools)
+{
+    try {
+        if (!tools.saveImage)
+            fail(Failure::Kind::writeError);
+        return tools.saveImage(bytes, extension);
+    } catch (const Failure &) {
+        throw;
+    } catch (const std::system_error &e) {
+        throw Failure{Failure::Kind::writeError, QString::fromUtf8(e.what()), e.code().value()};
+    } catch (const std::exception &e) {
+        fail(Failure::Kind::writeError, QString::fromUtf8(e.what()));
+    }
+}
+
 Prepared process(const QImage &picture, const Tools &tools)
 {
     Bitmap b = normalize(picture);
@@ -150,19 +166,7 @@ Prepared process(const QImage &picture, const Tools &tools)
     if (bytes.isEmpty())
         fail(Failure::Kind::encoding);
 
-    QString fileName;
-    try {
-        if (!tools.saveImage)
-            fail(Failure::Kind::writeError);
-        fileName = tools.saveImage(bytes, extension);
-    } catch (const Failure &) {
-        throw;
-    } catch (const std::system_error &e) {
-        throw Failure{Failure::Kind::writeError, QString::fromUtf8(e.what()), e.code().value()};
-    } catch (const std::exception &e) {
-        fail(Failure::Kind::writeError, QString::fromUtf8(e.what()));
-    }
-    return {fileName, std::move(b.image), width / height, std::move(*polygon)};
+    return {save(bytes, extension, tools), std::move(b.image), width / height, std::move(*polygon)};
 }
 
 Outcome run(const QImage &picture, const Tools &tools)

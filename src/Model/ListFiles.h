@@ -163,6 +163,13 @@ private:
     void doAsk(const QUuid &id, quint64 ticket);
     // ListFiles_Writer.cpp: the writer's side.
     Outcome writeList(const QUuid &id, const Ask &ask);
+    // The list file as the writer finds it before a write.
+    struct Look {
+        std::optional<QByteArray> bytes; // a readable regular file's
+        FileSystem::Entry entry;
+        bool tooLarge = false; // too large to be a list: copied aside, to be written over
+    };
+    Look lookAt(const QString &path) const;
     bool takeIn(Merge &merge, const QByteArray &theirs) const;
     // Records what the file holds now: the entry put in place, else what is there.
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);

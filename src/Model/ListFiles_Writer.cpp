@@ -24,6 +24,20 @@ bool stillAsRead(bool regular, const FileSystem::Entry &read, const std::optiona
 
 } // namespace
 
+ListFiles::Look ListFiles::lookAt(const QString &path) const
+{
+    Look look;
+    FileSystem::Error readError;
+    look.bytes = FileSystem::readRegular(path, &readError, ListCoding::Limits::fileBytes, &look.entry);
+    // A file too large to be a list is damaged: copied aside whole, then written over.
+    look.tooLarge = !look.bytes && readError.code == EFBIG;
+    if (look.tooLarge) {
+        quarantineFile(path);
+        look.entry = FileSystem::entry(path).value_or(FileSystem::Entry{});
+    }
+    return look;
+}
+
 ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
 {
     const QString path = folders_.listPath(id);
@@ -35,16 +49,8 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
     }
     Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes};
     for (int round = 0; round < maxRounds; ++round) {
-        FileSystem::Entry read;
-        FileSystem::Error readError;
-        const std::optional<QByteArray> current =
-            FileSystem::readRegular(path, &readError, ListCoding::Limits::fileBytes, &read);
-        // A file too large to be a list is damaged: copied aside whole, then written over.
-        const bool tooLarge = !current && readError.code == EFBIG;
-        if (tooLarge) {
-            quarantineFile(path);
-            read = FileSystem::entry(path).value_or(FileSystem::Entry{});
-        }
+        const Look look = lookAt(path);
+        const std::optional<QByteArray> &current = look.bytes;
         // The very bytes: left alone, unless this copy has no record of the file at all (after a folder
         // switch), where the file is written again as asked.
         if (current && *current == merge.bytes && expected)
@@ -56,7 +62,7 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         }
         const FileSystem::Replacement put = FileSystem::replaceChecked(
             path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) {
-                return stillAsRead(current || tooLarge, read, now);
+                return stillAsRead(current || look.tooLarge, look.entry, now);
             });
         if (put.result == FileSystem::Replacement::Result::failed)
             return failure(id, put.code, FileSystem::errorText(put.code));
