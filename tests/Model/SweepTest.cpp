@@ -236,4 +236,7 @@ TEST_F(Sweep, NamesThatAreNotUtf8AreLeftOutAndJournaled)
     const QStringList lines = journal().filter("nom de fichier illisible");
     EXPECT_EQ(lines.size(), 4) << journal().join('\n').toStdString(); // each name at each pass
     EXPECT_TRUE(journal().filter("impossible à jeter").isEmpty());
+    // The temporary folder cannot name these files to remove them.
+    ::unlink((lists().toUtf8() + "/No\xebl.json").constData());
+    ::unlink((images().toUtf8() + "/f\xe9te.png").constData());
 }
