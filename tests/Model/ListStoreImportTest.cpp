@@ -342,32 +342,9 @@ TEST_F(StoreImport, AFullSheetTakesNoMoreGiftsAndTooLongHintsAreLeftOut)
 TEST_F(StoreImportCutting, ADiskRefusingThePictureIsNamedAndLeavesNothing)
 {
     using Trouble = std::shared_ptr<void>;
-    struct Case {
-        const char *what;
-        std::function<Trouble(const QString &images, QString &why)> make;
-        QString said;
-    };
-    const Case cases[] = {
-        {"read-only folder",
-         [](const QString &images, QString &why) -> Trouble {
-             auto folder = std::make_shared<TestSupport::ReadOnlyFolder>(images);
-             why = folder->why();
-             return folder->made() ? folder : nullptr;
-         },
-         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
-        {"full disk",
-         [](const QString &images, QString &why) -> Trouble {
-             auto disk = std::make_shared<TestSupport::SmallDisk>(images, 256 * 1024);
-             why = disk->why();
-             if (!disk->made())
-                 return nullptr;
-             disk->fill();
-             return disk;
-         },
-         QStringLiteral("Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
-    };
+    const std::vector<TestSupport::DiskTrouble> cases = TestSupport::refusingDisks();
     open(sampleList());
-    for (const Case &c : cases) {
+    for (const TestSupport::DiskTrouble &c : cases) {
         SCOPED_TRACE(c.what);
         QString why;
         const Trouble trouble = c.make(storage->imagesFolder(), why);

@@ -180,45 +180,22 @@ TEST_F(StoreTrouble, AHugeListFileIsRefusedUnread)
 TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
 {
     using Trouble = std::shared_ptr<void>;
-    struct Case {
-        const char *what;
-        std::function<Trouble(const QString &lists, QString &why)> make;
-        QString said;
-    };
-    const Case cases[] = {
-        {"read-only folder",
-         [](const QString &lists, QString &why) -> Trouble {
-             auto folder = std::make_shared<TestSupport::ReadOnlyFolder>(lists);
-             why = folder->why();
-             return folder->made() ? folder : nullptr;
-         },
-         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
-        {"full disk",
-         [](const QString &lists, QString &why) -> Trouble {
-             auto disk = std::make_shared<TestSupport::SmallDisk>(lists, 256 * 1024);
-             why = disk->why();
-             if (!disk->made())
-                 return nullptr;
-             disk->fill();
-             return disk;
-         },
-         QStringLiteral("Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
-        {"folder replaced by a link",
-         [](const QString &lists, QString &) -> Trouble {
-             const QString moved = lists + QStringLiteral("-ailleurs");
-             if (!QDir().rename(lists, moved) || !QFile::link(moved, lists))
-                 return nullptr;
-             return std::shared_ptr<int>(new int(0), [lists, moved](int *undone) {
-                 QFile::remove(lists);
-                 QDir().rename(moved, lists);
-                 delete undone;
-             });
-         },
-         QStringLiteral("Ton dossier a disparu, je n'arrive pas à enregistrer 😟")},
-    };
+    std::vector<TestSupport::DiskTrouble> cases = TestSupport::refusingDisks();
+    cases.push_back({"folder replaced by a link",
+                     [](const QString &lists, QString &) -> Trouble {
+                         const QString moved = lists + QStringLiteral("-ailleurs");
+                         if (!QDir().rename(lists, moved) || !QFile::link(moved, lists))
+                             return nullptr;
+                         return std::shared_ptr<int>(new int(0), [lists, moved](int *undone) {
+                             QFile::remove(lists);
+                             QDir().rename(moved, lists);
+                             delete undone;
+                         });
+                     },
+                     QStringLiteral("Ton dossier a disparu, je n'arrive pas à enregistrer 😟")});
     const QString saidAgain = QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍");
     QStringList skipped;
-    for (const Case &c : cases) {
+    for (const TestSupport::DiskTrouble &c : cases) {
         SCOPED_TRACE(c.what);
         freshFolder();
         const WishList list = sampleList();

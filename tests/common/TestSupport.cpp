@@ -154,4 +154,27 @@ void SmallDisk::empty()
     ::unlink(native(m_path + fillerName).constData());
 }
 
+std::vector<DiskTrouble> refusingDisks()
+{
+    return {
+        {"read-only folder",
+         [](const QString &folder, QString &why) -> std::shared_ptr<void> {
+             auto readOnly = std::make_shared<ReadOnlyFolder>(folder);
+             why = readOnly->why();
+             return readOnly->made() ? readOnly : nullptr;
+         },
+         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
+        {"full disk",
+         [](const QString &folder, QString &why) -> std::shared_ptr<void> {
+             auto disk = std::make_shared<SmallDisk>(folder, 256 * 1024);
+             why = disk->why();
+             if (!disk->made())
+                 return nullptr;
+             disk->fill();
+             return disk;
+         },
+         QStringLiteral("Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
+    };
+}
+
 } // namespace TestSupport

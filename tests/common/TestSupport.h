@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -64,5 +66,15 @@ private:
     bool m_made = false;
     QString m_why;
 };
+
+// A folder refusing writes as a disk does, with what the application says of it.
+struct DiskTrouble {
+    const char *what;
+    // Makes the trouble at the folder, kept until the result goes; none, saying why, where it cannot be made.
+    std::function<std::shared_ptr<void>(const QString &folder, QString &why)> make;
+    QString said;
+};
+// A read-only folder and a full disk.
+std::vector<DiskTrouble> refusingDisks();
 
 } // namespace TestSupport
