@@ -97,9 +97,14 @@ void CloudSync::adoptAtLaunch()
     const std::optional<QString> cloud = usableFolder();
     if (!cloud)
         return;
+    adoptOnceWritten(*cloud);
+}
+
+void CloudSync::adoptOnceWritten(const QString &cloudFolder)
+{
     const bool copyAll = !syncMerged();
     const std::optional<QUuid> open = openList_();
-    files_.afterWrites([this, cloud = *cloud, copyAll, open] { adopt(cloud, copyAll, open); });
+    files_.afterWrites([this, cloudFolder, copyAll, open] { adopt(cloudFolder, copyAll, open); });
     files_.flush();
     if (copyAll)
         writeFlag(syncMergedKey, true);
@@ -163,12 +168,7 @@ bool CloudSync::useICloud(bool on)
         if (!cloud)
             return false;
         writeFlag(syncWantedKey, true);
-        const bool copyAll = !syncMerged();
-        const std::optional<QUuid> open = openList_();
-        files_.afterWrites([this, cloud = *cloud, copyAll, open] { adopt(cloud, copyAll, open); });
-        files_.flush();
-        if (copyAll)
-            writeFlag(syncMergedKey, true);
+        adoptOnceWritten(*cloud);
         return finish();
     }
     writeFlag(syncWantedKey, false);

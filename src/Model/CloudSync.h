@@ -36,6 +36,8 @@ private:
     bool readFlag(const QString &key, bool absent) const;
     void writeFlag(const QString &key, bool value);
     std::optional<QString> usableFolder();
+    // Asks the writer to adopt the cloud folder once what was asked before is written, and waits for it.
+    void adoptOnceWritten(const QString &cloudFolder);
     // Moves into the cloud folder, copying this machine's files when they were never copied; on the writer.
     void adopt(const QString &cloudFolder, bool copyAll, const std::optional<QUuid> &open);
     void copyOpenListAcross(const QString &from, const QString &to, const std::optional<QUuid> &open) const;
