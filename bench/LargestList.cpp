@@ -9,6 +9,7 @@
 //   the process, and the time from SIGTERM to its end.
 #include "BenchLists.h"
 #include "BenchParts.h"
+#include "BenchSheet.h"
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
@@ -41,8 +42,6 @@
 #include <optional>
 
 namespace {
-
-constexpr QSizeF window{656, 920};
 
 // A cut-out picture: a coloured oval on a transparent ground.
 QImage cutout(int i)
@@ -80,60 +79,16 @@ WishList oldListOf4000()
     return list;
 }
 
-struct Sheet {
-    QTemporaryDir folder;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<ImageCache> images;
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::unique_ptr<ListStore> store;
-    std::unique_ptr<QSettings> preferencesFile;
-    std::unique_ptr<Preferences> preferences;
-    ManualFrameClock clock{760000000};
-    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
-    std::unique_ptr<SheetContext> context;
-    std::unique_ptr<SheetScene> scene;
-    std::unique_ptr<QGraphicsView> view;
-
+// An empty list, with ten pictures in the cache for the gifts to come.
+struct Sheet : BenchSheet {
     Sheet()
+        : BenchSheet(WishList::makeNew(),
+                     [](ImageCache &images) {
+                         for (int i = 0; i < 10; ++i)
+                             images.insert(QStringLiteral("cadeau-%1.png").arg(i), cutout(i));
+                     },
+                     false)
     {
-        Storage::Configuration configuration;
-        configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
-        configuration.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(configuration);
-        images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
-        for (int i = 0; i < 10; ++i)
-            images->insert(QStringLiteral("cadeau-%1.png").arg(i), cutout(i));
-        const WishList list = WishList::makeNew();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        ListStore::Parts parts;
-        parts.storage = storage.get();
-        parts.scheduler = scheduler;
-        parts.images = images.get();
-        parts.play = [](ListStore::Sound) {};
-        parts.journal = [](const QString &) {};
-        BenchParts::fillStore(parts);
-        store = std::make_unique<ListStore>(parts);
-        preferencesFile =
-            std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-        preferences = std::make_unique<Preferences>(*preferencesFile);
-        context.reset(new SheetContext{.store = *store,
-                                       .sheet = store->sheet(),
-                                       .images = *images,
-                                       .scheduler = *scheduler,
-                                       .clock = clock,
-                                       .looks = *looks,
-                                       .preferences = preferences.get()});
-        scene = std::make_unique<SheetScene>(*context);
-        scene->setContentSize(window);
-        view = std::make_unique<QGraphicsView>(scene.get());
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->resize(window.toSize());
-        view->show();
-        QCoreApplication::processEvents();
     }
 };
 

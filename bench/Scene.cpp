@@ -13,6 +13,7 @@
 
 #include "BenchLists.h"
 #include "BenchParts.h"
+#include "BenchSheet.h"
 
 #include <QSettings>
 #include <QCoreApplication>
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr QSizeF window{656, 920};
+constexpr QSizeF window = BenchSheet::window;
 
 QImage photo(double aspect)
 {
@@ -59,62 +60,27 @@ struct PaintCounter final : QObject {
     }
 };
 
-struct Sheet {
-    QTemporaryDir folder;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<ImageCache> images;
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::unique_ptr<ListStore> store;
-    std::unique_ptr<QSettings> preferencesFile;
-    std::unique_ptr<Preferences> preferences;
-    ManualFrameClock clock{760000000};
-    std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
-    std::unique_ptr<SheetContext> context;
-    std::unique_ptr<SheetScene> scene;
-    std::unique_ptr<QGraphicsView> view;
+// The list with its pieces, or with only its texts when `pieces` is false (what the scene draws besides the
+// pieces); the snow on, every paint of the viewport counted.
+WishList sceneList(bool pieces)
+{
+    WishList list = pieces ? benchList(40, 10) : benchList(0, 0);
+    list.title = QStringLiteral("Ma liste pour le Père Noël, année 2025 !");
+    return list;
+}
+
+struct Sheet : BenchSheet {
     PaintCounter counter;
 
-    // With `pieces` false the list keeps only its texts: what the scene draws besides the pieces.
-    explicit Sheet(bool pieces = true)
+    explicit Sheet(bool pieces = true) : Sheet(sceneList(pieces)) {}
+    explicit Sheet(const WishList &list)
+        : BenchSheet(list,
+                     [&list](ImageCache &images) {
+                         for (const WishItem &item : list.items)
+                             images.insert(item.imageFile, photo(item.imageAspect));
+                     },
+                     true)
     {
-        Storage::Configuration configuration;
-        configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
-        configuration.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(configuration);
-        images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
-        WishList list = pieces ? benchList(40, 10) : benchList(0, 0);
-        list.title = QStringLiteral("Ma liste pour le Père Noël, année 2025 !");
-        for (const WishItem &item : list.items)
-            images->insert(item.imageFile, photo(item.imageAspect));
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        ListStore::Parts parts;
-        parts.storage = storage.get();
-        parts.scheduler = scheduler;
-        parts.images = images.get();
-        parts.play = [](ListStore::Sound) {};
-        parts.journal = [](const QString &) {};
-        BenchParts::fillStore(parts);
-        store = std::make_unique<ListStore>(parts);
-        preferencesFile = std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-        preferences = std::make_unique<Preferences>(*preferencesFile);
-        preferences->setSnow(true);
-        context.reset(new SheetContext{.store = *store,
-                                       .sheet = store->sheet(),
-                                       .images = *images,
-                                       .scheduler = *scheduler,
-                                       .clock = clock,
-                                       .looks = *looks,
-                                       .preferences = preferences.get()});
-        scene = std::make_unique<SheetScene>(*context);
-        scene->setContentSize(window);
-        view = std::make_unique<QGraphicsView>(scene.get());
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->resize(window.toSize());
-        view->show();
         clock.advance(1); // the snow's fade in
         QCoreApplication::processEvents();
         view->viewport()->installEventFilter(&counter);

@@ -1,0 +1,48 @@
+#include "BenchSheet.h"
+
+#include "BenchParts.h"
+#include "Support/WorkerPool.h"
+
+#include <QCoreApplication>
+
+BenchSheet::BenchSheet(const WishList &list, const std::function<void(ImageCache &)> &pictures, bool snow)
+    : looks(WorkerPool::makeLooks())
+{
+    Storage::Configuration configuration;
+    configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+    BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
+    configuration.journal = [](const QString &) {};
+    storage = std::make_unique<Storage>(configuration);
+    images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+    pictures(*images);
+    storage->save(list);
+    storage->setCurrentID(list.id);
+    ListStore::Parts parts;
+    parts.storage = storage.get();
+    parts.scheduler = scheduler;
+    parts.images = images.get();
+    parts.play = [](ListStore::Sound) {};
+    parts.journal = [](const QString &) {};
+    BenchParts::fillStore(parts);
+    store = std::make_unique<ListStore>(parts);
+    preferencesFile = std::make_unique<QSettings>(folder.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    preferences = std::make_unique<Preferences>(*preferencesFile);
+    if (snow)
+        preferences->setSnow(true);
+    context.reset(new SheetContext{.store = *store,
+                                   .sheet = store->sheet(),
+                                   .images = *images,
+                                   .scheduler = *scheduler,
+                                   .clock = clock,
+                                   .looks = *looks,
+                                   .preferences = preferences.get()});
+    scene = std::make_unique<SheetScene>(*context);
+    scene->setContentSize(window);
+    view = std::make_unique<QGraphicsView>(scene.get());
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->resize(window.toSize());
+    view->show();
+    QCoreApplication::processEvents();
+}
