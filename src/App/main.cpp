@@ -4,6 +4,8 @@
 #include "App/Services.h"
 #include "App/SingleInstance.h"
 #include "Platform/GrabCutMasker.h"
+#include "Platform/LearnedMasker.h"
+#include "Platform/OpenCvThreads.h"
 #include "Support/Langue.h"
 
 #include "BundleInfo.h"
@@ -56,7 +58,10 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
-    // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.
+    OpenCvThreads::install();
+    // The cut-out's model is read and run once and its colour tables built meanwhile, so the first picture
+    // waits for neither.
+    services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
     services.workers().start(&GrabCutMasker::prepareTables);
     return app.exec();
 }
