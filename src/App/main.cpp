@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds modelDelay{3000};
+
 // A demonstration never touches the user's lists: without a folder of its own it gets a fresh one.
 void giveTheDemoItsOwnFolder(std::optional<QTemporaryDir> &scratch)
 {
@@ -59,9 +61,12 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     OpenCvThreads::install();
-    // The cut-out's model is read and run once and its colour tables built meanwhile, so the first picture
-    // waits for neither.
-    services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
+    // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them; its
+    // model is read a little later, once the sheet is up, so that quitting at once waits for none of it
+    // (a picture cut out before then reads it first).
     services.workers().start(&GrabCutMasker::prepareTables);
+    QTimer::singleShot(modelDelay, &application, [&services] {
+        services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
+    });
     return app.exec();
 }

@@ -74,6 +74,14 @@ LearnedMasker::LearnedMasker(Parts parts) : m_parts(std::move(parts)) {}
 
 LearnedMasker::~LearnedMasker() = default;
 
+void LearnedMasker::refuse(const QString &why) const
+{
+    m_network.reset();
+    if (m_parts.note)
+        m_parts.note(QStringLiteral("modèle de découpe %1 (%2) : découpe classique seule")
+                         .arg(why, m_parts.modelFile));
+}
+
 bool LearnedMasker::warmUp() const
 {
     const std::lock_guard guard(m_lock);
@@ -81,36 +89,29 @@ bool LearnedMasker::warmUp() const
         return m_network != nullptr;
     m_tried = true;
     OpenCvThreads::install();
-    auto refuse = [&](const QString &why) {
-        m_network.reset();
-        if (m_parts.note)
-            m_parts.note(QStringLiteral("modèle de découpe %1 (%2) : découpe classique seule")
-                             .arg(why, m_parts.modelFile));
+    if (!QFileInfo(m_parts.modelFile).isFile()) {
+        refuse(QStringLiteral("absent"));
         return false;
-    };
-    if (!QFileInfo(m_parts.modelFile).isFile())
-        return refuse(QStringLiteral("absent"));
+    }
     QElapsedTimer clock;
     clock.start();
     try {
         auto network = std::make_unique<Network>();
         network->net = cv::dnn::readNetFromONNX(m_parts.modelFile.toStdString());
         const std::vector<std::string> outputs = network->net.getUnconnectedOutLayersNames();
-        if (network->net.empty() || outputs.size() != expectedOutputs)
-            return refuse(QStringLiteral("refusé"));
+        if (network->net.empty() || outputs.size() != expectedOutputs) {
+            refuse(QStringLiteral("refusé"));
+            return false;
+        }
         network->fused = outputs.front();
-        QImage grey(inputSide, inputSide, QImage::Format_RGBA8888_Premultiplied);
-        grey.fill(Qt::gray);
-        const OpenCvThreads::Lend lend(m_parts.threads);
-        if (network->run(inputOf(grey)).empty())
-            return refuse(QStringLiteral("refusé"));
         m_network = std::move(network);
     } catch (const std::exception &e) {
-        return refuse(
+        refuse(
             QStringLiteral("refusé : %1").arg(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0)));
+        return false;
     }
     if (m_parts.note)
-        m_parts.note(QStringLiteral("modèle de découpe prêt en %1 ms").arg(clock.elapsed()));
+        m_parts.note(QStringLiteral("modèle de découpe lu en %1 ms").arg(clock.elapsed()));
     return true;
 }
 
@@ -125,8 +126,20 @@ std::optional<SubjectMasker::Mask> LearnedMasker::mask(const QImage &picture) co
         cv::Mat map;
         {
             const std::lock_guard guard(m_lock);
+            if (!m_network)
+                return std::nullopt;
             const OpenCvThreads::Lend lend(m_parts.threads);
-            map = m_network->run(input);
+            try {
+                map = m_network->run(input);
+            } catch (const std::exception &e) {
+                refuse(QStringLiteral("refusé : %1")
+                           .arg(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0)));
+                return std::nullopt;
+            }
+            if (map.empty()) {
+                refuse(QStringLiteral("refusé"));
+                return std::nullopt;
+            }
         }
         double low = 0, high = 0;
         cv::minMaxLoc(map, &low, &high);

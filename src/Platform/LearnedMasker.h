@@ -31,11 +31,15 @@ public:
 
     // Several callers at once take turns on the one network.
     std::optional<Mask> mask(const QImage &picture) const override;
-    // Reads the model and runs it once, so that the first picture finds it ready; true when usable.
+    // Reads the model, so that the first picture finds it ready; true when usable. A model that reads
+    // but answers in another shape is refused at its first picture. (A forward pass here would hold a
+    // worker for a second or more, and the application's quitting with it.)
     bool warmUp() const;
 
 private:
     struct Network;
+    // Lets the network go and notes why; under m_lock.
+    void refuse(const QString &why) const;
     Parts m_parts;
     mutable std::mutex m_lock;
     mutable std::unique_ptr<Network> m_network; // under m_lock

@@ -71,7 +71,7 @@ TEST_F(LearnedMaskerTest, LiftsTheWholeSubjectAndLeavesItsSurroundings)
         EXPECT_GT(mask->certainty, 0.85) << name;
     }
     ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes.front().startsWith(QStringLiteral("modèle de découpe prêt en ")))
+    EXPECT_TRUE(notes.front().startsWith(QStringLiteral("modèle de découpe lu en ")))
         << notes.front().toStdString();
 }
 
