@@ -15,6 +15,7 @@ namespace OpenCvThreads {
 namespace {
 
 thread_local QThreadPool *lent = nullptr;
+thread_local const std::atomic<bool> *stopping = nullptr;
 thread_local int stripeThread = 0; // 0 for the caller, 1… for the pool's threads helping it
 
 // One parallel loop: its tasks are taken in turn by whoever runs; the caller waits for its helpers.
@@ -22,14 +23,16 @@ struct Loop {
     int tasks = 0;
     cv::parallel::ParallelForAPI::FN_parallel_for_body_cb_t body = nullptr;
     void *data = nullptr;
+    const std::atomic<bool> *stop = nullptr;
     std::atomic<int> next{0};
     std::mutex lock;
     std::condition_variable finished;
     int helping = 0;
 
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
     void runTasks()
     {
-        for (int i = next++; i < tasks; i = next++)
+        for (int i = next++; i < tasks && !stopped(); i = next++)
             body(i, i + 1, data);
     }
     void helperDone()
@@ -45,7 +48,7 @@ public:
     void parallel_for(int tasks, FN_parallel_for_body_cb_t body, void *data) override
     {
         QThreadPool *pool = lent;
-        if (!pool || tasks < 2) {
+        if (!stopping && (!pool || tasks < 2)) {
             body(0, tasks, data);
             return;
         }
@@ -53,14 +56,34 @@ public:
         loop->tasks = tasks;
         loop->body = body;
         loop->data = data;
+        loop->stop = stopping;
+        if (loop->stopped())
+            throw Stopped();
+        if (pool)
+            share(*pool, loop);
+        loop->runTasks();
+        std::unique_lock guard(loop->lock);
+        loop->finished.wait(guard, [&] { return loop->helping == 0; });
+        if (loop->stopped())
+            throw Stopped();
+    }
+    int getThreadNum() const override { return stripeThread; }
+    // With a stop but no pool, two: loops still come in stripes, so that the stop is seen between them.
+    int getNumThreads() const override { return lent ? lent->maxThreadCount() + 1 : stopping ? 2 : 1; }
+    int setNumThreads(int) override { return getNumThreads(); }
+    const char *getName() const override { return "hollyquill"; }
+
+private:
+    static void share(QThreadPool &pool, const std::shared_ptr<Loop> &loop)
+    {
         // Only threads free right now help: a busy pool never keeps the caller waiting.
-        const int wanted = std::min(pool->maxThreadCount(), tasks - 1);
+        const int wanted = std::min(pool.maxThreadCount(), loop->tasks - 1);
         for (int i = 1; i <= wanted; ++i) {
             {
                 const std::lock_guard guard(loop->lock);
                 ++loop->helping;
             }
-            if (!pool->tryStart([loop, i] {
+            if (!pool.tryStart([loop, i] {
                     stripeThread = i;
                     loop->runTasks();
                     stripeThread = 0;
@@ -71,14 +94,7 @@ public:
                 break;
             }
         }
-        loop->runTasks();
-        std::unique_lock guard(loop->lock);
-        loop->finished.wait(guard, [&] { return loop->helping == 0; });
     }
-    int getThreadNum() const override { return stripeThread; }
-    int getNumThreads() const override { return lent ? lent->maxThreadCount() + 1 : 1; }
-    int setNumThreads(int) override { return getNumThreads(); }
-    const char *getName() const override { return "hollyquill"; }
 };
 
 } // namespace
@@ -94,14 +110,16 @@ void install()
     (void)once;
 }
 
-Lend::Lend(QThreadPool *pool) : m_previous(lent)
+Lend::Lend(QThreadPool *pool, const std::atomic<bool> *stop) : m_previous(lent), m_previousStop(stopping)
 {
     lent = pool;
+    stopping = stop;
 }
 
 Lend::~Lend()
 {
     lent = m_previous;
+    stopping = m_previousStop;
 }
 
 } // namespace OpenCvThreads

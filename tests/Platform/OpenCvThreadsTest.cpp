@@ -56,3 +56,56 @@ TEST(OpenCvThreads, LoopsRunOnTheCallerUnlessAPoolIsLent)
             EXPECT_TRUE(poolThreads.count(thread)) << "a stripe ran outside the lent pool";
     }
 }
+
+TEST(OpenCvThreads, AStoppedLoopLeavesItsStripesAndThrows)
+{
+    OpenCvThreads::install();
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    struct Case {
+        const char *name;
+        bool lent;
+        int stopAt; // the stripe that sets the stop, -1 never, 0 before the loop
+    };
+    const Case cases[] = {
+        {"never, alone", false, -1}, {"never, with a pool", true, -1},
+        {"midway, alone", false, 8}, {"midway, with a pool", true, 8},
+        {"before, alone", false, 0}, {"before, with a pool", true, 0},
+    };
+    constexpr int stripes = 64;
+    for (const Case &c : cases) {
+        std::atomic<bool> stop = c.stopAt == 0;
+        std::atomic<int> ran = 0;
+        bool thrown = false;
+        try {
+            const OpenCvThreads::Lend lend(c.lent ? &pool : nullptr, &stop);
+            cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range &range) {
+                for (int i = range.start; i < range.end; ++i) {
+                    if (++ran == c.stopAt)
+                        stop = true;
+                    QThread::usleep(200);
+                }
+            });
+        } catch (const OpenCvThreads::Stopped &) {
+            thrown = true;
+        }
+        pool.waitForDone();
+        EXPECT_EQ(thrown, c.stopAt >= 0) << c.name;
+        if (c.stopAt < 0)
+            EXPECT_EQ(ran, stripes) << c.name;
+        else
+            EXPECT_LT(ran, stripes / 2) << c.name;
+    }
+
+    // A stop lent on one thread leaves the loops of the others alone.
+    std::atomic<bool> stopped = true;
+    const OpenCvThreads::Lend lend(nullptr, &stopped);
+    std::atomic<int> ran = 0;
+    QThread *other = QThread::create([&] {
+        cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range &range) { ran += range.size(); });
+    });
+    other->start();
+    other->wait();
+    delete other;
+    EXPECT_EQ(ran, stripes);
+}
