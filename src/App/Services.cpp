@@ -60,7 +60,9 @@ Services::Services()
 Services::~Services()
 {
     // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
-    // write through the storage: they end first.
+    // write through the storage: they end first, without waiting for the learned mask's pass under way.
+    if (m_learned)
+        m_learned->stop();
     for (QThreadPool *pool : {m_workers.get(), m_looks.get(), m_readers.get(), m_maskThreads.get()}) {
         if (pool) {
             pool->clear();

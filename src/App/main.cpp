@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds modelDelay{3000};
-
 // A demonstration never touches the user's lists: without a folder of its own it gets a fresh one.
 void giveTheDemoItsOwnFolder(std::optional<QTemporaryDir> &scratch)
 {
@@ -61,12 +59,9 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     OpenCvThreads::install();
-    // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them; its
-    // model is read a little later, once the sheet is up, so that quitting at once waits for none of it
-    // (a picture cut out before then reads it first).
+    // The cut-out's colour tables are built and its model read and tried meanwhile, on workers, so that
+    // the first picture waits for neither; quitting ends the model's trial at once.
     services.workers().start(&GrabCutMasker::prepareTables);
-    QTimer::singleShot(modelDelay, &application, [&services] {
-        services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
-    });
+    services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
     return app.exec();
 }

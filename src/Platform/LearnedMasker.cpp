@@ -3,10 +3,12 @@
 #include "Platform/OpenCvThreads.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <malloc.h>
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
@@ -52,23 +54,60 @@ cv::Mat inputOf(const QImage &picture)
     return blob;
 }
 
-} // namespace
+// The mask of a picture of that size from the network's fused map; none when the map is flat.
+std::optional<SubjectMasker::Mask> maskOf(const cv::Mat &map, const QSize &picture)
+{
+    double low = 0, high = 0;
+    cv::minMaxLoc(map, &low, &high);
+    if (!(high - low > 1e-6))
+        return std::nullopt;
+    const double k = static_cast<double>(maskSide) / std::max(picture.width(), picture.height());
+    const cv::Size size(std::max(1, static_cast<int>(std::lround(picture.width() * k))),
+                        std::max(1, static_cast<int>(std::lround(picture.height() * k))));
+    cv::Mat answer;
+    cv::resize(map, answer, size, 0, 0, cv::INTER_LINEAR);
+    const cv::Mat stretched = (answer - low) / (high - low);
+    const cv::Mat subject = stretched > cutAt;
+    const cv::Mat core = stretched > coreAt;
+    if (cv::countNonZero(core) == 0)
+        return std::nullopt;
+    SubjectMasker::Mask mask;
+    mask.width = size.width;
+    mask.height = size.height;
+    mask.bytes.assign(subject.datastart, subject.dataend);
+    mask.certainty = std::clamp(cv::mean(answer, core)[0], 0.0, 1.0);
+    return mask;
+}
 
-struct LearnedMasker::Network {
-    cv::dnn::Net net;
-    std::string fused; // the first of the seven maps
+// What OpenCV's message says first.
+QString firstLine(const std::exception &e)
+{
+    return QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
+}
 
-    // The fused map, 320 × 320; empty when the network answers in another shape.
-    cv::Mat run(const cv::Mat &input)
+// The fused map (320 × 320) of a network made afresh from the model's bytes, let go before returning;
+// empty when the model has another shape. Throws what OpenCV throws, and OpenCvThreads::Stopped.
+cv::Mat fusedMap(const QByteArray &model, const cv::Mat &input)
+{
+    cv::Mat map;
     {
+        cv::dnn::Net net = cv::dnn::readNetFromONNX(model.constData(), static_cast<size_t>(model.size()));
+        const std::vector<std::string> outputs = net.getUnconnectedOutLayersNames();
+        if (net.empty() || outputs.size() != expectedOutputs)
+            return {};
         net.setInput(input);
-        const cv::Mat out = net.forward(fused);
+        const cv::Mat out = net.forward(outputs.front());
         if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 1 || out.size[2] != inputSide ||
             out.size[3] != inputSide)
             return {};
-        return cv::Mat(inputSide, inputSide, CV_32F, const_cast<float *>(out.ptr<float>())).clone();
+        map = cv::Mat(inputSide, inputSide, CV_32F, const_cast<float *>(out.ptr<float>())).clone();
     }
-};
+    // The network's blobs are gone: the allocator hands their pages back instead of keeping them.
+    malloc_trim(0);
+    return map;
+}
+
+} // namespace
 
 LearnedMasker::LearnedMasker(Parts parts) : m_parts(std::move(parts)) {}
 
@@ -76,38 +115,34 @@ LearnedMasker::~LearnedMasker() = default;
 
 void LearnedMasker::refuse(const QString &why) const
 {
-    m_network.reset();
+    m_model.clear();
     if (m_parts.note)
         m_parts.note(QStringLiteral("modèle de découpe %1 (%2) : découpe classique seule")
                          .arg(why, m_parts.modelFile));
 }
 
-bool LearnedMasker::warmUp() const
+bool LearnedMasker::load() const
 {
-    const std::lock_guard guard(m_lock);
     if (m_tried)
-        return m_network != nullptr;
+        return !m_model.isEmpty();
     m_tried = true;
     OpenCvThreads::install();
-    if (!QFileInfo(m_parts.modelFile).isFile()) {
+    QElapsedTimer clock;
+    clock.start();
+    QFile file(m_parts.modelFile);
+    if (!QFileInfo(m_parts.modelFile).isFile() || !file.open(QIODevice::ReadOnly)) {
         refuse(QStringLiteral("absent"));
         return false;
     }
-    QElapsedTimer clock;
-    clock.start();
+    m_model = file.readAll();
     try {
-        auto network = std::make_unique<Network>();
-        network->net = cv::dnn::readNetFromONNX(m_parts.modelFile.toStdString());
-        const std::vector<std::string> outputs = network->net.getUnconnectedOutLayersNames();
-        if (network->net.empty() || outputs.size() != expectedOutputs) {
+        const cv::dnn::Net net = cv::dnn::readNetFromONNX(m_model.constData(), static_cast<size_t>(m_model.size()));
+        if (net.empty() || net.getUnconnectedOutLayersNames().size() != expectedOutputs) {
             refuse(QStringLiteral("refusé"));
             return false;
         }
-        network->fused = outputs.front();
-        m_network = std::move(network);
     } catch (const std::exception &e) {
-        refuse(
-            QStringLiteral("refusé : %1").arg(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0)));
+        refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
         return false;
     }
     if (m_parts.note)
@@ -115,9 +150,43 @@ bool LearnedMasker::warmUp() const
     return true;
 }
 
+bool LearnedMasker::warmUp() const
+{
+    const std::lock_guard guard(m_lock);
+    if (m_warm || m_stopped)
+        return !m_model.isEmpty() && !m_stopped;
+    QElapsedTimer clock;
+    clock.start();
+    if (!load())
+        return false;
+    QImage grey(inputSide, inputSide, QImage::Format_RGBA8888_Premultiplied);
+    grey.fill(Qt::gray);
+    try {
+        const OpenCvThreads::Lend lend(m_parts.threads, &m_stopped);
+        if (fusedMap(m_model, inputOf(grey)).empty()) {
+            refuse(QStringLiteral("refusé"));
+            return false;
+        }
+    } catch (const OpenCvThreads::Stopped &) {
+        return false;
+    } catch (const std::exception &e) {
+        refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
+        return false;
+    }
+    m_warm = true;
+    if (m_parts.note)
+        m_parts.note(QStringLiteral("modèle de découpe essayé en %1 ms").arg(clock.elapsed()));
+    return true;
+}
+
+void LearnedMasker::stop() const
+{
+    m_stopped = true;
+}
+
 std::optional<SubjectMasker::Mask> LearnedMasker::mask(const QImage &picture) const
 {
-    if (picture.isNull() || picture.width() < 8 || picture.height() < 8 || !warmUp())
+    if (picture.isNull() || picture.width() < 8 || picture.height() < 8 || m_stopped)
         return std::nullopt;
     try {
         const cv::Mat input = inputOf(picture);
@@ -126,14 +195,15 @@ std::optional<SubjectMasker::Mask> LearnedMasker::mask(const QImage &picture) co
         cv::Mat map;
         {
             const std::lock_guard guard(m_lock);
-            if (!m_network)
+            if (m_stopped || !load())
                 return std::nullopt;
-            const OpenCvThreads::Lend lend(m_parts.threads);
             try {
-                map = m_network->run(input);
+                const OpenCvThreads::Lend lend(m_parts.threads, &m_stopped);
+                map = fusedMap(m_model, input);
+            } catch (const OpenCvThreads::Stopped &) {
+                return std::nullopt;
             } catch (const std::exception &e) {
-                refuse(QStringLiteral("refusé : %1")
-                           .arg(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0)));
+                refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
                 return std::nullopt;
             }
             if (map.empty()) {
@@ -141,26 +211,7 @@ std::optional<SubjectMasker::Mask> LearnedMasker::mask(const QImage &picture) co
                 return std::nullopt;
             }
         }
-        double low = 0, high = 0;
-        cv::minMaxLoc(map, &low, &high);
-        if (map.empty() || !(high - low > 1e-6))
-            return std::nullopt;
-        const double k = static_cast<double>(maskSide) / std::max(picture.width(), picture.height());
-        const cv::Size size(std::max(1, static_cast<int>(std::lround(picture.width() * k))),
-                            std::max(1, static_cast<int>(std::lround(picture.height() * k))));
-        cv::Mat answer;
-        cv::resize(map, answer, size, 0, 0, cv::INTER_LINEAR);
-        const cv::Mat stretched = (answer - low) / (high - low);
-        const cv::Mat subject = stretched > cutAt;
-        const cv::Mat core = stretched > coreAt;
-        if (cv::countNonZero(core) == 0)
-            return std::nullopt;
-        Mask mask;
-        mask.width = size.width;
-        mask.height = size.height;
-        mask.bytes.assign(subject.datastart, subject.dataend);
-        mask.certainty = std::clamp(cv::mean(answer, core)[0], 0.0, 1.0);
-        return mask;
+        return maskOf(map, picture.size());
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -2,7 +2,9 @@
 
 #include "Platform/SubjectMasker.h"
 
+#include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,8 +15,9 @@ class QThreadPool;
 // flattened onto white, 320 × 320, scaled to its maximum and normalised as the network was trained; the
 // fused map stretched to 0…1, brought to the picture's proportions and cut at a fifth, low enough for
 // thin legs and tails. The certainty is the network's own mean answer over the map's core (above one
-// half). The model is read once, off the GUI thread; a missing, damaged or refused model gives no mask
-// at all, noted once.
+// half). The model file is read once, off the GUI thread; a missing, damaged or refused model gives no
+// mask at all, noted once. The network is made afresh from the model's bytes for each picture and let go
+// after it: its working memory (some 160 MB) is only held while a picture is being masked.
 class LearnedMasker final : public SubjectMasker {
 public:
     struct Parts {
@@ -29,19 +32,24 @@ public:
     explicit LearnedMasker(Parts parts);
     ~LearnedMasker() override;
 
-    // Several callers at once take turns on the one network.
+    // Several callers at once take turns on the network.
     std::optional<Mask> mask(const QImage &picture) const override;
-    // Reads the model, so that the first picture finds it ready; true when usable. A model that reads
-    // but answers in another shape is refused at its first picture. (A forward pass here would hold a
-    // worker for a second or more, and the application's quitting with it.)
+    // Reads the model and runs it once on a plain picture, so that the first picture finds the model read
+    // and OpenCV's code ready; true when usable.
     bool warmUp() const;
+    // For quitting: a forward pass under way ends at its next step, its answer dropped, and no later
+    // picture gets a mask.
+    void stop() const;
 
 private:
-    struct Network;
-    // Lets the network go and notes why; under m_lock.
+    // Reads and checks the model file once; under m_lock.
+    bool load() const;
+    // Lets the model go and notes why; under m_lock.
     void refuse(const QString &why) const;
     Parts m_parts;
     mutable std::mutex m_lock;
-    mutable std::unique_ptr<Network> m_network; // under m_lock
-    mutable bool m_tried = false;               // under m_lock
+    mutable QByteArray m_model;           // the accepted file's bytes; under m_lock
+    mutable bool m_tried = false;         // under m_lock
+    mutable bool m_warm = false;          // under m_lock
+    mutable std::atomic<bool> m_stopped = false;
 };

@@ -2,9 +2,11 @@
 
 #include "Outlines.h"
 #include "Support/WorkerPool.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -108,6 +110,26 @@ TEST_F(LearnedMaskerTest, SameMaskFromSeveralWorkersAtOnce)
         QtConcurrent::blockingMapped(workers.get(), runs, [&](int) { return learned.mask(picture); });
     for (const auto &mask : together)
         EXPECT_TRUE(mask == alone);
+}
+
+TEST_F(LearnedMaskerTest, StoppingDropsThePassUnderWayAndEveryLaterOne)
+{
+    ASSERT_TRUE(QFile::exists(model));
+    const LearnedMasker learned = masker(model);
+    ASSERT_TRUE(learned.warmUp());
+    const QImage picture = photo("sheep");
+    std::optional<SubjectMasker::Mask> answer = SubjectMasker::Mask{};
+    std::unique_ptr<QThread> worker(QThread::create([&] { answer = learned.mask(picture); }));
+    worker->start();
+    // The lent threads only work inside a forward pass.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return threads->activeThreadCount() > 0; }));
+    learned.stop();
+    ASSERT_TRUE(worker->wait(QDeadlineTimer(60000)));
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(learned.mask(picture));
+    EXPECT_FALSE(learned.warmUp());
+    for (const QString &line : notes)
+        EXPECT_FALSE(line.contains(QStringLiteral("refusé"))) << line.toStdString();
 }
 
 TEST_F(LearnedMaskerTest, AMissingOrDamagedModelGivesNoMaskAndOneNote)
