@@ -59,9 +59,12 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     OpenCvThreads::install();
-    // The cut-out's colour tables are built and its model read and tried meanwhile, on workers, so that
-    // the first picture waits for neither; quitting ends the model's trial at once.
+    // The cut-out's colour tables are built meanwhile, and its model read and tried on a worker once the
+    // sheet's first frame is up, so that the first picture waits for neither; quitting ends the model's
+    // trial at once.
     services.workers().start(&GrabCutMasker::prepareTables);
-    services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
+    application.afterFirstFrame([&services] {
+        services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
+    });
     return app.exec();
 }

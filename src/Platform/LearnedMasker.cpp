@@ -162,7 +162,8 @@ bool LearnedMasker::warmUp() const
     QImage grey(inputSide, inputSide, QImage::Format_RGBA8888_Premultiplied);
     grey.fill(Qt::gray);
     try {
-        const OpenCvThreads::Lend lend(m_parts.threads, &m_stopped);
+        // On the worker alone: the trial keeps one core busy, not several, while the application starts.
+        const OpenCvThreads::Lend lend(nullptr, &m_stopped);
         if (fusedMap(m_model, inputOf(grey)).empty()) {
             refuse(QStringLiteral("refusé"));
             return false;

@@ -14,6 +14,8 @@ namespace OpenCvThreads {
 
 namespace {
 
+constexpr int stripesPerThread = 4; // of a loop that may be stopped
+
 thread_local QThreadPool *lent = nullptr;
 thread_local const std::atomic<bool> *stopping = nullptr;
 thread_local int stripeThread = 0; // 0 for the caller, 1… for the pool's threads helping it
@@ -68,8 +70,11 @@ public:
             throw Stopped();
     }
     int getThreadNum() const override { return stripeThread; }
-    // With a stop but no pool, two: loops still come in stripes, so that the stop is seen between them.
-    int getNumThreads() const override { return lent ? lent->maxThreadCount() + 1 : stopping ? 2 : 1; }
+    // With a stop, a few stripes a thread (alone too): the stop is seen between stripes, soon.
+    int getNumThreads() const override
+    {
+        return (lent ? lent->maxThreadCount() + 1 : 1) * (stopping ? stripesPerThread : 1);
+    }
     int setNumThreads(int) override { return getNumThreads(); }
     const char *getName() const override { return "hollyquill"; }
 

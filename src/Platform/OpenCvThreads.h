@@ -20,8 +20,9 @@ struct Stopped final : std::exception {
 };
 
 // While it lives, parallel loops started on this thread also run on pool's free threads (none without one).
-// Once stop (when given) is set, a loop leaves its remaining stripes undone and throws Stopped; every
-// later loop throws it at once. Only for work whose results may be dropped halfway.
+// With a stop, loops come in a few stripes a thread, and once the stop is set a loop leaves its remaining
+// stripes undone and throws Stopped; every later loop throws it at once. Only for work whose results may
+// be dropped halfway.
 class Lend final {
 public:
     explicit Lend(QThreadPool *pool, const std::atomic<bool> *stop = nullptr);
