@@ -3,12 +3,10 @@
 #include "Platform/OpenCvThreads.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <malloc.h>
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
@@ -85,29 +83,24 @@ QString firstLine(const std::exception &e)
     return QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
 }
 
-// The fused map (320 × 320) of a network made afresh from the model's bytes, let go before returning;
-// empty when the model has another shape. Throws what OpenCV throws, and OpenCvThreads::Stopped.
-cv::Mat fusedMap(const QByteArray &model, const cv::Mat &input)
-{
-    cv::Mat map;
+} // namespace
+
+struct LearnedMasker::Network {
+    cv::dnn::Net net;
+    std::string fused; // the first of the seven maps
+
+    // The fused map, 320 × 320; empty when the network answers in another shape. Throws what OpenCV
+    // throws, and OpenCvThreads::Stopped.
+    cv::Mat run(const cv::Mat &input)
     {
-        cv::dnn::Net net = cv::dnn::readNetFromONNX(model.constData(), static_cast<size_t>(model.size()));
-        const std::vector<std::string> outputs = net.getUnconnectedOutLayersNames();
-        if (net.empty() || outputs.size() != expectedOutputs)
-            return {};
         net.setInput(input);
-        const cv::Mat out = net.forward(outputs.front());
+        const cv::Mat out = net.forward(fused);
         if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 1 || out.size[2] != inputSide ||
             out.size[3] != inputSide)
             return {};
-        map = cv::Mat(inputSide, inputSide, CV_32F, const_cast<float *>(out.ptr<float>())).clone();
+        return cv::Mat(inputSide, inputSide, CV_32F, const_cast<float *>(out.ptr<float>())).clone();
     }
-    // The network's blobs are gone: the allocator hands their pages back instead of keeping them.
-    malloc_trim(0);
-    return map;
-}
-
-} // namespace
+};
 
 LearnedMasker::LearnedMasker(Parts parts) : m_parts(std::move(parts)) {}
 
@@ -115,7 +108,7 @@ LearnedMasker::~LearnedMasker() = default;
 
 void LearnedMasker::refuse(const QString &why) const
 {
-    m_model.clear();
+    m_network.reset();
     if (m_parts.note)
         m_parts.note(QStringLiteral("modèle de découpe %1 (%2) : découpe classique seule")
                          .arg(why, m_parts.modelFile));
@@ -124,23 +117,25 @@ void LearnedMasker::refuse(const QString &why) const
 bool LearnedMasker::load() const
 {
     if (m_tried)
-        return !m_model.isEmpty();
+        return m_network != nullptr;
     m_tried = true;
     OpenCvThreads::install();
-    QElapsedTimer clock;
-    clock.start();
-    QFile file(m_parts.modelFile);
-    if (!QFileInfo(m_parts.modelFile).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(m_parts.modelFile).isFile()) {
         refuse(QStringLiteral("absent"));
         return false;
     }
-    m_model = file.readAll();
+    QElapsedTimer clock;
+    clock.start();
     try {
-        const cv::dnn::Net net = cv::dnn::readNetFromONNX(m_model.constData(), static_cast<size_t>(m_model.size()));
-        if (net.empty() || net.getUnconnectedOutLayersNames().size() != expectedOutputs) {
+        auto network = std::make_unique<Network>();
+        network->net = cv::dnn::readNetFromONNX(m_parts.modelFile.toStdString());
+        const std::vector<std::string> outputs = network->net.getUnconnectedOutLayersNames();
+        if (network->net.empty() || outputs.size() != expectedOutputs) {
             refuse(QStringLiteral("refusé"));
             return false;
         }
+        network->fused = outputs.front();
+        m_network = std::move(network);
     } catch (const std::exception &e) {
         refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
         return false;
@@ -150,30 +145,38 @@ bool LearnedMasker::load() const
     return true;
 }
 
+cv::Mat LearnedMasker::pass(const cv::Mat &input, QThreadPool *helpers) const
+{
+    try {
+        const OpenCvThreads::Lend lend(helpers, &m_stopped);
+        cv::Mat map = m_network->run(input);
+        if (map.empty())
+            refuse(QStringLiteral("refusé"));
+        return map;
+    } catch (const OpenCvThreads::Stopped &) {
+        return {};
+    } catch (const std::exception &e) {
+        refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
+        return {};
+    }
+}
+
 bool LearnedMasker::warmUp() const
 {
     const std::lock_guard guard(m_lock);
-    if (m_warm || m_stopped)
-        return !m_model.isEmpty() && !m_stopped;
+    if (m_stopped)
+        return false;
+    if (m_warm)
+        return m_network != nullptr;
     QElapsedTimer clock;
     clock.start();
     if (!load())
         return false;
     QImage grey(inputSide, inputSide, QImage::Format_RGBA8888_Premultiplied);
     grey.fill(Qt::gray);
-    try {
-        // On the worker alone: the trial keeps one core busy, not several, while the application starts.
-        const OpenCvThreads::Lend lend(nullptr, &m_stopped);
-        if (fusedMap(m_model, inputOf(grey)).empty()) {
-            refuse(QStringLiteral("refusé"));
-            return false;
-        }
-    } catch (const OpenCvThreads::Stopped &) {
+    // On the worker alone: the trial keeps one core busy, not several, while the application starts.
+    if (pass(inputOf(grey), nullptr).empty())
         return false;
-    } catch (const std::exception &e) {
-        refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
-        return false;
-    }
     m_warm = true;
     if (m_parts.note)
         m_parts.note(QStringLiteral("modèle de découpe essayé en %1 ms").arg(clock.elapsed()));
@@ -198,20 +201,10 @@ std::optional<SubjectMasker::Mask> LearnedMasker::mask(const QImage &picture) co
             const std::lock_guard guard(m_lock);
             if (m_stopped || !load())
                 return std::nullopt;
-            try {
-                const OpenCvThreads::Lend lend(m_parts.threads, &m_stopped);
-                map = fusedMap(m_model, input);
-            } catch (const OpenCvThreads::Stopped &) {
-                return std::nullopt;
-            } catch (const std::exception &e) {
-                refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
-                return std::nullopt;
-            }
-            if (map.empty()) {
-                refuse(QStringLiteral("refusé"));
-                return std::nullopt;
-            }
+            map = pass(input, m_parts.threads);
         }
+        if (map.empty())
+            return std::nullopt;
         return maskOf(map, picture.size());
     } catch (const std::exception &) {
         return std::nullopt;
