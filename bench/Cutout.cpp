@@ -280,14 +280,17 @@ void BM_MaskLearned(benchmark::State &state)
         state.SkipWithError("no learned mask: is the model installed?");
 }
 
-// A camera's 12 megapixels, cut out as the application does.
+// A camera's 12 megapixels, cut out as the application does; with 1 as argument, by the classical cut
+// alone (the model never read, for the memory it would take).
 void BM_Prepare12Megapixels(benchmark::State &state)
 {
     const QImage picture = QImage(QStringLiteral(HOLLYQUILL_BENCH_PHOTOS "/squirrel.jpg"))
                                .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_RGB32);
-    learned();
-    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, picture, Masks::chosen);
+    const Masks masks = state.range(0) == 1 ? Masks::classical : Masks::chosen;
+    if (masks == Masks::chosen)
+        learned();
+    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, picture, masks);
     if (last)
         state.counters["lifted"] = ScissorPath::area(last->polygon) < liftedArea;
 }
@@ -332,7 +335,7 @@ BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskLearned)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_Prepare12Megapixels)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Prepare12Megapixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 namespace {
 
