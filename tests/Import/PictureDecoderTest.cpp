@@ -73,6 +73,23 @@ QByteArray pngHeader(quint32 width, quint32 height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", {});
 }
 
+// A BMP announcing 8 × 6 000 000 pixels of 24 bits and giving two rows of them: 102 bytes.
+QByteArray bmpRowsMadeUp()
+{
+    const auto le = [](quint32 v, int size) {
+        QByteArray b;
+        for (int i = 0; i < size; ++i)
+            b.append(char(v >> (8 * i)));
+        return b;
+    };
+    QByteArray rows;
+    for (int i = 0; i < 16; ++i)
+        rows += QByteArray::fromHex("281ec8");
+    QByteArray info = le(40, 4) + le(8, 4) + le(6000000, 4) + le(1, 2) + le(24, 2) + le(0, 4) + le(8 * 3 * 6000000, 4);
+    info += le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
+    return QByteArray("BM") + le(quint32(14 + info.size() + rows.size()), 4) + le(0, 4) + le(14 + 40, 4) + info + rows;
+}
+
 long peakKilobytes()
 {
     rusage usage{};
@@ -139,6 +156,37 @@ TEST(PictureDecoder, RefusesHugePicturesFromTheirHeader)
     EXPECT_FALSE(PictureDecoder::decode(pngHeader(8193, 8192)));
     EXPECT_FALSE(PictureDecoder::decode(pngHeader(2, 0x7FFFFFFF)));
     EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+}
+
+// A picture costs what its bytes can hold: a header announcing millions of pixels over a few bytes is
+// refused before anything is made, while a large plain picture, which packs well but really holds its
+// pixels, is read.
+TEST(PictureDecoder, CostsNoMoreThanItsBytesHold)
+{
+    const QByteArray rowsMadeUp = bmpRowsMadeUp();
+    ASSERT_EQ(rowsMadeUp.size(), 102);
+    QImage plain(4000, 4000, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"rows made up", rowsMadeUp, false},
+        {"a PNG announcing 48 megapixels over a few zero bytes", pngHeader(8000, 6000), false},
+        {"a plain white 16-megapixel PNG", encoded(plain, "png"), true},
+        {"a plain white 16-megapixel JPEG", encoded(plain, "jpeg"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = peakKilobytes();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).has_value(), c.read);
+        EXPECT_EQ(PictureDecoder::probe(c.bytes).has_value(), c.read);
+        if (!c.read) {
+            EXPECT_LT(peakKilobytes() - before, 16 * 1024);
+        }
+    }
 }
 
 TEST(PictureDecoder, ScalesLargePhotos)
