@@ -11,14 +11,18 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <thread>
 
 namespace {
@@ -161,6 +165,29 @@ TEST(SingleInstance, AFolderReachedThroughALinkIsTheSameFolder)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return shows.count() == 1; }, 2000));
     SingleInstance second;
     EXPECT_FALSE(second.listen(SingleInstance::serverName(top.filePath("raccourci"))));
+}
+
+// A folder mounted a second time elsewhere (a bind mount) is the same folder under another real path:
+// the guard knows it by the folder itself, so a launch there finds the running copy.
+TEST(SingleInstance, AFolderMountedElsewhereIsTheSameFolder)
+{
+    if (!TestSupport::hasPrivateMounts())
+        GTEST_SKIP() << "no mount namespace of its own (not run as root)";
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath(QStringLiteral("vrai/dossier")));
+    ASSERT_TRUE(top.mkpath(QStringLiteral("monte")));
+    const QByteArray from = QFile::encodeName(top.filePath("vrai"));
+    const QByteArray to = QFile::encodeName(top.filePath("monte"));
+    ASSERT_EQ(::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(to.constData(), MNT_DETACH); });
+    const auto nameOf = [&top](const char *folder) {
+        return SingleInstance::serverName(top.filePath(QString::fromUtf8(folder))).toStdString();
+    };
+    EXPECT_EQ(nameOf("monte/dossier"), nameOf("vrai/dossier"));
+    EXPECT_EQ(nameOf("monte/pas-encore"), nameOf("vrai/pas-encore"));
+    EXPECT_NE(nameOf("monte/pas-encore"), nameOf("vrai/dossier"));
+    EXPECT_NE(nameOf("monte"), nameOf("vrai/dossier"));
 }
 
 TEST(QuitSignals, ATerminationSignalReachesTheLoop)
