@@ -29,10 +29,11 @@ ListFiles::Look ListFiles::lookAt(const QString &path) const
     Look look;
     FileSystem::Error readError;
     look.bytes = FileSystem::readRegular(path, &readError, ListCoding::Limits::fileBytes, &look.entry);
-    // A file too large to be a list is damaged: copied aside whole, then written over.
+    // A file too large to be a list is damaged: set aside (as much of it as a list file may hold), then
+    // written over.
     look.tooLarge = !look.bytes && readError.code == EFBIG;
     if (look.tooLarge) {
-        quarantineFile(path);
+        look.setAside = kept_.setAsideStart(path);
         look.entry = FileSystem::entry(path).value_or(FileSystem::Entry{});
     }
     return look;
@@ -47,9 +48,13 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         if (const auto base = base_.find(id); base != base_.end())
             expected = base->second;
     }
-    Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes};
+    Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes, false, {}, {}};
     for (int round = 0; round < maxRounds; ++round) {
+        if (const int code = fitToLimits(merge))
+            return failure(id, code, FileSystem::errorText(code));
         const Look look = lookAt(path);
+        if (look.setAside && look.setAside->made)
+            merge.setAside = Unreadable{id, look.setAside->file, true, kept_.read(look.setAside->file).has_value()};
         const std::optional<QByteArray> &current = look.bytes;
         // The very bytes: left alone, unless this copy has no record of the file at all (after a folder
         // switch), where the file is written again as asked.
@@ -64,8 +69,10 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
             path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) {
                 return stillAsRead(current || look.tooLarge, look.entry, now);
             });
-        if (put.result == FileSystem::Replacement::Result::failed)
+        if (put.result == FileSystem::Replacement::Result::failed) {
+            dropSplitOff(merge);
             return failure(id, put.code, FileSystem::errorText(put.code));
+        }
         if (put.result == FileSystem::Replacement::Result::declined)
             continue; // written meanwhile: look again
         if (put.swapped && put.displaced && put.displaced != current) {
@@ -76,6 +83,7 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         }
         return settle(merge, ask, put.placed);
     }
+    dropSplitOff(merge);
     return failure(id, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
 }
 
@@ -97,20 +105,24 @@ bool ListFiles::takeIn(Merge &merge, const QByteArray &theirs) const
             // kept aside below, like a version that does not decode
         }
     }
-    quarantine(theirs);
+    bool made = false;
+    const Unreadable damage = setAside(merge.id, theirs, &made);
+    if (made)
+        merge.setAside = damage;
     return false;
 }
 
-// Records what the file now holds. After a merge the base stays the list asked for (what the sheet
-// holds) and the file's date is left unseen, so that the next look reports the list changed and the
-// sheet takes the merge in (ListStore::syncFromDisk).
+// Records what the file now holds. After a merge (or a split) the base stays the list asked for (what
+// the sheet holds) and the file's date is left unseen, so that the next look reports the list changed
+// and the sheet takes the file in (ListStore::syncFromDisk).
 ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed)
 {
     const bool written = placed.has_value();
     const std::optional<FileSystem::Entry> entry = written ? placed : FileSystem::entry(folders_.listPath(merge.id));
+    const bool taken = merge.any || !merge.splitOff.empty();
     {
         std::lock_guard guard(lock_);
-        if (merge.any) {
+        if (taken) {
             base_[merge.id] = ask.bytes;
             known_.erase(merge.id);
         } else {
@@ -124,17 +136,18 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
     if (merge.any)
         note(QStringLiteral("synchro : liste réunie avec celle d'une autre copie de l'app"));
     using Kind = Outcome::Kind;
-    return Outcome{merge.id, merge.any ? Kind::merged : written ? Kind::written : Kind::unchanged, 0, {}};
+    return Outcome{merge.id, taken ? Kind::merged : written ? Kind::written : Kind::unchanged, 0, {}, merge.splitOff,
+                   merge.setAside};
 }
 
 ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
 {
     const QString path = folders_.listPath(id);
-    Outcome outcome{id, Outcome::Kind::removed, 0, {}};
+    Outcome outcome{id, Outcome::Kind::removed, 0, {}, {}, {}};
     const bool removed = FileSystem::remove(path);
     const int code = errno;
     if (!removed && FileSystem::exists(path)) {
-        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code)};
+        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code), {}, {}};
         note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
     }
     std::lock_guard guard(lock_);
@@ -146,5 +159,5 @@ ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
 ListFiles::Outcome ListFiles::failure(const QUuid &id, int code, const QString &error) const
 {
     note(QStringLiteral("enregistrement impossible : ") + error);
-    return Outcome{id, Outcome::Kind::failed, code, error};
+    return Outcome{id, Outcome::Kind::failed, code, error, {}, {}};
 }
