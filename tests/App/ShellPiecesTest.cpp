@@ -220,6 +220,44 @@ TEST(QuitSignals, AStopSignalEndsTheProcessWhileTheGuiThreadIsBusy)
     EXPECT_LT(took.elapsed(), 10000);
 }
 
+// The quit's own save is never cut, however slow (a disk whose fsync takes seconds): the watch waits for
+// it, then gives the grace again. A GUI thread stuck in anything else is ended after the grace, once the
+// last words (what is unsaved put in safety) are said.
+TEST(QuitSignals, ASaveUnderWayIsWaitedForAndAStuckThreadSaysItsLastWords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QuitSignals signals_(nullptr, std::chrono::milliseconds(300));
+            signals_.setSaving(true);
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            signals_.setSaving(false);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The child runs this test again from its start, in a home of its own: it writes where the parent's
+    // folder is.
+    QTemporaryDir folder;
+    if (!qEnvironmentVariableIsSet("HOLLYQUILL_TEST_DERNIERS_MOTS"))
+        qputenv("HOLLYQUILL_TEST_DERNIERS_MOTS", QFile::encodeName(folder.filePath(QStringLiteral("derniers-mots"))));
+    const QString said = qEnvironmentVariable("HOLLYQUILL_TEST_DERNIERS_MOTS");
+    EXPECT_EXIT(
+        {
+            QuitSignals signals_(nullptr, std::chrono::milliseconds(300));
+            signals_.setLastWords([said] {
+                QFile file(said);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("mis à l'abri");
+            });
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(QFile::exists(said));
+}
+
 TEST(DemoReport, HintsPathsAndNumbers)
 {
     struct Hint {

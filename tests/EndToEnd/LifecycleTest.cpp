@@ -44,6 +44,33 @@ TEST(Lifecycle, StopSignalRightAfterAnEditLeavesTheEditInTheListFile)
     EXPECT_FALSE(QFile::exists(QDir(run.output()).filePath("rapport.txt"))) << "stopped before the demo's end";
 }
 
+// On a disk whose every fsync takes seconds (a network or failing disk), the last save outlasts the
+// stop signal's grace: it is waited for, however slow, and the process ends as asked, the edit saved.
+TEST(Lifecycle, StopSignalDuringASlowSaveWaitsForIt)
+{
+    AppRun run;
+    ASSERT_TRUE(run.isValid());
+    const QString journal = run.path("journal.txt");
+    const QString picture = AppRun::makePicture(run.path("images"));
+    ASSERT_FALSE(picture.isEmpty());
+    run.env.insert("HOLLYQUILL_JOURNAL", journal);
+    run.env.insert("HOLLYQUILL_DEMO", run.output());
+    run.env.insert("HOLLYQUILL_DEMO_IMAGES", picture);
+    run.env.insert("LD_PRELOAD", HOLLYQUILL_SLOW_FSYNC);
+    run.env.insert("HOLLYQUILL_FSYNC_DELAY_MS", "1500");
+    run.start();
+    ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("cadeau ajouté : Velo"), 120000));
+    QTest::qWait(100);
+    run.process().terminate();
+    ASSERT_EQ(run.finish(60000), 0);
+
+    const std::vector<WishList> lists = savedLists(run.dossier());
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].items.size(), 1u);
+    EXPECT_EQ(lists[0].items[0].title, QStringLiteral("Velo"));
+    EXPECT_FALSE(AppRun::read(journal).value_or("").contains("fermeture forcée"));
+}
+
 TEST(Lifecycle, SecondLaunchOnTheSameFolderShowsTheFirstOnesSheetAndEnds)
 {
     AppRun first;
