@@ -243,7 +243,7 @@ private:
     // Saves a list taken back, split as the limits need, the kept file going once all are written; the
     // first part (the list's own id).
     WishList keepBack(const WishList &back, const QString &file);
-    void showTakenBack(const WishList &back);
+    void showTakenBack(const WishList &back, const WishList &before);
     void forgetReturned(const QUuid &id);
     void tellLaunchNews();
     void tellUnreadable(const ListFiles::Unreadable &unreadable);

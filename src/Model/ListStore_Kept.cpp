@@ -151,23 +151,23 @@ void ListStore::takeBack(const QString &file)
     QPointer<ListStore> self(this);
     readAhead(
         back, Ahead::showing, [self, request] { return self && request == self->m_openRequest; },
-        [self, back, request] {
+        [self, back, before = m_list, request] {
             if (!self || request != self->m_openRequest)
                 return;
             if (back.id == self->m_list.id)
-                self->showTakenBack(back);
+                self->showTakenBack(back, before);
             else
                 self->switchTo(back, true);
         });
 }
 
-// Into the open list: what was edited meanwhile stays.
-void ListStore::showTakenBack(const WishList &back)
+// Into the open list, as it was when it was taken back (before): what was edited since stays.
+void ListStore::showTakenBack(const WishList &back, const WishList &before)
 {
     clearUndo();
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
     m_sheet.clear(spring);
-    publishList(WishList::union_(back, m_list), spring);
+    publishList(WishList::merged(before, m_list, back), spring);
     persist(m_list);
     play(Sound::rustle);
 }

@@ -344,12 +344,16 @@ TEST_F(StoreKept, ASetAsideListIsOfferedBackAndKeepsItsPictures)
     EXPECT_EQ(store->list().id, list.id);
     EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
     QSet<QUuid> inLists;
+    qsizetype pieces = 0;
     for (const Storage::Summary &summary : storage->summaries()) {
         const std::optional<WishList> saved = storage->peek(summary.id);
         ASSERT_TRUE(saved);
         inLists += idsOf(*saved);
+        pieces += qsizetype(saved->items.size() + saved->stickers.size());
     }
     EXPECT_TRUE(inLists.contains(idsOf(big) + idsOf(list)));
+    EXPECT_EQ(pieces, inLists.size()) << "each piece in one list";
+    EXPECT_EQ(storage->summaries().size(), 2u) << "the list and what followed it";
     EXPECT_TRUE(storage->keptAside().empty());
 }
 
