@@ -73,23 +73,6 @@ QByteArray pngHeader(quint32 width, quint32 height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", {});
 }
 
-// A BMP announcing 8 × 6 000 000 pixels of 24 bits and giving two rows of them: 102 bytes.
-QByteArray bmpRowsMadeUp()
-{
-    const auto le = [](quint32 v, int size) {
-        QByteArray b;
-        for (int i = 0; i < size; ++i)
-            b.append(char(v >> (8 * i)));
-        return b;
-    };
-    QByteArray rows;
-    for (int i = 0; i < 16; ++i)
-        rows += QByteArray::fromHex("281ec8");
-    QByteArray info = le(40, 4) + le(8, 4) + le(6000000, 4) + le(1, 2) + le(24, 2) + le(0, 4) + le(8 * 3 * 6000000, 4);
-    info += le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
-    return QByteArray("BM") + le(quint32(14 + info.size() + rows.size()), 4) + le(0, 4) + le(14 + 40, 4) + info + rows;
-}
-
 long peakKilobytes()
 {
     rusage usage{};
@@ -163,7 +146,10 @@ TEST(PictureDecoder, RefusesHugePicturesFromTheirHeader)
 // pixels, is read.
 TEST(PictureDecoder, CostsNoMoreThanItsBytesHold)
 {
-    const QByteArray rowsMadeUp = bmpRowsMadeUp();
+    // 8 × 6 000 000 pixels of 24 bits announced, two rows of them given (the fuzz seed).
+    QFile seed(QStringLiteral(HOLLYQUILL_PICTURE_SEEDS "/rows-made-up.bmp"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QByteArray rowsMadeUp = seed.readAll();
     ASSERT_EQ(rowsMadeUp.size(), 102);
     QImage plain(4000, 4000, QImage::Format_RGB32);
     plain.fill(Qt::white);
