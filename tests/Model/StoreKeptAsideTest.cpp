@@ -11,14 +11,6 @@ namespace {
 
 class StoreKept : public StoreTrouble {
 protected:
-    // A storage whose working folder is a cloud folder of its own.
-    void freshCloudFolder()
-    {
-        const QString cloudRoot = folder.filePath(QStringLiteral("nuage-%1").arg(starts + 1));
-        QDir().mkpath(cloudRoot);
-        freshFolder(cloudRoot);
-    }
-
     void addGift(const WishItem &gift)
     {
         store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(),
@@ -106,12 +98,7 @@ TEST_F(StoreKept, TwoRefusedSessionsInARowKeepEveryPiece)
 {
     for (const TestSupport::DiskTrouble &c : TestSupport::refusingDisks()) {
         SCOPED_TRACE(c.what);
-        freshFolder();
-        const WishList list = sampleList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        storage->flush();
-        start();
+        const WishList list = startOnSample();
         QString why;
         std::shared_ptr<void> trouble = c.make(storage->listsFolder(), why);
         if (!trouble) {
@@ -173,14 +160,9 @@ TEST_F(StoreKept, ARescueThatFailsIsTriedElsewhereAndWhatCouldNotBeKeptIsTold)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        freshFolder();
+        const WishList list = startOnSample();
         const QStringList places = storage->rescueFolders();
         const qsizetype full = c.full < 0 ? places.size() : c.full;
-        const WishList list = sampleList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        storage->flush();
-        start();
         std::vector<std::unique_ptr<TestSupport::SmallDisk>> disks;
         for (qsizetype i = 0; i < full; ++i) {
             disks.push_back(std::make_unique<TestSupport::SmallDisk>(places[i], 64 * 1024));
@@ -278,13 +260,10 @@ TEST_F(StoreKept, ADamagedVersionArrivingWhileOpenIsToldAndKeptInTheSyncedFolder
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        freshCloudFolder();
+        const QString cloudRoot = folder.filePath(QStringLiteral("nuage-%1").arg(starts + 1));
+        QDir().mkpath(cloudRoot);
+        const WishList list = startOnSample(cloudRoot);
         ASSERT_TRUE(storage->isInICloud());
-        const WishList list = sampleList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        storage->flush();
-        start();
         put(listFile(list.id), c.bytes); // from the other machine
         store->syncFromDisk();
         settle();
@@ -309,12 +288,7 @@ TEST_F(StoreKept, ADamagedVersionArrivingWhileOpenIsToldAndKeptInTheSyncedFolder
 // of the sheet is in the lists again, in as many lists as the limits need, and the copy goes.
 TEST_F(StoreKept, ASetAsideListIsOfferedBackAndKeepsItsPictures)
 {
-    freshFolder();
-    const WishList list = sampleList();
-    storage->save(list);
-    storage->setCurrentID(list.id);
-    storage->flush();
-    start();
+    const WishList list = startOnSample();
     WishList big = withGifts(ListCoding::Limits::gifts + 1);
     big.id = list.id;
     big.title = QStringLiteral("La grande");
@@ -361,12 +335,7 @@ TEST_F(StoreKept, ASetAsideListIsOfferedBackAndKeepsItsPictures)
 // another thread, from the sheet's latest list; nothing is put there when the file already holds it.
 TEST_F(StoreKept, TheLatestListIsRescuedFromAnotherThreadUnlessWritten)
 {
-    freshFolder();
-    const WishList list = sampleList();
-    storage->save(list);
-    storage->setCurrentID(list.id);
-    storage->flush();
-    start();
+    const WishList list = startOnSample();
     const std::shared_ptr<const ListStore::Latest> latest = store->latest();
     const auto lastWords = [&] {
         std::thread([&] { storage->rescueUnwritten(latest->list()); }).join();

@@ -35,6 +35,19 @@ protected:
         storage = std::make_unique<Storage>(configuration);
     }
 
+    // A fresh folder (in that cloud root when one is given) whose open list is sampleList(), and the store
+    // started on it; the list.
+    WishList startOnSample(const QString &cloudRoot = {})
+    {
+        freshFolder(cloudRoot);
+        const WishList list = sampleList();
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        storage->flush();
+        start();
+        return list;
+    }
+
     void start()
     {
         makeStore();

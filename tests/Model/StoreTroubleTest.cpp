@@ -117,12 +117,7 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
     QStringList skipped;
     for (const TestSupport::DiskTrouble &c : cases) {
         SCOPED_TRACE(c.what);
-        freshFolder();
-        const WishList list = sampleList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        storage->flush();
-        start();
+        const WishList list = startOnSample();
         QString why;
         Trouble trouble = c.make(storage->listsFolder(), why);
         if (!trouble) {
