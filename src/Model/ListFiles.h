@@ -182,10 +182,9 @@ private:
     struct Look {
         std::optional<QByteArray> bytes; // a readable regular file's
         FileSystem::Entry entry;
-        bool tooLarge = false; // too large to be a list: copied aside, to be written over
-        std::optional<KeptAside::Copy> setAside;
+        bool tooLarge = false; // too large to be a list: set aside (told in merge), to be written over
     };
-    Look lookAt(const QString &path) const;
+    Look lookAt(const QString &path, Merge &merge) const;
     bool takeIn(Merge &merge, const QByteArray &theirs) const;
     // ListFiles_Limits.cpp: what the list to write cannot hold goes into lists of its own, written first;
     // the errno of one that cannot be written, else 0. dropSplitOff() takes them away again.
@@ -195,6 +194,8 @@ private:
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
     Outcome removeFile(const QUuid &id);
     Outcome failure(const QUuid &id, int code, const QString &error) const;
+    // A write given up: what was split off it goes too.
+    Outcome givenUp(const Merge &merge, int code, const QString &error);
 
     Listing readOne(const QUuid &id, Contents contents) const;
     Listing readFolder(const Query &query) const;

@@ -24,7 +24,7 @@ bool stillAsRead(bool regular, const FileSystem::Entry &read, const std::optiona
 
 } // namespace
 
-ListFiles::Look ListFiles::lookAt(const QString &path) const
+ListFiles::Look ListFiles::lookAt(const QString &path, Merge &merge) const
 {
     Look look;
     FileSystem::Error readError;
@@ -33,7 +33,9 @@ ListFiles::Look ListFiles::lookAt(const QString &path) const
     // written over.
     look.tooLarge = !look.bytes && readError.code == EFBIG;
     if (look.tooLarge) {
-        look.setAside = kept_.setAsideStart(path);
+        const std::optional<KeptAside::Copy> copy = kept_.setAsideStart(path);
+        if (copy && copy->made)
+            merge.setAside = Unreadable{merge.id, copy->file, true, kept_.read(copy->file).has_value()};
         look.entry = FileSystem::entry(path).value_or(FileSystem::Entry{});
     }
     return look;
@@ -42,19 +44,13 @@ ListFiles::Look ListFiles::lookAt(const QString &path) const
 ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
 {
     const QString path = folders_.listPath(id);
-    std::optional<QByteArray> expected; // what the file should hold: the base, then what was merged in
-    {
-        std::lock_guard guard(lock_);
-        if (const auto base = base_.find(id); base != base_.end())
-            expected = base->second;
-    }
+    // What the file should hold: the base, then what was merged in.
+    std::optional<QByteArray> expected = baseOf(id);
     Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes, false, {}, {}};
     for (int round = 0; round < maxRounds; ++round) {
         if (const int code = fitToLimits(merge))
             return failure(id, code, FileSystem::errorText(code));
-        const Look look = lookAt(path);
-        if (look.setAside && look.setAside->made)
-            merge.setAside = Unreadable{id, look.setAside->file, true, kept_.read(look.setAside->file).has_value()};
+        const Look look = lookAt(path, merge);
         const std::optional<QByteArray> &current = look.bytes;
         // The very bytes: left alone, unless this copy has no record of the file at all (after a folder
         // switch), where the file is written again as asked.
@@ -69,10 +65,8 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
             path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) {
                 return stillAsRead(current || look.tooLarge, look.entry, now);
             });
-        if (put.result == FileSystem::Replacement::Result::failed) {
-            dropSplitOff(merge);
-            return failure(id, put.code, FileSystem::errorText(put.code));
-        }
+        if (put.result == FileSystem::Replacement::Result::failed)
+            return givenUp(merge, put.code, FileSystem::errorText(put.code));
         if (put.result == FileSystem::Replacement::Result::declined)
             continue; // written meanwhile: look again
         if (put.swapped && put.displaced && put.displaced != current) {
@@ -83,8 +77,7 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         }
         return settle(merge, ask, put.placed);
     }
-    dropSplitOff(merge);
-    return failure(id, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
+    return givenUp(merge, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
 }
 
 // Merges another copy's version into the list to write, three ways from the base (without a base,
@@ -154,6 +147,12 @@ ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
     base_.erase(id);
     known_.erase(id);
     return outcome;
+}
+
+ListFiles::Outcome ListFiles::givenUp(const Merge &merge, int code, const QString &error)
+{
+    dropSplitOff(merge);
+    return failure(merge.id, code, error);
 }
 
 ListFiles::Outcome ListFiles::failure(const QUuid &id, int code, const QString &error) const
