@@ -110,6 +110,9 @@ public:
     std::optional<WishList> load(const QUuid &id) { return files_.load(id); }
     // The same list without taking it in.
     std::optional<WishList> peek(const QUuid &id) const { return files_.peek(id); }
+    // The version of the list the sheet last took in or saw written (a failed write moves nothing); none
+    // when there is none yet.
+    std::optional<WishList> base(const QUuid &id) const { return files_.base(id); }
     void remove(const QUuid &id); // "delete", by the writer
     bool exists(const QUuid &id) const;
     int listCount() const;
@@ -118,6 +121,8 @@ public:
     // The list to open: the recorded one, else the newest, else a new saved list. A recorded list that
     // cannot be read is copied aside and journaled; takeUnreadable() gives it once.
     WishList loadCurrent();
+    // The list loadCurrent() would give, without taking it in; none when it would make a new one.
+    std::optional<WishList> peekCurrent() const;
     std::optional<ListFiles::Unreadable> takeUnreadable() { return std::exchange(unreadable_, std::nullopt); }
     // Each write's outcome on the GUI thread (a merge with another copy's version among them).
     void setOnWritten(std::function<void(const WriteOutcome &)> receive) { files_.setOnOutcome(std::move(receive)); }

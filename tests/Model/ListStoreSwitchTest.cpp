@@ -28,6 +28,12 @@ void setDate(const QString &path, qint64 seconds)
         file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), QFileDevice::FileModificationTime));
 }
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // A store whose undo history holds one step and whose sheet has a selection and pending pieces.
@@ -286,4 +292,42 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     EXPECT_EQ(store->list(), moved);
     EXPECT_EQ(store->libraryVersion(), 2);
     EXPECT_EQ(toastText(), QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac."));
+}
+
+using StoreOpening = StoreFixture;
+
+// Opening, showing and switching lists write nothing, whoever wrote the files (here another version of
+// the application, in compact JSON): each file keeps its bytes and its date, the date of the last change
+// someone made, so "Mes listes" keeps its order and a synced folder sends nothing.
+TEST_F(StoreOpening, OpeningAndSwitchingListsWriteNothing)
+{
+    const WishList first = sampleList();
+    const WishList other = otherList("00000000-0000-4000-8000-000000000002", QStringLiteral("Deuxième"));
+    std::map<QUuid, std::pair<QByteArray, QDateTime>> before;
+    for (const WishList &list : {first, other}) {
+        const QString path = storage->listPath(list.id);
+        QDir().mkpath(QFileInfo(path).path());
+        const QByteArray bytes =
+            QJsonDocument::fromJson(ListCoding::encode(list)).toJson(QJsonDocument::Compact);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        setDate(path, 1700000000);
+        before[list.id] = {bytes, QFileInfo(path).lastModified()};
+    }
+    storage->setCurrentID(first.id);
+    makeStore();
+    for (const QUuid &id : {other.id, first.id, other.id}) {
+        store->openList(id);
+        ASSERT_EQ(store->list().id, id);
+        advance(1000);                 // the autosave after the switch
+        store->persist(store->list()); // the library's, before it reads the lists
+    }
+    storage->flush();
+    for (const auto &[id, kept] : before) {
+        EXPECT_EQ(bytesOf(storage->listPath(id)), kept.first) << ListCoding::uuidText(id).toStdString();
+        EXPECT_EQ(QFileInfo(storage->listPath(id)).lastModified(), kept.second);
+    }
+    EXPECT_EQ(storage->summaries().size(), 2u);
 }
