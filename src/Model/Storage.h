@@ -33,11 +33,11 @@ class SerialQueue;
 //   and the one read every list read goes through;
 // - OpenListRecord ("etat.json"), ChangeScan (the folder watcher, the looks, conflict copies),
 //   Backups, PictureSweep and CloudSync, each working through ListFiles.
-// Writes never keep the GUI thread waiting: they go to the writer. The GUI thread does wait on the disk
-// in flush() (at quit, before the session may end the process), in the cloud folder switch (whose copies
-// run on the writer), at creation (folders, migration, the cloud folder's first copies, the first scan),
-// and for reads: load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read
-// by restoreBackup(), and summaries() when a deleted list's replacement is chosen (the library calls
+// Writes never keep the GUI thread waiting: they go to the writer, and so does the cloud folder switch.
+// The GUI thread does wait on the disk in flush() (at quit, before the session may end the process), at
+// creation (folders, migration, the cloud folder's first adoption, the first scan), and for reads:
+// load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read by
+// restoreBackup(), and summaries() when a deleted list's replacement is chosen (the library calls
 // summaries() from a worker).
 class Storage final {
 public:
@@ -158,7 +158,11 @@ public:
     bool syncWanted() const { return cloud_.syncWanted(); }
     bool syncMerged() const { return cloud_.syncMerged(); }
     bool hasICloudDrive() const { return cloud_.hasICloudDrive(); }
-    bool useICloud(bool on) { return cloud_.useICloud(on); }
+    // done(switched) runs on the GUI thread once the writer has switched (CloudSync::useICloud).
+    void useICloud(bool on, std::function<void(bool switched)> done)
+    {
+        cloud_.useICloud(on, std::move(done));
+    }
 
     // ---- Change detection --------------------------------------------------------------------------
     void setOnChange(std::function<void()> handler) { changes_.setOnChange(std::move(handler)); }

@@ -1,4 +1,5 @@
 #include "ListStoreFixture.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +62,7 @@ protected:
     void expectSwitchedTo(const WishList &list)
     {
         EXPECT_EQ(store->list(), list);
+        storage->flush(); // the base is what the writer last wrote or took in
         EXPECT_EQ(store->base(), list);
         EXPECT_EQ(storage->currentID(), list.id);
         EXPECT_EQ(undo.count(), 0);
@@ -71,6 +73,13 @@ protected:
         EXPECT_EQ(sounds, std::vector<ListStore::Sound>{ListStore::Sound::rustle});
         EXPECT_EQ(lastAnimation("list"), switchSpring);
         EXPECT_EQ(lastAnimation("selection"), switchSpring);
+    }
+
+    // The folder switch ends on the storage's writer: waits until its list is shown.
+    void waitForTheSwitch()
+    {
+        storage->flush();
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return store->busyCount() == 0; }));
     }
 
     std::optional<QString> toastText() const
@@ -232,6 +241,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnWithoutACloudOnlyAsksToTurnItOn)
 {
     const WishList edited = store->list();
     store->setICloudSync(true);
+    waitForTheSwitch();
     EXPECT_EQ(toastText(),
               QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie."));
     EXPECT_EQ(store->libraryVersion(), 0);
@@ -271,6 +281,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     sounds.clear();
 
     store->setICloudSync(true);
+    waitForTheSwitch();
     EXPECT_TRUE(storage->isInICloud());
     EXPECT_EQ(store->list(), moved); // saved, copied across and loaded again from there
     EXPECT_EQ(store->base(), moved);
@@ -288,6 +299,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
         QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac."));
 
     store->setICloudSync(false);
+    waitForTheSwitch();
     EXPECT_FALSE(storage->isInICloud());
     EXPECT_EQ(store->list(), moved);
     EXPECT_EQ(store->libraryVersion(), 2);
