@@ -32,6 +32,19 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud =
     return std::make_unique<Storage>(std::move(c));
 }
 
+// A store on storage with a manual scheduler, silent.
+ListStore::Parts storeParts(Storage &storage, ImageCache &images)
+{
+    ListStore::Parts parts;
+    parts.storage = &storage;
+    parts.images = &images;
+    parts.scheduler = std::make_shared<ManualScheduler>();
+    parts.play = [](ListStore::Sound) {};
+    parts.journal = [](const QString &) {};
+    BenchParts::fillStore(parts);
+    return parts;
+}
+
 // Fills the working folder with lists of 10 gifts and one small picture per gift.
 void fill(Storage &storage, int lists)
 {
@@ -101,14 +114,7 @@ void BM_CloudSwitchKeepsTheGuiThread(benchmark::State &state)
         }
         storage->flush();
         ImageCache images([&storage] { return storage->imagesFolder(); });
-        ListStore::Parts parts;
-        parts.storage = storage.get();
-        parts.images = &images;
-        parts.scheduler = std::make_shared<ManualScheduler>();
-        parts.play = [](ListStore::Sound) {};
-        parts.journal = [](const QString &) {};
-        BenchParts::fillStore(parts);
-        ListStore store(parts);
+        ListStore store(storeParts(*storage, images));
         QElapsedTimer asked;
         asked.start();
         store.setICloudSync(true);
@@ -133,14 +139,7 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     storage->save(list);
     storage->setCurrentID(list.id);
     ImageCache images([&storage] { return storage->imagesFolder(); });
-    ListStore::Parts parts;
-    parts.storage = storage.get();
-    parts.images = &images;
-    parts.scheduler = std::make_shared<ManualScheduler>();
-    parts.play = [](ListStore::Sound) {};
-    parts.journal = [](const QString &) {};
-    BenchParts::fillStore(parts);
-    ListStore store(parts);
+    ListStore store(storeParts(*storage, images));
     int n = 0;
     for (auto _ : state) {
         store.setText(ListStore::ListText::title, QStringLiteral("ici ") + QString::number(n));

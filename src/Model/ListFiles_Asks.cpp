@@ -8,24 +8,35 @@
 
 using namespace StorageFiles;
 
-void ListFiles::save(const WishList &list, bool mirror, Then then)
+namespace {
+
+// The list's file bytes; none, journaled, when it cannot be encoded.
+std::optional<QByteArray> encoded(const WishList &list, const Note &note)
 {
-    QByteArray bytes;
     try {
-        bytes = ListCoding::encode(list);
+        return ListCoding::encode(list);
     } catch (const ListCoding::EncodeError &error) {
         note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
-        return;
+        return std::nullopt;
     }
+}
+
+} // namespace
+
+void ListFiles::save(const WishList &list, bool mirror, Then then)
+{
+    std::optional<QByteArray> bytes = encoded(list, note_);
+    if (!bytes)
+        return;
     {
         // The list the file already holds, by content: opening, showing or switching writes nothing.
         std::lock_guard guard(lock_);
         const auto base = base_.find(list.id);
         if (!mirror && !then && !asked_.count(list.id) && base != base_.end() &&
-            (base->second.bytes == bytes || base->second.list == list))
+            (base->second.bytes == *bytes || base->second.list == list))
             return;
     }
-    Ask asking{list, std::move(bytes), mirror, 0, {}, {}, {}, {}, {}};
+    Ask asking{list, std::move(*bytes), mirror, 0, {}, {}, {}, {}, {}};
     if (then)
         asking.then.push_back(std::move(then));
     ask(list.id, std::move(asking));
@@ -40,14 +51,10 @@ void ListFiles::bringIn(const QUuid &id, Incoming incoming, bool mirror, Then th
 {
     WishList to = incoming.to;
     to.id = id;
-    QByteArray bytes;
-    try {
-        bytes = ListCoding::encode(to);
-    } catch (const ListCoding::EncodeError &error) {
-        note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
+    std::optional<QByteArray> bytes = encoded(to, note_);
+    if (!bytes)
         return;
-    }
-    Ask asking{std::move(to), std::move(bytes), mirror, 0, {}, std::move(incoming), {}, {}, {}};
+    Ask asking{std::move(to), std::move(*bytes), mirror, 0, {}, std::move(incoming), {}, {}, {}};
     if (then)
         asking.then.push_back(std::move(then));
     ask(id, std::move(asking));
