@@ -5,10 +5,13 @@
 #include "StorageFixture.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <iostream>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,46 +70,86 @@ protected:
         write(folder + '/' + text(list.id) + suffix, ListCoding::encode(list));
     }
 
-    // Starts the child; waits until its storage is made.
-    std::unique_ptr<QProcess> startChild(const QString &operation)
-    {
-        auto child = std::make_unique<QProcess>();
-        child->start(QStringLiteral(LISTS_CHILD), {local(), cloudRoot(), settingsPath(), operation});
-        EXPECT_TRUE(child->waitForStarted(10000));
-        while (!child->canReadLine() && child->waitForReadyRead(10000)) {
+    // A child run: its process and the reading end of its standard output.
+    struct Child {
+        pid_t pid = -1;
+        int output = -1;
+        ~Child()
+        {
+            if (output >= 0)
+                ::close(output);
         }
-        EXPECT_EQ(child->readLine().trimmed(), QByteArray("prêt"));
+    };
+
+    // Starts the child and waits until its storage is made. A plain fork and exec: a process started
+    // with vfork semantics (QProcess) would share the memory a thread checker watches.
+    std::unique_ptr<Child> startChild(const QString &operation)
+    {
+        const std::vector<QByteArray> args = {LISTS_CHILD, QFile::encodeName(local()),
+                                              QFile::encodeName(cloudRoot()),
+                                              QFile::encodeName(settingsPath()), operation.toUtf8()};
+        std::vector<char *> argv;
+        for (const QByteArray &arg : args)
+            argv.push_back(const_cast<char *>(arg.constData()));
+        argv.push_back(nullptr);
+        int pipe[2];
+        EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        auto child = std::make_unique<Child>();
+        child->pid = ::fork();
+        if (child->pid == 0) {
+            ::dup2(pipe[1], STDOUT_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        child->output = pipe[0];
+        EXPECT_EQ(readLine(child->output), QByteArray("prêt"));
         return child;
+    }
+
+    static QByteArray readLine(int fd)
+    {
+        QByteArray line;
+        char c = 0;
+        while (::read(fd, &c, 1) == 1 && c != '\n')
+            line.append(c);
+        return line;
+    }
+
+    static int waitFor(const Child &child)
+    {
+        int status = 0;
+        EXPECT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+        return status;
     }
 
     // The time the work takes once the storage is made.
     qint64 timeOfWork(const QString &operation)
     {
-        std::unique_ptr<QProcess> child = startChild(operation);
+        std::unique_ptr<Child> child = startChild(operation);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_TRUE(child->waitForFinished(60000));
-        EXPECT_EQ(child->exitCode(), 0);
+        const int status = waitFor(*child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         return timer.nsecsElapsed() / 1000;
     }
 
     // Runs the child and kills it after a delay drawn within micros; whether it was killed before its end.
     bool runKilled(const QString &operation, qint64 micros)
     {
-        std::unique_ptr<QProcess> child = startChild(operation);
+        std::unique_ptr<Child> child = startChild(operation);
         const qint64 delay = std::uniform_int_distribution<qint64>(0, micros)(random);
         QThread::usleep(quint64(delay));
-        const bool running = child->state() == QProcess::Running;
-        child->kill();
-        child->waitForFinished(10000);
-        return running;
+        ::kill(child->pid, SIGKILL);
+        const int status = waitFor(*child);
+        return WIFSIGNALED(status);
     }
 
     void runToTheEnd(const QString &operation)
     {
-        std::unique_ptr<QProcess> child = startChild(operation);
-        ASSERT_TRUE(child->waitForFinished(60000));
-        ASSERT_EQ(child->exitCode(), 0);
+        std::unique_ptr<Child> child = startChild(operation);
+        const int status = waitFor(*child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 };
 
