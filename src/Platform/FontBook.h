@@ -34,4 +34,8 @@ QString emojiFamily();
 // family at the same size.
 QFont font(const QString &postScriptName, qreal px, const QPaintDevice *device = nullptr);
 
+// Where the stand-in's own comma reads as a point (a hairline hook on the line), the font at the same
+// size whose comma a text in that face takes instead; none for the other names.
+std::optional<QFont> commaFont(const QString &postScriptName, qreal px, const QPaintDevice *device = nullptr);
+
 } // namespace FontBook
