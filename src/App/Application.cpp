@@ -136,6 +136,7 @@ void Application::didFinishLaunching()
     m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(*m_actions)));
+    m_actions->setTrayShown(m_delegate->trayShown());
     m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });
     bindPreferences();
     QPointer<Application> self(this);

@@ -21,8 +21,8 @@ public:
     virtual PictureImport &pictures() = 0;
     virtual Storage &storage() = 0;
     virtual Preferences &preferences() = 0;
-    // The sheet window: shown when hidden (a visible one is left alone); shown and brought forward;
-    // faded out; shown or hidden.
+    // The sheet window: shown when hidden or minimised (a shown one is left alone); shown and brought
+    // forward; put away (hidden where the tray leads back to it, else minimised); shown or put away.
     virtual void showSheetIfHidden() = 0;
     virtual void showSheet() = 0;
     virtual void hideSheet() = 0;
