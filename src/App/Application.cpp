@@ -213,6 +213,9 @@ void Application::startSyncAndBackups()
             shown->syncFromDisk();
     });
     m_actions->cloud->setChecked(storage.isInICloud());
+    // The folder switch ends later, on the storage's writer; the store then raises the library version.
+    connect(&store(), &ListStore::libraryVersionChanged, m_actions->cloud,
+            [cloud = m_actions->cloud, &storage] { cloud->setChecked(storage.isInICloud()); });
     Storage *shared = &storage;
     SerialQueue *pool = &m_backups;
     pool->post([shared] { shared->backUpIfNeeded(); });

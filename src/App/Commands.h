@@ -72,7 +72,8 @@ public:
     void copyListImage();
     void printList();
     void restoreBackup();
-    // Asks for the other cloud state; answers the state the storage has after the attempt.
+    // Asks for the other cloud state; answers the state the storage has until the switch, done on the
+    // storage's writer, ends.
     bool toggleICloud();
     // The wand was just switched to on: what it says.
     void wandSwitched(bool on, WandSwitch from);
