@@ -149,6 +149,7 @@ void Application::didFinishLaunching()
     m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(*m_actions)));
+    m_actions->setTrayShown(m_delegate->trayShown());
     m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });
     bindPreferences();
     QPointer<Application> self(this);
@@ -225,6 +226,9 @@ void Application::startSyncAndBackups()
             shown->syncFromDisk();
     });
     m_actions->cloud->setChecked(storage.isInICloud());
+    // The folder switch ends later, on the storage's writer; the store then raises the library version.
+    connect(&store(), &ListStore::libraryVersionChanged, m_actions->cloud,
+            [cloud = m_actions->cloud, &storage] { cloud->setChecked(storage.isInICloud()); });
     Storage *shared = &storage;
     SerialQueue *pool = &m_backups;
     pool->post([shared] { shared->backUpIfNeeded(); });

@@ -138,11 +138,16 @@ bool Backups::write(const QString &to, const QString &working, const std::vector
         if (const std::optional<WishList> list = decodeList(*found.bytes))
             pictures.unite(picturesOf(*list));
     }
-    if (!copyPictures(pictures, pathIn(working, imagesName), toImages, true)) {
+    if (!copyPictures(pictures, pathIn(working, imagesName), toImages, note(), &stopped_)) {
         *error = stoppedText;
         return false;
     }
     return true;
+}
+
+StorageFiles::Note Backups::note() const
+{
+    return [this](const QString &line) { folders_.note(line); };
 }
 
 // Only day folders take part; whatever else is in "Sauvegardes" stays.
@@ -161,26 +166,6 @@ void Backups::prune(const QString &backups) const
         if (!FileSystem::removeAll(pathIn(backups, days[i])))
             folders_.note(QStringLiteral("ancienne sauvegarde impossible à enlever : ") + days[i]);
     }
-}
-
-// Each safe picture name missing from toImages, copied from fromImages when a regular file is there.
-bool Backups::copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
-                           bool stoppable) const
-{
-    for (const QString &name : names) {
-        if (stoppable && stopped_)
-            return false;
-        if (!ListCoding::isSafePictureName(name))
-            continue;
-        const QString source = pathIn(fromImages, name);
-        const QString target = pathIn(toImages, name);
-        if (FileSystem::exists(target) || FileSystem::kind(source) != FileSystem::Kind::regular)
-            continue;
-        QString error;
-        if (!FileSystem::copyRegular(source, target, &error))
-            folders_.note(QStringLiteral("image non copiée : ") + error);
-    }
-    return true;
 }
 
 // The entries of a backup's "listes", none when absent. A day folder or "listes" that is there but is
@@ -228,7 +213,7 @@ int Backups::restore(const QString &from)
         }
         // The pictures land before the list that uses them.
         files_.afterWrites([this, pictures = picturesOf(list), from = pathIn(base, imagesName)] {
-            copyPictures(pictures, from, folders_.images(), false);
+            copyPictures(pictures, from, folders_.images(), note());
         });
         save_(list);
         ++count;

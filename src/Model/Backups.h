@@ -50,9 +50,7 @@ private:
     bool write(const QString &to, const QString &working, const std::vector<ListFiles::Found> &lists,
                QString *error) const;
     void prune(const QString &backups) const;
-    // False when stopped part way.
-    bool copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
-                      bool stoppable) const;
+    StorageFiles::Note note() const;
     std::optional<std::vector<FileSystem::Entry>> listing(const QString &base) const;
 
     StorageFolders &folders_;

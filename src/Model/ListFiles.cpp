@@ -1,4 +1,5 @@
-// ListFiles: the asks, the one read, the records and the hand-back to the GUI thread.
+// ListFiles: the one read and the records (the asks are in ListFiles_Asks.cpp, the writer's side in
+// ListFiles_Writer.cpp).
 #include "Model/ListFiles.h"
 
 #include "Model/ListCoding.h"
@@ -21,112 +22,6 @@ ListFiles::ListFiles(StorageFolders &folders, Note note, std::shared_ptr<const C
 ListFiles::~ListFiles()
 {
     writer_.wait(); // what was asked is done; nothing is handed back any more
-}
-
-// ---- Asks ------------------------------------------------------------------------------------------
-
-void ListFiles::save(const WishList &list, bool mirror, Then then)
-{
-    QByteArray bytes;
-    try {
-        bytes = ListCoding::encode(list);
-    } catch (const ListCoding::EncodeError &error) {
-        note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    {
-        std::lock_guard guard(lock_);
-        const auto base = base_.find(list.id);
-        if (!mirror && !then && !asked_.count(list.id) && base != base_.end() && base->second == bytes)
-            return;
-    }
-    Ask asking{list, std::move(bytes), mirror, 0, {}};
-    if (then)
-        asking.then.push_back(std::move(then));
-    ask(list.id, std::move(asking));
-}
-
-void ListFiles::remove(const QUuid &id)
-{
-    ask(id, Ask{});
-}
-
-void ListFiles::ask(const QUuid &id, Ask asking)
-{
-    quint64 ticket = 0;
-    {
-        std::lock_guard guard(lock_);
-        ticket = asking.ticket = ++tickets_;
-        const auto earlier = asked_.find(id);
-        if (earlier != asked_.end()) // what waited on the earlier ask waits on this one
-            asking.then.insert(asking.then.begin(), earlier->second.then.begin(), earlier->second.then.end());
-        asked_[id] = std::move(asking);
-    }
-    writer_.post([this, id, ticket] { doAsk(id, ticket); });
-}
-
-void ListFiles::doAsk(const QUuid &id, quint64 ticket)
-{
-    Ask job;
-    {
-        std::lock_guard guard(lock_);
-        const auto found = asked_.find(id);
-        if (found == asked_.end() || found->second.ticket != ticket)
-            return; // a later ask for this list follows
-        job = found->second;
-        found->second.then.clear(); // carried by this write, not by a later ask
-    }
-    const Outcome outcome = job.list ? writeList(id, job) : removeFile(id);
-    {
-        std::lock_guard guard(lock_);
-        const auto found = asked_.find(id);
-        if (found != asked_.end() && found->second.ticket == ticket)
-            asked_.erase(found);
-        if (outcome.kind == Outcome::Kind::failed)
-            failed_.insert(id);
-        else
-            failed_.erase(id);
-    }
-    for (const Then &then : job.then)
-        then(outcome);
-    handBack([this, outcome] {
-        if (onOutcome_)
-            onOutcome_(outcome);
-    });
-}
-
-void ListFiles::afterWrites(std::function<void()> task)
-{
-    writer_.post(std::move(task));
-}
-
-void ListFiles::flush()
-{
-    writer_.wait();
-}
-
-// The functions handed back travel under a standard lock; the event that delivers them carries nothing.
-void ListFiles::handBack(std::function<void()> onGui)
-{
-    bool first = false;
-    {
-        std::lock_guard guard(handBackLock_);
-        first = handedBack_.empty();
-        handedBack_.push_back(std::move(onGui));
-    }
-    if (first)
-        QMetaObject::invokeMethod(receiver_.get(), [this] { deliver(); }, Qt::QueuedConnection);
-}
-
-void ListFiles::deliver()
-{
-    std::vector<std::function<void()>> due;
-    {
-        std::lock_guard guard(handBackLock_);
-        due.swap(handedBack_);
-    }
-    for (const auto &onGui : due)
-        onGui();
 }
 
 // ---- The one read ----------------------------------------------------------------------------------
@@ -214,30 +109,35 @@ void ListFiles::overlay(Listing &listing, const Query &query, const std::set<QUu
 {
     const FileTime now{std::chrono::milliseconds(clock_->now().toMSecsSinceEpoch())};
     std::lock_guard guard(lock_);
+    // What a read sees of a list: the last of its asks.
+    const auto lastAsk = [this](const QUuid &id) -> const Ask * {
+        const auto asked = asked_.find(id);
+        return asked == asked_.end() ? nullptr : &asked->second.back();
+    };
     std::set<QUuid> placed;
     std::erase_if(listing.lists, [&](Found &found) {
         placed.insert(found.id);
-        const auto asked = asked_.find(found.id);
-        if (asked == asked_.end()) {
+        const Ask *asked = lastAsk(found.id);
+        if (!asked) {
             found.asked = askedBefore.count(found.id) > 0;
             return false;
         }
-        if (!asked->second.list)
+        if (!asked->list)
             return true; // still to remove
         found = Found{found.id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}, false};
         return false;
     });
-    for (const auto &[id, asked] : asked_) {
-        if (asked.list && !placed.count(id) && (!query.only || *query.only == id))
+    for (const auto &[id, queue] : asked_) {
+        if (queue.back().list && !placed.count(id) && (!query.only || *query.only == id))
             listing.lists.push_back(Found{id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}, false});
     }
     for (Found &found : listing.lists) {
-        const auto asked = asked_.find(found.id);
-        if (asked == asked_.end() || query.contents == Contents::names)
+        const Ask *asked = lastAsk(found.id);
+        if (!asked || query.contents == Contents::names)
             continue;
-        found.bytes = asked->second.bytes;
+        found.bytes = asked->shown ? asked->shownBytes : asked->bytes;
         if (query.contents == Contents::lists)
-            found.list = asked->second.list;
+            found.list = asked->shown ? asked->shown : asked->list;
     }
 }
 
@@ -268,9 +168,18 @@ std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
         base_.erase(id); // whatever is there now is not what this copy wrote
         return std::nullopt;
     }
-    base_[id] = *found->bytes;
+    base_[id] = Base{*found->bytes, *found->list};
     known_[id] = found->stamp;
     return found->list;
+}
+
+std::optional<WishList> ListFiles::base(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    const auto found = base_.find(id);
+    if (found == base_.end())
+        return std::nullopt;
+    return found->second.list;
 }
 
 ListFiles::Unreadable ListFiles::setAside(const QUuid &id, const std::optional<QByteArray> &bytes, bool *made) const
@@ -309,8 +218,8 @@ ListFiles::takeStamps(const Listing &listing)
         }
     }
     // A list still to remove is left out of the listing: the stamp the writer leaves stands.
-    for (const auto &[id, asked] : asked_) {
-        if (!asked.list && known_.count(id))
+    for (const auto &[id, queue] : asked_) {
+        if (!queue.back().list && known_.count(id))
             seen[id] = known_.at(id);
     }
     return {std::exchange(known_, seen), seen};
@@ -343,17 +252,22 @@ bool ListFiles::lastFailed(const QUuid &id) const
     return failed_.count(id) > 0;
 }
 
+// Compared as the writer writes them: a base read from another version's bytes holds the same list.
 bool ListFiles::holds(const WishList &list) const
 {
-    QByteArray bytes;
+    std::optional<WishList> written;
+    {
+        std::lock_guard guard(lock_);
+        const auto base = base_.find(list.id);
+        if (asked_.count(list.id) || base == base_.end())
+            return false;
+        written = base->second.list;
+    }
     try {
-        bytes = ListCoding::encode(list);
+        return ListCoding::encode(*written) == ListCoding::encode(list);
     } catch (const ListCoding::EncodeError &) {
         return false;
     }
-    std::lock_guard guard(lock_);
-    const auto base = base_.find(list.id);
-    return !asked_.count(list.id) && base != base_.end() && base->second == bytes;
 }
 
 std::optional<QByteArray> ListFiles::baseOf(const QUuid &id) const
@@ -362,7 +276,7 @@ std::optional<QByteArray> ListFiles::baseOf(const QUuid &id) const
     const auto base = base_.find(id);
     if (base == base_.end())
         return std::nullopt;
-    return base->second;
+    return base->second.bytes;
 }
 
 std::map<QUuid, ListFiles::FileTime> ListFiles::knownDates() const

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QUuid>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,13 +25,18 @@ class StorageFolders;
 // The one owner of the list files in the working folder's "listes".
 //
 // Writes: the GUI thread asks for a list to be written or removed; one writer thread does the asks in
-// order, and for each list only the latest ask counts. Before the writer replaces a list file it
-// checks that the file still holds the version this copy last took in or wrote (its base). When another
-// copy of the application wrote it meanwhile, the writer does not overwrite that version: it merges it
-// into the list asked for (three ways, from the base) and writes the merge. The swap that puts a file
-// in place hands back what it displaced, so a version landing between the check and the swap is merged
-// the same way; only where the file system cannot swap is a write landing in that time (microseconds)
-// replaced unseen. Every ask's outcome comes back on the GUI thread.
+// order, and for each list only the latest save or removal counts. Before the writer replaces a list
+// file it checks that the file still holds the version this copy last took in or wrote (its base). When
+// another copy of the application wrote it meanwhile, the writer does not overwrite that version: it
+// merges it into the list asked for (three ways, from the base) and writes the merge. The swap that puts
+// a file in place hands back what it displaced, so a version landing between the check and the swap is
+// merged the same way; only where the file system cannot swap is a write landing in that time
+// (microseconds) replaced unseen. Every ask's outcome comes back on the GUI thread.
+// A version from elsewhere (a conflict copy's union) is an ask of its own kind, bringIn(): merged three
+// ways into the file as it is then, never replaced by a later save (which waits behind it), and never
+// moving the base: the sheet hears of it as of any change made elsewhere. A failed write moves nothing.
+// The base is compared by content: a file written by another version of the application, holding the
+// same list in other bytes, is neither written again nor taken for another copy's change.
 //
 // Reads: every read of a list, from any thread, goes through read(), which lays what is still to write
 // or remove over what the disk holds, so that no reader gets a list older than what was asked.
@@ -54,12 +60,21 @@ public:
         Kind kind = Kind::written;
         int code = 0;  // errno of a failure; 0 when there is none to give
         QString error; // the failure's description
+        bool broughtIn = false; // a version from elsewhere (bringIn), not a list this copy asked to save
         // More than a file may hold: written with what fits, the rest written as these new lists.
         std::vector<QUuid> splitOff;
         // Another copy's version found unreadable in the file, newly set aside before it was written over.
         std::optional<Unreadable> setAside;
     };
     using Then = std::function<void(const Outcome &)>;
+
+    // A version of a list from elsewhere: the change from `from` (the list file as it was read when `to`
+    // was made) to `to`, applied three ways to the file as it is when written, `to` winning where both
+    // changed; where no file was read, nothing either holds is dropped.
+    struct Incoming {
+        WishList to;
+        std::optional<WishList> from;
+    };
 
     // What tells one version of a file from another without reading it: its date, its identity on the
     // file system (each atomic write makes a new file) and its size. The date alone misses a file
@@ -120,6 +135,9 @@ public:
     // list carries it on).
     void save(const WishList &list, bool mirror = false, Then then = {});
     void remove(const QUuid &id);
+    // Takes a version from elsewhere into the list file; what is asked for the list afterwards waits
+    // behind it. then runs on the writer with its outcome.
+    void bringIn(const QUuid &id, Incoming incoming, bool mirror = false, Then then = {});
     // Runs task on the writer once everything asked before is done.
     void afterWrites(std::function<void()> task);
     // Waits until everything asked so far is done: the calling thread waits on the disk.
@@ -138,6 +156,16 @@ public:
     // among them) leaves no base, so that the next save writes it whole, and is set aside by the writer
     // (as much of it as a list file may hold); told then hears of it on the GUI thread.
     std::optional<WishList> load(const QUuid &id, Told told = {});
+    // The version of the list this copy last took in or wrote; none when there is none (never read, not
+    // yet written, unreadable, or the working folder moved since).
+    std::optional<WishList> base(const QUuid &id) const;
+
+    // ---- On the writer ---------------------------------------------------------------------------------
+    // Writes a version from elsewhere into the working folder's file at once, as bringIn() does, dated
+    // when given (a list carried over keeps the date of its last change) where nothing needs merging.
+    // The caller runs on the writer (a task given to afterWrites).
+    Outcome writeIncoming(const QUuid &id, const Incoming &incoming,
+                          std::optional<FileTime> dated = std::nullopt);
 
     // ---- Records ---------------------------------------------------------------------------------------
     // The stamps last seen, replaced by those of a look at the folder; a list the writer had to do during
@@ -155,13 +183,24 @@ public:
     std::map<QUuid, FileTime> knownDates() const;
 
 private:
-    // What the writer has still to do for a list: write it (with its bytes) or, without a list, remove it.
+    // What the writer has still to do for a list: write it (with its bytes), take in a version from
+    // elsewhere (incoming), or, without a list, remove it.
     struct Ask {
         std::optional<WishList> list;
         QByteArray bytes;
         bool mirror = false;
         quint64 ticket = 0;
         std::vector<Then> then;
+        std::optional<Incoming> incoming;
+        std::optional<FileTime> dated; // incoming only: the date a copy carried over keeps
+        // What reads see until it is written: the list, or with what is asked before it merged in.
+        std::optional<WishList> shown;
+        QByteArray shownBytes;
+    };
+    // What this copy last took in or wrote of a list.
+    struct Base {
+        QByteArray bytes;
+        WishList list;
     };
     // A write under way: the list asked for, merged with what other copies wrote.
     struct Merge {
@@ -174,10 +213,15 @@ private:
         std::optional<Unreadable> setAside;
     };
 
+    // ListFiles_Asks.cpp: the asks and the hand-back.
     void ask(const QUuid &id, Ask ask);
     void doAsk(const QUuid &id, quint64 ticket);
+    // What reads see of an ask queued behind a version from elsewhere.
+    void showBehind(Ask &asking, const Ask &before) const;
     // ListFiles_Writer.cpp: the writer's side.
     Outcome writeList(const QUuid &id, const Ask &ask);
+    Outcome writeBroughtIn(const QUuid &id, const Ask &ask);
+    Outcome write(Merge merge, std::optional<QByteArray> expected, const Ask &ask);
     // The list file as the writer finds it before a write.
     struct Look {
         std::optional<QByteArray> bytes; // a readable regular file's
@@ -216,9 +260,9 @@ private:
     // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;
     std::set<QUuid> failed_; // lists whose last write failed
-    std::map<QUuid, QByteArray> base_;
+    std::map<QUuid, Base> base_;
     std::map<QUuid, Stamp> known_;
-    std::map<QUuid, Ask> asked_;
+    std::map<QUuid, std::deque<Ask>> asked_; // in the order the writer does them
     quint64 tickets_ = 0;
 
     std::mutex handBackLock_;

@@ -20,7 +20,7 @@ int ListFiles::fitToLimits(Merge &merge)
             if (FileSystem::writeAtomically(folders_.listPath(parts[i].id), bytes, &failure)) {
                 merge.splitOff.push_back(parts[i].id);
                 std::lock_guard guard(lock_);
-                base_[parts[i].id] = bytes; // its stamp is left unseen: the next look reports a new list
+                base_[parts[i].id] = Base{bytes, parts[i]}; // its stamp left unseen: a look reports a new list
                 continue;
             }
         } catch (const ListCoding::EncodeError &error) {

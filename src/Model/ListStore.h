@@ -1,11 +1,12 @@
 #pragma once
 
 #include "Model/AnimationSpec.h"
-#include "Model/Placement.h"
+#include "Model/ListArrivals.h"
+#include "Model/ListFiles.h"
 #include "Model/PictureReading.h"
+#include "Model/Placement.h"
 #include "Model/RandomSource.h"
 #include "Model/SheetState.h"
-#include "Model/ListFiles.h"
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
@@ -31,7 +32,9 @@ class Storage;
 // synchronously on every assignment; the list's and the toast's carry the animation the views should
 // use, the drop target's, the busy count's and the library version's carry none.
 // What the sheet shows for the moment (selection, entrances, crumpling) is in sheet(); pictures come
-// in through PictureImport, which commits its gifts here.
+// in through PictureImport, which commits its gifts here. Every list that comes to the sheet (opened,
+// changed elsewhere, from the folder just moved to, its pictures given back) comes by one road,
+// ListArrivals, which the store owns.
 // One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
 // ListStore_Editing.cpp (editing and placing new pieces), ListStore_Library.cpp (switching and managing
 // lists), ListStore_Sync.cpp (reloading from disk) and ListStore_Kept.cpp (what was put in safety or set
@@ -108,8 +111,9 @@ public:
     const std::optional<Toast> &notice() const { return m_notice; }
     std::shared_ptr<const Latest> latest() const { return m_latest; }
     qint64 libraryVersion() const { return m_libraryVersion; }
-    // The version of the open list last known to be on disk.
-    const WishList &base() const { return m_base; }
+    // The version of the open list the sheet last took in or saw written: the base of the three-way
+    // merge with a version from elsewhere. A failed write does not move it. None before there is one.
+    std::optional<WishList> base() const;
     // The selection, entrances and crumpling pieces the views share; cleared when another list opens.
     SheetState &sheet() { return m_sheet; }
     const SheetState &sheet() const { return m_sheet; }
@@ -124,7 +128,7 @@ public:
     // and records one undo step under actionName (already localised).
     void commit(const QString &actionName, const AnimationSpec &animation,
                 const std::function<void(WishList &)> &mutation);
-    // Saves list at once; when it is the open list, it becomes the version known on disk.
+    // Has the list saved at once; once written, when it is the open list, it is the base.
     void persist(const WishList &list);
 
     // ---- Direct assignments from the views (no undo step, no animation) ---------------------------
@@ -174,11 +178,12 @@ public:
     void openList(const QUuid &id);
     // Work that whatever shows the lists does before another list of the library is shown, such as
     // painting its pieces; it calls done on the store's thread when ready. None: shown at once.
-    using PrepareSwitch = std::function<void(const WishList &list, std::function<void()> done)>;
-    void setPrepareSwitch(PrepareSwitch prepare) { m_prepareSwitch = std::move(prepare); }
+    using PrepareSwitch = ListArrivals::Prepare;
+    void setPrepareSwitch(PrepareSwitch prepare) { m_arrivals.setPrepare(std::move(prepare)); }
     // Deletes a saved list; the open one is replaced by the newest remaining list, or a new one.
     void deleteList(const QUuid &id);
-    // Moves the lists into the cloud folder or back and opens the current list from there.
+    // Moves the lists into the cloud folder or back (on the storage's writer, the busy count raised) and
+    // opens the current list from there; edits made meanwhile are kept and saved once it is shown.
     void setICloudSync(bool on);
     // Adds the lists of a backup day folder to the library.
     void restoreBackup(const QString &folder);
@@ -215,13 +220,6 @@ private:
     void play(Sound sound) const;
     void note(const QString &message) const;
 
-    // How a list's pictures are read ahead: before the list is shown (pictures known missing left out,
-    // and what shows the lists made ready for it), or before the sheet draws again (only those retrying).
-    enum class Ahead { showing, redrawing };
-    // Reads the pictures of list the cache lacks on the workers, the busy count raised meanwhile, then
-    // runs show on the store's thread; wanted tells whether getting ready is still worth it.
-    void readAhead(const WishList &list, Ahead ahead, std::function<bool()> wanted, std::function<void()> show,
-                   const QSet<QString> &retrying = {});
     void switchTo(WishList list, bool savingCurrent);
     void clearUndo();
     void raiseLibraryVersion();
@@ -230,14 +228,17 @@ private:
     WishList replacementList();
     void written(const ListFiles::Outcome &outcome);
     void takeInFromDisk(const QUuid &id);
+    // The changed open list arrived: the version on disk is taken in and merged with the sheet's.
+    void takeInChanged(const QUuid &id);
     void applyMerged(WishList merged, const WishList &disk);
     // The open list's pictures among those that failed to load (now forgotten) are read again, then the
     // views draw again.
     void redrawWithPictures(const QSet<QString> &failed);
-    void showCloudList(WishList loaded, const WishList &before, bool on);
+    void folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, bool switched);
+    void showCloudList(const WishList &before, bool on);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);
-    void openLoaded(WishList list, quint64 request);
+    void openLoaded(const QUuid &id);
     // ListStore_Kept.cpp.
     void returnRescued();
     // Saves a list taken back, split as the limits need, the kept file going once all are written; the
@@ -254,8 +255,7 @@ private:
     std::function<void(Sound)> m_play;
     std::function<void(const QString &)> m_journal;
     ImageCache *m_images;
-    PictureReading::Read m_readPictures;
-    PrepareSwitch m_prepareSwitch;
+    ListArrivals m_arrivals;
 
     WishList m_list;
     SheetState m_sheet;
@@ -267,11 +267,7 @@ private:
     QHash<QUuid, QStringList> m_returned; // the kept files taken back into each list, until it is written
     std::shared_ptr<Latest> m_latest = std::make_shared<Latest>();
     qint64 m_libraryVersion = 0;
-    quint64 m_openRequest = 0; // the latest openList()
-    quint64 m_syncRequest = 0; // the latest change from elsewhere being read ahead
-    bool m_savesHeld = false;  // the cloud folder's list is being read ahead: the autosave waits
     QPointer<QUndoStack> m_undoStack;
-    WishList m_base;
 
     Scheduler::Ticket m_autosave = 0;
     Scheduler::Ticket m_toastHiding = 0;

@@ -125,7 +125,6 @@ void ListStore::returnRescued()
     }
     if (rescued.empty())
         return;
-    m_base = m_list;
     m_storage->setCurrentID(m_list.id);
     m_rescuedBack = true;
 }
@@ -147,18 +146,19 @@ void ListStore::takeBack(const QString &file)
         kept->list.id == m_list.id ? std::optional<WishList>(m_list) : m_storage->peek(kept->list.id);
     const WishList back = keepBack(backInto(*kept, current), file);
     note(QStringLiteral("liste reprise : ") + file);
-    const quint64 request = ++m_openRequest;
     QPointer<ListStore> self(this);
-    readAhead(
-        back, Ahead::showing, [self, request] { return self && request == self->m_openRequest; },
-        [self, back, before = m_list, request] {
-            if (!self || request != self->m_openRequest)
-                return;
-            if (back.id == self->m_list.id)
-                self->showTakenBack(back, before);
-            else
-                self->switchTo(back, true);
-        });
+    m_arrivals.arrive({.kind = ListArrivals::Kind::opening,
+                       .ahead = back,
+                       .arrive =
+                           [self, back, before = m_list] {
+                               if (!self)
+                                   return;
+                               if (back.id == self->m_list.id)
+                                   self->showTakenBack(back, before);
+                               else
+                                   self->switchTo(back, true);
+                           },
+                       .retrying = {}});
 }
 
 // Into the open list, as it was when it was taken back (before): what was edited since stays.

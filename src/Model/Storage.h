@@ -34,11 +34,11 @@ class SerialQueue;
 //   and the one read every list read goes through;
 // - OpenListRecord ("etat.json"), ChangeScan (the folder watcher, the looks, conflict copies),
 //   Backups, PictureSweep and CloudSync, each working through ListFiles.
-// Writes never keep the GUI thread waiting: they go to the writer. The GUI thread does wait on the disk
-// in flush() (at quit, before the session may end the process), in the cloud folder switch (whose copies
-// run on the writer), at creation (folders, migration, the cloud folder's first copies, the first scan),
-// and for reads: load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read
-// by restoreBackup(), and summaries() when a deleted list's replacement is chosen (the library calls
+// Writes never keep the GUI thread waiting: they go to the writer, and so does the cloud folder switch.
+// The GUI thread does wait on the disk in flush() (at quit, before the session may end the process), at
+// creation (folders, migration, the cloud folder's first adoption, the first scan), and for reads:
+// load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read by
+// restoreBackup(), and summaries() when a deleted list's replacement is chosen (the library calls
 // summaries() from a worker).
 class Storage final {
 public:
@@ -112,6 +112,9 @@ public:
     std::optional<WishList> load(const QUuid &id, ListFiles::Told told = {}) { return files_.load(id, std::move(told)); }
     // The same list without taking it in.
     std::optional<WishList> peek(const QUuid &id) const { return files_.peek(id); }
+    // The version of the list the sheet last took in or saw written (a failed write moves nothing); none
+    // when there is none yet.
+    std::optional<WishList> base(const QUuid &id) const { return files_.base(id); }
     void remove(const QUuid &id); // "delete", by the writer
     bool exists(const QUuid &id) const;
     int listCount() const;
@@ -121,6 +124,8 @@ public:
     // cannot be read is set aside by the writer and journaled; once that is done takeUnreadable() gives
     // it once.
     WishList loadCurrent();
+    // The list loadCurrent() would give, without taking it in; none when it would make a new one.
+    std::optional<WishList> peekCurrent() const;
     std::optional<ListFiles::Unreadable> takeUnreadable() { return std::exchange(unreadable_, std::nullopt); }
     // Each write's outcome on the GUI thread (a merge with another copy's version among them).
     void setOnWritten(std::function<void(const WriteOutcome &)> receive) { files_.setOnOutcome(std::move(receive)); }
@@ -178,7 +183,11 @@ public:
     bool syncWanted() const { return cloud_.syncWanted(); }
     bool syncMerged() const { return cloud_.syncMerged(); }
     bool hasICloudDrive() const { return cloud_.hasICloudDrive(); }
-    bool useICloud(bool on) { return cloud_.useICloud(on); }
+    // done(switched) runs on the GUI thread once the writer has switched (CloudSync::useICloud).
+    void useICloud(bool on, std::function<void(bool switched)> done)
+    {
+        cloud_.useICloud(on, std::move(done));
+    }
 
     // ---- Change detection --------------------------------------------------------------------------
     void setOnChange(std::function<void()> handler) { changes_.setOnChange(std::move(handler)); }

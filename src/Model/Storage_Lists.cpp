@@ -88,6 +88,16 @@ WishList Storage::loadCurrent()
     return list;
 }
 
+std::optional<WishList> Storage::peekCurrent() const
+{
+    if (const std::optional<QUuid> id = currentID()) {
+        if (std::optional<WishList> list = peek(*id))
+            return list;
+    }
+    const std::vector<Summary> all = summaries();
+    return all.empty() ? std::nullopt : peek(all.front().id);
+}
+
 // ---- Lists put in safety or set aside --------------------------------------------------------------
 
 void Storage::rescueUnwritten(const WishList &latest)

@@ -128,9 +128,11 @@ struct Replacement {
 // once the new bytes are durable under their temporary name, accept is given what is at path (one
 // look, without reading it) and says whether to go on. Declined, the temporary goes and path is left
 // alone. Otherwise the new file is swapped in (renamed where the file system cannot swap) and the folder
-// flushed. A folder at path is never replaced (EISDIR).
+// flushed. A folder at path is never replaced (EISDIR). dated, when given, is the new file's modification
+// date (a file carried over from elsewhere keeps the date of its last change).
 [[nodiscard]] Replacement replaceChecked(const QString &path, const QByteArray &bytes,
-                                         const std::function<bool(const std::optional<Entry> &)> &accept);
+                                         const std::function<bool(const std::optional<Entry> &)> &accept,
+                                         std::optional<FileTime> dated = std::nullopt);
 
 // The system's description of an errno value.
 [[nodiscard]] QString errorText(int code);

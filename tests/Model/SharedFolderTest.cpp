@@ -183,7 +183,9 @@ TEST_F(SharedFolder, ThreeFullSheetsMergedKeepEveryGiftInFilesThatRead)
         << first.store->list().items.size() << ", " << second.store->list().items.size() << ", "
         << third.store->list().items.size();
     EXPECT_EQ(first.store->list().items.size(), ListCoding::Limits::gifts);
-    EXPECT_EQ(first.storage->listCount(), 2);
+    // Two copies that split at the same moment each write what followed: a gift may then be in two
+    // lists, never in none.
+    EXPECT_GE(first.storage->listCount(), 2);
     EXPECT_TRUE(toasts.contains(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")))
         << toasts.join(" | ").toStdString();
 }

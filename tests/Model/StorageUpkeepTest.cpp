@@ -155,7 +155,7 @@ TEST_F(StorageUpkeep, ALinkedCloudFolderIsNotUsed)
     auto storage = start(a);
     EXPECT_FALSE(storage->isInICloud());
     EXPECT_EQ(storage->folder(), a.local());
-    EXPECT_FALSE(storage->useICloud(true));
+    EXPECT_FALSE(useICloud(*storage, true));
     EXPECT_EQ(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"notes.txt"});
     ASSERT_FALSE(a.journal.isEmpty());

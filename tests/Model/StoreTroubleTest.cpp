@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The list recorded as open cannot be read: another one opens, and a bubble that stays until read says
@@ -163,4 +166,95 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
     }
     if (!skipped.isEmpty())
         std::cout << "skipped: " << skipped.join("; ").toStdString() << std::endl;
+}
+
+// While saves are refused, a sync or backup client touches the open list's file, its bytes unchanged:
+// the gift just taped on stays (on the sheet, then on disk once the disk takes writes again), and the
+// sheet says "saved again" only once its own list is on disk. Before the mend the failed save had made
+// the unsaved list the base of the merge: the gift vanished and the bubble said the list was saved.
+TEST_F(StoreTrouble, ATouchOfTheFileWhileSavesAreRefusedKeepsTheGiftUnsaid)
+{
+    if (!TestSupport::hasPrivateMounts())
+        GTEST_SKIP() << "no mount namespace of its own: no disk that refuses root's writes";
+    const QString saidAgain = QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍");
+    // The lists folder refusing writes from begin() to end(), while a sync client sees it at client.
+    struct Refusal {
+        QString client;
+        std::function<void()> begin, end;
+        std::shared_ptr<void> kept; // what the refusal needs (its mounts)
+    };
+    struct Case {
+        const char *what;
+        std::function<std::optional<Refusal>(const QString &lists)> make; // before the list is saved
+        QString said;
+    };
+    const Case cases[] = {
+        {"full disk",
+         [](const QString &lists) -> std::optional<Refusal> {
+             auto disk = std::make_shared<TestSupport::SmallDisk>(lists, 256 * 1024);
+             if (!disk->made())
+                 return std::nullopt;
+             return Refusal{lists, [disk] { disk->fill(); }, [disk] { disk->empty(); }, disk};
+         },
+         QStringLiteral(
+             "Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
+        {"read-only folder",
+         [](const QString &lists) -> std::optional<Refusal> {
+             const QString client = lists + QStringLiteral("-vu-par-le-client");
+             QDir().mkpath(client);
+             if (::mount(QFile::encodeName(lists).constData(), QFile::encodeName(client).constData(), nullptr,
+                         MS_BIND, nullptr) != 0)
+                 return std::nullopt;
+             auto readOnly = std::make_shared<std::optional<TestSupport::ReadOnlyFolder>>();
+             std::shared_ptr<void> view(new int(0), [client, readOnly](int *none) {
+                 readOnly->reset();
+                 ::umount2(QFile::encodeName(client).constData(), MNT_DETACH);
+                 delete none;
+             });
+             return Refusal{client, [readOnly, lists] { readOnly->emplace(lists); },
+                            [readOnly] { readOnly->reset(); }, view};
+         },
+         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        std::optional<Refusal> refusal = c.make(storage->listsFolder());
+        ASSERT_TRUE(refusal);
+        const WishList list = sampleList();
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        storage->flush();
+        start();
+        refusal->begin();
+        journal.clear();
+
+        const WishItem sledge =
+            ModelSamples::gift("00000000-0000-4000-8000-0000000000E1", QStringLiteral("Luge"));
+        store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(),
+                      [&](WishList &l) { l.items.push_back(sledge); });
+        advance(int(ListStore::autosaveDelay.count()));
+        storage->flush();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(toasts, QStringList{c.said});
+
+        const QString touched =
+            refusal->client + '/' + ListCoding::uuidText(list.id) + QStringLiteral(".json");
+        const QByteArray bytes = get(touched);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(touched).constData(), nullptr, 0), 0);
+        store->syncFromDisk();
+        edit(QStringLiteral("Toujours refusée"));
+
+        EXPECT_EQ(store->list().items.back(), sledge) << "the gift left the sheet";
+        EXPECT_EQ(get(touched), bytes);
+        EXPECT_EQ(toasts, QStringList{c.said}) << "a false word of saving or of a change elsewhere";
+        EXPECT_FALSE(journaled(QStringLiteral("synchro : liste mise à jour")));
+        EXPECT_FALSE(journaled(QStringLiteral("enregistrement de nouveau possible")));
+
+        refusal->end();
+        edit(QStringLiteral("Enfin"));
+        EXPECT_EQ(toasts.back(), saidAgain);
+        ASSERT_TRUE(onDisk(list.id));
+        EXPECT_EQ(onDisk(list.id)->items.back(), sledge);
+    }
 }
