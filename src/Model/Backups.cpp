@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
-#include <QSysInfo>
 #include <algorithm>
 
 using namespace StorageFiles;
@@ -72,9 +71,10 @@ void Backups::backUpIfNeeded()
 
 // Another instance (or another call) backing up at the same time leaves this one out, and the journal
 // says who holds the lock since when. A lock whose owner cannot be read is taken over once older than
-// unownedLockSeconds: its maker was killed before writing in it. A lock that no process of this machine
-// holds and that is dated more than futureLockSeconds ahead is taken over at once: its date says nothing
-// of its age. (QLockFile itself takes over a lock whose owner on this machine is gone.) Without a local
+// unownedLockSeconds (its maker was killed before writing in it), or at once when it is dated more than
+// futureLockSeconds ahead (its date says nothing of its age). A lock that names its owner is never
+// taken over here: QLockFile itself takes over one whose owner on this machine is gone, and one of
+// another machine sharing the folder is that machine's to judge, whatever its date. Without a local
 // folder there is no lock to take: the steps of the backup then make the folders or say what is wrong.
 bool Backups::lock(QLockFile &exclusive) const
 {
@@ -92,8 +92,7 @@ bool Backups::lock(QLockFile &exclusive) const
                                       QString::number(pid) + QStringLiteral(", ") + host + QLatin1Char(')')
                                 : QStringLiteral("sans propriétaire lisible");
     const auto takeOver = [&] { return exclusive.removeStaleLockFile() && exclusive.tryLock(0); };
-    const bool heldHere = owned && host == QSysInfo::machineHostName();
-    if (!heldHere && seconds && *seconds < -futureLockSeconds && takeOver()) {
+    if (!owned && seconds && *seconds < -futureLockSeconds && takeOver()) {
         folders_.note(QStringLiteral("verrou de sauvegarde daté du futur repris (") + QString::number(-*seconds) +
                       QStringLiteral(" s d'avance, ") + owner + QLatin1Char(')'));
         return true;

@@ -22,8 +22,8 @@ public:
     static constexpr int kept = 30;
     // A backup lock that names no owner (its maker killed before writing in it) is stale after this.
     static constexpr qint64 unownedLockSeconds = 60;
-    // A backup lock dated further than this in the future (the clock set back since, or another
-    // machine's clock) that no process of this machine holds is taken over at once.
+    // A backup lock without an owner dated further than this in the future (the clock set back since)
+    // is taken over at once.
     static constexpr qint64 futureLockSeconds = 60;
     // How restored lists are written: the storage's save.
     using Save = std::function<void(const WishList &)>;

@@ -14,8 +14,8 @@ using namespace StorageFiles;
 
 ListFiles::ListFiles(StorageFolders &folders, Note note, std::shared_ptr<const Clock> clock,
                      SerialQueue &writer)
-    : folders_(folders), note_(std::move(note)), clock_(std::move(clock)), receiver_(std::make_unique<QObject>()),
-      writer_(writer)
+    : folders_(folders), note_(std::move(note)), clock_(std::move(clock)), kept_(folders_, note_, clock_),
+      receiver_(std::make_unique<QObject>()), writer_(writer)
 {
 }
 
@@ -149,27 +149,19 @@ std::optional<WishList> ListFiles::peek(const QUuid &id) const
     return std::move(listing.lists.front().list);
 }
 
-std::optional<WishList> ListFiles::load(const QUuid &id, std::optional<Unreadable> *unreadable)
+std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
 {
     Listing listing = read(Query{id, Contents::lists, false});
     Found *found = listing.lists.empty() ? nullptr : &listing.lists.front();
     if (found && found->asked)
         return found->list; // as asked; its base is recorded once it is written
     if (found && !found->list && (found->bytes || found->tooLarge)) {
-        Unreadable damage{id, {}, found->tooLarge};
-        if (found->bytes) {
-            damage.copy = quarantine(*found->bytes);
-            try {
-                ListCoding::decode(*found->bytes, id);
-            } catch (const ListCoding::TooLarge &) {
-                damage.tooLarge = true;
-            } catch (const ListCoding::DecodeError &) {
-            }
-        } else {
-            damage.copy = quarantineFile(folders_.listPath(id));
-        }
-        if (unreadable)
-            *unreadable = std::move(damage);
+        // Set aside by the writer: neither the copy nor reading it again delays the sheet.
+        writer_.post([this, id, bytes = found->bytes, told] {
+            const Unreadable damage = setAside(id, bytes);
+            if (told)
+                handBack([told, damage] { told(damage); });
+        });
     }
     std::lock_guard guard(lock_);
     if (!found || !found->list) {
@@ -190,64 +182,24 @@ std::optional<WishList> ListFiles::base(const QUuid &id) const
     return found->second.list;
 }
 
-namespace {
-
-const QString quarantinePrefix = QStringLiteral("liste-illisible-");
-
-// The copies already set aside in folder, with same(entry) telling the one sought.
-std::optional<QString> copyAside(const QString &folder, const std::function<bool(const FileSystem::Entry &)> &same)
+ListFiles::Unreadable ListFiles::setAside(const QUuid &id, const std::optional<QByteArray> &bytes, bool *made) const
 {
-    for (const FileSystem::Entry &entry : FileSystem::list(folder).value_or(std::vector<FileSystem::Entry>{})) {
-        if (entry.kind == FileSystem::Kind::regular && entry.name.startsWith(quarantinePrefix) && same(entry))
-            return pathIn(folder, entry.name);
+    Unreadable damage{id, {}, !bytes, false};
+    const std::optional<KeptAside::Copy> copy = bytes ? kept_.setAside(*bytes) : kept_.setAsideStart(folders_.listPath(id));
+    if (copy)
+        damage.copy = copy->file;
+    if (made)
+        *made = copy && copy->made;
+    if (bytes) {
+        try {
+            ListCoding::decode(*bytes, id);
+        } catch (const ListCoding::TooLarge &) {
+            damage.tooLarge = true;
+        } catch (const ListCoding::DecodeError &) {
+        }
     }
-    return std::nullopt;
-}
-
-// A name no copy has yet: the date, then a number when a copy made in the same second has it.
-QString freshCopyPath(const StorageFolders &folders, qint64 seconds)
-{
-    QString path = folders.localPath(quarantinePrefix + QString::number(seconds) + jsonSuffix);
-    for (int n = 2; FileSystem::kind(path) == FileSystem::Kind::regular; ++n)
-        path = folders.localPath(quarantinePrefix + QString::number(seconds) + QLatin1Char('-') + QString::number(n) + jsonSuffix);
-    return path;
-}
-
-} // namespace
-
-// An undecodable list file is copied aside into the local folder, once for given bytes.
-std::optional<QString> ListFiles::quarantine(const QByteArray &bytes) const
-{
-    if (const std::optional<QString> kept = copyAside(folders_.local(), [&](const FileSystem::Entry &entry) {
-            return entry.size == bytes.size() && FileSystem::readRegular(folders_.localPath(entry.name)) == bytes;
-        }))
-        return kept;
-    const QString path = freshCopyPath(folders_, clock_->now().toSecsSinceEpoch());
-    QString error;
-    if (!FileSystem::writeAtomically(path, bytes, &error)) {
-        note(QStringLiteral("liste illisible non mise de côté : ") + error);
-        return std::nullopt;
-    }
-    return path;
-}
-
-// A file too large to read is copied as it is (its date kept), so that nothing of it is read whole.
-std::optional<QString> ListFiles::quarantineFile(const QString &from) const
-{
-    const std::optional<FileSystem::Entry> source = FileSystem::entry(from);
-    if (!source || source->kind != FileSystem::Kind::regular)
-        return std::nullopt;
-    if (const std::optional<QString> kept = copyAside(folders_.local(), [&](const FileSystem::Entry &entry) {
-            return entry.size == source->size && entry.modified == source->modified;
-        }))
-        return kept;
-    const QString path = freshCopyPath(folders_, clock_->now().toSecsSinceEpoch());
-    QString error;
-    if (!FileSystem::copyRegular(from, path, &error)) {
-        note(QStringLiteral("liste illisible non mise de côté : ") + error);
-        return std::nullopt;
-    }
-    return path;
+    damage.takeable = copy && kept_.read(copy->file).has_value();
+    return damage;
 }
 
 // ---- Records ---------------------------------------------------------------------------------------
@@ -298,6 +250,33 @@ bool ListFiles::lastFailed(const QUuid &id) const
 {
     std::lock_guard guard(lock_);
     return failed_.count(id) > 0;
+}
+
+// Compared as the writer writes them: a base read from another version's bytes holds the same list.
+bool ListFiles::holds(const WishList &list) const
+{
+    std::optional<WishList> written;
+    {
+        std::lock_guard guard(lock_);
+        const auto base = base_.find(list.id);
+        if (asked_.count(list.id) || base == base_.end())
+            return false;
+        written = base->second.list;
+    }
+    try {
+        return ListCoding::encode(*written) == ListCoding::encode(list);
+    } catch (const ListCoding::EncodeError &) {
+        return false;
+    }
+}
+
+std::optional<QByteArray> ListFiles::baseOf(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    const auto base = base_.find(id);
+    if (base == base_.end())
+        return std::nullopt;
+    return base->second.bytes;
 }
 
 std::map<QUuid, ListFiles::FileTime> ListFiles::knownDates() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/KeptAside.h"
 #include "Model/StorageFiles.h"
 #include "Platform/FileSystem.h"
 
@@ -43,6 +44,15 @@ class ListFiles final {
 public:
     using FileTime = FileSystem::FileTime;
 
+    // A list file that does not read as a list, set aside (KeptAside).
+    struct Unreadable {
+        QUuid id;
+        std::optional<QString> copy; // none when it could not be made
+        bool tooLarge = false;       // over the limits of a list
+        bool takeable = false;       // the copy reads as lists a file may hold: it can be taken back
+    };
+    using Told = std::function<void(const Unreadable &)>;
+
     // What became of an ask.
     struct Outcome {
         enum class Kind { written, unchanged, merged, removed, failed };
@@ -51,6 +61,10 @@ public:
         int code = 0;  // errno of a failure; 0 when there is none to give
         QString error; // the failure's description
         bool broughtIn = false; // a version from elsewhere (bringIn), not a list this copy asked to save
+        // More than a file may hold: written with what fits, the rest written as these new lists.
+        std::vector<QUuid> splitOff;
+        // Another copy's version found unreadable in the file, newly set aside before it was written over.
+        std::optional<Unreadable> setAside;
     };
     using Then = std::function<void(const Outcome &)>;
 
@@ -139,14 +153,9 @@ public:
     std::optional<WishList> peek(const QUuid &id) const;
     // The list this copy takes in, to show and edit it: its bytes become the base the next write of it
     // is checked against (a list still to write is given as asked). An undecodable file (too large
-    // among them) is copied aside and leaves no base, so that the next save writes it whole; unreadable
-    // then says where the copy is.
-    struct Unreadable {
-        QUuid id;
-        std::optional<QString> copy; // none when it could not be made
-        bool tooLarge = false;       // over the limits of a list
-    };
-    std::optional<WishList> load(const QUuid &id, std::optional<Unreadable> *unreadable = nullptr);
+    // among them) leaves no base, so that the next save writes it whole, and is set aside by the writer
+    // (as much of it as a list file may hold); told then hears of it on the GUI thread.
+    std::optional<WishList> load(const QUuid &id, Told told = {});
     // The version of the list this copy last took in or wrote; none when there is none (never read, not
     // yet written, unreadable, or the working folder moved since).
     std::optional<WishList> base(const QUuid &id) const;
@@ -167,6 +176,10 @@ public:
     std::optional<FileTime> knownDate(const QUuid &id) const;
     // Whether the last write or removal done for the list failed.
     bool lastFailed(const QUuid &id) const;
+    // Whether the list's file holds the list as it is, with nothing asked for it still to do; any thread.
+    bool holds(const WishList &list) const;
+    // The bytes the list's next write is checked against; none when there are none.
+    std::optional<QByteArray> baseOf(const QUuid &id) const;
     std::map<QUuid, FileTime> knownDates() const;
 
 private:
@@ -196,6 +209,8 @@ private:
         WishList mine;
         QByteArray bytes;
         bool any = false; // another copy's version was merged in
+        std::vector<QUuid> splitOff; // lists written with what this one could not hold
+        std::optional<Unreadable> setAside;
     };
 
     // ListFiles_Asks.cpp: the asks and the hand-back.
@@ -211,30 +226,36 @@ private:
     struct Look {
         std::optional<QByteArray> bytes; // a readable regular file's
         FileSystem::Entry entry;
-        bool tooLarge = false; // too large to be a list: copied aside, to be written over
+        bool tooLarge = false; // too large to be a list: set aside (told in merge), to be written over
     };
-    Look lookAt(const QString &path) const;
+    Look lookAt(const QString &path, Merge &merge) const;
     bool takeIn(Merge &merge, const QByteArray &theirs) const;
+    // ListFiles_Limits.cpp: what the list to write cannot hold goes into lists of its own, written first;
+    // the errno of one that cannot be written, else 0. dropSplitOff() takes them away again.
+    int fitToLimits(Merge &merge);
+    void dropSplitOff(const Merge &merge);
     // Records what the file holds now: the entry put in place, else what is there.
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
     Outcome removeFile(const QUuid &id);
     Outcome failure(const QUuid &id, int code, const QString &error) const;
+    // A write given up: what was split off it goes too.
+    Outcome givenUp(const Merge &merge, int code, const QString &error);
 
     Listing readOne(const QUuid &id, Contents contents) const;
     Listing readFolder(const Query &query) const;
     // Lays what is asked over a listing; ids asked before the disk was read count as asked.
     void overlay(Listing &listing, const Query &query, const std::set<QUuid> &askedBefore) const;
     std::set<QUuid> askedIds() const;
-    // Copies undecodable bytes aside into the local folder, once for given bytes; gives the copy.
-    std::optional<QString> quarantine(const QByteArray &bytes) const;
-    // The same for a file too large to read: copied whole, once for a given size and date.
-    std::optional<QString> quarantineFile(const QString &path) const;
+    // Sets a damaged list aside: its bytes, or the start of a file too large to read (no bytes); made
+    // says whether this made the copy (else the same bytes were there already).
+    Unreadable setAside(const QUuid &id, const std::optional<QByteArray> &bytes, bool *made = nullptr) const;
     void deliver();
     void note(const QString &message) const { note_(message); }
 
     StorageFolders &folders_;
     const StorageFiles::Note note_;
     const std::shared_ptr<const Clock> clock_;
+    const KeptAside kept_;
 
     // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;

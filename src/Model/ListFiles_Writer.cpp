@@ -24,15 +24,18 @@ bool stillAsRead(bool regular, const FileSystem::Entry &read, const std::optiona
 
 } // namespace
 
-ListFiles::Look ListFiles::lookAt(const QString &path) const
+ListFiles::Look ListFiles::lookAt(const QString &path, Merge &merge) const
 {
     Look look;
     FileSystem::Error readError;
     look.bytes = FileSystem::readRegular(path, &readError, ListCoding::Limits::fileBytes, &look.entry);
-    // A file too large to be a list is damaged: copied aside whole, then written over.
+    // A file too large to be a list is damaged: set aside (as much of it as a list file may hold), then
+    // written over.
     look.tooLarge = !look.bytes && readError.code == EFBIG;
     if (look.tooLarge) {
-        quarantineFile(path);
+        const std::optional<KeptAside::Copy> copy = kept_.setAsideStart(path);
+        if (copy && copy->made)
+            merge.setAside = Unreadable{merge.id, copy->file, true, kept_.read(copy->file).has_value()};
         look.entry = FileSystem::entry(path).value_or(FileSystem::Entry{});
     }
     return look;
@@ -46,7 +49,7 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         if (const auto found = base_.find(id); found != base_.end())
             base = found->second;
     }
-    Merge merge{id, base ? std::optional(base->list) : std::nullopt, *ask.list, ask.bytes};
+    Merge merge{id, base ? std::optional(base->list) : std::nullopt, *ask.list, ask.bytes, false, {}, {}};
     return write(std::move(merge), base ? std::optional(base->bytes) : std::nullopt, ask);
 }
 
@@ -76,7 +79,7 @@ ListFiles::Outcome ListFiles::writeBroughtIn(const QUuid &id, const Ask &ask)
         } catch (const ListCoding::EncodeError &) {
         }
     }
-    return write(Merge{id, from, *ask.list, ask.bytes}, std::move(expected), ask);
+    return write(Merge{id, from, *ask.list, ask.bytes, false, {}, {}}, std::move(expected), ask);
 }
 
 namespace {
@@ -112,7 +115,9 @@ ListFiles::Outcome ListFiles::write(Merge merge, std::optional<QByteArray> expec
     const QString path = folders_.listPath(merge.id);
     const bool known = expected || merge.base;
     for (int round = 0; round < maxRounds; ++round) {
-        const Look look = lookAt(path);
+        if (const int code = fitToLimits(merge))
+            return failure(merge.id, code, FileSystem::errorText(code));
+        const Look look = lookAt(path, merge);
         const std::optional<QByteArray> &current = look.bytes;
         std::optional<OnDisk> found;
         if (current)
@@ -133,7 +138,7 @@ ListFiles::Outcome ListFiles::write(Merge merge, std::optional<QByteArray> expec
             },
             merge.any ? std::nullopt : ask.dated);
         if (put.result == FileSystem::Replacement::Result::failed)
-            return failure(merge.id, put.code, FileSystem::errorText(put.code));
+            return givenUp(merge, put.code, FileSystem::errorText(put.code));
         if (put.result == FileSystem::Replacement::Result::declined)
             continue; // written meanwhile: look again
         if (put.swapped && put.displaced && put.displaced != current) {
@@ -144,7 +149,7 @@ ListFiles::Outcome ListFiles::write(Merge merge, std::optional<QByteArray> expec
         }
         return settle(merge, ask, put.placed);
     }
-    return failure(merge.id, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
+    return givenUp(merge, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
 }
 
 // Merges another copy's version into the list to write, three ways from the base (without a base,
@@ -165,22 +170,27 @@ bool ListFiles::takeIn(Merge &merge, const QByteArray &theirs) const
             // kept aside below, like a version that does not decode
         }
     }
-    quarantine(theirs);
+    bool made = false;
+    const Unreadable damage = setAside(merge.id, theirs, &made);
+    if (made)
+        merge.setAside = damage;
     return false;
 }
 
-// Records what the file now holds. After a merge the base stays the list asked for (what the sheet
-// holds) and the file's date is left unseen, so that the next look reports the list changed and the
-// sheet takes the merge in (ListStore::syncFromDisk). A version from elsewhere moves no base: the look
-// that found it reported the list changed, and once merged with yet another version it is left unseen.
+// Records what the file now holds. After a merge (or a split) the base stays the list asked for (what
+// the sheet holds) and the file's date is left unseen, so that the next look reports the list changed
+// and the sheet takes the file in (ListStore::syncFromDisk). A version from elsewhere moves no base: the
+// look that found it reported the list changed, and once merged with yet another version (or split) it
+// is left unseen.
 ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed)
 {
     const bool written = placed.has_value();
     const bool fromElsewhere = ask.incoming.has_value();
     const std::optional<FileSystem::Entry> entry = written ? placed : FileSystem::entry(folders_.listPath(merge.id));
+    const bool taken = merge.any || !merge.splitOff.empty();
     {
         std::lock_guard guard(lock_);
-        if (merge.any) {
+        if (taken) {
             if (!fromElsewhere)
                 base_[merge.id] = Base{ask.bytes, *ask.list};
             known_.erase(merge.id);
@@ -198,22 +208,24 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
         note(QStringLiteral("synchro : liste réunie avec celle d'une autre copie de l'app"));
     using Kind = Outcome::Kind;
     return Outcome{merge.id,
-                   merge.any ? Kind::merged
+                   taken     ? Kind::merged
                    : written ? Kind::written
                              : Kind::unchanged,
                    0,
                    {},
-                   fromElsewhere};
+                   fromElsewhere,
+                   merge.splitOff,
+                   merge.setAside};
 }
 
 ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
 {
     const QString path = folders_.listPath(id);
-    Outcome outcome{id, Outcome::Kind::removed, 0, {}};
+    Outcome outcome{id, Outcome::Kind::removed, 0, {}, false, {}, {}};
     const bool removed = FileSystem::remove(path);
     const int code = errno;
     if (!removed && FileSystem::exists(path)) {
-        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code)};
+        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code), false, {}, {}};
         note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
     }
     std::lock_guard guard(lock_);
@@ -222,8 +234,14 @@ ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
     return outcome;
 }
 
+ListFiles::Outcome ListFiles::givenUp(const Merge &merge, int code, const QString &error)
+{
+    dropSplitOff(merge);
+    return failure(merge.id, code, error);
+}
+
 ListFiles::Outcome ListFiles::failure(const QUuid &id, int code, const QString &error) const
 {
     note(QStringLiteral("enregistrement impossible : ") + error);
-    return Outcome{id, Outcome::Kind::failed, code, error};
+    return Outcome{id, Outcome::Kind::failed, code, error, false, {}, {}};
 }

@@ -61,6 +61,8 @@ ListStore::ListStore(Parts parts, QObject *parent)
 {
     Q_ASSERT(m_storage && m_images && m_scheduler && m_random);
     m_list = m_storage->loadCurrent();
+    returnRescued();
+    m_latest->set(std::make_shared<const WishList>(m_list));
     m_storage->setOnWritten([self = QPointer<ListStore>(this)](const Storage::WriteOutcome &outcome) {
         if (self)
             self->written(outcome);
@@ -96,6 +98,7 @@ void ListStore::publishList(WishList list, const AnimationSpec &animation)
 
 void ListStore::announceList(const AnimationSpec &animation)
 {
+    m_latest->set(std::make_shared<const WishList>(m_list));
     emit listChanged(m_list, animation);
     scheduleAutosave();
 }

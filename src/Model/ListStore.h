@@ -10,13 +10,16 @@
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUndoStack>
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -34,7 +37,8 @@ class Storage;
 // ListArrivals, which the store owns.
 // One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
 // ListStore_Editing.cpp (editing and placing new pieces), ListStore_Library.cpp (switching and managing
-// lists) and ListStore_Sync.cpp (reloading from disk).
+// lists), ListStore_Sync.cpp (reloading from disk) and ListStore_Kept.cpp (what was put in safety or set
+// aside, and the notices that tell of it).
 class ListStore final : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +47,26 @@ public:
         QUuid id;
         QString text; // already localised
         bool operator==(const Toast &) const = default;
+    };
+
+    // The sheet's latest list, for a thread that must read it while the GUI thread cannot hand it over
+    // (what is put in safety when a stop signal finds the GUI thread stuck).
+    class Latest {
+    public:
+        WishList list() const
+        {
+            std::lock_guard guard(m_lock);
+            return m_list ? *m_list : WishList{};
+        }
+        void set(std::shared_ptr<const WishList> list)
+        {
+            std::lock_guard guard(m_lock);
+            m_list = std::move(list);
+        }
+
+    private:
+        mutable std::mutex m_lock;
+        std::shared_ptr<const WishList> m_list;
     };
 
     enum class Sound { rustle, crumple, boop };
@@ -83,6 +107,9 @@ public:
     bool isDropTargeted() const { return m_isDropTargeted; }
     qint64 busyCount() const { return m_busyCount; }
     const std::optional<Toast> &toast() const { return m_toast; }
+    // What the person must hear of their lists (put in safety, set aside, lost): it stays until read.
+    const std::optional<Toast> &notice() const { return m_notice; }
+    std::shared_ptr<const Latest> latest() const { return m_latest; }
     qint64 libraryVersion() const { return m_libraryVersion; }
     // The version of the open list the sheet last took in or saw written: the base of the three-way
     // merge with a version from elsewhere. A failed write does not move it. None before there is one.
@@ -122,8 +149,12 @@ public:
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
     void setPaper(PaperStyle style);
     void showToast(const QString &text);
+    // Shows a notice, after the one still shown if there is one; dismissNotice() once it is read.
+    void showNotice(const QString &text);
+    void dismissNotice();
     // What the person must hear of the launch (a list that could not be read, lists put in safety at the
-    // last quit), one bubble after another; the shell calls it once the sheet shows.
+    // last quit and back, what could not be kept), in one notice once the writer has set aside what it
+    // had to; the shell calls it once the sheet shows.
     void showLaunchNews();
     // At quit, once every write is done: the open list, if its last save failed, is put in safety
     // (Storage::rescue), for the next launch to say where.
@@ -156,6 +187,10 @@ public:
     void setICloudSync(bool on);
     // Adds the lists of a backup day folder to the library.
     void restoreBackup(const QString &folder);
+    // Takes a list kept aside (Storage::keptAside()) back: it goes back into its list, every piece of
+    // either kept (the kept version's winning where both hold one), as many lists as the limits need,
+    // and opens; its file goes once they are written.
+    void takeBack(const QString &file);
 
     // ---- Reloading from disk ---------------------------------------------------------------------
     // Takes in what changed in the working folder: a changed open list is merged three ways with
@@ -168,6 +203,7 @@ signals:
     void isDropTargetedChanged(bool targeted);
     void busyCountChanged(qint64 count);
     void toastChanged(const std::optional<ListStore::Toast> &toast, const AnimationSpec &animation);
+    void noticeChanged(const std::optional<ListStore::Toast> &notice);
     void libraryVersionChanged(qint64 version);
     // Pictures arrived or left: the views draw again without any value having changed.
     void imagesChanged();
@@ -203,6 +239,15 @@ private:
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);
     void openLoaded(const QUuid &id);
+    // ListStore_Kept.cpp.
+    void returnRescued();
+    // Saves a list taken back, split as the limits need, the kept file going once all are written; the
+    // first part (the list's own id).
+    WishList keepBack(const WishList &back, const QString &file);
+    void showTakenBack(const WishList &back, const WishList &before);
+    void forgetReturned(const QUuid &id);
+    void tellLaunchNews();
+    void tellUnreadable(const ListFiles::Unreadable &unreadable);
 
     Storage *m_storage;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -217,6 +262,10 @@ private:
     bool m_isDropTargeted = false;
     qint64 m_busyCount = 0;
     std::optional<Toast> m_toast;
+    std::optional<Toast> m_notice;
+    bool m_rescuedBack = false; // a rescue came back at creation, for the launch's notice
+    QHash<QUuid, QStringList> m_returned; // the kept files taken back into each list, until it is written
+    std::shared_ptr<Latest> m_latest = std::make_shared<Latest>();
     qint64 m_libraryVersion = 0;
     QPointer<QUndoStack> m_undoStack;
 

@@ -37,9 +37,13 @@ void ListStore::takeInFromDisk(const QUuid &id)
 {
     const std::optional<WishList> disk = m_storage->peek(id);
     if (!disk) {
-        if (!m_storage->load(id)) {
-            // Damaged (a broken transfer): the good list on the sheet goes back at once; the damaged
-            // bytes are set aside by the load.
+        QPointer<ListStore> self(this);
+        if (!m_storage->load(id, [self](const ListFiles::Unreadable &unreadable) {
+                if (self)
+                    self->tellUnreadable(unreadable);
+            })) {
+            // Damaged (a broken transfer, a list over the limits): the good list on the sheet goes back
+            // at once; the damaged version is set aside by the load, and told as at launch.
             persist(m_list);
             note(QStringLiteral("synchro : liste ouverte illisible, réécrite"));
         }
@@ -80,6 +84,10 @@ void ListStore::takeInChanged(const QUuid &id)
 void ListStore::written(const Storage::WriteOutcome &outcome)
 {
     using Kind = Storage::WriteOutcome::Kind;
+    if (outcome.setAside)
+        tellUnreadable(*outcome.setAside);
+    if (!outcome.splitOff.empty())
+        showToast(Langue::texte(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")));
     if (outcome.broughtIn) { // a version from elsewhere: the sheet hears of it through a look
         if (outcome.kind == Kind::failed)
             note(QStringLiteral("synchro : copie en double laissée pour plus tard"));
@@ -106,14 +114,16 @@ void ListStore::written(const Storage::WriteOutcome &outcome)
         note(QStringLiteral("enregistrement de nouveau possible"));
         showToast(Langue::texte(QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍")));
     }
+    if (outcome.kind != Kind::removed)
+        forgetReturned(outcome.id);
     if (outcome.kind == Kind::merged)
         syncFromDisk();
 }
 
 void ListStore::rescueIfUnsaved()
 {
-    if (m_storage->lastWriteFailed(m_list.id))
-        m_storage->rescue(m_list);
+    if (m_storage->lastWriteFailed(m_list.id) && m_storage->rescue(m_list))
+        forgetReturned(m_list.id); // the new rescue holds what they held
 }
 
 void ListStore::applyMerged(WishList merged, const WishList &disk)

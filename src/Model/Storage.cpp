@@ -33,7 +33,8 @@ Storage::Storage(Configuration configuration)
           folders_, files_, [this](const WishList &list) { save(list); }, clock_, isScratch_),
       sweep_(folders_, files_, clock_),
       cloud_(folders_, files_, changes_, *configuration.settings, configuration.cloudRoot, isScratch_,
-             [this] { return currentID(); })
+             [this] { return currentID(); }),
+      kept_(folders_, note_, clock_)
 {
     Q_ASSERT(clock_ && configuration.settings && configuration.writer);
     folders_.prepare();
@@ -52,6 +53,11 @@ Storage::~Storage()
 void Storage::save(const WishList &list)
 {
     files_.save(list, isScratch_ && currentID() == list.id);
+}
+
+void Storage::save(const WishList &list, ListFiles::Then then)
+{
+    files_.save(list, isScratch_ && currentID() == list.id, std::move(then));
 }
 
 void Storage::remove(const QUuid &id)

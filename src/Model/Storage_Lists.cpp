@@ -3,7 +3,6 @@
 
 #include "Model/ListCoding.h"
 
-#include <QStandardPaths>
 #include <algorithm>
 
 
@@ -68,14 +67,13 @@ std::vector<Storage::Summary> Storage::summaries() const
 WishList Storage::loadCurrent()
 {
     if (const std::optional<QUuid> id = currentID()) {
-        std::optional<ListFiles::Unreadable> unreadable;
-        if (std::optional<WishList> list = files_.load(*id, &unreadable))
-            return *list;
-        if (unreadable) {
+        const auto told = [this](const ListFiles::Unreadable &unreadable) {
             note_(QStringLiteral("liste ouverte illisible, mise de côté : ") +
-                  unreadable->copy.value_or(QStringLiteral("(copie impossible)")));
-            unreadable_ = std::move(unreadable);
-        }
+                  unreadable.copy.value_or(QStringLiteral("(copie impossible)")));
+            unreadable_ = unreadable;
+        };
+        if (std::optional<WishList> list = files_.load(*id, told))
+            return *list;
     }
     const std::vector<Summary> all = summaries();
     if (!all.empty()) {
@@ -100,50 +98,23 @@ std::optional<WishList> Storage::peekCurrent() const
     return all.empty() ? std::nullopt : peek(all.front().id);
 }
 
-// ---- Lists put in safety ---------------------------------------------------------------------------
+// ---- Lists put in safety or set aside --------------------------------------------------------------
 
-namespace {
-
-// The record of what was put in safety, read and removed by the next launch.
-QString rescueRecord()
+void Storage::rescueUnwritten(const WishList &latest)
 {
-    return Storage::rescueFolder() + QStringLiteral("/.a-dire");
+    files_.flush();
+    if (!files_.holds(latest))
+        rescue(latest);
 }
 
-} // namespace
-
-QString Storage::rescueFolder()
+std::vector<Storage::Kept> Storage::keptAside() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Hollyquill/Listes de secours");
-}
-
-std::optional<QString> Storage::rescue(const WishList &list)
-{
-    QByteArray bytes;
-    try {
-        bytes = ListCoding::encode(list);
-    } catch (const ListCoding::EncodeError &error) {
-        note_(QStringLiteral("liste non mise à l'abri : ") + QString::fromUtf8(error.what()));
-        return std::nullopt;
+    std::vector<Kept> kept;
+    for (const KeptAside::Version &version : kept_.versions()) {
+        const WishList &list = version.list;
+        kept.push_back(Kept{version.file,
+                            Summary{list.id, list.title, int(list.items.size()), version.kept, previewOf(list), list.paper},
+                            version.rescued});
     }
-    const QString path = pathIn(rescueFolder(), ListCoding::uuidText(list.id) + jsonSuffix);
-    QString error;
-    if (!FileSystem::makeFolders(rescueFolder(), &error) || !FileSystem::writeAtomically(path, bytes, &error) ||
-        !FileSystem::writeAtomically(rescueRecord(), path.toUtf8(), &error)) {
-        note_(QStringLiteral("liste non mise à l'abri : ") + error);
-        return std::nullopt;
-    }
-    note_(QStringLiteral("liste mise à l'abri : ") + path);
-    return path;
-}
-
-std::optional<QString> Storage::takeRescued()
-{
-    const std::optional<QByteArray> record = FileSystem::readRegular(rescueRecord(), nullptr, 64 * 1024);
-    if (!record)
-        return std::nullopt;
-    if (!FileSystem::remove(rescueRecord()))
-        note_(QStringLiteral("relevé des listes mises à l'abri non effacé"));
-    return QString::fromUtf8(*record);
+    return kept;
 }

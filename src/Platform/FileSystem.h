@@ -96,6 +96,9 @@ struct Entry {
                                                     std::optional<qint64> maxBytes = std::nullopt,
                                                     Entry *described = nullptr);
 
+// The first bytes of a regular file, at most maxBytes of them, whatever its size; none for anything else.
+[[nodiscard]] std::optional<QByteArray> readStart(const QString &path, qint64 maxBytes, ErrorOut error = nullptr);
+
 // Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, renames the
 // file over the target, then flushes the folder. A link at the target is replaced, never written through;
 // a regular file replaced leaves its permission bits to the new one, a new file gets the usual default.
