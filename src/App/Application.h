@@ -22,6 +22,7 @@ class Exporter;
 class KeyMonitor;
 class LayoutProbe;
 class QMenuBar;
+class QuitSignals;
 class SerialQueue;
 class Services;
 class SheetWindow;
@@ -41,8 +42,10 @@ public:
     void didFinishLaunching();
     // Saves the open list at once (quitting, the session ending).
     void saveNow();
-    // saveNow() when app is about to quit and when the desktop session asks for the data.
-    void saveWhenQuitting(QGuiApplication &app);
+    // saveNow() when app is about to quit and when the desktop session asks for the data; the stop
+    // signals' watch, when given, never cuts that save, and puts the sheet's latest list in safety
+    // before it ends a stuck process.
+    void saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignals = nullptr);
     // A later launch asked for the sheet.
     void reopen();
     // Runs task on the GUI thread once the sheet's first frame is painted (soon, when it already is):
@@ -109,4 +112,5 @@ private:
     QPointer<QWidget> m_firstFrame;                        // the sheet's viewport, until its first paint
     std::vector<std::function<void()>> m_afterFirstFrame; // until then
     bool m_framePainted = false;
+    QuitSignals *m_quitSignals = nullptr; // outlives this
 };

@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     Langue::installerTraduction(services.settings());
     Application application(services);
     QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
-    application.saveWhenQuitting(app);
+    application.saveWhenQuitting(app, &quitSignals);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     OpenCvThreads::install();
     // The cut-out's colour tables are built meanwhile, and its model read and tried on a worker once the
