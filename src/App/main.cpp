@@ -18,6 +18,9 @@
 
 namespace {
 
+// How long after the sheet's first frame the cut-out's model is read and tried.
+constexpr int warmUpDelayMs = 1500;
+
 // A demonstration never touches the user's lists: without a folder of its own it gets a fresh one.
 void giveTheDemoItsOwnFolder(std::optional<QTemporaryDir> &scratch)
 {
@@ -59,12 +62,15 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app, &quitSignals);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     OpenCvThreads::install();
-    // The cut-out's colour tables are built meanwhile, and its model read and tried on a worker once the
-    // sheet's first frame is up, so that the first picture waits for neither; quitting ends the model's
-    // trial at once.
+    // The cut-out's colour tables are built meanwhile, and its model read and tried on a worker a moment
+    // after the sheet's first frame, so that the first picture waits for neither. Reading the model
+    // cannot be cut short: a launch that is quit at once (a second copy handing over, a session
+    // ending) is done before it starts. Quitting ends the model's trial at once.
     services.workers().start(&GrabCutMasker::prepareTables);
-    application.afterFirstFrame([&services] {
-        services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
+    application.afterFirstFrame([&services, &application] {
+        QTimer::singleShot(warmUpDelayMs, &application, [&services] {
+            services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
+        });
     });
     return app.exec();
 }
