@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -108,7 +109,24 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         QCoreApplication::exit(0);
         return true;
     }
+    if (event->type() == QEvent::Paint && m_firstFrame && watched == m_firstFrame) {
+        m_firstFrame = nullptr;
+        // Once this paint is done.
+        QTimer::singleShot(0, this, [this] {
+            m_framePainted = true;
+            for (std::function<void()> &task : std::exchange(m_afterFirstFrame, {}))
+                task();
+        });
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void Application::afterFirstFrame(std::function<void()> task)
+{
+    if (m_framePainted)
+        QTimer::singleShot(0, this, std::move(task));
+    else
+        m_afterFirstFrame.push_back(std::move(task));
 }
 
 void Application::saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignals)
@@ -144,6 +162,7 @@ void Application::didFinishLaunching()
         if (auto *menu = qobject_cast<QMenu *>(holder))
             connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);
     Diagnostics::noteFirstPaint(window->rootView()->viewport());
+    m_firstFrame = window->rootView()->viewport();
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
     m_services.sheetVisibility().watch(window);
