@@ -73,11 +73,12 @@ struct Sheet {
 
     Sheet()
     {
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
-        configuration.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(configuration);
+        BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
+        storageParts.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration, storageParts);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
         const WishList list = benchList(40, 10);
         for (std::size_t i = 0; i < list.items.size(); ++i)

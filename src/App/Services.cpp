@@ -103,9 +103,9 @@ SheetVisibility &Services::sheetVisibility()
     return *m_sheetVisibility;
 }
 
-Storage::Configuration Services::storageConfiguration()
+Storage::Settings Services::storageSettings()
 {
-    Storage::Configuration c;
+    Storage::Settings c;
     const QString scratch = qEnvironmentVariable("HOLLYQUILL_DOSSIER");
     if (!scratch.isEmpty()) {
         c.localFolder = scratch;
@@ -121,12 +121,12 @@ Storage::Configuration Services::storageConfiguration()
 Storage &Services::storage()
 {
     if (!m_storage) {
-        Storage::Configuration configuration = storageConfiguration();
         m_clock = std::make_shared<SystemClock>();
-        configuration.settings = m_settings.get();
-        configuration.clock = m_clock;
-        configuration.writer = &listWriter();
-        m_storage = std::make_unique<Storage>(std::move(configuration));
+        Storage::Parts parts;
+        parts.settings = m_settings.get();
+        parts.clock = m_clock;
+        parts.writer = &listWriter();
+        m_storage = std::make_unique<Storage>(storageSettings(), std::move(parts));
     }
     return *m_storage;
 }

@@ -59,8 +59,8 @@ public:
     // The folders of the running application: HOLLYQUILL_DOSSIER (scratch mode), else the user's
     // data folder + "/Hollyquill" (the temporary folder's when there is none) with the sync client's
     // folder as cloud root.
-    static Storage::Configuration storageConfiguration();
-    // The file store on storageConfiguration(), with settings() and the system clock.
+    static Storage::Settings storageSettings();
+    // The file store on storageSettings(), with settings(), the system clock and listWriter().
     Storage &storage();
     // Decoded cut-out pictures from storage()'s working folder.
     ImageCache &imageCache();
@@ -95,7 +95,8 @@ public:
     QThreadPool &looks();
     // The library's reads of list summaries and thumbnails.
     QThreadPool &readers();
-    // The storage's writer: list files, removals, the open-list record, the sweep and the cloud copies.
+    // The storage's one queue: list writes and removals, the open-list record, the sweep, restores and
+    // the cloud folder switch, in the order asked.
     SerialQueue &listWriter();
     // The exporter's: files, the printer, copies and shares, one at a time.
     SerialQueue &exportQueue();
