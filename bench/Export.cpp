@@ -96,6 +96,7 @@ struct Sheet {
         Exporter::Parts exporting;
         exporting.store = store.get();
         exporting.clipboard = &watcher;
+        exporting.putOnClipboard = [this](QMimeData *data) { counter.put(data); };
         exporting.images = images.get();
         exporting.journal = [](const QString &) {};
         exporting.queue = &exports;

@@ -18,6 +18,7 @@
 #include "Platform/PortalMotionPreference.h"
 #include "Platform/SoundOutput.h"
 #include "Views/Motion/FrameClock.h"
+#include "Support/Langue.h"
 #include "Support/Scheduler.h"
 #include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
@@ -27,8 +28,10 @@
 
 #include "BundleInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QSettings>
@@ -118,6 +121,15 @@ Storage::Settings Services::storageSettings()
     return c;
 }
 
+void Services::relaunch()
+{
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        Langue::argumentsDeRelance(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid()));
+    // exit, not quit: quit asks the windows to close, and the sheet window only hides.
+    QCoreApplication::exit(0);
+}
+
 Storage &Services::storage()
 {
     if (!m_storage) {
@@ -191,6 +203,7 @@ Exporter::Parts Services::exportParts(ListStore &store, std::function<QWidget *(
     Exporter::Parts parts;
     parts.store = &store;
     parts.clipboard = &clipboardWatcher();
+    parts.putOnClipboard = [clipboard = m_clipboard.get()](QMimeData *data) { clipboard->put(data); };
     parts.images = &imageCache();
     parts.saveChooser = std::make_shared<DialogSaveChooser>(window);
     parts.printPanel = std::make_shared<DialogPrintPanel>(window);
