@@ -73,11 +73,12 @@ struct Sheet {
 
     Sheet()
     {
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
-        configuration.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(configuration);
+        BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
+        storageParts.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration, storageParts);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
         const WishList list = benchList(40, 10);
         for (std::size_t i = 0; i < list.items.size(); ++i)
@@ -95,6 +96,7 @@ struct Sheet {
         Exporter::Parts exporting;
         exporting.store = store.get();
         exporting.clipboard = &watcher;
+        exporting.putOnClipboard = [this](QMimeData *data) { counter.put(data); };
         exporting.images = images.get();
         exporting.journal = [](const QString &) {};
         exporting.queue = &exports;

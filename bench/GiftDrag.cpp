@@ -41,11 +41,12 @@ struct Sheet40 {
 
     Sheet40()
     {
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
-        configuration.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(configuration);
+        BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
+        storageParts.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration, storageParts);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
         const WishList list = benchList(40, 0);
         QDir().mkpath(storage->imagesFolder());

@@ -37,11 +37,12 @@ struct Library {
 
     Library()
     {
-        Storage::Configuration c;
+        Storage::Settings c;
+        Storage::Parts storageParts;
         c.localFolder = root.path() + QStringLiteral("/local");
-        BenchParts::fillStorage(c, root.path() + QStringLiteral("/reglages.ini"));
-        c.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(std::move(c));
+        BenchParts::fillStorage(storageParts, root.path() + QStringLiteral("/reglages.ini"));
+        storageParts.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(std::move(c), std::move(storageParts));
         QImage picture(900, 900, QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
         for (int y = 100; y < 800; ++y)
@@ -79,7 +80,7 @@ void BM_OpenLibrary200Lists(benchmark::State &state)
         ListStore store(parts);
         QElapsedTimer clock;
         clock.start();
-        LibraryPopover popover(store, *library.storage, images, *readers, {});
+        LibraryPopover popover(store, [] { return library.storage->shelves(); }, images, *readers, {});
         popover.popUp(QRect(400, 40, 30, 30), Popover::Side::below);
         const double visible = clock.nsecsElapsed() / 1e9;
         bool done = false;

@@ -33,11 +33,12 @@ struct Bench {
 
     Bench()
     {
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
-        configuration.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(configuration);
+        BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
+        storageParts.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration, storageParts);
         const WishList list = benchList();
         storage->save(list);
         storage->setCurrentID(list.id);

@@ -23,11 +23,12 @@ namespace {
 // A scratch folder holding a 40-gift list, open, with a picture for each gift.
 void fillFolder(const QString &folder)
 {
-    Storage::Configuration configuration;
+    Storage::Settings configuration;
+    Storage::Parts storageParts;
     configuration.localFolder = folder;
     configuration.scratch = true;
-    BenchParts::fillStorage(configuration, QDir(folder).filePath(QStringLiteral("reglages.ini")));
-    Storage storage(configuration);
+    BenchParts::fillStorage(storageParts, QDir(folder).filePath(QStringLiteral("reglages.ini")));
+    Storage storage(configuration, storageParts);
     const WishList list = benchList(40, 0);
     QDir().mkpath(storage.imagesFolder());
     for (int i = 0; i < int(list.items.size()); ++i) {

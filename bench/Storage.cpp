@@ -21,11 +21,12 @@ namespace {
 
 std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root)
 {
-    Storage::Configuration c;
+    Storage::Settings c;
+    Storage::Parts storageParts;
     c.localFolder = root.path() + QStringLiteral("/local");
-    BenchParts::fillStorage(c, root.path() + QStringLiteral("/reglages.ini"));
-    c.journal = [](const QString &) {};
-    return std::make_unique<Storage>(std::move(c));
+    BenchParts::fillStorage(storageParts, root.path() + QStringLiteral("/reglages.ini"));
+    storageParts.journal = [](const QString &) {};
+    return std::make_unique<Storage>(std::move(c), std::move(storageParts));
 }
 
 // The autosave of an unchanged list: one encoding and one comparison, no write.

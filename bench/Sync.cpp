@@ -19,7 +19,8 @@ namespace {
 
 std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud = false)
 {
-    Storage::Configuration c;
+    Storage::Settings c;
+    Storage::Parts storageParts;
     c.localFolder = root.path() + QStringLiteral("/local");
     const QString settingsPath = root.path() + QStringLiteral("/reglages.ini");
     if (withCloud) {
@@ -27,9 +28,9 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud =
         QDir().mkpath(c.cloudRoot);
         QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("synchroICloud"), false);
     }
-    BenchParts::fillStorage(c, settingsPath);
-    c.journal = [](const QString &) {};
-    return std::make_unique<Storage>(std::move(c));
+    BenchParts::fillStorage(storageParts, settingsPath);
+    storageParts.journal = [](const QString &) {};
+    return std::make_unique<Storage>(std::move(c), std::move(storageParts));
 }
 
 // A store on storage with a manual scheduler, silent.

@@ -9,16 +9,16 @@
 
 namespace BenchParts {
 
-void fillStorage(Storage::Configuration &configuration, const QString &settingsPath)
+void fillStorage(Storage::Parts &parts, const QString &settingsPath)
 {
     static std::vector<std::unique_ptr<QSettings>> opened;
     opened.push_back(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat));
-    configuration.settings = opened.back().get();
-    configuration.clock = std::make_shared<SystemClock>();
+    parts.settings = opened.back().get();
+    parts.clock = std::make_shared<SystemClock>();
     // A writer of its own for each storage, as each copy of the application has one.
     static std::vector<std::unique_ptr<SerialQueue>> writers;
     writers.push_back(std::make_unique<SerialQueue>());
-    configuration.writer = writers.back().get();
+    parts.writer = writers.back().get();
 }
 
 void fillStore(ListStore::Parts &parts)

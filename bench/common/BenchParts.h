@@ -9,7 +9,7 @@
 namespace BenchParts {
 
 // A settings file at settingsPath, kept open for the rest of the run, and the system clock.
-void fillStorage(Storage::Configuration &configuration, const QString &settingsPath);
+void fillStorage(Storage::Parts &parts, const QString &settingsPath);
 // Qt timers, the system random source and reading pictures at once, where none was given.
 void fillStore(ListStore::Parts &parts);
 

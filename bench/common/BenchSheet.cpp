@@ -8,11 +8,12 @@
 BenchSheet::BenchSheet(const WishList &list, const std::function<void(ImageCache &)> &pictures, bool snow)
     : looks(WorkerPool::makeLooks())
 {
-    Storage::Configuration configuration;
+    Storage::Settings configuration;
+    Storage::Parts storageParts;
     configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-    BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
-    configuration.journal = [](const QString &) {};
-    storage = std::make_unique<Storage>(configuration);
+    BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
+    storageParts.journal = [](const QString &) {};
+    storage = std::make_unique<Storage>(configuration, storageParts);
     images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
     pictures(*images);
     storage->save(list);

@@ -157,7 +157,8 @@ void Application::didFinishLaunching()
     Storage &storage = m_services.storage();
     SheetWindow *window = m_window.data();
     m_menuBar = MenuBuilder::mainMenu(window, *m_actions,
-                                      {m_updater->isConfigured(), storage.isScratch(), &m_services.settings()});
+                                      {m_updater->isConfigured(), storage.isScratch(), &m_services.settings(),
+                                       Services::relaunch});
     for (QObject *holder : m_actions->paste->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(holder))
             connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);

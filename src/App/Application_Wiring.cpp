@@ -79,7 +79,7 @@ void Application::addToolbar()
         case ToolbarPopover::settings:
             return settingsPopup(context, calls);
         case ToolbarPopover::library:
-            return libraryPopup(context.store, services.storage(), services.imageCache(), services.readers(), calls);
+            return libraryPopup(context.store, [&storage = services.storage()] { return storage.shelves(); }, services.imageCache(), services.readers(), calls);
         }
         return nullptr;
     };

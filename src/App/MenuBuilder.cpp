@@ -42,11 +42,11 @@ void fileMenu(QMenuBar *bar, Actions &a, const MenuBuilder::Options &options)
     a.cloud->setVisible(!options.scratch);
 }
 
-void viewMenu(QMenuBar *bar, Actions &a, QSettings &settings)
+void viewMenu(QMenuBar *bar, Actions &a, const MenuBuilder::Options &options)
 {
     QMenu *menu = bar->addMenu(t("Présentation"));
     add(menu, {a.snow, a.sounds, a.pinned, nullptr, a.magic, nullptr});
-    menu->addMenu(Langue::menu(settings, menu));
+    menu->addMenu(Langue::menu(*options.settings, options.relaunch, menu));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ QMenuBar *mainMenu(QWidget *window, Actions &actions, const Options &options)
     add(bar->addMenu(t("Édition")),
         {actions.undo, actions.redo, nullptr, actions.cut, actions.copy, actions.paste, actions.selectAll});
     Q_ASSERT(options.settings);
-    viewMenu(bar, actions, *options.settings);
+    viewMenu(bar, actions, options);
     bar->addMenu(t("Aide"))->addAction(actions.tutorial);
     if (!bar->isNativeMenuBar())
         bar->hide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class Actions;
 class QSettings;
 class QMenu;
@@ -13,6 +15,7 @@ struct Options {
     bool updateConfigured = false; // the "Rechercher les mises à jour…" item
     bool scratch = false;          // the cloud switch hidden
     QSettings *settings = nullptr; // required: where the language choice is kept
+    std::function<void()> relaunch = {}; // starts the application again after a language choice
 };
 
 // The five menus in a menu bar of the window: shown by the desktop where it exports global menus,

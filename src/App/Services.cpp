@@ -20,6 +20,7 @@
 #include "Platform/SoundOutput.h"
 #include "Views/Motion/FrameClock.h"
 #include "Support/Journal.h"
+#include "Support/Langue.h"
 #include "Support/Scheduler.h"
 #include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QSettings>
@@ -108,9 +110,9 @@ SheetVisibility &Services::sheetVisibility()
     return *m_sheetVisibility;
 }
 
-Storage::Configuration Services::storageConfiguration()
+Storage::Settings Services::storageSettings()
 {
-    Storage::Configuration c;
+    Storage::Settings c;
     const QString scratch = qEnvironmentVariable("HOLLYQUILL_DOSSIER");
     if (!scratch.isEmpty()) {
         c.localFolder = scratch;
@@ -123,15 +125,24 @@ Storage::Configuration Services::storageConfiguration()
     return c;
 }
 
+void Services::relaunch()
+{
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        Langue::argumentsDeRelance(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid()));
+    // exit, not quit: quit asks the windows to close, and the sheet window only hides.
+    QCoreApplication::exit(0);
+}
+
 Storage &Services::storage()
 {
     if (!m_storage) {
-        Storage::Configuration configuration = storageConfiguration();
         m_clock = std::make_shared<SystemClock>();
-        configuration.settings = m_settings.get();
-        configuration.clock = m_clock;
-        configuration.writer = &listWriter();
-        m_storage = std::make_unique<Storage>(std::move(configuration));
+        Storage::Parts parts;
+        parts.settings = m_settings.get();
+        parts.clock = m_clock;
+        parts.writer = &listWriter();
+        m_storage = std::make_unique<Storage>(storageSettings(), std::move(parts));
     }
     return *m_storage;
 }
@@ -210,6 +221,7 @@ Exporter::Parts Services::exportParts(ListStore &store, std::function<QWidget *(
     Exporter::Parts parts;
     parts.store = &store;
     parts.clipboard = &clipboardWatcher();
+    parts.putOnClipboard = [clipboard = m_clipboard.get()](QMimeData *data) { clipboard->put(data); };
     parts.images = &imageCache();
     parts.saveChooser = std::make_shared<DialogSaveChooser>(window);
     parts.printPanel = std::make_shared<DialogPrintPanel>(window);

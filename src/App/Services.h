@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class ClipboardCounter;
+class SystemClipboardCounter;
 class Clock;
 class DesktopServices;
 class FrameClock;
@@ -30,12 +30,13 @@ class Tutorial;
 class UpdateController;
 class WebFetcher;
 
-// The composition root: the one place that builds the real implementations (the user's settings file,
-// the desktop's sound output, the power profile and the reduced-motion setting over D-Bus, the storage
-// on the user's folders, the system clock and random source, the picture cache, the web fetcher,
-// the learned subject mask and GrabCut, the system clipboard and the session's events, the desktop's services, the save, print and
-// share panels, the update checker) and hands them to the classes below App, which take them as
-// required collaborators.
+// The composition root: the one place that builds the real implementations (the user's settings file and
+// preferences, the desktop's sound output, the power profile and the reduced-motion setting over D-Bus, the
+// storage on the user's folders, the system clock, timers, frame clock and random source, the picture
+// cache, the web fetcher, the cut-out maskers (learned and GrabCut), the system clipboard (read and
+// written) and the session's events, the desktop's services, the save, print and share panels, the update
+// checker, the first-run tour, the relaunch after a language choice) and every pool and queue of the
+// application, and hands them to the classes below App as their Parts or as required references.
 // One instance at a time, built after the application object; GUI thread only. Each service is built
 // on first use.
 class Services final {
@@ -60,8 +61,11 @@ public:
     // The folders of the running application: HOLLYQUILL_DOSSIER (scratch mode), else the user's
     // data folder + "/Hollyquill" (the temporary folder's when there is none) with the sync client's
     // folder as cloud root.
-    static Storage::Configuration storageConfiguration();
-    // The file store on storageConfiguration(), with settings() and the system clock.
+    static Storage::Settings storageSettings();
+    // Starts this program again once this process has ended, and leaves the usual way (saving as at
+    // every quit) whether or not the new run could be started: a new language is read at launch.
+    static void relaunch();
+    // The file store on storageSettings(), with settings(), the system clock and listWriter().
     Storage &storage();
     // Decoded cut-out pictures from storage()'s working folder.
     ImageCache &imageCache();
@@ -100,7 +104,8 @@ public:
     QThreadPool &looks();
     // The library's reads of list summaries and thumbnails.
     QThreadPool &readers();
-    // The storage's writer: list files, removals, the open-list record, the sweep and the cloud copies.
+    // The storage's one queue: list writes and removals, the open-list record, the sweep, restores and
+    // the cloud folder switch, in the order asked.
     SerialQueue &listWriter();
     // The exporter's: files, the printer, copies and shares, one at a time.
     SerialQueue &exportQueue();
@@ -132,7 +137,7 @@ private:
     std::unique_ptr<WebFetcher> m_webFetcher;
     std::shared_ptr<const SubjectMasker> m_masker;
     std::shared_ptr<const LearnedMasker> m_learned;
-    std::unique_ptr<ClipboardCounter> m_clipboard;
+    std::unique_ptr<SystemClipboardCounter> m_clipboard;
     std::unique_ptr<SessionEvents> m_sessionEvents;
     std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
     std::unique_ptr<FrameClock> m_frameClock;

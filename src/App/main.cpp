@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     giveTheDemoItsOwnFolder(demoFolder);
 
     // One copy per folder: a second launch shows the first one's sheet.
-    const QString instanceName = SingleInstance::serverName(Services::storageConfiguration().localFolder);
+    const QString instanceName = SingleInstance::serverName(Services::storageSettings().localFolder);
     if (SingleInstance::askRunningToShow(instanceName))
         return 0;
     SingleInstance instance;

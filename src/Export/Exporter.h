@@ -20,6 +20,7 @@ class DesktopServices;
 class ImageCache;
 class ListStore;
 class PrintPanel;
+class QMimeData;
 class QPrinter;
 class QWidget;
 class SaveChooser;
@@ -42,6 +43,8 @@ public:
     struct Parts {
         ListStore *store = nullptr;           // not owned
         ClipboardWatcher *clipboard = nullptr; // not owned
+        // Puts the data on the system clipboard, which takes it over.
+        std::function<void(QMimeData *)> putOnClipboard;
         ImageCache *images = nullptr;          // not owned
         Render render;                         // ExportPage::render with images' pictures, taken beforehand
         std::shared_ptr<SaveChooser> saveChooser;

@@ -8,8 +8,6 @@
 #include "Model/Sheet.h"
 #include "Support/Langue.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
@@ -30,7 +28,7 @@ void Exporter::copyImage()
                 data->setImageData(clip.image);
                 // The clipboard takes the data over and replaces what it held; its counter moves at once, so
                 // the wand is told about our copy before any of its ticks can run.
-                QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+                parts_.putOnClipboard(data);
                 parts_.clipboard->ignored.insert(parts_.clipboard->currentChangeCount());
                 parts_.store->showToast(Langue::texte(
                     QStringLiteral("Image copiée ! Colle-la dans un message ou sur un réseau social 📋")));

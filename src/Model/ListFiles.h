@@ -249,6 +249,8 @@ private:
     // Sets a damaged list aside: its bytes, or the start of a file too large to read (no bytes); made
     // says whether this made the copy (else the same bytes were there already).
     Unreadable setAside(const QUuid &id, const std::optional<QByteArray> &bytes, bool *made = nullptr) const;
+    // The same for the version a write finds; told with the write's outcome when this made the copy.
+    void setAside(Merge &merge, const std::optional<QByteArray> &bytes) const;
     void deliver();
     void note(const QString &message) const { note_(message); }
 

@@ -33,9 +33,7 @@ ListFiles::Look ListFiles::lookAt(const QString &path, Merge &merge) const
     // written over.
     look.tooLarge = !look.bytes && readError.code == EFBIG;
     if (look.tooLarge) {
-        const std::optional<KeptAside::Copy> copy = kept_.setAsideStart(path);
-        if (copy && copy->made)
-            merge.setAside = Unreadable{merge.id, copy->file, true, kept_.read(copy->file).has_value()};
+        setAside(merge, std::nullopt);
         look.entry = FileSystem::entry(path).value_or(FileSystem::Entry{});
     }
     return look;
@@ -170,11 +168,16 @@ bool ListFiles::takeIn(Merge &merge, const QByteArray &theirs) const
             // kept aside below, like a version that does not decode
         }
     }
+    setAside(merge, theirs);
+    return false;
+}
+
+void ListFiles::setAside(Merge &merge, const std::optional<QByteArray> &bytes) const
+{
     bool made = false;
-    const Unreadable damage = setAside(merge.id, theirs, &made);
+    const Unreadable damage = setAside(merge.id, bytes, &made);
     if (made)
         merge.setAside = damage;
-    return false;
 }
 
 // Records what the file now holds. After a merge (or a split) the base stays the list asked for (what

@@ -35,10 +35,11 @@ class Storage;
 // in through PictureImport, which commits its gifts here. Every list that comes to the sheet (opened,
 // changed elsewhere, from the folder just moved to, its pictures given back) comes by one road,
 // ListArrivals, which the store owns.
-// One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
-// ListStore_Editing.cpp (editing and placing new pieces), ListStore_Library.cpp (switching and managing
-// lists), ListStore_Sync.cpp (reloading from disk) and ListStore_Kept.cpp (what was put in safety or set
-// aside, and the notices that tell of it).
+// One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits, saving),
+// ListStore_Editing.cpp (editing and placing new pieces, toasts, the busy count),
+// ListStore_Library.cpp (switching, creating and deleting lists, the cloud switch, restoring backups),
+// ListStore_Sync.cpp (what changed on disk, each write's outcome, the rescue of an unsaved list at quit)
+// and ListStore_Kept.cpp (what was put in safety or set aside, and the notices that tell of it).
 class ListStore final : public QObject {
     Q_OBJECT
 public:

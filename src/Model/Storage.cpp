@@ -2,7 +2,11 @@
 
 #include <cerrno>
 
+#include "Model/Backups.h"
+#include "Model/CloudSync.h"
 #include "Model/ListCoding.h"
+#include "Model/OpenListRecord.h"
+#include "Model/PictureSweep.h"
 #include "Platform/Clock.h"
 #include "Support/Journal.h"
 
@@ -19,28 +23,30 @@ Note noteFor(std::function<void(const QString &)> journal)
 
 } // namespace
 
-Storage::Storage(Configuration configuration)
-    : isScratch_(configuration.scratch), clock_(std::move(configuration.clock)),
-      note_(noteFor(std::move(configuration.journal))), folders_(configuration.localFolder, note_),
-      files_(folders_, note_, clock_, *configuration.writer), record_(folders_, files_),
+const qint64 Storage::unusedGraceSeconds = PictureSweep::graceSeconds;
+
+Storage::Storage(Settings settings, Parts parts)
+    : isScratch_(settings.scratch), clock_(std::move(parts.clock)), note_(noteFor(std::move(parts.journal))),
+      folders_(settings.localFolder, note_), files_(folders_, note_, clock_, *parts.writer),
+      record_(std::make_unique<OpenListRecord>(folders_, files_)),
       changes_(
           folders_, files_,
           [this](const QUuid &id, ListFiles::Incoming incoming, ListFiles::Then then) {
               files_.bringIn(id, std::move(incoming), isScratch_ && currentID() == id, std::move(then));
           },
-          configuration.changeDelayMs),
-      backups_(
-          folders_, files_, [this](const WishList &list) { save(list); }, clock_, isScratch_),
-      sweep_(folders_, files_, clock_),
-      cloud_(folders_, files_, changes_, *configuration.settings, configuration.cloudRoot, isScratch_,
-             [this] { return currentID(); }),
+          settings.changeDelayMs),
+      backups_(std::make_unique<Backups>(
+          folders_, files_, [this](const WishList &list) { save(list); }, clock_, isScratch_)),
+      sweep_(std::make_unique<PictureSweep>(folders_, files_, clock_)),
+      cloud_(std::make_unique<CloudSync>(folders_, files_, changes_, *parts.settings, settings.cloudRoot, isScratch_,
+                                         [this] { return currentID(); })),
       kept_(folders_, note_, clock_)
 {
-    Q_ASSERT(clock_ && configuration.settings && configuration.writer);
+    Q_ASSERT(clock_ && parts.settings && parts.writer);
     folders_.prepare();
     migrateSingleList();
     flush(); // the migrated list goes into the local folder, whatever the working folder becomes
-    cloud_.adoptAtLaunch();
+    cloud_->adoptAtLaunch();
     removeStaleTemporaries();
     changes_.restart();
 }
@@ -70,6 +76,56 @@ void Storage::remove(const QUuid &id)
 void Storage::whenWritten(std::function<void()> onGui)
 {
     files_.afterWrites([this, onGui = std::move(onGui)]() mutable { files_.handBack(std::move(onGui)); });
+}
+
+std::optional<QUuid> Storage::currentID() const
+{
+    return record_->current();
+}
+
+void Storage::setCurrentID(const std::optional<QUuid> &id)
+{
+    record_->set(id);
+}
+
+void Storage::backUpIfNeeded()
+{
+    backups_->backUpIfNeeded();
+}
+
+void Storage::stopBackups()
+{
+    backups_->stop();
+}
+
+int Storage::restoreBackup(const QString &from)
+{
+    return backups_->restore(from);
+}
+
+QString Storage::dayName(const QDateTime &date)
+{
+    return Backups::dayName(date);
+}
+
+void Storage::collectGarbage(const QSet<QString> &keepingAlso)
+{
+    sweep_->collectGarbage(keepingAlso);
+}
+
+bool Storage::syncWanted() const
+{
+    return cloud_->syncWanted();
+}
+
+bool Storage::hasICloudDrive() const
+{
+    return cloud_->hasICloudDrive();
+}
+
+void Storage::useICloud(bool on, std::function<void(bool switched)> done)
+{
+    cloud_->useICloud(on, std::move(done));
 }
 
 QString Storage::saveImage(const QByteArray &data, const QString &fileExtension)

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "Model/Backups.h"
 #include "Model/ChangeScan.h"
-#include "Model/CloudSync.h"
 #include "Model/KeptAside.h"
 #include "Model/ListFiles.h"
-#include "Model/OpenListRecord.h"
-#include "Model/PictureSweep.h"
+#include "Model/ListShelves.h"
 #include "Model/StorageFolders.h"
 #include "Model/WishList.h"
 #include "Platform/FileSystem.h"
@@ -22,7 +19,12 @@
 #include <system_error>
 #include <vector>
 
+class Backups;
 class Clock;
+class CloudSync;
+class OpenListRecord;
+class PictureSweep;
+class QDateTime;
 class QSettings;
 class SerialQueue;
 
@@ -34,7 +36,11 @@ class SerialQueue;
 //   and the one read every list read goes through;
 // - OpenListRecord ("etat.json"), ChangeScan (the folder watcher, the looks, conflict copies),
 //   Backups, PictureSweep and CloudSync, each working through ListFiles.
-// Writes never keep the GUI thread waiting: they go to the writer, and so does the cloud folder switch.
+// The writer is the storage's one queue, not only the lists': every list write, the open-list record,
+// the sweep, restores and the cloud folder switch run on it in the order asked, so none of them sees
+// another half done. Writes never keep the GUI thread waiting.
+// Callers see the pieces whose types they are handed (ListFiles' asks and outcomes, KeptAside's
+// versions, ChangeScan's changes, the folders); the others stay inside.
 // The GUI thread does wait on the disk in flush() (at quit, before the session may end the process), at
 // creation (folders, migration, the cloud folder's first adoption, the first scan), and for reads:
 // load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read by
@@ -51,42 +57,35 @@ public:
         WriteError(int code, const QString &text) : std::system_error(code, std::generic_category(), text.toStdString()) {}
     };
 
-    // How a storage is made; the application fills it from the environment and its services.
-    // settings, clock and writer are required.
-    struct Configuration {
+    // Where the storage lives; the application reads it from the environment.
+    struct Settings {
         QString localFolder;
-        bool scratch = false;          // the local folder came from HOLLYQUILL_DOSSIER
-        QString cloudRoot;             // the sync client's folder; empty for none
-        QSettings *settings = nullptr; // not owned; outlives the storage
-        std::shared_ptr<const Clock> clock;
-        // Not owned: the thread every list write goes through; outlives the storage.
-        SerialQueue *writer = nullptr;
-        // Receives journal lines, from any thread; Journal::note when empty.
-        std::function<void(const QString &)> journal;
+        bool scratch = false; // the local folder came from HOLLYQUILL_DOSSIER
+        QString cloudRoot;    // the sync client's folder; empty for none
         // How long the working folder stays quiet before onChange is called.
         int changeDelayMs = 400;
     };
-
-    // One saved list as the library shows it.
-    struct Summary {
-        QUuid id;
-        QString title;
-        int giftCount = 0;
-        FileTime modified = FileSystem::distantPast;
-        std::optional<QString> previewImage;
-        PaperStyle paper = PaperStyle::seyes;
-        bool operator==(const Summary &) const = default;
+    // What the storage is handed; settings, clock and writer are required, not owned, and outlive it.
+    struct Parts {
+        QSettings *settings = nullptr;
+        std::shared_ptr<const Clock> clock;
+        // The storage's one queue (see above).
+        SerialQueue *writer = nullptr;
+        // Receives journal lines, from any thread; Journal::note when empty.
+        std::function<void(const QString &)> journal;
     };
 
-    static constexpr qint64 unusedGraceSeconds = PictureSweep::graceSeconds;
-    static constexpr int backupsKept = Backups::kept;
+    using Summary = ListShelves::Summary;
+    using Kept = ListShelves::Kept;
+
+    // How long an unused picture is kept (PictureSweep).
+    static const qint64 unusedGraceSeconds;
     // A temporary file of an interrupted save older than this is removed at start.
     static constexpr qint64 staleTemporarySeconds = 3600;
-    static constexpr qint64 unownedLockSeconds = Backups::unownedLockSeconds;
 
     // Prepares the folders, migrates a legacy "liste.json", adopts the cloud folder when wanted, removes
     // the stale temporary files of interrupted saves and takes in what the working folder holds.
-    explicit Storage(Configuration configuration);
+    Storage(Settings settings, Parts parts);
     ~Storage();
     Storage(const Storage &) = delete;
     Storage &operator=(const Storage &) = delete;
@@ -149,12 +148,9 @@ public:
     QStringList rescueFolders() const { return kept_.rescueFolders(); }
     QString rescueFolder() const { return rescueFolders().value(0); }
     // What the library offers back: every kept version that reads, newest first; any thread.
-    struct Kept {
-        QString file;
-        Summary summary; // dated when it was kept
-        bool rescued = false;
-    };
     std::vector<Kept> keptAside() const;
+    // The saved lists and the kept versions, as "Mes listes" shows them; any thread.
+    ListShelves shelves() const { return ListShelves{summaries(), keptAside()}; }
     // One of them, read again; none when it is gone or does not read.
     std::optional<KeptAside::Version> keptVersion(const QString &file) const { return kept_.read(file); }
     // Removes a kept file once what it held is back in the lists; any thread.
@@ -163,31 +159,27 @@ public:
     void whenWritten(std::function<void()> onGui);
 
     // The open-list record in "etat.json"; any thread reads it.
-    std::optional<QUuid> currentID() const { return record_.current(); }
-    void setCurrentID(const std::optional<QUuid> &id) { record_.set(id); }
+    std::optional<QUuid> currentID() const;
+    void setCurrentID(const std::optional<QUuid> &id);
 
     // ---- Pictures ----------------------------------------------------------------------------------
     // Writes a new picture file into "Découpages" and gives its name; any thread. Throws WriteError.
     QString saveImage(const QByteArray &data, const QString &fileExtension);
 
     // ---- Backups -----------------------------------------------------------------------------------
-    void backUpIfNeeded() { backups_.backUpIfNeeded(); }
-    void stopBackups() { backups_.stop(); }
-    int restoreBackup(const QString &from) { return backups_.restore(from); }
-    static QString dayName(const QDateTime &date) { return Backups::dayName(date); }
+    void backUpIfNeeded();
+    void stopBackups();
+    int restoreBackup(const QString &from);
+    static QString dayName(const QDateTime &date);
 
     // ---- Sweep -------------------------------------------------------------------------------------
-    void collectGarbage(const QSet<QString> &keepingAlso) { sweep_.collectGarbage(keepingAlso); }
+    void collectGarbage(const QSet<QString> &keepingAlso);
 
     // ---- Cloud folder ------------------------------------------------------------------------------
-    bool syncWanted() const { return cloud_.syncWanted(); }
-    bool syncMerged() const { return cloud_.syncMerged(); }
-    bool hasICloudDrive() const { return cloud_.hasICloudDrive(); }
+    bool syncWanted() const;
+    bool hasICloudDrive() const;
     // done(switched) runs on the GUI thread once the writer has switched (CloudSync::useICloud).
-    void useICloud(bool on, std::function<void(bool switched)> done)
-    {
-        cloud_.useICloud(on, std::move(done));
-    }
+    void useICloud(bool on, std::function<void(bool switched)> done);
 
     // ---- Change detection --------------------------------------------------------------------------
     void setOnChange(std::function<void()> handler) { changes_.setOnChange(std::move(handler)); }
@@ -205,11 +197,11 @@ private:
     const StorageFiles::Note note_;
     StorageFolders folders_;
     ListFiles files_;
-    OpenListRecord record_;
+    const std::unique_ptr<OpenListRecord> record_;
     ChangeScan changes_;
-    Backups backups_;
-    PictureSweep sweep_;
-    CloudSync cloud_;
+    const std::unique_ptr<Backups> backups_;
+    const std::unique_ptr<PictureSweep> sweep_;
+    const std::unique_ptr<CloudSync> cloud_;
     KeptAside kept_;
     std::optional<ListFiles::Unreadable> unreadable_; // GUI thread
 };

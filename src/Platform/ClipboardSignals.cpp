@@ -21,6 +21,11 @@ const QMimeData *SystemClipboardCounter::content() const
     return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
 }
 
+void SystemClipboardCounter::put(QMimeData *data)
+{
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
 DBusSessionEvents::DBusSessionEvents(QObject *parent) : SessionEvents(parent)
 {
     QDBusConnection system = QDBusConnection::systemBus();

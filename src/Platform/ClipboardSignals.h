@@ -23,6 +23,8 @@ public:
     explicit SystemClipboardCounter(QObject *parent = nullptr);
     quint64 changeCount() const override { return count_; }
     const QMimeData *content() const override;
+    // Puts data on the clipboard, which takes it over and replaces what it held; the count moves at once.
+    void put(QMimeData *data);
 
 private:
     quint64 count_ = 0;

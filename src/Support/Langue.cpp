@@ -7,7 +7,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
-#include <QProcess>
 #include <QSettings>
 #include <QTextBoundaryFinder>
 #include <QTranslator>
@@ -66,16 +65,6 @@ void installQtTable(QTranslator &table)
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
-}
-
-void relancer()
-{
-    QProcess::startDetached(
-        QStringLiteral("/bin/sh"),
-        argumentsDeRelance(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid()));
-    // Quit the usual way, saving as at every quit, whether or not the new run could be started.
-    // exit, not quit: quit asks the windows to close, and the sheet window only hides.
-    QCoreApplication::exit(0);
 }
 
 } // namespace
@@ -148,17 +137,17 @@ QTranslator *installerTraduction(const QSettings &settings)
     return translator.release();
 }
 
-QMenu *menu(QSettings &settings, QWidget *parent)
+QMenu *menu(QSettings &settings, std::function<void()> relaunch, QWidget *parent)
 {
     const std::optional<QString> chosen = choisie(settings);
     auto *languages = new QMenu(texte(QStringLiteral("Langue")), parent);
-    auto add = [languages, &settings](const QString &title, const QVariant &code, bool checked) {
+    auto add = [languages, &settings, relaunch](const QString &title, const QVariant &code, bool checked) {
         QAction *item = languages->addAction(title);
         item->setCheckable(true);
         item->setChecked(checked);
         item->setData(code);
         QObject::connect(item, &QAction::triggered, &Cible::shared(),
-                         [item, &settings] { Cible::shared().choisir(settings, item); });
+                         [item, &settings, relaunch] { Cible::shared().choisir(settings, item, relaunch); });
     };
     add(texte(QStringLiteral("Langue du Mac")), QVariant(), !chosen);
     languages->addSeparator();
@@ -167,10 +156,10 @@ QMenu *menu(QSettings &settings, QWidget *parent)
     return languages;
 }
 
-void choisir(QSettings &settings, const std::optional<QString> &code)
+void choisir(QSettings &settings, const std::optional<QString> &code, const std::function<void()> &relaunch)
 {
-    if (enregistrer(settings, code))
-        relancer();
+    if (enregistrer(settings, code) && relaunch)
+        relaunch();
 }
 
 bool enregistrer(QSettings &settings, const std::optional<QString> &code)
@@ -204,12 +193,12 @@ Cible &Cible::shared()
     return *instance;
 }
 
-void Cible::choisir(QSettings &settings, QAction *item)
+void Cible::choisir(QSettings &settings, QAction *item, const std::function<void()> &relaunch)
 {
     const QVariant data = item->data();
     const std::optional<QString> code =
         data.typeId() == QMetaType::QString ? std::optional<QString>(data.toString()) : std::nullopt;
-    Langue::choisir(settings, code);
+    Langue::choisir(settings, code, relaunch);
     // Still running: the choice stands, and so does its check mark.
     item->setChecked(choisie(settings) == code);
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -44,11 +45,12 @@ QList<Disponible> disponibles(const QStringList &codes);
 // and owning Qt's table) or nullptr.
 QTranslator *installerTraduction(const QSettings &settings);
 
-// The "Langue" menu: "Langue du Mac", a separator, then one item per language, the choice checked.
-QMenu *menu(QSettings &settings, QWidget *parent = nullptr);
+// The "Langue" menu: "Langue du Mac", a separator, then one item per language, the choice checked;
+// relaunch starts the application again once a new choice is stored.
+QMenu *menu(QSettings &settings, std::function<void()> relaunch, QWidget *parent = nullptr);
 
 // Stores the choice (none: follow the system) and relaunches when it changed.
-void choisir(QSettings &settings, const std::optional<QString> &code);
+void choisir(QSettings &settings, const std::optional<QString> &code, const std::function<void()> &relaunch);
 
 // Stores the choice; true when it changed.
 bool enregistrer(QSettings &settings, const std::optional<QString> &code);
@@ -65,7 +67,7 @@ public:
     static Cible &shared();
 
     // The item's data is the language code; no data follows the system.
-    void choisir(QSettings &settings, QAction *item);
+    void choisir(QSettings &settings, QAction *item, const std::function<void()> &relaunch);
 
 private:
     Cible() = default;

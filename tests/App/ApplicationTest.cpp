@@ -160,12 +160,13 @@ TEST_F(Launched, AListChangedByAnotherProgramComesOntoTheSheet)
     // Another program: its own settings and clock.
     QSettings otherSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
                             QStringLiteral("Hollyquill"));
-    Storage::Configuration configuration = Services::storageConfiguration();
-    configuration.settings = &otherSettings;
-    configuration.clock = std::make_shared<SystemClock>();
+    Storage::Settings configuration = Services::storageSettings();
+    Storage::Parts storageParts;
+    storageParts.settings = &otherSettings;
+    storageParts.clock = std::make_shared<SystemClock>();
     SerialQueue otherWriter;
-    configuration.writer = &otherWriter;
-    Storage elsewhere(configuration);
+    storageParts.writer = &otherWriter;
+    Storage elsewhere(configuration, storageParts);
     elsewhere.save(changed);
     EXPECT_TRUE(TestSupport::waitUntil([this] { return store().list().title == QStringLiteral("Écrite ailleurs"); },
                                        10000));

@@ -149,7 +149,7 @@ TEST(Services, TheEnvironmentNamesTheFolders)
     const QByteArray data = qgetenv("XDG_DATA_HOME");
 
     qputenv("HOLLYQUILL_DOSSIER", root.path().toUtf8() + "/brouillon");
-    const Storage::Configuration scratch = Services::storageConfiguration();
+    const Storage::Settings scratch = Services::storageSettings();
     EXPECT_EQ(scratch.localFolder, root.path() + "/brouillon");
     EXPECT_TRUE(scratch.scratch);
     EXPECT_TRUE(scratch.cloudRoot.isEmpty());
@@ -157,13 +157,13 @@ TEST(Services, TheEnvironmentNamesTheFolders)
     qputenv("HOLLYQUILL_DOSSIER", ""); // empty counts as unset
     qputenv("XDG_DATA_HOME", root.path().toUtf8() + "/donnees");
     qputenv("HOLLYQUILL_NUAGE", root.path().toUtf8() + "/nuage");
-    const Storage::Configuration normal = Services::storageConfiguration();
+    const Storage::Settings normal = Services::storageSettings();
     EXPECT_EQ(normal.localFolder, root.path() + "/donnees/Hollyquill");
     EXPECT_FALSE(normal.scratch);
     EXPECT_EQ(normal.cloudRoot, root.path() + "/nuage");
 
     qunsetenv("HOLLYQUILL_NUAGE");
-    EXPECT_EQ(Services::storageConfiguration().cloudRoot, QDir::home().filePath("Nextcloud"));
+    EXPECT_EQ(Services::storageSettings().cloudRoot, QDir::home().filePath("Nextcloud"));
     qputenv("XDG_DATA_HOME", data);
     qunsetenv("HOLLYQUILL_DOSSIER");
 }

@@ -127,6 +127,7 @@ struct ExporterFixture : StoreFixture {
         Exporter::Parts s;
         s.store = store.get();
         s.clipboard = &watcher;
+        s.putOnClipboard = [this](QMimeData *data) { counter.put(data); };
         s.images = &images;
         s.render = [this](const WishList &list, double k) -> std::optional<QImage> {
             if (beforeRender)

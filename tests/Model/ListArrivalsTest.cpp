@@ -123,14 +123,15 @@ struct Machine {
     Machine(const QString &home, const QString &cloudRoot)
         : settings(home + QStringLiteral("/reglages.ini"), QSettings::IniFormat)
     {
-        Storage::Configuration c;
+        Storage::Settings c;
+        Storage::Parts storageParts;
         c.localFolder = home + QStringLiteral("/local");
         c.cloudRoot = cloudRoot;
-        c.settings = &settings;
-        c.clock = std::make_shared<SystemClock>();
-        c.writer = &writer;
-        c.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(std::move(c));
+        storageParts.settings = &settings;
+        storageParts.clock = std::make_shared<SystemClock>();
+        storageParts.writer = &writer;
+        storageParts.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(std::move(c), std::move(storageParts));
         ListStore::Parts parts;
         parts.storage = storage.get();
         parts.scheduler = scheduler;

@@ -100,14 +100,15 @@ struct StoreFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        configuration.settings = settings.get();
-        configuration.clock = std::make_shared<SystemClock>();
-        configuration.writer = &writer;
-        configuration.journal = [this](const QString &line) { journal.push_back(line); };
-        storage = std::make_unique<Storage>(configuration);
+        storageParts.settings = settings.get();
+        storageParts.clock = std::make_shared<SystemClock>();
+        storageParts.writer = &writer;
+        storageParts.journal = [this](const QString &line) { journal.push_back(line); };
+        storage = std::make_unique<Storage>(configuration, storageParts);
     }
 
     void TearDown() override

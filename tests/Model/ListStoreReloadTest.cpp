@@ -360,14 +360,13 @@ TEST_F(StoreReload, ADamagedOpenListIsWrittenBackAndOpensAtTheNextLaunch)
 
     store->persist(store->list()); // as at quit
     store.reset();
-    storage = std::make_unique<Storage>([this] {
-        Storage::Configuration c;
-        c.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
-        c.settings = settings.get();
-        c.clock = std::make_shared<SystemClock>();
-        c.writer = &writer;
-        return c;
-    }());
+    Storage::Settings c;
+    c.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
+    Storage::Parts storageParts;
+    storageParts.settings = settings.get();
+    storageParts.clock = std::make_shared<SystemClock>();
+    storageParts.writer = &writer;
+    storage = std::make_unique<Storage>(c, storageParts);
     makeStore();
     EXPECT_EQ(store->list(), precious);
     EXPECT_TRUE(storage->changesSinceLastLook().isEmpty());

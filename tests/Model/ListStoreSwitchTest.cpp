@@ -257,18 +257,19 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     QDir().mkpath(cloudRoot);
     QSettings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
         .setValue(QStringLiteral("synchroICloud"), false);
-    Storage::Configuration configuration;
+    Storage::Settings configuration;
+    Storage::Parts storageParts;
     configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
     configuration.cloudRoot = cloudRoot;
-    configuration.journal = [this](const QString &line) { journal.push_back(line); };
-    configuration.clock = std::make_shared<SystemClock>();
-    configuration.writer = &writer;
+    storageParts.journal = [this](const QString &line) { journal.push_back(line); };
+    storageParts.clock = std::make_shared<SystemClock>();
+    storageParts.writer = &writer;
     store.reset();
     undo.clear();
     storage.reset();
     settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    configuration.settings = settings.get();
-    storage = std::make_unique<Storage>(configuration);
+    storageParts.settings = settings.get();
+    storage = std::make_unique<Storage>(configuration, storageParts);
     makeStore();
     ASSERT_FALSE(storage->isInICloud());
     store->setText(ListStore::ListText::title, QStringLiteral("Tapé juste avant"));

@@ -302,15 +302,16 @@ struct StoreWorkersShowing : StoreWorkers {
         const QString cloudRoot = folder.filePath(QStringLiteral("Nextcloud"));
         QDir().mkpath(cloudRoot);
         settings->setValue(QStringLiteral("synchroICloud"), false);
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
         configuration.cloudRoot = cloudRoot;
-        configuration.settings = settings.get();
-        configuration.clock = std::make_shared<SystemClock>();
-        configuration.writer = &writer;
-        configuration.journal = [this](const QString &line) { journal.push_back(line); };
+        storageParts.settings = settings.get();
+        storageParts.clock = std::make_shared<SystemClock>();
+        storageParts.writer = &writer;
+        storageParts.journal = [this](const QString &line) { journal.push_back(line); };
         storage.reset();
-        storage = std::make_unique<Storage>(configuration);
+        storage = std::make_unique<Storage>(configuration, storageParts);
         pictured = ModelSamples::gift("00000000-0000-4000-8000-0000000000E1", QStringLiteral("Luge"));
         pictured.imageFile = storage->saveImage(pictureBytes(40, 30), QStringLiteral("png"));
     }

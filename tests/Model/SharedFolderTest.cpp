@@ -13,14 +13,15 @@ struct Copy {
     Copy(const QString &folder, const QString &settingsPath)
     {
         settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder;
-        configuration.settings = settings.get();
-        configuration.clock = std::make_shared<SystemClock>();
-        configuration.writer = &writer;
-        configuration.journal = [this](const QString &line) { journal.append(line); };
+        storageParts.settings = settings.get();
+        storageParts.clock = std::make_shared<SystemClock>();
+        storageParts.writer = &writer;
+        storageParts.journal = [this](const QString &line) { journal.append(line); };
         configuration.changeDelayMs = 20;
-        storage = std::make_unique<Storage>(std::move(configuration));
+        storage = std::make_unique<Storage>(std::move(configuration), std::move(storageParts));
         images = std::make_unique<ImageCache>([s = storage.get()] { return s->imagesFolder(); });
         ListStore::Parts parts;
         parts.storage = storage.get();

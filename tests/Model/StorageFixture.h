@@ -49,17 +49,18 @@ protected:
 
     std::unique_ptr<Storage> make(bool scratch = false)
     {
-        Storage::Configuration c;
+        Storage::Settings c;
+        Storage::Parts storageParts;
         c.localFolder = local();
         c.scratch = scratch;
-        c.settings = settingsAt(root.path() + QStringLiteral("/reglages.ini"));
-        c.clock = clock;
-        c.writer = newWriter();
-        c.journal = [this](const QString &line) {
+        storageParts.settings = settingsAt(root.path() + QStringLiteral("/reglages.ini"));
+        storageParts.clock = clock;
+        storageParts.writer = newWriter();
+        storageParts.journal = [this](const QString &line) {
             std::lock_guard guard(journalLock);
             journalLines.append(line);
         };
-        return std::make_unique<Storage>(std::move(c));
+        return std::make_unique<Storage>(std::move(c), std::move(storageParts));
     }
 
     std::vector<std::unique_ptr<QSettings>> settingsFiles;

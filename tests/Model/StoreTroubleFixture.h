@@ -25,14 +25,15 @@ protected:
         pictures.reset();
         store.reset();
         storage.reset();
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("dossier-%1").arg(++starts));
-        configuration.settings = settings.get();
-        configuration.clock = std::make_shared<SystemClock>();
-        configuration.journal = [this](const QString &line) { journal.push_back(line); };
-        configuration.writer = &writer;
+        storageParts.settings = settings.get();
+        storageParts.clock = std::make_shared<SystemClock>();
+        storageParts.journal = [this](const QString &line) { journal.push_back(line); };
+        storageParts.writer = &writer;
         configuration.cloudRoot = cloudRoot;
-        storage = std::make_unique<Storage>(configuration);
+        storage = std::make_unique<Storage>(configuration, storageParts);
     }
 
     // A fresh folder (in that cloud root when one is given) whose open list is sampleList(), and the store

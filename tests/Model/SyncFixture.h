@@ -43,15 +43,16 @@ protected:
 
     std::unique_ptr<Storage> start(Machine &machine, bool scratch = false)
     {
-        Storage::Configuration c;
+        Storage::Settings c;
+        Storage::Parts storageParts;
         c.localFolder = machine.local();
         c.scratch = scratch;
         c.cloudRoot = cloudRoot();
-        c.settings = settingsAt(machine.settingsPath());
-        c.clock = clock;
-        c.writer = newWriter();
-        c.journal = [&machine](const QString &line) { machine.journal.append(line); };
-        return std::make_unique<Storage>(std::move(c));
+        storageParts.settings = settingsAt(machine.settingsPath());
+        storageParts.clock = clock;
+        storageParts.writer = newWriter();
+        storageParts.journal = [&machine](const QString &line) { machine.journal.append(line); };
+        return std::make_unique<Storage>(std::move(c), std::move(storageParts));
     }
 
     // Writes a list file into a lists folder, dated whole seconds since 1970.

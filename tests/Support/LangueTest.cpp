@@ -188,7 +188,7 @@ TEST_F(LangueChoice, MenuShowsTheChoice)
         return all;
     };
 
-    std::unique_ptr<QMenu> followed(Langue::menu(settings));
+    std::unique_ptr<QMenu> followed(Langue::menu(settings, {}));
     EXPECT_EQ(followed->title(), QStringLiteral("Langue"));
     EXPECT_EQ(items(*followed), (QList<Item>{
                                     {QStringLiteral("Langue du Mac"), {}, true},
@@ -198,13 +198,30 @@ TEST_F(LangueChoice, MenuShowsTheChoice)
                                 }));
 
     Langue::enregistrer(settings, QStringLiteral("fr"));
-    std::unique_ptr<QMenu> french(Langue::menu(settings));
+    std::unique_ptr<QMenu> french(Langue::menu(settings, {}));
     EXPECT_EQ(items(*french), (QList<Item>{
                                   {QStringLiteral("Langue du Mac"), {}, false},
                                   {QStringLiteral("-"), {}, false},
                                   {QStringLiteral("Deutsch"), QStringLiteral("de"), false},
                                   {QStringLiteral("Français"), QStringLiteral("fr"), true},
                               }));
+}
+
+TEST_F(LangueChoice, AnItemRelaunchesOnlyWhenTheChoiceChanges)
+{
+    int relaunches = 0;
+    std::unique_ptr<QMenu> menu(Langue::menu(settings, [&] { ++relaunches; }));
+    const auto pick = [&](int index) { menu->actions().at(index)->trigger(); };
+    pick(2); // Deutsch
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(Langue::choisie(settings), QStringLiteral("de"));
+    EXPECT_TRUE(menu->actions().at(2)->isChecked());
+    pick(2); // the same again
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_TRUE(menu->actions().at(2)->isChecked());
+    pick(0); // follow the system
+    EXPECT_EQ(relaunches, 2);
+    EXPECT_EQ(Langue::choisie(settings), std::nullopt);
 }
 
 TEST_F(LangueChoice, TranslatorOfTheChosenLanguage)

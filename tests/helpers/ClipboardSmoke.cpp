@@ -92,14 +92,15 @@ int main(int argc, char **argv)
     }
 
     {
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = QString::fromStdString(r + "/Hollyquill");
         QSettings settings(QString::fromStdString(r + "/settings.ini"), QSettings::IniFormat);
-        configuration.settings = &settings;
-        configuration.clock = std::make_shared<SystemClock>();
+        storageParts.settings = &settings;
+        storageParts.clock = std::make_shared<SystemClock>();
         SerialQueue writer;
-        configuration.writer = &writer;
-        Storage storage(configuration);
+        storageParts.writer = &writer;
+        Storage storage(configuration, storageParts);
         ImageCache cache([&storage] { return storage.imagesFolder(); });
 
         std::vector<ImageIntake::Request> requests;

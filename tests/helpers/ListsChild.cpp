@@ -19,14 +19,15 @@ int main(int argc, char **argv)
     const QString operation = args[4];
     QSettings settings(args[3], QSettings::IniFormat);
     SerialQueue writer;
-    Storage::Configuration c;
+    Storage::Settings c;
+    Storage::Parts storageParts;
     c.localFolder = args[1];
     c.cloudRoot = args[2];
-    c.settings = &settings;
-    c.clock = std::make_shared<SystemClock>();
-    c.writer = &writer;
-    c.journal = [](const QString &) {};
-    Storage storage(std::move(c));
+    storageParts.settings = &settings;
+    storageParts.clock = std::make_shared<SystemClock>();
+    storageParts.writer = &writer;
+    storageParts.journal = [](const QString &) {};
+    Storage storage(std::move(c), std::move(storageParts));
     std::fputs("prêt\n", stdout);
     std::fflush(stdout);
     if (operation == QLatin1String("look")) {

@@ -38,14 +38,15 @@ struct Bench {
 
     Bench()
     {
-        Storage::Configuration configuration;
+        Storage::Settings configuration;
+        Storage::Parts storageParts;
         configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
         settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        configuration.settings = settings.get();
-        configuration.clock = std::make_shared<SystemClock>();
-        configuration.writer = &writer;
-        configuration.journal = [](const QString &) {};
-        storage = std::make_unique<Storage>(configuration);
+        storageParts.settings = settings.get();
+        storageParts.clock = std::make_shared<SystemClock>();
+        storageParts.writer = &writer;
+        storageParts.journal = [](const QString &) {};
+        storage = std::make_unique<Storage>(configuration, storageParts);
         images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
         WishList list = WishList::makeNew();
         list.title = QStringLiteral("Ma liste de Noël");

@@ -26,15 +26,16 @@ namespace {
 QImage toolbar(bool switchesOn)
 {
     QTemporaryDir folder;
-    Storage::Configuration configuration;
+    Storage::Settings configuration;
+    Storage::Parts storageParts;
     configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
     QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    configuration.settings = &settings;
-    configuration.clock = std::make_shared<SystemClock>();
+    storageParts.settings = &settings;
+    storageParts.clock = std::make_shared<SystemClock>();
     SerialQueue writer;
-    configuration.writer = &writer;
-    configuration.journal = [](const QString &) {};
-    Storage storage(configuration);
+    storageParts.writer = &writer;
+    storageParts.journal = [](const QString &) {};
+    Storage storage(configuration, storageParts);
     ImageCache images([&] { return storage.imagesFolder(); });
     auto scheduler = std::make_shared<ManualScheduler>();
     ListStore::Parts parts;

@@ -4,11 +4,12 @@
 
 #include <functional>
 
+struct ListShelves;
+
 class ImageCache;
 class LibraryView;
 class ListStore;
 class QThreadPool;
-class Storage;
 
 // The popover of the tool bar's library button: "Mes listes". Opening a list closes it; "Nouvelle
 // liste" closes it before the new list is made. Closing drops a pending deletion question.
@@ -16,7 +17,7 @@ class LibraryPopover final : public Popover {
     Q_OBJECT
 
 public:
-    LibraryPopover(ListStore &store, Storage &storage, ImageCache &images, QThreadPool &readers,
+    LibraryPopover(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
                    std::function<void()> newList, QWidget *parent = nullptr);
 
     LibraryView *view() const { return m_view; }

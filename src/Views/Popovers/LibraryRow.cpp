@@ -49,7 +49,7 @@ QIcon symbolIcon(const QString &name, double px, const QColor &colour)
 
 } // namespace
 
-LibraryRow::LibraryRow(const Storage::Summary &summary, bool isCurrent, const QDateTime &now, QWidget *parent)
+LibraryRow::LibraryRow(const ListShelves::Summary &summary, bool isCurrent, const QDateTime &now, QWidget *parent)
     : QWidget(parent), m_summary(summary), m_current(isCurrent),
       m_date(LibraryFormat::relativeDate(toDateTime(summary.modified), now))
 {
@@ -80,7 +80,7 @@ void LibraryRow::setKept(const QString &file)
     resizeEvent(nullptr);
 }
 
-QDateTime LibraryRow::toDateTime(Storage::FileTime time)
+QDateTime LibraryRow::toDateTime(FileSystem::FileTime time)
 {
     if (time == FileSystem::distantPast)
         return {};

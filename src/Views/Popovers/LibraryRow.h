@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Storage.h"
+#include "Model/ListShelves.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -21,9 +21,9 @@ public:
     static constexpr QSizeF miniatureSize{34, 46};
     static constexpr int thumbnailPixels = 160;
 
-    LibraryRow(const Storage::Summary &summary, bool isCurrent, const QDateTime &now, QWidget *parent = nullptr);
+    LibraryRow(const ListShelves::Summary &summary, bool isCurrent, const QDateTime &now, QWidget *parent = nullptr);
 
-    const Storage::Summary &summary() const { return m_summary; }
+    const ListShelves::Summary &summary() const { return m_summary; }
     bool isCurrent() const { return m_current; }
     bool isHovering() const { return m_hovering; }
     QString titleText() const;
@@ -43,7 +43,7 @@ public:
     QSize sizeHint() const override;
 
     // The conversion of a file date for the relative date; none for the distant past.
-    static QDateTime toDateTime(Storage::FileTime time);
+    static QDateTime toDateTime(FileSystem::FileTime time);
 
 signals:
     void openRequested(const QUuid &id);
@@ -63,7 +63,7 @@ private:
     void paintMiniature(QPainter &painter, const QRectF &box) const;
     void paintTexts(QPainter &painter, double left, double right) const;
 
-    Storage::Summary m_summary;
+    ListShelves::Summary m_summary;
     bool m_current;
     bool m_hovering = false;
     bool m_pressed = false;

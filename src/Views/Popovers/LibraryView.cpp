@@ -41,9 +41,9 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
-LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images, QThreadPool &readers,
+LibraryView::LibraryView(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
                          Actions actions, QWidget *parent)
-    : QWidget(parent), m_store(store), m_storage(storage), m_images(images), m_readers(readers),
+    : QWidget(parent), m_store(store), m_shelves(std::move(shelves)), m_images(images), m_readers(readers),
       m_actions(std::move(actions))
 {
     setFixedWidth(int(LibraryFormat::width));
@@ -147,23 +147,21 @@ void LibraryView::reload()
 {
     m_store.persist(m_store.list());
     const quint64 generation = ++m_generation;
-    Storage *storage = &m_storage;
-    FutureHandOff::whenFinished(QtConcurrent::run(&m_readers,
-                                                  [storage] { return Shelves{storage->summaries(), storage->keptAside()}; }),
-                                this, [this, generation](Shelves shelves) {
+    FutureHandOff::whenFinished(QtConcurrent::run(&m_readers, m_shelves), this,
+                                [this, generation](ListShelves shelves) {
                                     if (generation == m_generation)
                                         showSummaries(std::move(shelves));
                                 });
 }
 
-LibraryRow *LibraryView::addRow(const Storage::Summary &summary, bool current, const QDateTime &now, int &index)
+LibraryRow *LibraryView::addRow(const ListShelves::Summary &summary, bool current, const QDateTime &now, int &index)
 {
     auto *row = new LibraryRow(summary, current, now, m_rowsBox);
     m_rowsLayout->insertWidget(index++, row);
     return row;
 }
 
-void LibraryView::showSummaries(Shelves shelves)
+void LibraryView::showSummaries(ListShelves shelves)
 {
     m_summaries = std::move(shelves.lists);
     for (LibraryRow *row : rows())
@@ -172,7 +170,7 @@ void LibraryView::showSummaries(Shelves shelves)
     const QDateTime now = QDateTime::currentDateTime();
     const QUuid current = m_store.list().id;
     int index = 0;
-    for (const Storage::Summary &summary : m_summaries) {
+    for (const ListShelves::Summary &summary : m_summaries) {
         LibraryRow *row = addRow(summary, summary.id == current, now, index);
         connect(row, &LibraryRow::openRequested, this, &LibraryView::open);
         connect(row, &LibraryRow::deleteRequested, this, &LibraryView::askDelete);
@@ -180,7 +178,7 @@ void LibraryView::showSummaries(Shelves shelves)
     }
     m_keptCaption->setVisible(!shelves.kept.empty());
     ++index; // past the caption
-    for (const Storage::Kept &kept : shelves.kept) {
+    for (const ListShelves::Kept &kept : shelves.kept) {
         LibraryRow *row = addRow(kept.summary, false, now, index);
         row->setKept(kept.file);
         connect(row, &LibraryRow::takeBackRequested, this, &LibraryView::takeBack);
@@ -242,7 +240,7 @@ void LibraryView::takeBack(const QString &file)
 void LibraryView::askDelete(const QUuid &id)
 {
     const auto found = std::find_if(m_summaries.begin(), m_summaries.end(),
-                                    [&](const Storage::Summary &s) { return s.id == id; });
+                                    [&](const ListShelves::Summary &s) { return s.id == id; });
     if (found == m_summaries.end())
         return;
     m_pending = *found;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Storage.h"
+#include "Model/ListShelves.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +31,7 @@ public:
         std::function<void()> close;   // closes the popover
     };
 
-    LibraryView(ListStore &store, Storage &storage, ImageCache &images, QThreadPool &readers, Actions actions,
+    LibraryView(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers, Actions actions,
                 QWidget *parent = nullptr);
     ~LibraryView() override;
 
@@ -42,7 +42,7 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     QPushButton *newListButton() const { return m_newList; }
     // The deletion question, shown while a list waits for it.
-    const std::optional<Storage::Summary> &pendingDelete() const { return m_pending; }
+    const std::optional<ListShelves::Summary> &pendingDelete() const { return m_pending; }
     QWidget *confirmation() const { return m_confirmation; }
     QLabel *confirmationTitle() const { return m_question; }
     QPushButton *confirmButton() const { return m_confirm; }
@@ -69,12 +69,8 @@ protected:
 private:
     QWidget *makeHeader();
     QWidget *makeConfirmation();
-    struct Shelves {
-        std::vector<Storage::Summary> lists;
-        std::vector<Storage::Kept> kept;
-    };
-    void showSummaries(Shelves shelves);
-    LibraryRow *addRow(const Storage::Summary &summary, bool current, const QDateTime &now, int &index);
+    void showSummaries(ListShelves shelves);
+    LibraryRow *addRow(const ListShelves::Summary &summary, bool current, const QDateTime &now, int &index);
     void fetchMiniature(LibraryRow *row);
     void miniatureDone();
     void open(const QUuid &id);
@@ -84,14 +80,14 @@ private:
     void takeBack(const QString &file);
 
     ListStore &m_store;
-    Storage &m_storage;
+    std::function<ListShelves()> m_shelves; // read on m_readers
     ImageCache &m_images;
     QThreadPool &m_readers; // summaries and thumbnails are read there
     Actions m_actions;
     quint64 m_generation = 0;
     int m_miniaturesPending = 0;
-    std::vector<Storage::Summary> m_summaries;
-    std::optional<Storage::Summary> m_pending;
+    std::vector<ListShelves::Summary> m_summaries;
+    std::optional<ListShelves::Summary> m_pending;
     QPushButton *m_newList = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_rowsBox = nullptr;

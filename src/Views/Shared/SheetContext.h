@@ -20,9 +20,11 @@ class SheetVisibility;
 // The sounds the sheet's pieces make.
 enum class SheetSound { snip, tap, rustle, crumple, pop };
 
-// What every item of the sheet works with, built by the shell (real clock, timers, sound board,
-// journal) or by a test (manual clock and scheduler, recording fakes), its fields named at each fill.
-// Not owned; outlives the scene.
+// What every item of the sheet works with. The shell (App/SheetApp) fills it from the services: the
+// store and its sheet state, pictures, timers, frame clock, the looks pool, preferences, sounds, the
+// sheet's visibility, reduced motion and the picture import; the journal, links and the label editor
+// are set once the window is made. A test fills it with a manual clock and scheduler and recording
+// fakes, its fields named at each fill. Not owned; outlives the scene.
 struct SheetContext {
     ListStore &store;
     SheetState &sheet;             // the store's: selection, entrances, crumpling

@@ -2,15 +2,16 @@
 
 #include "Views/Toolbar/SheetToolbar.h"
 
+#include <functional>
 #include <memory>
 
 class FrameClock;
 class ImageCache;
 class ListStore;
 class Popover;
-class Storage;
 class QThreadPool;
 class QWidget;
+struct ListShelves;
 struct SheetContext;
 
 // A tool bar popup over a Popover that holds content, hanging below its tool. The popover is a
@@ -39,5 +40,5 @@ std::unique_ptr<ToolbarPopup> stickerPopup(FrameClock &clock, const ToolbarPopup
 std::unique_ptr<ToolbarPopup> settingsPopup(SheetContext &context, const ToolbarPopupCalls &calls);
 // "Mes listes" in its popover, which places itself again as its rows come in; opening a list closes
 // it, "Nouvelle liste" closes it and runs calls.newList.
-std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, Storage &storage, ImageCache &images,
+std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images,
                                            QThreadPool &readers, const ToolbarPopupCalls &calls);

@@ -71,12 +71,18 @@ struct LibraryFixture : StoreFixture {
         ASSERT_TRUE(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
     }
 
+    // What the library reads of the storage, as the application hands it.
+    std::function<ListShelves()> shelves()
+    {
+        return [this] { return storage->shelves(); };
+    }
+
     // Shows the library over the store opened on `current` and waits for its rows and miniatures.
     void showLibrary(const WishList &current)
     {
         open(current);
         setAge(current.id, 0);
-        view = std::make_unique<LibraryView>(*store, *storage, images, *readers,
+        view = std::make_unique<LibraryView>(*store, shelves(), images, *readers,
                                              LibraryView::Actions{[this] { ++newLists; }, [this] { ++closed; }});
         view->show();
         waitForRows();
@@ -294,7 +300,7 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
     const WishList other = saved(QStringLiteral("Autre"), 0, 60, ids[1]);
     open(saved(QStringLiteral("Ouverte"), 0, 0, ids[0]));
     bool closedFirst = false;
-    LibraryPopover popover(*store, *storage, images, *readers, [&] {
+    LibraryPopover popover(*store, shelves(), images, *readers, [&] {
         closedFirst = !popover.isOpen();
         store->createList();
     });
@@ -343,7 +349,7 @@ TEST_F(LibraryFixture, TheToolbarsPopupTellsTheBarItClosedWhenAListOpens)
     int newListCalls = 0;
     ToolbarPopupCalls calls;
     calls.newList = [&] { ++newListCalls; };
-    std::unique_ptr<ToolbarPopup> popup = libraryPopup(*store, *storage, images, *readers, calls);
+    std::unique_ptr<ToolbarPopup> popup = libraryPopup(*store, shelves(), images, *readers, calls);
     int closings = 0;
     popup->closed = [&] { ++closings; };
     popup->open(QRect(200, 40, 30, 30));

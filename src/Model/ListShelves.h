@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Model/WishList.h"
+#include "Platform/FileSystem.h"
+
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+// What "Mes listes" shows: the saved lists and the versions kept aside that read, each newest first.
+struct ListShelves {
+    // One saved list as the library shows it.
+    struct Summary {
+        QUuid id;
+        QString title;
+        int giftCount = 0;
+        FileSystem::FileTime modified = FileSystem::distantPast;
+        std::optional<QString> previewImage;
+        PaperStyle paper = PaperStyle::seyes;
+        bool operator==(const Summary &) const = default;
+    };
+    // A version put in safety or set aside, offered back.
+    struct Kept {
+        QString file;
+        Summary summary; // dated when it was kept
+        bool rescued = false;
+    };
+
+    std::vector<Summary> lists;
+    std::vector<Kept> kept;
+};
