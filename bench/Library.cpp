@@ -61,6 +61,9 @@ struct Library {
                     file.write(png);
             }
         }
+        // Every list on disk before the library opens: a list whose write ends while the library reads
+        // the folder can be left out of that reading.
+        storage->flush();
     }
 };
 

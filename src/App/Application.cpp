@@ -21,6 +21,7 @@
 #include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
+#include "Views/Sheet/SheetScene.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
@@ -130,7 +131,8 @@ void Application::didFinishLaunching()
     for (QObject *holder : m_actions->paste->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(holder))
             connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);
-    Diagnostics::noteFirstPaint(window->rootView()->viewport());
+    Diagnostics::noteFirstPaint(window->rootView()->viewport(),
+                                [scene = &m_sheet.scene()] { return scene->showsEveryGift(); });
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
     m_services.sheetVisibility().watch(window);

@@ -339,6 +339,11 @@ const QImage *GiftItem::picture()
     return &m_scaled;
 }
 
+bool GiftItem::showsWhole() const
+{
+    return !m_picture.isNull() || m_context.images.missing().contains(m_item.imageFile);
+}
+
 QColor GiftItem::ink() const
 {
     return m_ink;

@@ -87,6 +87,8 @@ public:
     void offerLook(RestingLook look);
     // Whether the look shown now is the one painted ahead (none painted afresh since).
     bool showsLookPaintedAhead() const { return m_lookPaintedAhead; }
+    // Whether its last paint showed its picture, or the placeholder of a picture that cannot be read.
+    bool paintedWhole() const { return m_paintedWhole; }
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -133,6 +135,8 @@ private:
     // The animator's frame: repaints the look only when what it shows changed.
     void presentFrame();
     const QImage *picture();
+    // Its picture is in, or cannot be read: nothing more will come.
+    bool showsWhole() const;
     // The look painted last, in device pixels, with the sheet scale it was painted at.
     struct KeptLook {
         QImage image;
@@ -227,4 +231,5 @@ private:
     std::unique_ptr<GiftEntrance> m_entrance;
     std::optional<RestingLook> m_offered; // painted ahead, until the first paint
     bool m_lookPaintedAhead = false;
+    bool m_paintedWhole = false;
 };

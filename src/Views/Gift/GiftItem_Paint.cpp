@@ -168,6 +168,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         m_cacheOffset = painted.offset;
         m_cacheScale = m_s;
     }
+    m_paintedWhole = showsWhole();
     const QPointF corner = origin + m_cacheOffset;
     PainterKit::Saved saved(*painter);
     painter->setOpacity(painter->opacity() * fade);

@@ -146,6 +146,16 @@ const QHash<QUuid, StickerItem *> &SheetScene::stickers() const
     return m_pieces->stickers();
 }
 
+bool SheetScene::showsEveryGift() const
+{
+    for (const WishItem &item : m_context.store.list().items) {
+        const GiftItem *gift = m_pieces->gift(item.id);
+        if (!gift || !gift->paintedWhole())
+            return false;
+    }
+    return true;
+}
+
 void SheetScene::setContentSize(QSizeF size)
 {
     size = ItemTraits::drawableSize(size);

@@ -61,6 +61,9 @@ public:
     StickerItem *sticker(const QUuid &id) const;
     const QHash<QUuid, GiftItem *> &gifts() const;
     const QHash<QUuid, StickerItem *> &stickers() const;
+    // Whether every gift of the open list was last painted with its picture (or the placeholder of one
+    // that cannot be read).
+    bool showsEveryGift() const;
     // The ink the texts are drawn in now (between two papers' while the paper changes).
     QColor ink() const;
 
