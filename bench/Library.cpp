@@ -73,7 +73,7 @@ void BM_OpenLibrary200Lists(benchmark::State &state)
     static const std::unique_ptr<QThreadPool> readers = WorkerPool::makeReaders();
     double miniatures = 0, shownMiniatures = 0, stall = 0;
     for (auto _ : state) {
-        ImageCache images([&] { return library.storage->imagesFolder(); }); // cold: every miniature read
+        ImageCache images({.imagesFolder = [&] { return library.storage->imagesFolder(); }, .read = {}}); // cold: every miniature read
         ListStore::Parts parts;
         parts.storage = library.storage.get();
         parts.images = &images;

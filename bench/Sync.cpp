@@ -81,7 +81,7 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     WishList list = benchList(100, 0);
     storage->save(list);
     storage->setCurrentID(list.id);
-    ImageCache images([&storage] { return storage->imagesFolder(); });
+    ImageCache images({.imagesFolder = [&storage] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
     ListStore::Parts parts;
     parts.storage = storage.get();
     parts.images = &images;

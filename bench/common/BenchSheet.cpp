@@ -13,7 +13,8 @@ BenchSheet::BenchSheet(const WishList &list, const std::function<void(ImageCache
     BenchParts::fillStorage(configuration, folder.filePath(QStringLiteral("settings.ini")));
     configuration.journal = [](const QString &) {};
     storage = std::make_unique<Storage>(configuration);
-    images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+    images = std::make_unique<ImageCache>(
+        ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
     pictures(*images);
     storage->save(list);
     storage->setCurrentID(list.id);

@@ -17,7 +17,7 @@ void ListStore::readAhead(const WishList &list, Ahead ahead, std::function<bool(
         if (names.contains(name) || images().contains(name) || !wantedHere)
             continue;
         names.append(name);
-        readers.push_back(images().imageReader(name));
+        readers.push_back(images().imageReader(item));
     }
     QPointer<ListStore> self(this);
     PictureReading::read(
@@ -29,7 +29,7 @@ void ListStore::readAhead(const WishList &list, Ahead ahead, std::function<bool(
             // A picture that cannot be read is left to the views, which find it missing as before.
             for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i) {
                 if (!pictures.at(i).isNull())
-                    self->images().insert(names.at(i), pictures.at(i));
+                    self->images().insertRead(names.at(i), pictures.at(i));
             }
             if (ahead == Ahead::redrawing || !self->m_prepareSwitch || !wanted()) {
                 show();

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
         SerialQueue writer;
         configuration.writer = &writer;
         Storage storage(configuration);
-        ImageCache cache([&storage] { return storage.imagesFolder(); });
+        ImageCache cache({.imagesFolder = [&storage] { return storage.imagesFolder(); }, .read = PictureReading::atOnce()});
 
         std::vector<ImageIntake::Request> requests;
         ListStore::Parts parts;

@@ -35,7 +35,7 @@ QImage toolbar(bool switchesOn)
     configuration.writer = &writer;
     configuration.journal = [](const QString &) {};
     Storage storage(configuration);
-    ImageCache images([&] { return storage.imagesFolder(); });
+    ImageCache images({.imagesFolder = [&] { return storage.imagesFolder(); }, .read = PictureReading::atOnce()});
     auto scheduler = std::make_shared<ManualScheduler>();
     ListStore::Parts parts;
     parts.storage = &storage;

@@ -134,7 +134,9 @@ private:
     void present(bool repaint = true);
     // The animator's frame: repaints the look only when what it shows changed.
     void presentFrame();
-    const QImage *picture();
+    const QImage *picture() const;
+    // Takes what the cache holds of the gift's picture; whether it changed.
+    bool takePicture();
     // Its picture is in, or cannot be read: nothing more will come.
     bool showsWhole() const;
     // The look painted last, in device pixels, with the sheet scale it was painted at.
@@ -218,13 +220,11 @@ private:
     QRectF m_hintRect; // null unless the hint shows
     QRectF m_bounds;
     QPainterPath m_shape;
-    QImage m_picture;       // as the cache gives it
-    QImage m_scaled;        // at the frame's size, smooth
+    QImage m_picture;       // as the cache holds it: null until read
     QImage m_cache;         // the look at rest in device pixels; null: paint afresh
     QTransform m_cacheTransform; // the device transform it was painted at, without its move
     QPointF m_cacheOffset;       // its corner from the item's origin, in device pixels
     double m_cacheScale = 0;     // the sheet scale it was painted at
-    bool m_hasPicture = false;
     Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
     std::array<double, 7> m_framedLook{}; // the look's animated values at the last frame
 

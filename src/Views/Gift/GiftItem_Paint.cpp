@@ -93,12 +93,9 @@ GiftItem::RestingLook GiftItem::paintResting(const WishItem &item, const QImage 
     if (frame.isEmpty())
         return look;
     const GiftGeometry g(item, s);
-    const QImage scaled = picture.isNull()
-        ? QImage()
-        : picture.scaled(frame.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const GiftPose pose = poseAt(1, 0, 1);
     Painted painted = paintedLook(linear, paintedBounds(frame, s, g, QRectF(), false), hints, [&](QPainter &p) {
-        GiftPainter::paintPiece(p, item, scaled.isNull() ? nullptr : &scaled, s, g, pose);
+        GiftPainter::paintPiece(p, item, picture.isNull() ? nullptr : &picture, s, g, pose);
         GiftPainter::paintCaption(p, item, ink, s, g, pose);
         GiftPainter::paintTape(p, item, g, pose);
     });

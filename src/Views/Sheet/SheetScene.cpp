@@ -2,6 +2,7 @@
 
 #include "Drawing/PaperLook.h"
 #include "Drawing/SnowPainter.h"
+#include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Sheet.h"
@@ -24,6 +25,10 @@
 
 #include <QEvent>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -187,7 +192,19 @@ void SheetScene::layOut(bool resizing)
     m_snow->setSize(pageSize);
     m_highlight->setPage(pageSize, s);
     m_bubbles->setPage(pageSize, s);
+    m_context.images.setShownScale(largestPixelsPerPoint());
     m_pieces->refresh(s);
+}
+
+double SheetScene::largestPixelsPerPoint() const
+{
+    const QList<QGraphicsView *> shown = views();
+    QScreen *screen = !shown.isEmpty() && shown.first()->screen() ? shown.first()->screen()
+                                                                   : QGuiApplication::primaryScreen();
+    if (!screen)
+        return m_placement.scale;
+    const double largest = SheetLayout::rect(QSizeF(screen->availableSize())).scale;
+    return std::max(m_placement.scale, largest) * screen->devicePixelRatio();
 }
 
 void SheetScene::stretchUntilStill()

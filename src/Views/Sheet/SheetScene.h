@@ -80,6 +80,8 @@ private:
     void paperFrame();
     void updateSnowMotion();
     void layOut(bool resizing = false);
+    // Device pixels per page point of the sheet at its largest on its screen: the pictures' size.
+    double largestPixelsPerPoint() const;
     // A corner resize: the pieces of the page keep their looks, stretched, until the scale is still.
     void stretchUntilStill();
     void setStretching(bool on);
