@@ -114,6 +114,18 @@ bool clipboardHasPNG()
     return data && data->hasFormat(QStringLiteral("image/png"));
 }
 
+// Waits for the open list to be id, with no busy card, every gift shown with its picture, and one
+// more frame painted.
+std::function<bool()> shownWhole(Application &app, const PaintCounter &painted, const QUuid &id)
+{
+    return [&app, &painted, id, seenAt = std::make_shared<std::optional<int>>()] {
+        const ListStore &store = app.sheet().store();
+        if (!*seenAt && store.list().id == id && store.busyCount() == 0 && app.sheet().scene().showsEveryGift())
+            *seenAt = painted.paints;
+        return *seenAt && painted.paints > **seenAt;
+    };
+}
+
 void BM_Session(benchmark::State &state)
 {
     if (!privateHome) {
@@ -174,25 +186,19 @@ void BM_Session(benchmark::State &state)
                     [&store] { return store.base() == store.list(); }),
                longest);
 
-        // A switch is done once a frame was painted after the new list became the open one.
+        // A switch is done once a frame was painted after the new list became the open one with every gift shown.
         PaintCounter painted;
         app.sheet().window()->findChild<QGraphicsView *>()->viewport()->installEventFilter(&painted);
-        const auto opened = [&store, &painted](const QUuid &id) {
-            auto seenAt = std::make_shared<std::optional<int>>();
-            return [&store, &painted, id, seenAt] {
-                if (!*seenAt && store.list().id == id && store.busyCount() == 0)
-                    *seenAt = painted.paints;
-                return *seenAt && painted.paints > **seenAt;
-            };
-        };
+        const auto opened = [&app, &painted](const QUuid &id) { return shownWhole(app, painted, id); };
         report(state, "switch_to_40", play([&] { store.openList(forty.id); }, opened(forty.id)), longest);
         report(state, "switch_back", play([&] { store.openList(home); }, opened(home)), longest);
 
         // Another machine adds six pictured gifts to the open list: done once a frame shows them.
         const std::size_t before = store.list().items.size();
         addElsewhere(services.storage(), store.list(), 6);
-        const auto shown = [&store, &painted, before, seenAt = std::make_shared<std::optional<int>>()] {
-            if (!*seenAt && store.list().items.size() >= before + 6 && store.busyCount() == 0)
+        const auto shown = [&app, &store, &painted, before, seenAt = std::make_shared<std::optional<int>>()] {
+            if (!*seenAt && store.list().items.size() >= before + 6 && store.busyCount() == 0
+                && app.sheet().scene().showsEveryGift())
                 *seenAt = painted.paints;
             return *seenAt && painted.paints > **seenAt;
         };
@@ -233,18 +239,6 @@ BENCHMARK(BM_Session)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- A full sheet of photographs ------------------------------------------------------------------
 
-// Waits for the open list to be id, with no busy card, every gift shown with its picture, and one
-// more frame painted.
-std::function<bool()> shownWhole(Application &app, const PaintCounter &painted, const QUuid &id)
-{
-    return [&app, &painted, id, seenAt = std::make_shared<std::optional<int>>()] {
-        const ListStore &store = app.sheet().store();
-        if (!*seenAt && store.list().id == id && store.busyCount() == 0 && app.sheet().scene().showsEveryGift())
-            *seenAt = painted.paints;
-        return *seenAt && painted.paints > **seenAt;
-    };
-}
-
 // The application made and launched on the open list of services: Application()'s own time, the launch
 // steps', then every gift shown (from before Application()), with the longest stall once the window
 // exists and the memory the process holds then.
@@ -265,6 +259,10 @@ std::unique_ptr<Application> launch(benchmark::State &state, Services &services,
     state.counters["launch_rss_MB"] = residentMB();
     std::cout << "  Application(): " << made << " ms, launch steps " << launched - made << " ms, memory "
               << residentMB() << " MB\n";
+    // The sheet's entrance ends before the next moment (a switch paints its looks ahead for the sheet at rest).
+    QElapsedTimer settling;
+    settling.start();
+    play([] {}, [&settling] { return settling.elapsed() > 1200; });
     return app;
 }
 
