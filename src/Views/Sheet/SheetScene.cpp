@@ -2,6 +2,7 @@
 
 #include "Drawing/PaperLook.h"
 #include "Drawing/SnowPainter.h"
+#include "Drawing/StickerGlyph.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
@@ -27,6 +28,7 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -75,8 +77,17 @@ SheetScene::~SheetScene()
     m_hintPresence.reset();
 }
 
+void SheetScene::makeOutlinesAhead()
+{
+    // Made once for all (unions of paths), on the looks' threads while the window comes up: the first
+    // frame finds them made, and the stickers' places need only their boxes.
+    for (const StickerKind kind : allStickerKinds())
+        m_context.looks.start([kind] { StickerGlyph::outline(kind, 100); });
+}
+
 void SheetScene::build()
 {
+    makeOutlinesAhead();
     m_page = new PageLayer(false);
     addItem(m_page);
     m_paper = new PaperItem(m_page);

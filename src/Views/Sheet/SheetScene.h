@@ -72,6 +72,7 @@ protected:
 
 private:
     void build();
+    void makeOutlinesAhead();
     void connectSources();
     void show(const WishList &list, const AnimationSpec &animation);
     // Before another list is shown in a view: its gifts' looks are painted on workers.
