@@ -18,7 +18,7 @@ namespace CutOutline {
 
 namespace {
 
-constexpr qsizetype budget = 32 * 1024 * 1024;
+constexpr qsizetype budget = 16 * 1024 * 1024;
 // Steps of a device pixel the outline is placed by.
 constexpr double steps = 8;
 // The largest side of an image made, in its own pixels.
@@ -151,8 +151,8 @@ std::optional<Kept> edgeImage(const QPainterPath &cut, double edgeWidth, const Q
     return edge;
 }
 
-// The image kept under key, made by make when there is none.
-std::optional<Kept> keptOrMade(const Key &key, const std::function<std::optional<Kept>()> &make)
+// The image kept under key, made by make when there is none (and kept when asked).
+std::optional<Kept> keptOrMade(const Key &key, const std::function<std::optional<Kept>()> &make, bool keep)
 {
     Store &kept = store();
     {
@@ -161,7 +161,7 @@ std::optional<Kept> keptOrMade(const Key &key, const std::function<std::optional
             return *found;
     }
     std::optional<Kept> made = make();
-    if (made) {
+    if (made && keep) {
         QMutexLocker lock(&kept.mutex);
         kept.kept.insert(key, new Kept(*made), std::max<qsizetype>(1, made->image.sizeInBytes()));
     }
@@ -202,7 +202,7 @@ bool finite(const std::array<double, 9> &numbers)
 } // namespace
 
 void paintShadow(QPainter &painter, const std::vector<Point> &points, QSizeF frame, double s, double edge,
-                 const Layer::Shadow &shadow)
+                 const Layer::Shadow &shadow, bool keep)
 {
     const QTransform &device = painter.deviceTransform();
     const std::optional<Placing> at = placing(device);
@@ -219,9 +219,13 @@ void paintShadow(QPainter &painter, const std::vector<Point> &points, QSizeF fra
                   at->stepX, at->stepY};
     if (!finite(key.numbers))
         return;
-    const std::optional<Kept> mask = keptOrMade(key, [&] {
-        return shadowMask(CutoutShape::path(points, QRectF(QPointF(), frame)), edgeWidth, edgeAlpha, at->placed, sigma);
-    });
+    const std::optional<Kept> mask = keptOrMade(
+        key,
+        [&] {
+            return shadowMask(CutoutShape::path(points, QRectF(QPointF(), frame)), edgeWidth, edgeAlpha, at->placed,
+                              sigma);
+        },
+        keep);
     if (!mask)
         return;
     const QPointF offset = device.map(shadow.offset) - device.map(QPointF());
@@ -229,7 +233,7 @@ void paintShadow(QPainter &painter, const std::vector<Point> &points, QSizeF fra
         shadow.color.alphaF());
 }
 
-void paintEdge(QPainter &painter, const std::vector<Point> &points, QSizeF frame, double s, double opacity)
+void paintEdge(QPainter &painter, const std::vector<Point> &points, QSizeF frame, double s, double opacity, bool keep)
 {
     const std::optional<Placing> at = placing(painter.deviceTransform());
     if (!at || !PainterKit::drawable(frame) || !(opacity > 0))
@@ -243,7 +247,8 @@ void paintEdge(QPainter &painter, const std::vector<Point> &points, QSizeF frame
     if (!finite(key.numbers))
         return;
     const std::optional<Kept> edge = keptOrMade(
-        key, [&] { return edgeImage(CutoutShape::path(points, QRectF(QPointF(), frame)), edgeWidth, at->placed); });
+        key, [&] { return edgeImage(CutoutShape::path(points, QRectF(QPointF(), frame)), edgeWidth, at->placed); },
+        keep);
     if (edge)
         put(painter, edge->image, *edge, QPointF(at->anchor + edge->topLeft), opacity);
 }

@@ -17,10 +17,11 @@ namespace {
 // The white edge: stroked opaque once and kept, then put down at its opacity (the same pixels as a
 // translucent stroke, which Qt blends far more slowly); stroked translucent where the painter is no
 // raster one.
-void strokeEdge(QPainter &painter, const std::vector<Point> &points, QSizeF size, double s, double opacity)
+void strokeEdge(QPainter &painter, const std::vector<Point> &points, QSizeF size, double s, double opacity,
+                bool keep)
 {
     if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster) {
-        CutOutline::paintEdge(painter, points, size, s, opacity);
+        CutOutline::paintEdge(painter, points, size, s, opacity, keep);
         return;
     }
     painter.strokePath(CutoutShape::path(points, QRectF(QPointF(), size)),
@@ -35,7 +36,7 @@ double edgeWidth(double s)
 }
 
 void paint(QPainter &painter, const QImage *picture, const std::vector<Point> &points, QSizeF size, double s,
-           double edge)
+           double edge, bool keep)
 {
     if (!PainterKit::drawable(size))
         return;
@@ -51,7 +52,7 @@ void paint(QPainter &painter, const QImage *picture, const std::vector<Point> &p
     }
     const double strength = std::clamp(edge, 0.0, 1.0);
     if (strength > 0)
-        strokeEdge(painter, points, size, s, 0.92 * strength);
+        strokeEdge(painter, points, size, s, 0.92 * strength, keep);
 }
 
 } // namespace CutoutPiece

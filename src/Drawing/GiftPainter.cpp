@@ -53,8 +53,9 @@ void paintPiece(QPainter &painter, const WishItem &item, const QImage *picture, 
     if (pose.shadowOpacity > 0)
         CutOutline::paintShadow(painter, item.cutPolygon, g.frame, s, pose.edge,
                                 Layer::Shadow{QColor::fromRgbF(0, 0, 0, float(pose.shadowOpacity)), pose.shadowRadius * s,
-                                              QPointF(0.6 * s, pose.shadowDrop * s)});
-    CutoutPiece::paint(painter, picture, item.cutPolygon, g.frame, s, pose.edge);
+                                              QPointF(0.6 * s, pose.shadowDrop * s)},
+                                pose.keep);
+    CutoutPiece::paint(painter, picture, item.cutPolygon, g.frame, s, pose.edge, pose.keep);
 }
 
 void paintCaption(QPainter &painter, const WishItem &item, const QColor &ink, double s, const GiftGeometry &g,
@@ -80,7 +81,7 @@ void paintTape(QPainter &painter, const WishItem &item, const GiftGeometry &g, c
     grow.scale(pose.tapeScale, pose.tapeScale);
     grow.translate(-middle.x(), -middle.y());
     painter.setTransform(grow * g.tape.transform(), true);
-    TapeView::paint(painter, item.tape, TapePlacement::seed(item.id), g.tape.size);
+    TapeView::paint(painter, item.tape, TapePlacement::seed(item.id), g.tape.size, pose.keep);
 }
 
 void paint(QPainter &painter, const WishItem &item, const QImage *picture, const QColor &ink, double s,

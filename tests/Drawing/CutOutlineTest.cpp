@@ -119,3 +119,24 @@ TEST(CutOutline, ThePieceCastsItsShadowDownAndKeepsWhatItMade)
     paintedPiece(rest, false);
     EXPECT_EQ(CutOutline::keptBytes(), kept) << "painted again, nothing more is made";
 }
+
+// A piece that moves (another turn at each frame) asks for nothing to be kept, and draws the same.
+TEST(CutOutline, APieceThatMovesKeepsNothing)
+{
+    const std::vector<Point> points = wobbly();
+    const QImage ground = picture();
+    const Layer::Shadow shadow{QColor::fromRgbF(0, 0, 0, 0.24f), 2.2, QPointF(0.6, 2)};
+    const auto draw = [&](double turn, bool keep) {
+        return Renders::render(QSizeF(320, 280), 1, [&](QPainter &p) {
+            p.translate(60, 60);
+            p.rotate(turn);
+            CutOutline::paintShadow(p, points, frame, 1, 1, shadow, keep);
+            CutoutPiece::paint(p, &ground, points, frame, 1, 1, keep);
+        });
+    };
+    const qsizetype before = CutOutline::keptBytes();
+    const QImage moving = draw(17.25, false);
+    EXPECT_EQ(CutOutline::keptBytes(), before);
+    EXPECT_EQ(draw(17.25, true), moving);
+    EXPECT_GT(CutOutline::keptBytes(), before);
+}

@@ -169,7 +169,8 @@ private:
 
     // The look changed: paint afresh.
     void refresh();
-    void paintLayers(QPainter &painter);
+    // keep: what the painters can keep for a later paint is kept (the gift is not moving).
+    void paintLayers(QPainter &painter, bool keep);
     void paintOffcut(QPainter &painter, const QImage *picture);
     void paintOutline(QPainter &painter) const;
     void paintHint(QPainter &painter) const;

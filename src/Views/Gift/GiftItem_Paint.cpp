@@ -157,8 +157,11 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     }
     if ((m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) && !adoptOffered(linear)) {
         m_lookPaintedAhead = false;
-        const Painted painted = paintedLook(device, m_bounds, painter->renderHints(), [this](QPainter &cache) {
-            paintLayers(cache);
+        // Painted again under the transform of the look it replaces (a refresh, not a frame of a turn or a
+        // scale): what is drawn along its cut and its tape is worth keeping.
+        const bool still = linear == m_cacheTransform && m_cacheScale == m_s;
+        const Painted painted = paintedLook(device, m_bounds, painter->renderHints(), [this, still](QPainter &cache) {
+            paintLayers(cache, still);
         });
         m_cache = painted.image;
         m_cacheTransform = linear;
@@ -189,7 +192,7 @@ void GiftItem::paintStretched(QPainter &painter, QPointF origin)
     painter.drawImage(painter.deviceTransform().inverted().mapRect(target), m_cache);
 }
 
-void GiftItem::paintLayers(QPainter &p)
+void GiftItem::paintLayers(QPainter &p, bool keep)
 {
     const double t = m_animator.now();
     const double fall = m_fall.value(t);
@@ -199,7 +202,8 @@ void GiftItem::paintLayers(QPainter &p)
     if (m_offcutVisible)
         paintOffcut(p, pic);
 
-    const GiftPose pose = poseAt(m_offcutVisible ? fall : 1, lift, taped); // the edge shows once the offcut goes
+    GiftPose pose = poseAt(m_offcutVisible ? fall : 1, lift, taped); // the edge shows once the offcut goes
+    pose.keep = keep;
     GiftPainter::paintPiece(p, m_item, pic, m_s, *m_geometry, pose);
     if (m_cutting && m_entrance) {
         const double progress = CutOverlay::progress(t, m_cutStart, m_entrance->cutDuration());
