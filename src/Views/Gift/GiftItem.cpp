@@ -68,6 +68,7 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
 GiftItem::~GiftItem()
 {
     m_context.scheduler.cancel(m_rescale);
+    m_context.scheduler.cancel(m_settleTurn);
     stopEntrance();
 }
 

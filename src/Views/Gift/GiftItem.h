@@ -149,6 +149,12 @@ private:
     // Keeps that look, stretched, and the picture as scaled, until the sheet scale has been still.
     void deferRescale(const KeptLook &kept);
     void paintStretched(QPainter &painter, QPointF origin);
+    // Whether linear differs from the kept look's transform by a small turn or scale only.
+    bool nearlyTurned(const QTransform &linear) const;
+    // The kept look put down under the change from its transform to linear.
+    void paintTurned(QPainter &painter, QPointF origin, const QTransform &linear);
+    // Paints the look afresh once linear has been the transform shown for rescaleDelay.
+    void settleTurn(const QTransform &linear);
     // Takes the look offered when it fits what would be painted now under linear.
     bool adoptOffered(const QTransform &linear);
     QColor ink() const;
@@ -227,6 +233,8 @@ private:
     QPointF m_cacheOffset;       // its corner from the item's origin, in device pixels
     double m_cacheScale = 0;     // the sheet scale it was painted at
     Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
+    Scheduler::Ticket m_settleTurn = 0; // the look painted afresh once a turn is still
+    QTransform m_turnedTo;              // the transform the kept look was last put down under
     std::array<double, 7> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;

@@ -155,6 +155,16 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         paintStretched(*painter, origin);
         return;
     }
+    if (!m_cache.isNull() && m_cacheScale == m_s && linear != m_cacheTransform && nearlyTurned(linear)) {
+        // Turned or scaled a little since the look was painted (the sheet coming in, a pinch): the look is
+        // put down under that change until the turn has been still a moment, then painted afresh.
+        PainterKit::Saved saved(*painter);
+        painter->setOpacity(painter->opacity() * fade);
+        paintTurned(*painter, origin, linear);
+        settleTurn(linear);
+        m_paintedWhole = showsWhole();
+        return;
+    }
     if ((m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) && !adoptOffered(linear)) {
         m_lookPaintedAhead = false;
         // Painted again under the transform of the look it replaces (a refresh, not a frame of a turn or a
@@ -179,6 +189,41 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const double density = toDevice.m11() > 0 ? toDevice.m11() : 1.0;
     m_cache.setDevicePixelRatio(density);
     painter->drawImage(toDevice.inverted().map(QPointF(std::round(corner.x()), std::round(corner.y()))), m_cache);
+}
+
+bool GiftItem::nearlyTurned(const QTransform &linear) const
+{
+    bool invertible = false;
+    const QTransform change = m_cacheTransform.inverted(&invertible) * linear;
+    const double most = 0.1; // about 6 degrees, or a tenth of the size
+    return invertible && std::abs(change.m11() - 1) <= most && std::abs(change.m22() - 1) <= most
+        && std::abs(change.m12()) <= most && std::abs(change.m21()) <= most;
+}
+
+void GiftItem::paintTurned(QPainter &painter, QPointF origin, const QTransform &linear)
+{
+    // A pixel of the look lies at origin + offset + c under the kept transform; the same point of the
+    // gift now lies at origin + (offset + c) · kept⁻¹ · linear.
+    const QTransform change = m_cacheTransform.inverted() * linear;
+    const QTransform placed = QTransform::fromTranslate(m_cacheOffset.x(), m_cacheOffset.y()) * change
+        * QTransform::fromTranslate(origin.x(), origin.y());
+    painter.setWorldTransform(QTransform());
+    painter.setWorldTransform(placed * painter.deviceTransform().inverted());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // frames of a motion: the fast copy
+    m_cache.setDevicePixelRatio(1);
+    painter.drawImage(QPointF(0, 0), m_cache);
+}
+
+void GiftItem::settleTurn(const QTransform &linear)
+{
+    if (m_settleTurn && linear == m_turnedTo)
+        return;
+    m_turnedTo = linear;
+    m_context.scheduler.cancel(m_settleTurn);
+    m_settleTurn = m_context.scheduler.schedule(rescaleDelay, [this] {
+        m_settleTurn = 0;
+        refresh();
+    });
 }
 
 void GiftItem::paintStretched(QPainter &painter, QPointF origin)
