@@ -118,8 +118,9 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
         updateGeometry();
         present();
     }
-    // A publication that leaves this gift as it is repaints nothing (another gift moved).
-    if (m_shown && item == m_item && s == m_s && !m_picture.isNull() && ink == m_ink)
+    // A publication that leaves this gift as it is repaints nothing (another gift moved); its picture,
+    // when not in yet, comes by itself.
+    if (m_shown && item == m_item && s == m_s && ink == m_ink)
         return;
     const bool pictureChanged = !m_shown || item.imageFile != m_item.imageFile;
     const bool sizeChanged = !m_shown || item.width != m_item.width || item.imageAspect != m_item.imageAspect;
