@@ -3,6 +3,7 @@
 // pictures, and on a full sheet of 60 photographs (1400 × 1050 JPEG, one a gift). Also reports the
 // first painted frame, the part from the journal's first line to the whole sheet, the longest stall the
 // journal's watchdog saw (over 0.3 s only) and the peak memory of the process once the sheet is whole.
+#include "BenchJournal.h"
 #include "BenchLists.h"
 #include "BenchParts.h"
 #include "BenchPhotos.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -46,42 +46,14 @@ void fortySmallPictures(const QString &folder)
     storage.flush();
 }
 
-std::optional<QString> read(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
-}
-
 // The journal time of the first line containing text, once there.
 std::optional<double> journalTime(const QString &journal, const QString &text)
 {
-    for (const QString &line : read(journal).value_or(QString()).split(QLatin1Char('\n'))) {
+    for (const QString &line : BenchJournal::read(journal).value_or(QString()).split(QLatin1Char('\n'))) {
         if (line.contains(text))
             return line.section(QLatin1Char(' '), 0, 0).toDouble();
     }
     return std::nullopt;
-}
-
-// The longest stall the journal's watchdog reported, in seconds (0 when none over 0.3 s).
-double longestStall(const QString &journal)
-{
-    static const QRegularExpression busy(QStringLiteral("app occupée pendant ([0-9.]+) s"));
-    double longest = 0;
-    auto it = busy.globalMatch(read(journal).value_or(QString()));
-    while (it.hasNext())
-        longest = std::max(longest, it.next().captured(1).toDouble());
-    return longest;
-}
-
-// "VmHWM" of the process, in MB.
-double peakMemoryMB(qint64 pid)
-{
-    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s+([0-9]+) kB"));
-    const QRegularExpressionMatch match =
-        peak.match(read(QStringLiteral("/proc/%1/status").arg(pid)).value_or(QString()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
 }
 
 void startToWholeSheet(benchmark::State &state, const std::function<void(const QString &)> &fill)
@@ -121,8 +93,8 @@ void startToWholeSheet(benchmark::State &state, const std::function<void(const Q
         QThread::msleep(1000);
         const std::optional<double> launched = journalTime(journal, QStringLiteral("lancement de l'app"));
         const std::optional<double> first = journalTime(journal, QStringLiteral("première image affichée"));
-        peak = std::max(peak, peakMemoryMB(app.processId()));
-        stall = std::max(stall, longestStall(journal));
+        peak = std::max(peak, BenchJournal::peakMemoryMB(app.processId()));
+        stall = std::max(stall, BenchJournal::longestStall(journal));
         app.terminate();
         app.waitForFinished(10000);
         if (!shown || !launched || !first) {
