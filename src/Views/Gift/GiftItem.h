@@ -153,8 +153,11 @@ private:
     bool nearlyTurned(const QTransform &linear) const;
     // The kept look put down under the change from its transform to linear.
     void paintTurned(QPainter &painter, QPointF origin, const QTransform &linear);
-    // Paints the look afresh once linear has been the transform shown for rescaleDelay.
-    void settleTurn(const QTransform &linear);
+    // Has the look painted afresh once linear has been the transform shown for rescaleDelay.
+    void settleTurn(const QTransform &linear, QPainter::RenderHints hints);
+    void paintAfterTurn();
+    // Whether what is shown now is the look at rest that paintResting() paints.
+    bool showsRestingLook() const;
     // Takes the look offered when it fits what would be painted now under linear.
     bool adoptOffered(const QTransform &linear);
     QColor ink() const;
@@ -235,6 +238,8 @@ private:
     Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
     Scheduler::Ticket m_settleTurn = 0; // the look painted afresh once a turn is still
     QTransform m_turnedTo;              // the transform the kept look was last put down under
+    QPainter::RenderHints m_turnedHints;
+    quint64 m_turnsPainted = 0;         // looks asked of the looks' threads after a turn
     std::array<double, 7> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;

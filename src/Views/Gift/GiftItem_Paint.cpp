@@ -8,11 +8,15 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Theme.h"
 #include "Views/Gift/GiftParts.h"
+#include "Support/FutureHandOff.h"
 #include "Views/Shared/CrumpleEffect.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -115,16 +119,20 @@ void GiftItem::offerLook(RestingLook look)
     m_offered = std::move(look);
 }
 
+bool GiftItem::showsRestingLook() const
+{
+    const double t = m_animator.now();
+    return !m_offcutVisible && !m_cutting && m_hintRect.isNull() && !(m_controls.value(t) > 0) && m_fall.value(t) == 0
+        && m_lift.value(t) == 0 && m_tape.value(t) == 1 && m_partsScale == 1;
+}
+
 bool GiftItem::adoptOffered(const QTransform &linear)
 {
     if (!m_offered)
         return false;
     RestingLook look = std::move(*m_offered);
     m_offered.reset();
-    const double t = m_animator.now();
-    const bool resting = !m_offcutVisible && !m_cutting && m_hintRect.isNull() && !(m_controls.value(t) > 0)
-        && m_fall.value(t) == 0 && m_lift.value(t) == 0 && m_tape.value(t) == 1 && m_partsScale == 1;
-    if (!resting || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
+    if (!showsRestingLook() || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
         || !nearlyEqual(look.transform, linear))
         return false;
     m_cache = std::move(look.image);
@@ -161,7 +169,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         PainterKit::Saved saved(*painter);
         painter->setOpacity(painter->opacity() * fade);
         paintTurned(*painter, origin, linear);
-        settleTurn(linear);
+        settleTurn(linear, painter->renderHints());
         m_paintedWhole = showsWhole();
         return;
     }
@@ -214,14 +222,37 @@ void GiftItem::paintTurned(QPainter &painter, QPointF origin, const QTransform &
     painter.drawImage(QPointF(0, 0), m_cache);
 }
 
-void GiftItem::settleTurn(const QTransform &linear)
+void GiftItem::settleTurn(const QTransform &linear, QPainter::RenderHints hints)
 {
     if (m_settleTurn && linear == m_turnedTo)
         return;
     m_turnedTo = linear;
+    m_turnedHints = hints;
     m_context.scheduler.cancel(m_settleTurn);
     m_settleTurn = m_context.scheduler.schedule(rescaleDelay, [this] {
         m_settleTurn = 0;
+        paintAfterTurn();
+    });
+}
+
+void GiftItem::paintAfterTurn()
+{
+    // At rest (as after the sheet's entrance, every gift at once) the look for the transform now is
+    // painted on the looks' threads and taken at the next paint; otherwise it is painted at the next paint.
+    if (!showsRestingLook()) {
+        refresh();
+        return;
+    }
+    const quint64 turn = ++m_turnsPainted;
+    QFuture<RestingLook> painting =
+        QtConcurrent::run(&m_context.looks, [item = m_item, picture = m_picture, s = m_s, ink = m_ink,
+                                             linear = m_turnedTo, hints = m_turnedHints] {
+            return paintResting(item, picture, s, ink, linear, hints);
+        });
+    FutureHandOff::whenFinished(std::move(painting), this, [this, turn](RestingLook look) {
+        if (turn != m_turnsPainted)
+            return; // turned again since
+        offerLook(std::move(look));
         refresh();
     });
 }

@@ -89,8 +89,8 @@ TEST_F(SheetSwitch, ListAppearsOnceItsGiftsArePaintedAheadAndShowsThemAsPainted)
 }
 
 // The sheet turned a little after its gifts were painted (as it does coming in): each gift puts its look
-// down turned, without painting it afresh, until the turn has been still a moment; then it is painted
-// afresh as a gift turned so shows.
+// down turned, without painting it afresh, until the turn has been still a moment; then its look for
+// the turn is painted on the looks' threads, as a gift turned so shows it.
 TEST_F(SheetSwitch, ASmallTurnOfTheSheetTurnsTheKeptLooksThenPaintsThemAfresh)
 {
     open(sampleList());
@@ -120,11 +120,11 @@ TEST_F(SheetSwitch, ASmallTurnOfTheSheetTurnsTheKeptLooksThenPaintsThemAfresh)
     };
     EXPECT_LT(differing(turned), 0.03) << "the kept looks lie where the turned gifts are";
 
+    // Painted on the looks' threads at whole pixels, as a switch's looks are: within a fraction of a pixel.
     scheduler->advance(GiftItem::rescaleDelay);
-    const QImage settled = shown.grab();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return differing(shown.grab()) < 0.015; })) << differing(shown.grab());
     for (const WishItem &gift : other.items)
-        EXPECT_FALSE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
-    EXPECT_LT(differing(settled), 0.005);
+        EXPECT_TRUE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
 }
 
 } // namespace
