@@ -1,8 +1,11 @@
-// What a drag costs while it hovers the sheet (asked on every move), and what reading a copied
-// picture costs the GUI thread when it is dropped or pasted.
+// What a drag costs while it hovers the sheet (asked on every move), what reading a copied picture
+// costs the GUI thread when it is dropped or pasted, and what the decoder spends on a BMP of 102 bytes
+// announcing 8 × 6 000 000 pixels.
 #include "Import/ImageIntake.h"
+#include "Import/PictureDecoder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <benchmark/benchmark.h>
@@ -66,5 +69,23 @@ void BM_RequestCopiedPicture(benchmark::State &state)
         benchmark::DoNotOptimize(ImageIntake::request(&data, ImageIntake::Option::imagesOnly));
 }
 BENCHMARK(BM_RequestCopiedPicture)->Arg(800)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Two rows given of the 6 000 000 announced (the fuzz seed).
+void BM_DecodeRowsMadeUp(benchmark::State &state)
+{
+    QFile seed(QStringLiteral(HOLLYQUILL_PICTURE_SEEDS "/rows-made-up.bmp"));
+    if (!seed.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no seed");
+        return;
+    }
+    const QByteArray bytes = seed.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PictureDecoder::decode(bytes));
+}
+BENCHMARK(BM_DecodeRowsMadeUp)->Unit(benchmark::kMillisecond);
 
 } // namespace

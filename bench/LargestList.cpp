@@ -4,9 +4,10 @@
 // - decode: reading the largest allowed list, and refusing the old 4 000-gift list (1.6 MB) and a
 //   file one byte over the limit.
 // - launch: the built application started on a scratch folder whose open list is the largest allowed
-//   one, or the old 4 000-gift one: the first painted frame after the start, the longest the GUI
-//   thread then went without answering (the journal's watchdog, over 0.3 s only), the peak memory of
-//   the process, and the time from SIGTERM to its end.
+//   one, the old 4 000-gift one, or a sparse file of 3 GB: the first painted frame after the start, the
+//   longest the GUI thread then went without answering (the journal's watchdog, over 0.3 s only), the
+//   peak memory of the process, the time from SIGTERM to its end, and the room the copies set aside
+//   take on the disk.
 #include "BenchJournal.h"
 #include "BenchLists.h"
 #include "BenchParts.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,7 +148,20 @@ BENCHMARK_CAPTURE(decode, oneByteOver, [] {
 
 // ---- The built application ------------------------------------------------------------------------
 
-void launch(benchmark::State &state, const std::function<WishList()> &make)
+// The room the copies set aside in folder take on the disk, in MB.
+double setAsideMB(const QString &folder)
+{
+    double bytes = 0;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("liste-illisible-*")}, QDir::Files)) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &info) == 0)
+            bytes += double(info.st_blocks) * 512;
+    }
+    return bytes / 1e6;
+}
+
+// sparseBytes: the open list's file made that long (a sparse file: the list, then a hole).
+void launch(benchmark::State &state, const std::function<WishList()> &make, qint64 sparseBytes = 0)
 {
     QTemporaryDir root;
     const QDir dir(root.path());
@@ -158,7 +173,8 @@ void launch(benchmark::State &state, const std::function<WishList()> &make)
     for (int i = 0; i < 10; ++i)
         cutout(i).save(dir.filePath(QStringLiteral("dossier/Découpages/cadeau-%1.png").arg(i)));
     QFile file(dir.filePath("dossier/listes/" + ListCoding::uuidText(list.id) + ".json"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(ListCoding::encode(list)) < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(ListCoding::encode(list)) < 0 ||
+        (sparseBytes > 0 && !file.resize(sparseBytes))) {
         state.SkipWithError("the list could not be written");
         return;
     }
@@ -213,12 +229,17 @@ void launch(benchmark::State &state, const std::function<WishList()> &make)
     state.counters["longest_stall_ms"] = stall * 1000;
     state.counters["peak_MB"] = peak;
     state.counters["stop_ms"] = stop;
+    state.counters["set_aside_MB"] = setAsideMB(dir.filePath("dossier"));
 }
 BENCHMARK_CAPTURE(launch, largestAllowed, largestAllowedList)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(launch, old4000Gifts, oldListOf4000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(launch, sparse3GB, [] { return benchList(1, 0); }, qint64(3) << 30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

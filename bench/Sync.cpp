@@ -1,16 +1,17 @@
+#include "BenchLists.h"
+#include "BenchParts.h"
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
 #include "Support/Scheduler.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include "BenchLists.h"
-#include "BenchParts.h"
-
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -29,6 +30,19 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud =
     BenchParts::fillStorage(c, settingsPath);
     c.journal = [](const QString &) {};
     return std::make_unique<Storage>(std::move(c));
+}
+
+// A store on storage with a manual scheduler, silent.
+ListStore::Parts storeParts(Storage &storage, ImageCache &images)
+{
+    ListStore::Parts parts;
+    parts.storage = &storage;
+    parts.images = &images;
+    parts.scheduler = std::make_shared<ManualScheduler>();
+    parts.play = [](ListStore::Sound) {};
+    parts.journal = [](const QString &) {};
+    BenchParts::fillStore(parts);
+    return parts;
 }
 
 // Fills the working folder with lists of 10 gifts and one small picture per gift.
@@ -57,21 +71,64 @@ void BM_ChangesSinceLastLook(benchmark::State &state)
 }
 BENCHMARK(BM_ChangesSinceLastLook)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-// Switching the cloud folder off and on again once everything was copied: dates compared, nothing copied
-// (the local lists are older than their copies, the cloud lists as old as theirs).
+// Switches the cloud folder and waits until the GUI thread hears of its end.
+void switchCloud(Storage &storage, bool on)
+{
+    bool done = false;
+    storage.useICloud(on, [&](bool) { done = true; });
+    storage.flush();
+    while (!done)
+        QCoreApplication::processEvents();
+}
+
+// Switching the cloud folder off and on again once everything was brought across: every list read on both
+// sides and found the same, nothing written (the pictures are there already).
 void BM_SwitchBackAndForth(benchmark::State &state)
 {
     QTemporaryDir root;
     auto storage = makeStorage(root, true);
     fill(*storage, int(state.range(0)));
-    storage->useICloud(true);
-    storage->useICloud(false);
+    switchCloud(*storage, true);
+    switchCloud(*storage, false);
     for (auto _ : state) {
-        storage->useICloud(true);
-        storage->useICloud(false);
+        switchCloud(*storage, true);
+        switchCloud(*storage, false);
     }
 }
 BENCHMARK(BM_SwitchBackAndForth)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The cloud folder switched on from the sheet, twenty lists of ten gifts and range(0) pictures of 200 KB
+// on this machine: the time the GUI thread is kept by the ask (manual time). The lists and pictures are
+// then brought across, and the list shown, while the sheet goes on.
+void BM_CloudSwitchKeepsTheGuiThread(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir root;
+        auto storage = makeStorage(root, true);
+        fill(*storage, 20);
+        const QByteArray picture(200 * 1024, 'p');
+        for (int i = 0; i < state.range(0); ++i) {
+            QFile file(storage->imagesFolder() + QStringLiteral("/photo-%1.png").arg(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(picture);
+        }
+        storage->flush();
+        ImageCache images({.imagesFolder = [&storage] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
+        ListStore store(storeParts(*storage, images));
+        QElapsedTimer asked;
+        asked.start();
+        store.setICloudSync(true);
+        state.SetIterationTime(double(asked.nsecsElapsed()) / 1e9);
+        storage->flush();
+        while (store.busyCount() > 0 || !storage->isInICloud())
+            QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_CloudSwitchKeepsTheGuiThread)
+    ->Arg(200)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The reload of an open list of 100 gifts changed elsewhere, edited here: load, three-way merge, write back.
 void BM_ReloadMergedOpenList(benchmark::State &state)
@@ -82,18 +139,11 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     storage->save(list);
     storage->setCurrentID(list.id);
     ImageCache images({.imagesFolder = [&storage] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
-    ListStore::Parts parts;
-    parts.storage = storage.get();
-    parts.images = &images;
-    parts.scheduler = std::make_shared<ManualScheduler>();
-    parts.play = [](ListStore::Sound) {};
-    parts.journal = [](const QString &) {};
-    BenchParts::fillStore(parts);
-    ListStore store(parts);
+    ListStore store(storeParts(*storage, images));
     int n = 0;
     for (auto _ : state) {
         store.setText(ListStore::ListText::title, QStringLiteral("ici ") + QString::number(n));
-        WishList theirs = store.base();
+        WishList theirs = store.base().value_or(store.list());
         theirs.message = QStringLiteral("là-bas ") + QString::number(n++);
         QFile file(storage->listPath(list.id));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -47,7 +47,7 @@ Je m&apos;occupe du découpage !</translation>
     </message>
     <message>
         <source>Coller une image  (⌘V)</source>
-        <translation>Coller une image  (Ctrl+V)</translation>
+        <translation>Coller une image (Ctrl+V)</translation>
     </message>
     <message>
         <source>Choisir une image sur le Mac…</source>

@@ -149,6 +149,12 @@ void Actions::setSheetShown(bool shown)
     showHide->setText(t(shown ? "Ranger ma liste" : "Sortir ma liste"));
 }
 
+void Actions::setTrayShown(bool shown)
+{
+    hide->setToolTip(t(shown ? "Ranger la feuille (elle reste dans la barre des menus 🎁)"
+                             : "Ranger la feuille (elle reste dans la barre des tâches 🎁)"));
+}
+
 SheetActions Actions::forToolbar(Commands &commands)
 {
     Commands *c = &commands;

@@ -22,7 +22,7 @@ public:
     // Application menu.
     QAction *const about;
     QAction *const checkForUpdates;
-    QAction *const hide; // hides the sheet (also the tool bar's "xmark")
+    QAction *const hide; // puts the sheet away (also the tool bar's "xmark")
     QAction *const hideOthers;
     QAction *const showAll;
     QAction *const quit;
@@ -62,6 +62,9 @@ public:
     void route(Commands &commands);
     // The title of the show/hide item.
     void setSheetShown(bool shown);
+    // The hide tool's words tell where the sheet goes: the tray where the desktop shows one, else the
+    // task bar.
+    void setTrayShown(bool shown);
     // What the tool bar shows and triggers.
     SheetActions forToolbar(Commands &commands);
     // The shortcuts live wherever the window has the keyboard (each action once).

@@ -26,10 +26,14 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Close:
-        // The window lives for the whole run: closing it (Alt+F4) only hides the sheet.
+        // The window lives for the whole run: closing it (Alt+F4) only puts the sheet away.
         event->ignore();
-        hideSheet();
+        putAway();
         return true;
+    case QEvent::WindowStateChange:
+        // Minimised or brought back from the task bar.
+        updateShowHideTitles();
+        return false;
     case QEvent::Move:
     case QEvent::Resize:
         saveFrame();

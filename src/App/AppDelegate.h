@@ -65,6 +65,11 @@ public:
     void showSheet();
     // Fades the sheet out, then hides it; nothing when it is hidden or already fading out.
     void hideSheet();
+    // What the person's "put away" does (the × tool, "Masquer", closing the window): the sheet hides
+    // where the tray shows the way back to it; elsewhere it is minimised, so that it stays in the
+    // desktop's task bar.
+    void putAway();
+    // Puts the sheet away when it is shown, shows it otherwise.
     void toggleSheet();
     // Brings the sheet forward without taking the focus (a picture arriving by the clipboard): a
     // hidden or fading-out sheet shows at once at full opacity; a shown one is only raised.
@@ -78,8 +83,10 @@ public:
     const SheetFade *fade() const { return m_fade.get(); }
     bool isHiding() const { return m_hiding; }
     // Shown for the show/hide item: true while the sheet is shown (even while it fades out), false
-    // once it is hidden.
+    // once it is hidden or minimised.
     bool sheetShown() const;
+    // Whether the desktop's tray shows the status item, the way back to a hidden sheet.
+    bool trayShown() const;
 
 signals:
     // sheetShown() after each show, hide or reveal (also when unchanged).
@@ -92,6 +99,7 @@ private:
     void restoreFrame();
     void saveFrame();
     void bringToFront();
+    void leaveTaskBar(); // a minimised sheet comes back
     void finishHide();
     void updateShowHideTitles();
 

@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "App/SheetFade.h"
+#include "App/StatusItem.h"
 
 #include <QWidget>
 
@@ -29,6 +30,18 @@ void AppDelegate::hideSheet()
     m_fade->fadeTo(0, hideFade, [this] { finishHide(); });
 }
 
+void AppDelegate::putAway()
+{
+    if (trayShown()) {
+        hideSheet();
+        return;
+    }
+    if (!m_window || !m_window->isVisible())
+        return;
+    m_window->showMinimized();
+    updateShowHideTitles();
+}
+
 void AppDelegate::finishHide()
 {
     m_hiding = false;
@@ -41,8 +54,8 @@ void AppDelegate::finishHide()
 void AppDelegate::toggleSheet()
 {
     // A sheet fading out counts as going: toggling it again brings it back.
-    if (m_window && m_window->isVisible() && !m_hiding)
-        hideSheet();
+    if (sheetShown() && !m_hiding)
+        putAway();
     else
         showSheet();
 }
@@ -53,8 +66,10 @@ void AppDelegate::revealSheet()
         updateShowHideTitles();
         return;
     }
+    leaveTaskBar();
     if (m_window->isVisible() && !m_hiding) {
         m_window->raise();
+        updateShowHideTitles();
         return;
     }
     m_hiding = false;
@@ -69,14 +84,26 @@ void AppDelegate::revealSheet()
 
 void AppDelegate::bringToFront()
 {
+    leaveTaskBar();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
 }
 
+void AppDelegate::leaveTaskBar()
+{
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+}
+
 bool AppDelegate::sheetShown() const
 {
-    return m_window && m_window->isVisible();
+    return m_window && m_window->isVisible() && !m_window->isMinimized();
+}
+
+bool AppDelegate::trayShown() const
+{
+    return m_statusItem && m_statusItem->isShown();
 }
 
 void AppDelegate::updateShowHideTitles()

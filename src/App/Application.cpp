@@ -1,4 +1,5 @@
 #include "App/Application.h"
+#include "App/QuitSignals.h"
 
 #include "App/Actions.h"
 #include "App/AppDelegate.h"
@@ -72,6 +73,8 @@ Application::Application(Services &services, QObject *parent)
 
 Application::~Application()
 {
+    if (m_quitSignals)
+        m_quitSignals->setLastWords({}); // what they read goes with this
     // Quitting does not wait for a backup: one under way stops at its next file and leaves no day
     // folder (the next launch makes it), one not begun is dropped.
     m_backupTimer.stop();
@@ -89,10 +92,15 @@ void Application::saveNow()
         if (!popup->close())
             break;
     }
+    // However slow the disk, the watch of the stop signals waits for this save.
+    if (m_quitSignals)
+        m_quitSignals->setSaving(true);
     store().persist(store().list());
     // The session may end the process once this returns.
     m_services.storage().flush();
     store().rescueIfUnsaved();
+    if (m_quitSignals)
+        m_quitSignals->setSaving(false);
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event)
@@ -104,8 +112,13 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void Application::saveWhenQuitting(QGuiApplication &app)
+void Application::saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignals)
 {
+    m_quitSignals = quitSignals;
+    if (quitSignals)
+        quitSignals->setLastWords([latest = store().latest(), &storage = m_services.storage()] {
+            storage.rescueUnwritten(latest->list());
+        });
     connect(&app, &QCoreApplication::aboutToQuit, this, &Application::saveNow);
     connect(&app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveNow(); });
 }
@@ -138,6 +151,7 @@ void Application::didFinishLaunching()
     m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(*m_actions)));
+    m_actions->setTrayShown(m_delegate->trayShown());
     m_keys = new KeyMonitor(window, store(), [this] { m_commands->pasteImage(); });
     bindPreferences();
     QPointer<Application> self(this);
@@ -214,6 +228,9 @@ void Application::startSyncAndBackups()
             shown->syncFromDisk();
     });
     m_actions->cloud->setChecked(storage.isInICloud());
+    // The folder switch ends later, on the storage's writer; the store then raises the library version.
+    connect(&store(), &ListStore::libraryVersionChanged, m_actions->cloud,
+            [cloud = m_actions->cloud, &storage] { cloud->setChecked(storage.isInICloud()); });
     Storage *shared = &storage;
     SerialQueue *pool = &m_backups;
     pool->post([shared] { shared->backUpIfNeeded(); });

@@ -20,6 +20,7 @@ class Exporter;
 class KeyMonitor;
 class LayoutProbe;
 class QMenuBar;
+class QuitSignals;
 class SerialQueue;
 class Services;
 class SheetWindow;
@@ -39,8 +40,10 @@ public:
     void didFinishLaunching();
     // Saves the open list at once (quitting, the session ending).
     void saveNow();
-    // saveNow() when app is about to quit and when the desktop session asks for the data.
-    void saveWhenQuitting(QGuiApplication &app);
+    // saveNow() when app is about to quit and when the desktop session asks for the data; the stop
+    // signals' watch, when given, never cuts that save, and puts the sheet's latest list in safety
+    // before it ends a stuck process.
+    void saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignals = nullptr);
     // A later launch asked for the sheet.
     void reopen();
 
@@ -101,4 +104,5 @@ private:
     SerialQueue &m_backups; // the services'
     QTimer m_backupTimer;
     bool m_launched = false;
+    QuitSignals *m_quitSignals = nullptr; // outlives this
 };

@@ -28,7 +28,7 @@ Preferences &Application::preferences()
 
 void Application::showSheetIfHidden()
 {
-    if (!m_delegate->window() || !m_delegate->window()->isVisible() || m_delegate->isHiding())
+    if (!m_delegate->sheetShown() || m_delegate->isHiding())
         m_delegate->showSheet();
 }
 
@@ -39,7 +39,7 @@ void Application::showSheet()
 
 void Application::hideSheet()
 {
-    m_delegate->hideSheet();
+    m_delegate->putAway();
 }
 
 void Application::toggleSheet()

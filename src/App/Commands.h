@@ -21,8 +21,8 @@ public:
     virtual PictureImport &pictures() = 0;
     virtual Storage &storage() = 0;
     virtual Preferences &preferences() = 0;
-    // The sheet window: shown when hidden (a visible one is left alone); shown and brought forward;
-    // faded out; shown or hidden.
+    // The sheet window: shown when hidden or minimised (a shown one is left alone); shown and brought
+    // forward; put away (hidden where the tray leads back to it, else minimised); shown or put away.
     virtual void showSheetIfHidden() = 0;
     virtual void showSheet() = 0;
     virtual void hideSheet() = 0;
@@ -72,7 +72,8 @@ public:
     void copyListImage();
     void printList();
     void restoreBackup();
-    // Asks for the other cloud state; answers the state the storage has after the attempt.
+    // Asks for the other cloud state; answers the state the storage has until the switch, done on the
+    // storage's writer, ends.
     bool toggleICloud();
     // The wand was just switched to on: what it says.
     void wandSwitched(bool on, WandSwitch from);

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMimeDatabase>
 #include <QSettings>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -18,6 +21,25 @@ namespace PictureChooser {
 namespace {
 
 const QString folderKey = QStringLiteral("dossierDesImages");
+// Room for the names beside the details, where the screen has it.
+const QSize roomy(820, 520);
+
+// Qt's dialog gives its columns fixed widths, narrower than a type or a date in many languages:
+// the details take the width of what they show, the names the rest, in a dialog wide enough for
+// both.
+void fitColumns(QFileDialog &dialog)
+{
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    QSize size = dialog.sizeHint().expandedTo(roomy);
+    if (const QScreen *screen = dialog.screen())
+        size = size.boundedTo(screen->availableSize());
+    dialog.resize(size);
+}
 
 } // namespace
 
@@ -66,6 +88,7 @@ QList<QUrl> ask(QWidget *parent, QSettings &settings)
     dialog.selectNameFilter(filters.constFirst());
     dialog.setDirectory(startFolder(settings));
     dialog.setLabelText(QFileDialog::Accept, Langue::texte(QStringLiteral("Découper !")));
+    fitColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     settings.setValue(folderKey, QFileInfo(dialog.selectedFiles().constFirst()).absolutePath());

@@ -94,6 +94,21 @@ QuitSignals::~QuitSignals()
     m_watch.join();
 }
 
+void QuitSignals::setSaving(bool saving)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_saving = saving;
+    }
+    m_stop.notify_all();
+}
+
+void QuitSignals::setLastWords(std::function<void()> lastWords)
+{
+    std::lock_guard guard(m_wordsLock);
+    m_lastWords = std::move(lastWords);
+}
+
 void QuitSignals::watch()
 {
     for (;;) {
@@ -103,9 +118,18 @@ void QuitSignals::watch()
             return;
         if (*byte == 0)
             continue;
-        if (m_stop.wait_for(lock, m_grace, [this] { return m_stopping; }))
-            return;
+        // The grace, then again after each save it found under way.
+        do {
+            m_stop.wait(lock, [this] { return m_stopping || !m_saving; });
+            if (m_stop.wait_for(lock, m_grace, [this] { return m_stopping; }))
+                return;
+        } while (m_saving);
         lock.unlock();
+        {
+            std::lock_guard words(m_wordsLock);
+            if (m_lastWords)
+                m_lastWords();
+        }
         endNow(*byte);
     }
 }

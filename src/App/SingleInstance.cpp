@@ -8,24 +8,30 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 maximumWord = 16;
 
-// The folder's real path, found as the system finds it ("a/link/.." is where the link leads, then up);
-// a part not made yet is joined to the real path of what exists above it.
-QString realFolder(const QString &folder)
+// The folder as the system knows it: the device and inode of the deepest part of its path that exists
+// (found as the system finds it: links followed, "a/link/.." where the link leads, then up), then the
+// parts not made yet. One folder reached through a link, or mounted a second time elsewhere (a bind
+// mount), is the same folder.
+QString folderIdentity(const QString &folder)
 {
     QString path = QDir::isAbsolutePath(folder) ? folder : QDir::currentPath() + QLatin1Char('/') + folder;
     QStringList notYet;
     for (;;) {
-        const QString real = QFileInfo(path).canonicalFilePath();
-        if (!real.isEmpty() || path == QLatin1String("/")) {
-            notYet.prepend(real.isEmpty() ? path : real);
-            return QDir::cleanPath(notYet.join(QLatin1Char('/')));
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+            const QString rest = QDir::cleanPath(notYet.join(QLatin1Char('/')));
+            return QStringLiteral("%1:%2/").arg(quint64(info.st_dev)).arg(quint64(info.st_ino)) +
+                   (notYet.isEmpty() ? QString() : rest);
         }
+        if (path == QLatin1String("/"))
+            return QDir::cleanPath(folder);
         while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
             path.chop(1);
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -38,7 +44,7 @@ QString realFolder(const QString &folder)
 
 QString SingleInstance::serverName(const QString &localFolder)
 {
-    const QByteArray folder = realFolder(localFolder).toUtf8();
+    const QByteArray folder = folderIdentity(localFolder).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
     // In the user's own 0700 folder, never in the shared /tmp where another user could take the name.
     const std::optional<QString> own = DropFolder::privateFolder(QStringLiteral("Hollyquill-Instance"));

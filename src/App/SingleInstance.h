@@ -14,9 +14,10 @@ public:
     static constexpr const char *showWord = "montrer";
 
     // The socket's path, in the user's private runtime folder: the user id and a hash of the local
-    // folder's real path (links followed), so scratch and test copies on other folders never meet and
-    // one folder reached through a link is the same folder. Empty when there is no private folder
-    // (then every launch runs on its own).
+    // folder's identity (the device and inode of the folder, or of what exists of its path), so scratch
+    // and test copies on other folders never meet and one folder reached through a link or mounted a
+    // second time elsewhere is the same folder. Empty when there is no private folder (then every launch
+    // runs on its own).
     static QString serverName(const QString &localFolder);
 
     // Whether a running copy listening on name took the word (waits at most timeoutMs).

@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     Langue::installerTraduction(services.settings());
     Application application(services);
     QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
-    application.saveWhenQuitting(app);
+    application.saveWhenQuitting(app, &quitSignals);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.
     services.workers().start(&GrabCutMasker::prepareTables);

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QTextCharFormat>
 #include <QTextOption>
 
 #include <algorithm>
@@ -45,10 +46,26 @@ QString withLineSeparators(QString text)
     return TextRules::withFrenchSpacing(text);
 }
 
+// The commas of text in the face that stands in for the style's own where that face's comma reads
+// as a point.
+QList<QTextLayout::FormatRange> commasOf(const QString &text, const Style &style)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    const std::optional<QFont> comma = FontBook::commaFont(style.font, style.px);
+    if (!comma)
+        return ranges;
+    QTextCharFormat format;
+    format.setFont(*comma);
+    for (qsizetype at = text.indexOf(u','); at >= 0; at = text.indexOf(u',', at + 1))
+        ranges.push_back({int(at), 1, format});
+    return ranges;
+}
+
 // Lays text into lines of the given width (infinite: one line per hard break), stacked from y = 0.
 std::shared_ptr<QTextLayout> linesOf(const QString &text, const Style &style, double width)
 {
     auto layout = std::make_shared<QTextLayout>(text, FontBook::font(style.font, style.px));
+    layout->setFormats(commasOf(text, style));
     // Lines are put in place by draw(): Qt leaves right-to-left lines on the left here.
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setTextDirection(style.direction);

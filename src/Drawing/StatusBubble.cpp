@@ -86,6 +86,19 @@ void paintSpinner(QPainter &painter, const Layout &layout, double t)
     Spinner::paint(painter, layout.spinner, ink, t);
 }
 
+// In the corner the rounded card leaves free of text: 5 points wide, 7 from the top and right edges.
+void paintCloseMark(QPainter &painter, QSizeF size)
+{
+    PainterKit::Saved saved(painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor faded = ink;
+    faded.setAlphaF(0.55f);
+    painter.setPen(PainterKit::pen(faded, 1.4, Qt::RoundCap));
+    const QPointF middle(size.width() - 7 - 2.5, 7 + 2.5);
+    for (const QPointF corner : {QPointF(-2.5, -2.5), QPointF(2.5, -2.5)})
+        painter.drawLine(middle + corner, middle - corner);
+}
+
 void paint(QPainter &painter, const QString &text, bool showsSpinner, double t)
 {
     paintCard(painter, text, showsSpinner);

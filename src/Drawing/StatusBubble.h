@@ -47,6 +47,8 @@ void paint(QPainter &painter, const QString &text, bool showsSpinner, double t);
 // empty, then the spinner alone in that place.
 void paintCard(QPainter &painter, const QString &text, bool showsSpinner);
 void paintSpinner(QPainter &painter, const Layout &layout, double t);
+// The small cross of a card that stays until it is clicked, in the top right corner of a card of size.
+void paintCloseMark(QPainter &painter, QSizeF size);
 
 } // namespace StatusBubble
 

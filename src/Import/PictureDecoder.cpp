@@ -15,9 +15,10 @@ namespace PictureDecoder {
 
 namespace {
 
-bool tooLarge(qint64 width, qint64 height)
+bool tooLarge(qint64 width, qint64 height, qint64 bytes)
 {
-    return width <= 0 || height <= 0 || width * height > maxDecodeBytes / 4;
+    const qint64 most = std::min(maxDecodeBytes / 4, std::max(freePixels, bytes * pixelsPerByte));
+    return width <= 0 || height <= 0 || width * height > most;
 }
 
 // A side scaled down stays at least 8 pixels long (as long as it was, when shorter), so that a thin
@@ -69,6 +70,7 @@ bool isHeif(const QByteArray &head)
 
 std::optional<QImage> decodeWithQt(QIODevice *device)
 {
+    const qint64 bytes = device->size();
     QImageReader reader(device);
     if (!taken(reader))
         return std::nullopt;
@@ -76,7 +78,7 @@ std::optional<QImage> decodeWithQt(QIODevice *device)
     reader.setAllocationLimit(static_cast<int>(maxDecodeBytes / (1024 * 1024)));
     const QSize size = reader.size();
     if (size.isValid()) {
-        if (tooLarge(size.width(), size.height()))
+        if (tooLarge(size.width(), size.height(), bytes))
             return std::nullopt;
         if (fitted(size) != size)
             reader.setScaledSize(fitted(size));
@@ -129,7 +131,7 @@ std::optional<QImage> decodeWithHeif(const QByteArray &bytes)
     if (!primary)
         return std::nullopt;
     const heif_image_handle *rawHandle = primary->handle.get();
-    if (tooLarge(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle)))
+    if (tooLarge(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle), bytes.size()))
         return std::nullopt;
 
     const bool alpha = heif_image_handle_has_alpha_channel(rawHandle) != 0;
@@ -150,7 +152,7 @@ std::optional<QImage> decodeWithHeif(const QByteArray &bytes)
     const int height = heif_image_get_height(rawImage, heif_channel_interleaved);
     int stride = 0;
     const uint8_t *plane = heif_image_get_plane_readonly(rawImage, heif_channel_interleaved, &stride);
-    if (!plane || tooLarge(width, height) || stride < width * channels ||
+    if (!plane || tooLarge(width, height, bytes.size()) || stride < width * channels ||
         heif_image_get_bits_per_pixel(rawImage, heif_channel_interleaved) != 8 * channels)
         return std::nullopt;
 
@@ -185,7 +187,7 @@ std::optional<QSize> heifSize(const QByteArray &bytes)
         return std::nullopt;
     const int width = heif_image_handle_get_width(primary->handle.get());
     const int height = heif_image_handle_get_height(primary->handle.get());
-    if (tooLarge(width, height))
+    if (tooLarge(width, height, bytes.size()))
         return std::nullopt;
     return fitted(QSize(width, height));
 }
@@ -222,7 +224,7 @@ std::optional<QSize> probe(const QByteArray &bytes)
     QSize size = reader.size();
     if (!size.isValid())
         return QSize();
-    if (tooLarge(size.width(), size.height()))
+    if (tooLarge(size.width(), size.height(), bytes.size()))
         return std::nullopt;
     if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
         size.transpose();

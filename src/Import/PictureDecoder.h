@@ -9,13 +9,20 @@
 #include <optional>
 
 // Bounded decoding of pictures from outside: turned upright, scaled down to at most maxSide, and
-// refused before decoding when the full picture would take more than maxDecodeBytes.
+// refused before decoding when the full picture would take more than maxDecodeBytes, or more pixels
+// than its bytes can hold (pixelsPerByte each, beyond freePixels).
 // HEIF, HEIC and AVIF go through libheif, their sides (tiles and grids included) at most 8192 pixels;
 // PNG, JPEG, GIF, BMP, WebP and TIFF through Qt's image readers; nothing else is read.
 namespace PictureDecoder {
 
 inline constexpr int maxSide = 1400;
 inline constexpr qint64 maxDecodeBytes = 256LL * 1024 * 1024; // at 4 bytes a pixel: 64 megapixels
+// A picture is decoded whole before it is scaled, so its cost follows the pixels its header announces.
+// Beyond freePixels, it may announce at most pixelsPerByte for each byte it has: more than any real
+// picture packs (deflate gives at most about 1 000 bytes for one, a plain GIF or WebP a few thousand
+// pixels), far fewer than a few bytes announcing millions of pixels, whose rows are then made up.
+inline constexpr qint64 freePixels = 4LL * 1024 * 1024;
+inline constexpr qint64 pixelsPerByte = 4096;
 
 // None when the bytes are no picture or too large a one; never a null image.
 std::optional<QImage> decode(const QByteArray &bytes);

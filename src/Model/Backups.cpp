@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
-#include <QSysInfo>
 #include <algorithm>
 
 using namespace StorageFiles;
@@ -72,9 +71,10 @@ void Backups::backUpIfNeeded()
 
 // Another instance (or another call) backing up at the same time leaves this one out, and the journal
 // says who holds the lock since when. A lock whose owner cannot be read is taken over once older than
-// unownedLockSeconds: its maker was killed before writing in it. A lock that no process of this machine
-// holds and that is dated more than futureLockSeconds ahead is taken over at once: its date says nothing
-// of its age. (QLockFile itself takes over a lock whose owner on this machine is gone.) Without a local
+// unownedLockSeconds (its maker was killed before writing in it), or at once when it is dated more than
+// futureLockSeconds ahead (its date says nothing of its age). A lock that names its owner is never
+// taken over here: QLockFile itself takes over one whose owner on this machine is gone, and one of
+// another machine sharing the folder is that machine's to judge, whatever its date. Without a local
 // folder there is no lock to take: the steps of the backup then make the folders or say what is wrong.
 bool Backups::lock(QLockFile &exclusive) const
 {
@@ -92,8 +92,7 @@ bool Backups::lock(QLockFile &exclusive) const
                                       QString::number(pid) + QStringLiteral(", ") + host + QLatin1Char(')')
                                 : QStringLiteral("sans propriétaire lisible");
     const auto takeOver = [&] { return exclusive.removeStaleLockFile() && exclusive.tryLock(0); };
-    const bool heldHere = owned && host == QSysInfo::machineHostName();
-    if (!heldHere && seconds && *seconds < -futureLockSeconds && takeOver()) {
+    if (!owned && seconds && *seconds < -futureLockSeconds && takeOver()) {
         folders_.note(QStringLiteral("verrou de sauvegarde daté du futur repris (") + QString::number(-*seconds) +
                       QStringLiteral(" s d'avance, ") + owner + QLatin1Char(')'));
         return true;
@@ -139,11 +138,16 @@ bool Backups::write(const QString &to, const QString &working, const std::vector
         if (const std::optional<WishList> list = decodeList(*found.bytes))
             pictures.unite(picturesOf(*list));
     }
-    if (!copyPictures(pictures, pathIn(working, imagesName), toImages, true)) {
+    if (!copyPictures(pictures, pathIn(working, imagesName), toImages, note(), &stopped_)) {
         *error = stoppedText;
         return false;
     }
     return true;
+}
+
+StorageFiles::Note Backups::note() const
+{
+    return [this](const QString &line) { folders_.note(line); };
 }
 
 // Only day folders take part; whatever else is in "Sauvegardes" stays.
@@ -162,26 +166,6 @@ void Backups::prune(const QString &backups) const
         if (!FileSystem::removeAll(pathIn(backups, days[i])))
             folders_.note(QStringLiteral("ancienne sauvegarde impossible à enlever : ") + days[i]);
     }
-}
-
-// Each safe picture name missing from toImages, copied from fromImages when a regular file is there.
-bool Backups::copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
-                           bool stoppable) const
-{
-    for (const QString &name : names) {
-        if (stoppable && stopped_)
-            return false;
-        if (!ListCoding::isSafePictureName(name))
-            continue;
-        const QString source = pathIn(fromImages, name);
-        const QString target = pathIn(toImages, name);
-        if (FileSystem::exists(target) || FileSystem::kind(source) != FileSystem::Kind::regular)
-            continue;
-        QString error;
-        if (!FileSystem::copyRegular(source, target, &error))
-            folders_.note(QStringLiteral("image non copiée : ") + error);
-    }
-    return true;
 }
 
 // The entries of a backup's "listes", none when absent. A day folder or "listes" that is there but is
@@ -229,7 +213,7 @@ int Backups::restore(const QString &from)
         }
         // The pictures land before the list that uses them.
         files_.afterWrites([this, pictures = picturesOf(list), from = pathIn(base, imagesName)] {
-            copyPictures(pictures, from, folders_.images(), false);
+            copyPictures(pictures, from, folders_.images(), note());
         });
         save_(list);
         ++count;

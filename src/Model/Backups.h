@@ -22,8 +22,8 @@ public:
     static constexpr int kept = 30;
     // A backup lock that names no owner (its maker killed before writing in it) is stale after this.
     static constexpr qint64 unownedLockSeconds = 60;
-    // A backup lock dated further than this in the future (the clock set back since, or another
-    // machine's clock) that no process of this machine holds is taken over at once.
+    // A backup lock without an owner dated further than this in the future (the clock set back since)
+    // is taken over at once.
     static constexpr qint64 futureLockSeconds = 60;
     // How restored lists are written: the storage's save.
     using Save = std::function<void(const WishList &)>;
@@ -50,9 +50,7 @@ private:
     bool write(const QString &to, const QString &working, const std::vector<ListFiles::Found> &lists,
                QString *error) const;
     void prune(const QString &backups) const;
-    // False when stopped part way.
-    bool copyPictures(const QSet<QString> &names, const QString &fromImages, const QString &toImages,
-                      bool stoppable) const;
+    StorageFiles::Note note() const;
     std::optional<std::vector<FileSystem::Entry>> listing(const QString &base) const;
 
     StorageFolders &folders_;

@@ -6,8 +6,8 @@
 
 using namespace StorageFiles;
 
-ChangeScan::ChangeScan(StorageFolders &folders, ListFiles &files, Save save, int delayMs)
-    : folders_(folders), files_(files), save_(std::move(save)), delayMs_(delayMs)
+ChangeScan::ChangeScan(StorageFolders &folders, ListFiles &files, BringIn bringIn, int delayMs)
+    : folders_(folders), files_(files), bringIn_(std::move(bringIn)), delayMs_(delayMs)
 {
 }
 
@@ -62,6 +62,8 @@ void ChangeScan::restart()
 
 ChangeScan::Changes ChangeScan::changesSinceLastLook()
 {
+    if (moving_)
+        return {};
     const ListFiles::Listing listing = files_.read(ListFiles::Query{std::nullopt, ListFiles::Contents::names, true});
     if (!listing.listed)
         return {};
@@ -90,9 +92,10 @@ ChangeScan::Changes ChangeScan::changesSinceLastLook()
     return changes;
 }
 
-// Each readable conflict copy is united with its list (what is still to write included) and the union
-// handed to the writer; the copy goes once the union is on disk. A copy that
-// cannot be read, decoded or merged stays for a later look.
+// Each readable conflict copy is united with its list as the one read gives it (what is still to write
+// included) and handed to the writer as a version from elsewhere: merged into the file as it is then,
+// never replaced by a save asked after it, moving no base. The copy goes once the union is on disk. A
+// copy that cannot be read, decoded or merged stays for a later look.
 QSet<QUuid> ChangeScan::absorbCopies(const std::vector<ListFiles::Other> &others)
 {
     QSet<QUuid> merged;
@@ -105,12 +108,11 @@ QSet<QUuid> ChangeScan::absorbCopies(const std::vector<ListFiles::Other> &others
         const std::optional<WishList> copy = bytes ? decodeList(*bytes, id) : std::nullopt;
         if (!copy)
             continue;
-        // Taken in: the union is written over what was read here, and the look reports the list changed,
-        // so the sheet takes the union in.
-        const std::optional<WishList> existing = files_.load(id);
+        // The look reports the list changed: the sheet takes the union in as any change made elsewhere.
+        const std::optional<WishList> existing = files_.peek(id);
         const WishList kept = existing ? WishList::union_(*existing, *copy) : *copy;
         StorageFiles::Note note = [this](const QString &line) { folders_.note(line); };
-        save_(kept, [path, note](const ListFiles::Outcome &outcome) {
+        bringIn_(id, ListFiles::Incoming{kept, existing}, [path, note](const ListFiles::Outcome &outcome) {
             if (outcome.kind == ListFiles::Outcome::Kind::failed || outcome.kind == ListFiles::Outcome::Kind::removed)
                 return; // the copy stays for a later look
             if (!FileSystem::remove(path) && FileSystem::exists(path))

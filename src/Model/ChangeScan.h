@@ -15,8 +15,8 @@ class StorageFolders;
 // Notices what changed in the working folder behind this copy's back (another machine's saves through
 // the sync client, conflict copies, lists deleted elsewhere, pictures arriving) and describes it; the
 // store decides what to do. A folder watcher calls onChange a short while after a burst of changes;
-// a look compares the lists folder with what it last saw of each file and hands each conflict copy, merged into
-// its list, to the one write path.
+// a look compares the lists folder with what it last saw of each file and hands each conflict copy, united
+// with its list, to the one write path as a version from elsewhere (ListFiles::bringIn).
 class ChangeScan final {
 public:
     struct Changes {
@@ -26,10 +26,11 @@ public:
         bool isEmpty() const { return changed.isEmpty() && removed.isEmpty() && !imagesChanged; }
         bool operator==(const Changes &) const = default;
     };
-    // How a merged conflict copy is written: the storage's save, which carries what runs once it is written.
-    using Save = std::function<void(const WishList &, ListFiles::Then)>;
+    // How a conflict copy's union is written: the storage's bringIn, which carries what runs once it is
+    // written.
+    using BringIn = std::function<void(const QUuid &, ListFiles::Incoming, ListFiles::Then)>;
 
-    ChangeScan(StorageFolders &folders, ListFiles &files, Save save, int delayMs);
+    ChangeScan(StorageFolders &folders, ListFiles &files, BringIn bringIn, int delayMs);
     ~ChangeScan();
     ChangeScan(const ChangeScan &) = delete;
     ChangeScan &operator=(const ChangeScan &) = delete;
@@ -47,8 +48,10 @@ public:
     // Reports nothing, and forgets nothing, while "listes" cannot be listed; a list the writer has still
     // to write or remove is left for a later look. GUI thread.
     Changes changesSinceLastLook();
-    // Takes the working folder as it is now (at creation, and once the working folder moved).
+    // Takes the working folder as it is now (at creation, and once the working folder moved); any thread.
     void restart();
+    // While the working folder moves, looks report nothing: the new folder is taken by restart().
+    void setMoving(bool moving) { moving_ = moving; }
     // A picture this copy wrote; any thread.
     void pictureWritten();
     int countImages() const;
@@ -59,8 +62,9 @@ private:
 
     StorageFolders &folders_;
     ListFiles &files_;
-    const Save save_;
+    const BringIn bringIn_;
     const int delayMs_;
+    bool moving_ = false; // GUI thread
 
     mutable std::mutex lock_; // guards knownImageCount_
     int knownImageCount_ = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/FolderMerge.h"
+
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -11,8 +13,9 @@ class QSettings;
 class StorageFolders;
 
 // Moves the working folder into the sync client's folder ("iCloud Drive" in the interface) and back,
-// copying the newer files across so that no list is left behind. The flags live in the settings:
-// "synchroICloud" (wanted) and "synchroICloudFusionnee" (this machine's files were copied across).
+// bringing the lists and pictures of the folder left across through the list files' owner (FolderMerge)
+// so that nothing either holds is left behind. The flags live in the settings: "synchroICloud" (wanted)
+// and "synchroICloudFusionnee" (this machine's files were brought across).
 class CloudSync final {
 public:
     // The open list's id, read when a switch copies it across.
@@ -25,28 +28,29 @@ public:
     bool syncMerged() const;
     // The sync client's root exists and is a folder.
     bool hasICloudDrive() const;
-    // At creation: the cloud folder becomes the working folder when it is wanted and usable.
+    // At creation: the cloud folder becomes the working folder when it is wanted and usable; the GUI
+    // thread waits for it.
     void adoptAtLaunch();
-    // Switches the working folder; false in scratch mode and when switching on finds no usable folder.
-    // GUI thread, which waits here for the disk: what was asked lands in the folder it was asked in,
-    // then the writer copies the files across, and the new folder is read.
-    bool useICloud(bool on);
+    // Switches the working folder without keeping the GUI thread waiting: the writer does it once what
+    // was asked before is written (so that it lands in the folder it was asked in), then done(switched)
+    // runs on the GUI thread, switched false in scratch mode and when switching on finds no usable
+    // folder. Meanwhile looks at the folder report nothing. GUI thread.
+    void useICloud(bool on, std::function<void(bool switched)> done);
 
 private:
     bool readFlag(const QString &key, bool absent) const;
     void writeFlag(const QString &key, bool value);
     std::optional<QString> usableFolder();
-    // Asks the writer to adopt the cloud folder once what was asked before is written, and waits for it.
-    void adoptOnceWritten(const QString &cloudFolder);
-    // Moves into the cloud folder, copying this machine's files when they were never copied; on the writer.
-    void adopt(const QString &cloudFolder, bool copyAll, const std::optional<QUuid> &open);
-    void copyOpenListAcross(const QString &from, const QString &to, const std::optional<QUuid> &open) const;
-    void copyNewer(const QString &from, const QString &to) const;
-    bool finish();
+    // Moves into the cloud folder, bringing this machine's files when they were never brought; writer.
+    bool adopt(bool carryAll, const std::optional<QUuid> &open);
+    void leave();
+    // On the GUI thread once the writer has switched (or not).
+    void answer(bool switched, std::function<void(bool)> done);
 
     StorageFolders &folders_;
     ListFiles &files_;
     ChangeScan &changes_;
+    FolderMerge merge_;
     QSettings &settings_;
     const QString cloudRoot_;
     const bool scratch_;

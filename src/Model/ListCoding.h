@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // The JSON form of a list: a strict, deterministic writer and a lenient reader.
 namespace ListCoding {
@@ -38,6 +39,9 @@ inline constexpr qsizetype textLength = 2000;
 // writes it (every number at its longest, every character escaped), takes about 9 MB: a list that
 // was read is read again once written.
 inline constexpr qsizetype fileBytes = 12 * 1024 * 1024;
+// A list kept aside (put in safety, or set aside for holding more than a file may) is read with room for
+// this many files' worth of gifts and stickers, and taken back as that many lists; the rest stands.
+inline constexpr std::size_t keptFiles = 8;
 } // namespace Limits
 
 // The bytes hold more than a sheet can show: over one of the limits above. what() says which, in
@@ -65,6 +69,18 @@ QByteArray encode(const WishList &list);
 WishList decode(const QByteArray &bytes);
 // The same, with the id known from the file name in place of the one inside.
 WishList decode(const QByteArray &bytes, const QUuid &idFromFileName);
+
+// A list kept aside, read as decode() reads one with room for Limits::keptFiles files' worth of gifts and
+// stickers.
+WishList decodeKept(const QByteArray &bytes);
+
+// Whether a file may hold the list: its gifts and stickers within the limits (a list's texts and
+// polygons are held to them where they are made).
+bool fits(const WishList &list);
+// The list as lists a file may hold: the first keeps its id, its texts and what fits, in drawing order;
+// each next one (a fresh id, the same texts and paper, its title saying it follows) takes what follows,
+// up to the limits. A list that fits comes back alone.
+std::vector<WishList> split(const WishList &list);
 
 // 36 characters, upper-case hexadecimal.
 QString uuidText(const QUuid &id);

@@ -255,7 +255,8 @@ std::vector<Element> elementsIn(const QJsonObject &o, QLatin1String key, std::si
     return elements;
 }
 
-WishList read(const QByteArray &bytes)
+// Reads a list with room for files' worth of gifts and stickers.
+WishList read(const QByteArray &bytes, std::size_t files = 1)
 {
     if (bytes.size() > Limits::fileBytes)
         throw TooLarge(TooLarge::Limit::fileBytes, bytes.size());
@@ -276,9 +277,9 @@ WishList read(const QByteArray &bytes)
         list.signature = *text;
     if (const auto paper = stringIn(o, QLatin1String("paper")))
         list.paper = paperStyleFrom(*paper).value_or(PaperStyle::seyes);
-    list.items = elementsIn<WishItem>(o, QLatin1String("items"), Limits::gifts, TooLarge::Limit::gifts,
+    list.items = elementsIn<WishItem>(o, QLatin1String("items"), files * Limits::gifts, TooLarge::Limit::gifts,
                                       [&now](const QJsonValue &v) { return readItem(v, now); });
-    list.stickers = elementsIn<Sticker>(o, QLatin1String("stickers"), Limits::stickers,
+    list.stickers = elementsIn<Sticker>(o, QLatin1String("stickers"), files * Limits::stickers,
                                         TooLarge::Limit::stickers, readSticker);
     return list;
 }
@@ -290,6 +291,11 @@ namespace ListCoding {
 WishList decode(const QByteArray &bytes)
 {
     return read(bytes);
+}
+
+WishList decodeKept(const QByteArray &bytes)
+{
+    return read(bytes, Limits::keptFiles);
 }
 
 WishList decode(const QByteArray &bytes, const QUuid &idFromFileName)

@@ -1,4 +1,5 @@
-// ListFiles: the asks, the one read, the records and the hand-back to the GUI thread.
+// ListFiles: the one read and the records (the asks are in ListFiles_Asks.cpp, the writer's side in
+// ListFiles_Writer.cpp).
 #include "Model/ListFiles.h"
 
 #include "Model/ListCoding.h"
@@ -13,120 +14,14 @@ using namespace StorageFiles;
 
 ListFiles::ListFiles(StorageFolders &folders, Note note, std::shared_ptr<const Clock> clock,
                      SerialQueue &writer)
-    : folders_(folders), note_(std::move(note)), clock_(std::move(clock)), receiver_(std::make_unique<QObject>()),
-      writer_(writer)
+    : folders_(folders), note_(std::move(note)), clock_(std::move(clock)), kept_(folders_, note_, clock_),
+      receiver_(std::make_unique<QObject>()), writer_(writer)
 {
 }
 
 ListFiles::~ListFiles()
 {
     writer_.wait(); // what was asked is done; nothing is handed back any more
-}
-
-// ---- Asks ------------------------------------------------------------------------------------------
-
-void ListFiles::save(const WishList &list, bool mirror, Then then)
-{
-    QByteArray bytes;
-    try {
-        bytes = ListCoding::encode(list);
-    } catch (const ListCoding::EncodeError &error) {
-        note(QStringLiteral("enregistrement impossible : ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    {
-        std::lock_guard guard(lock_);
-        const auto base = base_.find(list.id);
-        if (!mirror && !then && !asked_.count(list.id) && base != base_.end() && base->second == bytes)
-            return;
-    }
-    Ask asking{list, std::move(bytes), mirror, 0, {}};
-    if (then)
-        asking.then.push_back(std::move(then));
-    ask(list.id, std::move(asking));
-}
-
-void ListFiles::remove(const QUuid &id)
-{
-    ask(id, Ask{});
-}
-
-void ListFiles::ask(const QUuid &id, Ask asking)
-{
-    quint64 ticket = 0;
-    {
-        std::lock_guard guard(lock_);
-        ticket = asking.ticket = ++tickets_;
-        const auto earlier = asked_.find(id);
-        if (earlier != asked_.end()) // what waited on the earlier ask waits on this one
-            asking.then.insert(asking.then.begin(), earlier->second.then.begin(), earlier->second.then.end());
-        asked_[id] = std::move(asking);
-    }
-    writer_.post([this, id, ticket] { doAsk(id, ticket); });
-}
-
-void ListFiles::doAsk(const QUuid &id, quint64 ticket)
-{
-    Ask job;
-    {
-        std::lock_guard guard(lock_);
-        const auto found = asked_.find(id);
-        if (found == asked_.end() || found->second.ticket != ticket)
-            return; // a later ask for this list follows
-        job = found->second;
-        found->second.then.clear(); // carried by this write, not by a later ask
-    }
-    const Outcome outcome = job.list ? writeList(id, job) : removeFile(id);
-    {
-        std::lock_guard guard(lock_);
-        const auto found = asked_.find(id);
-        if (found != asked_.end() && found->second.ticket == ticket)
-            asked_.erase(found);
-        if (outcome.kind == Outcome::Kind::failed)
-            failed_.insert(id);
-        else
-            failed_.erase(id);
-    }
-    for (const Then &then : job.then)
-        then(outcome);
-    handBack([this, outcome] {
-        if (onOutcome_)
-            onOutcome_(outcome);
-    });
-}
-
-void ListFiles::afterWrites(std::function<void()> task)
-{
-    writer_.post(std::move(task));
-}
-
-void ListFiles::flush()
-{
-    writer_.wait();
-}
-
-// The functions handed back travel under a standard lock; the event that delivers them carries nothing.
-void ListFiles::handBack(std::function<void()> onGui)
-{
-    bool first = false;
-    {
-        std::lock_guard guard(handBackLock_);
-        first = handedBack_.empty();
-        handedBack_.push_back(std::move(onGui));
-    }
-    if (first)
-        QMetaObject::invokeMethod(receiver_.get(), [this] { deliver(); }, Qt::QueuedConnection);
-}
-
-void ListFiles::deliver()
-{
-    std::vector<std::function<void()>> due;
-    {
-        std::lock_guard guard(handBackLock_);
-        due.swap(handedBack_);
-    }
-    for (const auto &onGui : due)
-        onGui();
 }
 
 // ---- The one read ----------------------------------------------------------------------------------
@@ -214,30 +109,35 @@ void ListFiles::overlay(Listing &listing, const Query &query, const std::set<QUu
 {
     const FileTime now{std::chrono::milliseconds(clock_->now().toMSecsSinceEpoch())};
     std::lock_guard guard(lock_);
+    // What a read sees of a list: the last of its asks.
+    const auto lastAsk = [this](const QUuid &id) -> const Ask * {
+        const auto asked = asked_.find(id);
+        return asked == asked_.end() ? nullptr : &asked->second.back();
+    };
     std::set<QUuid> placed;
     std::erase_if(listing.lists, [&](Found &found) {
         placed.insert(found.id);
-        const auto asked = asked_.find(found.id);
-        if (asked == asked_.end()) {
+        const Ask *asked = lastAsk(found.id);
+        if (!asked) {
             found.asked = askedBefore.count(found.id) > 0;
             return false;
         }
-        if (!asked->second.list)
+        if (!asked->list)
             return true; // still to remove
         found = Found{found.id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}, false};
         return false;
     });
-    for (const auto &[id, asked] : asked_) {
-        if (asked.list && !placed.count(id) && (!query.only || *query.only == id))
+    for (const auto &[id, queue] : asked_) {
+        if (queue.back().list && !placed.count(id) && (!query.only || *query.only == id))
             listing.lists.push_back(Found{id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}, false});
     }
     for (Found &found : listing.lists) {
-        const auto asked = asked_.find(found.id);
-        if (asked == asked_.end() || query.contents == Contents::names)
+        const Ask *asked = lastAsk(found.id);
+        if (!asked || query.contents == Contents::names)
             continue;
-        found.bytes = asked->second.bytes;
+        found.bytes = asked->shown ? asked->shownBytes : asked->bytes;
         if (query.contents == Contents::lists)
-            found.list = asked->second.list;
+            found.list = asked->shown ? asked->shown : asked->list;
     }
 }
 
@@ -249,96 +149,57 @@ std::optional<WishList> ListFiles::peek(const QUuid &id) const
     return std::move(listing.lists.front().list);
 }
 
-std::optional<WishList> ListFiles::load(const QUuid &id, std::optional<Unreadable> *unreadable)
+std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
 {
     Listing listing = read(Query{id, Contents::lists, false});
     Found *found = listing.lists.empty() ? nullptr : &listing.lists.front();
     if (found && found->asked)
         return found->list; // as asked; its base is recorded once it is written
     if (found && !found->list && (found->bytes || found->tooLarge)) {
-        Unreadable damage{id, {}, found->tooLarge};
-        if (found->bytes) {
-            damage.copy = quarantine(*found->bytes);
-            try {
-                ListCoding::decode(*found->bytes, id);
-            } catch (const ListCoding::TooLarge &) {
-                damage.tooLarge = true;
-            } catch (const ListCoding::DecodeError &) {
-            }
-        } else {
-            damage.copy = quarantineFile(folders_.listPath(id));
-        }
-        if (unreadable)
-            *unreadable = std::move(damage);
+        // Set aside by the writer: neither the copy nor reading it again delays the sheet.
+        writer_.post([this, id, bytes = found->bytes, told] {
+            const Unreadable damage = setAside(id, bytes);
+            if (told)
+                handBack([told, damage] { told(damage); });
+        });
     }
     std::lock_guard guard(lock_);
     if (!found || !found->list) {
         base_.erase(id); // whatever is there now is not what this copy wrote
         return std::nullopt;
     }
-    base_[id] = *found->bytes;
+    base_[id] = Base{*found->bytes, *found->list};
     known_[id] = found->stamp;
     return found->list;
 }
 
-namespace {
-
-const QString quarantinePrefix = QStringLiteral("liste-illisible-");
-
-// The copies already set aside in folder, with same(entry) telling the one sought.
-std::optional<QString> copyAside(const QString &folder, const std::function<bool(const FileSystem::Entry &)> &same)
+std::optional<WishList> ListFiles::base(const QUuid &id) const
 {
-    for (const FileSystem::Entry &entry : FileSystem::list(folder).value_or(std::vector<FileSystem::Entry>{})) {
-        if (entry.kind == FileSystem::Kind::regular && entry.name.startsWith(quarantinePrefix) && same(entry))
-            return pathIn(folder, entry.name);
-    }
-    return std::nullopt;
+    std::lock_guard guard(lock_);
+    const auto found = base_.find(id);
+    if (found == base_.end())
+        return std::nullopt;
+    return found->second.list;
 }
 
-// A name no copy has yet: the date, then a number when a copy made in the same second has it.
-QString freshCopyPath(const StorageFolders &folders, qint64 seconds)
+ListFiles::Unreadable ListFiles::setAside(const QUuid &id, const std::optional<QByteArray> &bytes, bool *made) const
 {
-    QString path = folders.localPath(quarantinePrefix + QString::number(seconds) + jsonSuffix);
-    for (int n = 2; FileSystem::kind(path) == FileSystem::Kind::regular; ++n)
-        path = folders.localPath(quarantinePrefix + QString::number(seconds) + QLatin1Char('-') + QString::number(n) + jsonSuffix);
-    return path;
-}
-
-} // namespace
-
-// An undecodable list file is copied aside into the local folder, once for given bytes.
-std::optional<QString> ListFiles::quarantine(const QByteArray &bytes) const
-{
-    if (const std::optional<QString> kept = copyAside(folders_.local(), [&](const FileSystem::Entry &entry) {
-            return entry.size == bytes.size() && FileSystem::readRegular(folders_.localPath(entry.name)) == bytes;
-        }))
-        return kept;
-    const QString path = freshCopyPath(folders_, clock_->now().toSecsSinceEpoch());
-    QString error;
-    if (!FileSystem::writeAtomically(path, bytes, &error)) {
-        note(QStringLiteral("liste illisible non mise de côté : ") + error);
-        return std::nullopt;
+    Unreadable damage{id, {}, !bytes, false};
+    const std::optional<KeptAside::Copy> copy = bytes ? kept_.setAside(*bytes) : kept_.setAsideStart(folders_.listPath(id));
+    if (copy)
+        damage.copy = copy->file;
+    if (made)
+        *made = copy && copy->made;
+    if (bytes) {
+        try {
+            ListCoding::decode(*bytes, id);
+        } catch (const ListCoding::TooLarge &) {
+            damage.tooLarge = true;
+        } catch (const ListCoding::DecodeError &) {
+        }
     }
-    return path;
-}
-
-// A file too large to read is copied as it is (its date kept), so that nothing of it is read whole.
-std::optional<QString> ListFiles::quarantineFile(const QString &from) const
-{
-    const std::optional<FileSystem::Entry> source = FileSystem::entry(from);
-    if (!source || source->kind != FileSystem::Kind::regular)
-        return std::nullopt;
-    if (const std::optional<QString> kept = copyAside(folders_.local(), [&](const FileSystem::Entry &entry) {
-            return entry.size == source->size && entry.modified == source->modified;
-        }))
-        return kept;
-    const QString path = freshCopyPath(folders_, clock_->now().toSecsSinceEpoch());
-    QString error;
-    if (!FileSystem::copyRegular(from, path, &error)) {
-        note(QStringLiteral("liste illisible non mise de côté : ") + error);
-        return std::nullopt;
-    }
-    return path;
+    damage.takeable = copy && kept_.read(copy->file).has_value();
+    return damage;
 }
 
 // ---- Records ---------------------------------------------------------------------------------------
@@ -357,8 +218,8 @@ ListFiles::takeStamps(const Listing &listing)
         }
     }
     // A list still to remove is left out of the listing: the stamp the writer leaves stands.
-    for (const auto &[id, asked] : asked_) {
-        if (!asked.list && known_.count(id))
+    for (const auto &[id, queue] : asked_) {
+        if (!queue.back().list && known_.count(id))
             seen[id] = known_.at(id);
     }
     return {std::exchange(known_, seen), seen};
@@ -389,6 +250,33 @@ bool ListFiles::lastFailed(const QUuid &id) const
 {
     std::lock_guard guard(lock_);
     return failed_.count(id) > 0;
+}
+
+// Compared as the writer writes them: a base read from another version's bytes holds the same list.
+bool ListFiles::holds(const WishList &list) const
+{
+    std::optional<WishList> written;
+    {
+        std::lock_guard guard(lock_);
+        const auto base = base_.find(list.id);
+        if (asked_.count(list.id) || base == base_.end())
+            return false;
+        written = base->second.list;
+    }
+    try {
+        return ListCoding::encode(*written) == ListCoding::encode(list);
+    } catch (const ListCoding::EncodeError &) {
+        return false;
+    }
+}
+
+std::optional<QByteArray> ListFiles::baseOf(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    const auto base = base_.find(id);
+    if (base == base_.end())
+        return std::nullopt;
+    return base->second.bytes;
 }
 
 std::map<QUuid, ListFiles::FileTime> ListFiles::knownDates() const

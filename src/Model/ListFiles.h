@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Model/KeptAside.h"
 #include "Model/StorageFiles.h"
 #include "Platform/FileSystem.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <QUuid>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,19 +25,33 @@ class StorageFolders;
 // The one owner of the list files in the working folder's "listes".
 //
 // Writes: the GUI thread asks for a list to be written or removed; one writer thread does the asks in
-// order, and for each list only the latest ask counts. Before the writer replaces a list file it
-// checks that the file still holds the version this copy last took in or wrote (its base). When another
-// copy of the application wrote it meanwhile, the writer does not overwrite that version: it merges it
-// into the list asked for (three ways, from the base) and writes the merge. The swap that puts a file
-// in place hands back what it displaced, so a version landing between the check and the swap is merged
-// the same way; only where the file system cannot swap is a write landing in that time (microseconds)
-// replaced unseen. Every ask's outcome comes back on the GUI thread.
+// order, and for each list only the latest save or removal counts. Before the writer replaces a list
+// file it checks that the file still holds the version this copy last took in or wrote (its base). When
+// another copy of the application wrote it meanwhile, the writer does not overwrite that version: it
+// merges it into the list asked for (three ways, from the base) and writes the merge. The swap that puts
+// a file in place hands back what it displaced, so a version landing between the check and the swap is
+// merged the same way; only where the file system cannot swap is a write landing in that time
+// (microseconds) replaced unseen. Every ask's outcome comes back on the GUI thread.
+// A version from elsewhere (a conflict copy's union) is an ask of its own kind, bringIn(): merged three
+// ways into the file as it is then, never replaced by a later save (which waits behind it), and never
+// moving the base: the sheet hears of it as of any change made elsewhere. A failed write moves nothing.
+// The base is compared by content: a file written by another version of the application, holding the
+// same list in other bytes, is neither written again nor taken for another copy's change.
 //
 // Reads: every read of a list, from any thread, goes through read(), which lays what is still to write
 // or remove over what the disk holds, so that no reader gets a list older than what was asked.
 class ListFiles final {
 public:
     using FileTime = FileSystem::FileTime;
+
+    // A list file that does not read as a list, set aside (KeptAside).
+    struct Unreadable {
+        QUuid id;
+        std::optional<QString> copy; // none when it could not be made
+        bool tooLarge = false;       // over the limits of a list
+        bool takeable = false;       // the copy reads as lists a file may hold: it can be taken back
+    };
+    using Told = std::function<void(const Unreadable &)>;
 
     // What became of an ask.
     struct Outcome {
@@ -44,8 +60,21 @@ public:
         Kind kind = Kind::written;
         int code = 0;  // errno of a failure; 0 when there is none to give
         QString error; // the failure's description
+        bool broughtIn = false; // a version from elsewhere (bringIn), not a list this copy asked to save
+        // More than a file may hold: written with what fits, the rest written as these new lists.
+        std::vector<QUuid> splitOff;
+        // Another copy's version found unreadable in the file, newly set aside before it was written over.
+        std::optional<Unreadable> setAside;
     };
     using Then = std::function<void(const Outcome &)>;
+
+    // A version of a list from elsewhere: the change from `from` (the list file as it was read when `to`
+    // was made) to `to`, applied three ways to the file as it is when written, `to` winning where both
+    // changed; where no file was read, nothing either holds is dropped.
+    struct Incoming {
+        WishList to;
+        std::optional<WishList> from;
+    };
 
     // What tells one version of a file from another without reading it: its date, its identity on the
     // file system (each atomic write makes a new file) and its size. The date alone misses a file
@@ -106,6 +135,9 @@ public:
     // list carries it on).
     void save(const WishList &list, bool mirror = false, Then then = {});
     void remove(const QUuid &id);
+    // Takes a version from elsewhere into the list file; what is asked for the list afterwards waits
+    // behind it. then runs on the writer with its outcome.
+    void bringIn(const QUuid &id, Incoming incoming, bool mirror = false, Then then = {});
     // Runs task on the writer once everything asked before is done.
     void afterWrites(std::function<void()> task);
     // Waits until everything asked so far is done: the calling thread waits on the disk.
@@ -121,14 +153,19 @@ public:
     std::optional<WishList> peek(const QUuid &id) const;
     // The list this copy takes in, to show and edit it: its bytes become the base the next write of it
     // is checked against (a list still to write is given as asked). An undecodable file (too large
-    // among them) is copied aside and leaves no base, so that the next save writes it whole; unreadable
-    // then says where the copy is.
-    struct Unreadable {
-        QUuid id;
-        std::optional<QString> copy; // none when it could not be made
-        bool tooLarge = false;       // over the limits of a list
-    };
-    std::optional<WishList> load(const QUuid &id, std::optional<Unreadable> *unreadable = nullptr);
+    // among them) leaves no base, so that the next save writes it whole, and is set aside by the writer
+    // (as much of it as a list file may hold); told then hears of it on the GUI thread.
+    std::optional<WishList> load(const QUuid &id, Told told = {});
+    // The version of the list this copy last took in or wrote; none when there is none (never read, not
+    // yet written, unreadable, or the working folder moved since).
+    std::optional<WishList> base(const QUuid &id) const;
+
+    // ---- On the writer ---------------------------------------------------------------------------------
+    // Writes a version from elsewhere into the working folder's file at once, as bringIn() does, dated
+    // when given (a list carried over keeps the date of its last change) where nothing needs merging.
+    // The caller runs on the writer (a task given to afterWrites).
+    Outcome writeIncoming(const QUuid &id, const Incoming &incoming,
+                          std::optional<FileTime> dated = std::nullopt);
 
     // ---- Records ---------------------------------------------------------------------------------------
     // The stamps last seen, replaced by those of a look at the folder; a list the writer had to do during
@@ -139,16 +176,31 @@ public:
     std::optional<FileTime> knownDate(const QUuid &id) const;
     // Whether the last write or removal done for the list failed.
     bool lastFailed(const QUuid &id) const;
+    // Whether the list's file holds the list as it is, with nothing asked for it still to do; any thread.
+    bool holds(const WishList &list) const;
+    // The bytes the list's next write is checked against; none when there are none.
+    std::optional<QByteArray> baseOf(const QUuid &id) const;
     std::map<QUuid, FileTime> knownDates() const;
 
 private:
-    // What the writer has still to do for a list: write it (with its bytes) or, without a list, remove it.
+    // What the writer has still to do for a list: write it (with its bytes), take in a version from
+    // elsewhere (incoming), or, without a list, remove it.
     struct Ask {
         std::optional<WishList> list;
         QByteArray bytes;
         bool mirror = false;
         quint64 ticket = 0;
         std::vector<Then> then;
+        std::optional<Incoming> incoming;
+        std::optional<FileTime> dated; // incoming only: the date a copy carried over keeps
+        // What reads see until it is written: the list, or with what is asked before it merged in.
+        std::optional<WishList> shown;
+        QByteArray shownBytes;
+    };
+    // What this copy last took in or wrote of a list.
+    struct Base {
+        QByteArray bytes;
+        WishList list;
     };
     // A write under way: the list asked for, merged with what other copies wrote.
     struct Merge {
@@ -157,47 +209,60 @@ private:
         WishList mine;
         QByteArray bytes;
         bool any = false; // another copy's version was merged in
+        std::vector<QUuid> splitOff; // lists written with what this one could not hold
+        std::optional<Unreadable> setAside;
     };
 
+    // ListFiles_Asks.cpp: the asks and the hand-back.
     void ask(const QUuid &id, Ask ask);
     void doAsk(const QUuid &id, quint64 ticket);
+    // What reads see of an ask queued behind a version from elsewhere.
+    void showBehind(Ask &asking, const Ask &before) const;
     // ListFiles_Writer.cpp: the writer's side.
     Outcome writeList(const QUuid &id, const Ask &ask);
+    Outcome writeBroughtIn(const QUuid &id, const Ask &ask);
+    Outcome write(Merge merge, std::optional<QByteArray> expected, const Ask &ask);
     // The list file as the writer finds it before a write.
     struct Look {
         std::optional<QByteArray> bytes; // a readable regular file's
         FileSystem::Entry entry;
-        bool tooLarge = false; // too large to be a list: copied aside, to be written over
+        bool tooLarge = false; // too large to be a list: set aside (told in merge), to be written over
     };
-    Look lookAt(const QString &path) const;
+    Look lookAt(const QString &path, Merge &merge) const;
     bool takeIn(Merge &merge, const QByteArray &theirs) const;
+    // ListFiles_Limits.cpp: what the list to write cannot hold goes into lists of its own, written first;
+    // the errno of one that cannot be written, else 0. dropSplitOff() takes them away again.
+    int fitToLimits(Merge &merge);
+    void dropSplitOff(const Merge &merge);
     // Records what the file holds now: the entry put in place, else what is there.
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
     Outcome removeFile(const QUuid &id);
     Outcome failure(const QUuid &id, int code, const QString &error) const;
+    // A write given up: what was split off it goes too.
+    Outcome givenUp(const Merge &merge, int code, const QString &error);
 
     Listing readOne(const QUuid &id, Contents contents) const;
     Listing readFolder(const Query &query) const;
     // Lays what is asked over a listing; ids asked before the disk was read count as asked.
     void overlay(Listing &listing, const Query &query, const std::set<QUuid> &askedBefore) const;
     std::set<QUuid> askedIds() const;
-    // Copies undecodable bytes aside into the local folder, once for given bytes; gives the copy.
-    std::optional<QString> quarantine(const QByteArray &bytes) const;
-    // The same for a file too large to read: copied whole, once for a given size and date.
-    std::optional<QString> quarantineFile(const QString &path) const;
+    // Sets a damaged list aside: its bytes, or the start of a file too large to read (no bytes); made
+    // says whether this made the copy (else the same bytes were there already).
+    Unreadable setAside(const QUuid &id, const std::optional<QByteArray> &bytes, bool *made = nullptr) const;
     void deliver();
     void note(const QString &message) const { note_(message); }
 
     StorageFolders &folders_;
     const StorageFiles::Note note_;
     const std::shared_ptr<const Clock> clock_;
+    const KeptAside kept_;
 
     // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;
     std::set<QUuid> failed_; // lists whose last write failed
-    std::map<QUuid, QByteArray> base_;
+    std::map<QUuid, Base> base_;
     std::map<QUuid, Stamp> known_;
-    std::map<QUuid, Ask> asked_;
+    std::map<QUuid, std::deque<Ask>> asked_; // in the order the writer does them
     quint64 tickets_ = 0;
 
     std::mutex handBackLock_;

@@ -24,15 +24,18 @@ bool stillAsRead(bool regular, const FileSystem::Entry &read, const std::optiona
 
 } // namespace
 
-ListFiles::Look ListFiles::lookAt(const QString &path) const
+ListFiles::Look ListFiles::lookAt(const QString &path, Merge &merge) const
 {
     Look look;
     FileSystem::Error readError;
     look.bytes = FileSystem::readRegular(path, &readError, ListCoding::Limits::fileBytes, &look.entry);
-    // A file too large to be a list is damaged: copied aside whole, then written over.
+    // A file too large to be a list is damaged: set aside (as much of it as a list file may hold), then
+    // written over.
     look.tooLarge = !look.bytes && readError.code == EFBIG;
     if (look.tooLarge) {
-        quarantineFile(path);
+        const std::optional<KeptAside::Copy> copy = kept_.setAsideStart(path);
+        if (copy && copy->made)
+            merge.setAside = Unreadable{merge.id, copy->file, true, kept_.read(copy->file).has_value()};
         look.entry = FileSystem::entry(path).value_or(FileSystem::Entry{});
     }
     return look;
@@ -40,32 +43,102 @@ ListFiles::Look ListFiles::lookAt(const QString &path) const
 
 ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
 {
-    const QString path = folders_.listPath(id);
-    std::optional<QByteArray> expected; // what the file should hold: the base, then what was merged in
+    std::optional<Base> base;
     {
         std::lock_guard guard(lock_);
-        if (const auto base = base_.find(id); base != base_.end())
-            expected = base->second;
+        if (const auto found = base_.find(id); found != base_.end())
+            base = found->second;
     }
-    Merge merge{id, expected ? decodeList(*expected, id) : std::nullopt, *ask.list, ask.bytes};
+    Merge merge{id, base ? std::optional(base->list) : std::nullopt, *ask.list, ask.bytes, false, {}, {}};
+    return write(std::move(merge), base ? std::optional(base->bytes) : std::nullopt, ask);
+}
+
+ListFiles::Outcome ListFiles::writeIncoming(const QUuid &id, const Incoming &incoming,
+                                            std::optional<FileTime> dated)
+{
+    Ask ask{incoming.to, {}, false, 0, {}, incoming, dated, {}, {}};
+    ask.list->id = id;
+    try {
+        ask.bytes = ListCoding::encode(*ask.list);
+    } catch (const ListCoding::EncodeError &error) {
+        return failure(id, EINVAL, QString::fromUtf8(error.what()));
+    }
+    Outcome outcome = writeBroughtIn(id, ask);
+    outcome.broughtIn = true;
+    return outcome;
+}
+
+// Without a version read (`from`), what is there is kept whole beside what comes in.
+ListFiles::Outcome ListFiles::writeBroughtIn(const QUuid &id, const Ask &ask)
+{
+    const std::optional<WishList> &from = ask.incoming->from;
+    std::optional<QByteArray> expected;
+    if (from) {
+        try {
+            expected = ListCoding::encode(*from);
+        } catch (const ListCoding::EncodeError &) {
+        }
+    }
+    return write(Merge{id, from, *ask.list, ask.bytes, false, {}, {}}, std::move(expected), ask);
+}
+
+namespace {
+
+// A file's bytes as the writer found them, compared with a version by its bytes, else by its content
+// (decoded once): a file holding the same list in another writing counts as that version.
+class OnDisk {
+public:
+    OnDisk(const QByteArray &bytes, const QUuid &id) : bytes_(bytes), id_(id) {}
+    bool holds(const std::optional<QByteArray> &bytes, const std::optional<WishList> &list)
+    {
+        if (bytes && bytes_ == *bytes)
+            return true;
+        if (!list)
+            return false;
+        if (!decoded_)
+            decoded_ = decodeList(bytes_, id_);
+        return *decoded_ == list;
+    }
+
+private:
+    const QByteArray &bytes_;
+    const QUuid id_;
+    std::optional<std::optional<WishList>> decoded_;
+};
+
+} // namespace
+
+// Writes merge.mine unless the file holds another version than expected (the base), which is merged in
+// first; a version from elsewhere (ask.incoming) is written the same way, its `from` standing as the base.
+ListFiles::Outcome ListFiles::write(Merge merge, std::optional<QByteArray> expected, const Ask &ask)
+{
+    const QString path = folders_.listPath(merge.id);
+    const bool known = expected || merge.base;
     for (int round = 0; round < maxRounds; ++round) {
-        const Look look = lookAt(path);
+        if (const int code = fitToLimits(merge))
+            return failure(merge.id, code, FileSystem::errorText(code));
+        const Look look = lookAt(path, merge);
         const std::optional<QByteArray> &current = look.bytes;
-        // The very bytes: left alone, unless this copy has no record of the file at all (after a folder
+        std::optional<OnDisk> found;
+        if (current)
+            found.emplace(*current, merge.id);
+        // The list itself: left alone, unless this copy has no record of the file at all (after a folder
         // switch), where the file is written again as asked.
-        if (current && *current == merge.bytes && expected)
+        if (found && known && found->holds(merge.bytes, merge.mine))
             return settle(merge, ask, std::nullopt);
-        if (current && current != expected && *current != merge.bytes) {
+        if (found && !found->holds(expected, merge.base) && !found->holds(merge.bytes, merge.mine)) {
             takeIn(merge, *current);
             expected = current;
             continue;
         }
         const FileSystem::Replacement put = FileSystem::replaceChecked(
-            path, merge.bytes, [&](const std::optional<FileSystem::Entry> &now) {
+            path, merge.bytes,
+            [&](const std::optional<FileSystem::Entry> &now) {
                 return stillAsRead(current || look.tooLarge, look.entry, now);
-            });
+            },
+            merge.any ? std::nullopt : ask.dated);
         if (put.result == FileSystem::Replacement::Result::failed)
-            return failure(id, put.code, FileSystem::errorText(put.code));
+            return givenUp(merge, put.code, FileSystem::errorText(put.code));
         if (put.result == FileSystem::Replacement::Result::declined)
             continue; // written meanwhile: look again
         if (put.swapped && put.displaced && put.displaced != current) {
@@ -76,7 +149,7 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         }
         return settle(merge, ask, put.placed);
     }
-    return failure(id, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
+    return givenUp(merge, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
 }
 
 // Merges another copy's version into the list to write, three ways from the base (without a base,
@@ -97,24 +170,34 @@ bool ListFiles::takeIn(Merge &merge, const QByteArray &theirs) const
             // kept aside below, like a version that does not decode
         }
     }
-    quarantine(theirs);
+    bool made = false;
+    const Unreadable damage = setAside(merge.id, theirs, &made);
+    if (made)
+        merge.setAside = damage;
     return false;
 }
 
-// Records what the file now holds. After a merge the base stays the list asked for (what the sheet
-// holds) and the file's date is left unseen, so that the next look reports the list changed and the
-// sheet takes the merge in (ListStore::syncFromDisk).
+// Records what the file now holds. After a merge (or a split) the base stays the list asked for (what
+// the sheet holds) and the file's date is left unseen, so that the next look reports the list changed
+// and the sheet takes the file in (ListStore::syncFromDisk). A version from elsewhere moves no base: the
+// look that found it reported the list changed, and once merged with yet another version (or split) it
+// is left unseen.
 ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed)
 {
     const bool written = placed.has_value();
+    const bool fromElsewhere = ask.incoming.has_value();
     const std::optional<FileSystem::Entry> entry = written ? placed : FileSystem::entry(folders_.listPath(merge.id));
+    const bool taken = merge.any || !merge.splitOff.empty();
     {
         std::lock_guard guard(lock_);
-        if (merge.any) {
-            base_[merge.id] = ask.bytes;
+        if (taken) {
+            if (!fromElsewhere)
+                base_[merge.id] = Base{ask.bytes, *ask.list};
             known_.erase(merge.id);
+        } else if (fromElsewhere) {
+            known_[merge.id] = entry ? Stamp::of(*entry) : Stamp{};
         } else {
-            base_[merge.id] = merge.bytes;
+            base_[merge.id] = Base{merge.bytes, merge.mine};
             known_[merge.id] = entry ? Stamp::of(*entry) : Stamp{};
         }
     }
@@ -124,17 +207,25 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
     if (merge.any)
         note(QStringLiteral("synchro : liste réunie avec celle d'une autre copie de l'app"));
     using Kind = Outcome::Kind;
-    return Outcome{merge.id, merge.any ? Kind::merged : written ? Kind::written : Kind::unchanged, 0, {}};
+    return Outcome{merge.id,
+                   taken     ? Kind::merged
+                   : written ? Kind::written
+                             : Kind::unchanged,
+                   0,
+                   {},
+                   fromElsewhere,
+                   merge.splitOff,
+                   merge.setAside};
 }
 
 ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
 {
     const QString path = folders_.listPath(id);
-    Outcome outcome{id, Outcome::Kind::removed, 0, {}};
+    Outcome outcome{id, Outcome::Kind::removed, 0, {}, false, {}, {}};
     const bool removed = FileSystem::remove(path);
     const int code = errno;
     if (!removed && FileSystem::exists(path)) {
-        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code)};
+        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code), false, {}, {}};
         note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
     }
     std::lock_guard guard(lock_);
@@ -143,8 +234,14 @@ ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
     return outcome;
 }
 
+ListFiles::Outcome ListFiles::givenUp(const Merge &merge, int code, const QString &error)
+{
+    dropSplitOff(merge);
+    return failure(merge.id, code, error);
+}
+
 ListFiles::Outcome ListFiles::failure(const QUuid &id, int code, const QString &error) const
 {
     note(QStringLiteral("enregistrement impossible : ") + error);
-    return Outcome{id, Outcome::Kind::failed, code, error};
+    return Outcome{id, Outcome::Kind::failed, code, error, false, {}, {}};
 }

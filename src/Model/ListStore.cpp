@@ -51,13 +51,18 @@ private:
 
 ListStore::ListStore(Parts parts, QObject *parent)
     : QObject(parent), m_storage(parts.storage), m_scheduler(std::move(parts.scheduler)),
-      m_random(std::move(parts.random)), m_play(std::move(parts.play)),
-      m_journal(std::move(parts.journal)), m_images(parts.images),
-      m_readPictures(std::move(parts.readPictures))
+      m_random(std::move(parts.random)), m_play(std::move(parts.play)), m_journal(std::move(parts.journal)),
+      m_images(parts.images), m_arrivals(ListArrivals::Parts{parts.images, std::move(parts.readPictures),
+                                                             [self = QPointer<ListStore>(this)](int by) {
+                                                                 if (self)
+                                                                     self->changeBusyCount(by);
+                                                             },
+                                                             this})
 {
-    Q_ASSERT(m_storage && m_images && m_scheduler && m_random && m_readPictures);
+    Q_ASSERT(m_storage && m_images && m_scheduler && m_random);
     m_list = m_storage->loadCurrent();
-    m_base = m_list;
+    returnRescued();
+    m_latest->set(std::make_shared<const WishList>(m_list));
     m_storage->setOnWritten([self = QPointer<ListStore>(this)](const Storage::WriteOutcome &outcome) {
         if (self)
             self->written(outcome);
@@ -93,6 +98,7 @@ void ListStore::publishList(WishList list, const AnimationSpec &animation)
 
 void ListStore::announceList(const AnimationSpec &animation)
 {
+    m_latest->set(std::make_shared<const WishList>(m_list));
     emit listChanged(m_list, animation);
     scheduleAutosave();
 }
@@ -108,7 +114,7 @@ void ListStore::scheduleAutosave()
                 return;
             Q_ASSERT(QThread::currentThread() == self->thread());
             self->m_autosave = 0;
-            if (self->m_savesHeld) // the list of the folder just moved to is on its way
+            if (self->m_arrivals.holdsSaves()) // the list of the folder just moved to is on its way
                 self->scheduleAutosave();
             else
                 self->persist(self->m_list);
@@ -180,8 +186,11 @@ void ListStore::restore(WishList restored)
 void ListStore::persist(const WishList &list)
 {
     m_storage->save(list);
-    if (list.id == m_list.id)
-        m_base = list;
+}
+
+std::optional<WishList> ListStore::base() const
+{
+    return m_storage->base(m_list.id);
 }
 
 // ---- Direct assignments --------------------------------------------------------------------------

@@ -1,21 +1,25 @@
 #pragma once
 
 #include "Model/AnimationSpec.h"
-#include "Model/Placement.h"
+#include "Model/ListArrivals.h"
+#include "Model/ListFiles.h"
 #include "Model/PictureReading.h"
+#include "Model/Placement.h"
 #include "Model/RandomSource.h"
 #include "Model/SheetState.h"
-#include "Model/ListFiles.h"
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUndoStack>
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,10 +32,13 @@ class Storage;
 // synchronously on every assignment; the list's and the toast's carry the animation the views should
 // use, the drop target's, the busy count's and the library version's carry none.
 // What the sheet shows for the moment (selection, entrances, crumpling) is in sheet(); pictures come
-// in through PictureImport, which commits its gifts here.
+// in through PictureImport, which commits its gifts here. Every list that comes to the sheet (opened,
+// changed elsewhere, from the folder just moved to, its pictures given back) comes by one road,
+// ListArrivals, which the store owns.
 // One class, one file per concern: ListStore.cpp (creation, undo, publishing, commits),
 // ListStore_Editing.cpp (editing and placing new pieces), ListStore_Library.cpp (switching and managing
-// lists) and ListStore_Sync.cpp (reloading from disk).
+// lists), ListStore_Sync.cpp (reloading from disk) and ListStore_Kept.cpp (what was put in safety or set
+// aside, and the notices that tell of it).
 class ListStore final : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +47,26 @@ public:
         QUuid id;
         QString text; // already localised
         bool operator==(const Toast &) const = default;
+    };
+
+    // The sheet's latest list, for a thread that must read it while the GUI thread cannot hand it over
+    // (what is put in safety when a stop signal finds the GUI thread stuck).
+    class Latest {
+    public:
+        WishList list() const
+        {
+            std::lock_guard guard(m_lock);
+            return m_list ? *m_list : WishList{};
+        }
+        void set(std::shared_ptr<const WishList> list)
+        {
+            std::lock_guard guard(m_lock);
+            m_list = std::move(list);
+        }
+
+    private:
+        mutable std::mutex m_lock;
+        std::shared_ptr<const WishList> m_list;
     };
 
     enum class Sound { rustle, crumple, boop };
@@ -80,9 +107,13 @@ public:
     bool isDropTargeted() const { return m_isDropTargeted; }
     qint64 busyCount() const { return m_busyCount; }
     const std::optional<Toast> &toast() const { return m_toast; }
+    // What the person must hear of their lists (put in safety, set aside, lost): it stays until read.
+    const std::optional<Toast> &notice() const { return m_notice; }
+    std::shared_ptr<const Latest> latest() const { return m_latest; }
     qint64 libraryVersion() const { return m_libraryVersion; }
-    // The version of the open list last known to be on disk.
-    const WishList &base() const { return m_base; }
+    // The version of the open list the sheet last took in or saw written: the base of the three-way
+    // merge with a version from elsewhere. A failed write does not move it. None before there is one.
+    std::optional<WishList> base() const;
     // The selection, entrances and crumpling pieces the views share; cleared when another list opens.
     SheetState &sheet() { return m_sheet; }
     const SheetState &sheet() const { return m_sheet; }
@@ -97,7 +128,7 @@ public:
     // and records one undo step under actionName (already localised).
     void commit(const QString &actionName, const AnimationSpec &animation,
                 const std::function<void(WishList &)> &mutation);
-    // Saves list at once; when it is the open list, it becomes the version known on disk.
+    // Has the list saved at once; once written, when it is the open list, it is the base.
     void persist(const WishList &list);
 
     // ---- Direct assignments from the views (no undo step, no animation) ---------------------------
@@ -118,8 +149,12 @@ public:
     void crumpleThenRemove(const QSet<QUuid> &ids, const QString &actionName);
     void setPaper(PaperStyle style);
     void showToast(const QString &text);
+    // Shows a notice, after the one still shown if there is one; dismissNotice() once it is read.
+    void showNotice(const QString &text);
+    void dismissNotice();
     // What the person must hear of the launch (a list that could not be read, lists put in safety at the
-    // last quit), one bubble after another; the shell calls it once the sheet shows.
+    // last quit and back, what could not be kept), in one notice once the writer has set aside what it
+    // had to; the shell calls it once the sheet shows.
     void showLaunchNews();
     // At quit, once every write is done: the open list, if its last save failed, is put in safety
     // (Storage::rescue), for the next launch to say where.
@@ -143,14 +178,19 @@ public:
     void openList(const QUuid &id);
     // Work that whatever shows the lists does before another list of the library is shown, such as
     // painting its pieces; it calls done on the store's thread when ready. None: shown at once.
-    using PrepareSwitch = std::function<void(const WishList &list, std::function<void()> done)>;
-    void setPrepareSwitch(PrepareSwitch prepare) { m_prepareSwitch = std::move(prepare); }
+    using PrepareSwitch = ListArrivals::Prepare;
+    void setPrepareSwitch(PrepareSwitch prepare) { m_arrivals.setPrepare(std::move(prepare)); }
     // Deletes a saved list; the open one is replaced by the newest remaining list, or a new one.
     void deleteList(const QUuid &id);
-    // Moves the lists into the cloud folder or back and opens the current list from there.
+    // Moves the lists into the cloud folder or back (on the storage's writer, the busy count raised) and
+    // opens the current list from there; edits made meanwhile are kept and saved once it is shown.
     void setICloudSync(bool on);
     // Adds the lists of a backup day folder to the library.
     void restoreBackup(const QString &folder);
+    // Takes a list kept aside (Storage::keptAside()) back: it goes back into its list, every piece of
+    // either kept (the kept version's winning where both hold one), as many lists as the limits need,
+    // and opens; its file goes once they are written.
+    void takeBack(const QString &file);
 
     // ---- Reloading from disk ---------------------------------------------------------------------
     // Takes in what changed in the working folder: a changed open list is merged three ways with
@@ -163,6 +203,7 @@ signals:
     void isDropTargetedChanged(bool targeted);
     void busyCountChanged(qint64 count);
     void toastChanged(const std::optional<ListStore::Toast> &toast, const AnimationSpec &animation);
+    void noticeChanged(const std::optional<ListStore::Toast> &notice);
     void libraryVersionChanged(qint64 version);
     // Pictures arrived or left: the views draw again without any value having changed.
     void imagesChanged();
@@ -179,13 +220,6 @@ private:
     void play(Sound sound) const;
     void note(const QString &message) const;
 
-    // How a list's pictures are read ahead: before the list is shown (pictures known missing left out,
-    // and what shows the lists made ready for it), or before the sheet draws again (only those retrying).
-    enum class Ahead { showing, redrawing };
-    // Reads the pictures of list the cache lacks on the workers, the busy count raised meanwhile, then
-    // runs show on the store's thread; wanted tells whether getting ready is still worth it.
-    void readAhead(const WishList &list, Ahead ahead, std::function<bool()> wanted, std::function<void()> show,
-                   const QSet<QString> &retrying = {});
     void switchTo(WishList list, bool savingCurrent);
     void clearUndo();
     void raiseLibraryVersion();
@@ -194,14 +228,26 @@ private:
     WishList replacementList();
     void written(const ListFiles::Outcome &outcome);
     void takeInFromDisk(const QUuid &id);
+    // The changed open list arrived: the version on disk is taken in and merged with the sheet's.
+    void takeInChanged(const QUuid &id);
     void applyMerged(WishList merged, const WishList &disk);
     // The open list's pictures among those that failed to load (now forgotten) are read again, then the
     // views draw again.
     void redrawWithPictures(const QSet<QString> &failed);
-    void showCloudList(WishList loaded, const WishList &before, bool on);
+    void folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, bool switched);
+    void showCloudList(const WishList &before, bool on);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);
-    void openLoaded(WishList list, quint64 request);
+    void openLoaded(const QUuid &id);
+    // ListStore_Kept.cpp.
+    void returnRescued();
+    // Saves a list taken back, split as the limits need, the kept file going once all are written; the
+    // first part (the list's own id).
+    WishList keepBack(const WishList &back, const QString &file);
+    void showTakenBack(const WishList &back, const WishList &before);
+    void forgetReturned(const QUuid &id);
+    void tellLaunchNews();
+    void tellUnreadable(const ListFiles::Unreadable &unreadable);
 
     Storage *m_storage;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -209,20 +255,19 @@ private:
     std::function<void(Sound)> m_play;
     std::function<void(const QString &)> m_journal;
     ImageCache *m_images;
-    PictureReading::Read m_readPictures;
-    PrepareSwitch m_prepareSwitch;
+    ListArrivals m_arrivals;
 
     WishList m_list;
     SheetState m_sheet;
     bool m_isDropTargeted = false;
     qint64 m_busyCount = 0;
     std::optional<Toast> m_toast;
+    std::optional<Toast> m_notice;
+    bool m_rescuedBack = false; // a rescue came back at creation, for the launch's notice
+    QHash<QUuid, QStringList> m_returned; // the kept files taken back into each list, until it is written
+    std::shared_ptr<Latest> m_latest = std::make_shared<Latest>();
     qint64 m_libraryVersion = 0;
-    quint64 m_openRequest = 0; // the latest openList()
-    quint64 m_syncRequest = 0; // the latest change from elsewhere being read ahead
-    bool m_savesHeld = false;  // the cloud folder's list is being read ahead: the autosave waits
     QPointer<QUndoStack> m_undoStack;
-    WishList m_base;
 
     Scheduler::Ticket m_autosave = 0;
     Scheduler::Ticket m_toastHiding = 0;

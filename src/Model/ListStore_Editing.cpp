@@ -3,7 +3,6 @@
 #include "Support/Langue.h"
 #include "Model/Storage.h"
 
-#include <QDir>
 #include <QThread>
 #include <algorithm>
 #include <utility>
@@ -153,38 +152,6 @@ void ListStore::showToast(const QString &text)
         self->m_toast.reset();
         emit self->toastChanged(self->m_toast, AnimationSpec::easeInOut(0.3));
     });
-}
-
-namespace {
-
-// A path as a person can follow it: the home folder as "~".
-QString shownPath(const QString &path)
-{
-    const QString home = QDir::homePath();
-    if (path == home || path.startsWith(home + QLatin1Char('/')))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
-} // namespace
-
-void ListStore::showLaunchNews()
-{
-    QStringList news;
-    if (const std::optional<ListFiles::Unreadable> unreadable = m_storage->takeUnreadable()) {
-        QString text = unreadable->tooLarge
-                           ? Langue::texte(QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟"))
-                           : Langue::texte(QStringLiteral("Ta liste est abîmée, je n'arrive pas à la lire 😟"));
-        if (unreadable->copy)
-            text += QLatin1Char(' ') + Langue::texte(QStringLiteral("J'en ai gardé une copie :")) + QLatin1Char(' ') +
-                    shownPath(*unreadable->copy);
-        news << text;
-    }
-    if (const std::optional<QString> rescued = m_storage->takeRescued())
-        news << Langue::texte(QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'ai mise à l'abri ici :")) +
-                    QLatin1Char(' ') + shownPath(*rescued);
-    if (!news.isEmpty())
-        showToast(news.join(QLatin1Char('\n')));
 }
 
 // ---- Placing new pieces --------------------------------------------------------------------------

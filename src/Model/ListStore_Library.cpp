@@ -11,6 +11,17 @@
 
 // ---- Switching and managing lists ----------------------------------------------------------------
 
+namespace {
+
+QString switchedText(bool on)
+{
+    return Langue::texte(
+        on ? QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.")
+           : QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac."));
+}
+
+} // namespace
+
 void ListStore::clearUndo()
 {
     if (m_undoStack)
@@ -42,7 +53,6 @@ void ListStore::switchTo(WishList list, bool savingCurrent)
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
     m_sheet.clear(spring);
     publishList(std::move(list), spring);
-    m_base = m_list;
     m_storage->setCurrentID(m_list.id);
     raiseLibraryVersion();
     play(Sound::rustle);
@@ -57,31 +67,35 @@ void ListStore::createList()
     showToast(Langue::texte(QStringLiteral("Nouvelle liste ! L'ancienne t'attend dans « Mes listes ».")));
 }
 
+// The list comes by the arrivals' road; asking again, for this list or another, drops one still on its
+// way. It is taken in (Storage::load) only once it is shown.
 void ListStore::openList(const QUuid &id)
 {
-    // Asking again, for this list or another, drops a switch still waiting for its pictures.
-    const quint64 request = ++m_openRequest;
-    if (id == m_list.id)
+    const std::optional<WishList> ahead = id == m_list.id ? std::nullopt : m_storage->peek(id);
+    if (!ahead) {
+        m_arrivals.drop(ListArrivals::Kind::opening);
         return;
-    std::optional<WishList> loaded = m_storage->load(id);
-    if (!loaded)
-        return;
-    // The list appears whole: its pictures not yet in the cache are read first.
+    }
     QPointer<ListStore> self(this);
-    readAhead(
-        *loaded, Ahead::showing, [self, request] { return self && request == self->m_openRequest; },
-        [self, list = *loaded, request] {
-            if (self)
-                self->openLoaded(list, request);
-        });
+    m_arrivals.arrive({.kind = ListArrivals::Kind::opening,
+                       .ahead = *ahead,
+                       .arrive =
+                           [self, id] {
+                               if (self)
+                                   self->openLoaded(id);
+                           },
+                       .retrying = {}});
 }
 
-void ListStore::openLoaded(WishList list, quint64 request)
+void ListStore::openLoaded(const QUuid &id)
 {
-    if (request != m_openRequest || list.id == m_list.id)
+    if (id == m_list.id)
+        return;
+    std::optional<WishList> list = m_storage->load(id);
+    if (!list)
         return;
     note(QStringLiteral("liste ouverte"));
-    switchTo(std::move(list), true);
+    switchTo(std::move(*list), true);
 }
 
 void ListStore::deleteList(const QUuid &id)
@@ -100,29 +114,49 @@ void ListStore::deleteList(const QUuid &id)
     m_storage->collectGarbage(pictures);
 }
 
-// The GUI thread waits for the switch itself (Storage::useICloud); the list of the new folder is shown
-// once its pictures are read, the autosave waiting meanwhile so that nothing is written over it first.
+// The storage's writer moves the folder; the list of the new folder then comes by the arrivals' road,
+// the busy count raised and the autosave waiting from the ask until it is shown, so that nothing is
+// written over it first.
 void ListStore::setICloudSync(bool on)
 {
     persist(m_list);
-    if (!m_storage->useICloud(on)) {
+    const ListArrivals::Ticket ticket = m_arrivals.expect(ListArrivals::Kind::moved);
+    QPointer<ListStore> self(this);
+    m_storage->useICloud(on, [self, ticket, before = m_list, on](bool switched) {
+        if (self)
+            self->folderSwitched(ticket, before, on, switched);
+    });
+}
+
+void ListStore::folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, bool switched)
+{
+    if (!switched) {
+        m_arrivals.drop(ticket);
         showToast(Langue::texte(
             QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")));
         return;
     }
     images().forgetMissing();
-    WishList loaded = m_storage->loadCurrent();
-    m_savesHeld = true;
+    if (!m_arrivals.onItsWay(ticket)) { // another list was opened meanwhile
+        raiseLibraryVersion();
+        showToast(switchedText(on));
+        return;
+    }
     QPointer<ListStore> self(this);
-    readAhead(loaded, Ahead::showing, [] { return true; }, [self, loaded, before = m_list, on] {
-        if (self)
-            self->showCloudList(loaded, before, on);
-    });
+    const WishList ahead = m_storage->peekCurrent().value_or(WishList{});
+    m_arrivals.arrive(ticket, {.kind = ListArrivals::Kind::moved,
+                               .ahead = ahead,
+                               .arrive =
+                                   [self, before, on] {
+                                       if (self)
+                                           self->showCloudList(before, on);
+                                   },
+                               .retrying = {}});
 }
 
-void ListStore::showCloudList(WishList loaded, const WishList &before, bool on)
+void ListStore::showCloudList(const WishList &before, bool on)
 {
-    m_savesHeld = false;
+    const WishList loaded = m_storage->loadCurrent();
     // What was edited meanwhile is kept: merged into the same list, saved with another one.
     WishList shown = loaded;
     if (!(m_list == before)) {
@@ -135,13 +169,10 @@ void ListStore::showCloudList(WishList loaded, const WishList &before, bool on)
     const AnimationSpec none = AnimationSpec::none();
     m_sheet.clear(none);
     publishList(std::move(shown), none);
-    m_base = loaded;
     if (!(m_list == loaded))
         persist(m_list);
     raiseLibraryVersion();
-    showToast(Langue::texte(
-        on ? QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac.")
-           : QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac.")));
+    showToast(switchedText(on));
 }
 
 // The backup's pictures are copied by the storage's writer; once they are there, the open list's pictures

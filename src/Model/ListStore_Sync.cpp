@@ -30,16 +30,20 @@ void ListStore::syncFromDisk()
     }
 }
 
-// The open list's file changed: the version there is merged in once its pictures are read. It is taken
-// in (Storage::load) only then, so that nothing saved meanwhile is checked against a version the sheet
-// does not show yet; a later change from elsewhere drops this one.
+// The open list's file changed: the version there comes by the arrivals' road and is taken in
+// (Storage::load) only once its pictures are read, in the turn it is shown, so that no save of the sheet
+// is checked against a version the sheet does not show yet.
 void ListStore::takeInFromDisk(const QUuid &id)
 {
     const std::optional<WishList> disk = m_storage->peek(id);
     if (!disk) {
-        if (!m_storage->load(id)) {
-            // Damaged (a broken transfer): the good list on the sheet goes back at once; the damaged
-            // bytes are set aside by the load.
+        QPointer<ListStore> self(this);
+        if (!m_storage->load(id, [self](const ListFiles::Unreadable &unreadable) {
+                if (self)
+                    self->tellUnreadable(unreadable);
+            })) {
+            // Damaged (a broken transfer, a list over the limits): the good list on the sheet goes back
+            // at once; the damaged version is set aside by the load, and told as at launch.
             persist(m_list);
             note(QStringLiteral("synchro : liste ouverte illisible, réécrite"));
         }
@@ -49,29 +53,48 @@ void ListStore::takeInFromDisk(const QUuid &id)
         m_storage->load(id); // the same list: taken in as it is
         return;
     }
-    const quint64 request = ++m_syncRequest;
     QPointer<ListStore> self(this);
-    const auto wanted = [self, id, request] {
-        return self && request == self->m_syncRequest && self->m_list.id == id;
-    };
-    readAhead(*disk, Ahead::showing, wanted, [self, id, wanted] {
-        if (!wanted())
-            return;
-        const std::optional<WishList> taken = self->m_storage->load(id);
-        // Gone or damaged meanwhile, or what this copy itself asked last: a later look tells.
-        if (!taken || *taken == self->m_list || *taken == self->m_base)
-            return;
-        self->applyMerged(WishList::merged(self->m_base, self->m_list, *taken), *taken);
-    });
+    m_arrivals.arrive({.kind = ListArrivals::Kind::changed,
+                       .ahead = *disk,
+                       .arrive =
+                           [self, id] {
+                               if (self)
+                                   self->takeInChanged(id);
+                           },
+                       .retrying = {}});
 }
 
-// The writer found another copy's version in the file and wrote both merged: the sheet takes the merge
-// in as it takes in a change from elsewhere.
+void ListStore::takeInChanged(const QUuid &id)
+{
+    if (m_list.id != id)
+        return;
+    const std::optional<WishList> base = m_storage->base(id);
+    const std::optional<WishList> taken = m_storage->load(id);
+    // Gone or damaged meanwhile, or what the sheet last took in or wrote (a touch of the file): a later
+    // look tells.
+    if (!taken || *taken == m_list || (base && *taken == *base))
+        return;
+    applyMerged(base ? WishList::merged(*base, m_list, *taken) : WishList::union_(m_list, *taken), *taken);
+}
+
+// The writer found another copy's version in the file and wrote both merged, or wrote a version from
+// elsewhere: the sheet takes it in as it takes in a change made elsewhere.
 // A failed save is told at once, then again on a failing save once saveTroubleRepeat has passed; the
-// next edits try again. The first save that works again says so.
+// next edits try again. Only once the open list itself is on disk does the sheet say it works again.
 void ListStore::written(const Storage::WriteOutcome &outcome)
 {
     using Kind = Storage::WriteOutcome::Kind;
+    if (outcome.setAside)
+        tellUnreadable(*outcome.setAside);
+    if (!outcome.splitOff.empty())
+        showToast(Langue::texte(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")));
+    if (outcome.broughtIn) { // a version from elsewhere: the sheet hears of it through a look
+        if (outcome.kind == Kind::failed)
+            note(QStringLiteral("synchro : copie en double laissée pour plus tard"));
+        else if (outcome.kind == Kind::merged)
+            syncFromDisk();
+        return;
+    }
     if (outcome.kind == Kind::failed) {
         ++m_failedSaves;
         m_saveFailing = true;
@@ -85,20 +108,22 @@ void ListStore::written(const Storage::WriteOutcome &outcome)
         });
         return;
     }
-    if (m_saveFailing && outcome.kind != Kind::removed) {
+    if (m_saveFailing && outcome.kind != Kind::removed && outcome.id == m_list.id) {
         m_saveFailing = false;
         m_scheduler->cancel(std::exchange(m_troubleQuiet, 0));
         note(QStringLiteral("enregistrement de nouveau possible"));
         showToast(Langue::texte(QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍")));
     }
+    if (outcome.kind != Kind::removed)
+        forgetReturned(outcome.id);
     if (outcome.kind == Kind::merged)
         syncFromDisk();
 }
 
 void ListStore::rescueIfUnsaved()
 {
-    if (m_storage->lastWriteFailed(m_list.id))
-        m_storage->rescue(m_list);
+    if (m_storage->lastWriteFailed(m_list.id) && m_storage->rescue(m_list))
+        forgetReturned(m_list.id); // the new rescue holds what they held
 }
 
 void ListStore::applyMerged(WishList merged, const WishList &disk)
@@ -115,11 +140,25 @@ void ListStore::applyMerged(WishList merged, const WishList &disk)
             m_sheet.setSelection(std::nullopt, spring);
     }
     publishList(std::move(merged), spring);
-    m_base = disk;
     if (!(m_list == disk))
         persist(m_list);
     note(QStringLiteral("synchro : liste mise à jour depuis un autre Mac"));
     showToast(Langue::texte(QStringLiteral("Ta liste vient d'être mise à jour sur un autre Mac.")));
+}
+
+// The open list's pictures among those that failed to load (now forgotten) come by the arrivals' road,
+// then the views draw again.
+void ListStore::redrawWithPictures(const QSet<QString> &failed)
+{
+    QPointer<ListStore> self(this);
+    m_arrivals.arrive({.kind = ListArrivals::Kind::redrawing,
+                       .ahead = m_list,
+                       .arrive =
+                           [self] {
+                               if (self)
+                                   emit self->imagesChanged();
+                           },
+                       .retrying = failed});
 }
 
 void ListStore::confirmRemoval(const QUuid &id)

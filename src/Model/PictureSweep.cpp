@@ -81,7 +81,8 @@ std::optional<QSet<QString>> picturesInUse(const ListFiles::Listing &listing)
 } // namespace
 
 PictureSweep::PictureSweep(StorageFolders &folders, ListFiles &files, std::shared_ptr<const Clock> clock)
-    : folders_(folders), files_(files), clock_(std::move(clock))
+    : folders_(folders), files_(files), clock_(std::move(clock)),
+      kept_(folders_, [&folders](const QString &line) { folders.note(line); }, clock_)
 {
 }
 
@@ -106,7 +107,7 @@ void PictureSweep::sweep(const QSet<QString> &keepingAlso) const
     folders_.noteUnnamable(unnamable);
     if (!pictures)
         return;
-    const QSet<QString> keep = keepingAlso + *used;
+    const QSet<QString> keep = keepingAlso + *used + kept_.pictures();
 
     const QString recordPath = folders_.localPath(unusedName);
     const QMap<QString, QDateTime> record = readUnusedRecord(recordPath);

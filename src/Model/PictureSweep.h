@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/KeptAside.h"
+
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -10,6 +12,7 @@ class StorageFolders;
 
 // The sweep of cut-out pictures no list has used for more than 14 days, with its record
 // "decoupages-inutilises.json" in the local folder of when each unused picture was first found unused.
+// The pictures of the lists kept aside (KeptAside) count as used while they are kept.
 class PictureSweep final {
 public:
     static constexpr qint64 graceSeconds = 1209600; // 14 days
@@ -27,4 +30,5 @@ private:
     StorageFolders &folders_;
     ListFiles &files_;
     const std::shared_ptr<const Clock> clock_;
+    const KeptAside kept_;
 };

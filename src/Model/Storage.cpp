@@ -23,13 +23,18 @@ Storage::Storage(Configuration configuration)
     : isScratch_(configuration.scratch), clock_(std::move(configuration.clock)),
       note_(noteFor(std::move(configuration.journal))), folders_(configuration.localFolder, note_),
       files_(folders_, note_, clock_, *configuration.writer), record_(folders_, files_),
-      changes_(folders_, files_, [this](const WishList &list, ListFiles::Then then) {
-          files_.save(list, isScratch_ && currentID() == list.id, std::move(then));
-      }, configuration.changeDelayMs),
-      backups_(folders_, files_, [this](const WishList &list) { save(list); }, clock_, isScratch_),
+      changes_(
+          folders_, files_,
+          [this](const QUuid &id, ListFiles::Incoming incoming, ListFiles::Then then) {
+              files_.bringIn(id, std::move(incoming), isScratch_ && currentID() == id, std::move(then));
+          },
+          configuration.changeDelayMs),
+      backups_(
+          folders_, files_, [this](const WishList &list) { save(list); }, clock_, isScratch_),
       sweep_(folders_, files_, clock_),
       cloud_(folders_, files_, changes_, *configuration.settings, configuration.cloudRoot, isScratch_,
-             [this] { return currentID(); })
+             [this] { return currentID(); }),
+      kept_(folders_, note_, clock_)
 {
     Q_ASSERT(clock_ && configuration.settings && configuration.writer);
     folders_.prepare();
@@ -48,6 +53,11 @@ Storage::~Storage()
 void Storage::save(const WishList &list)
 {
     files_.save(list, isScratch_ && currentID() == list.id);
+}
+
+void Storage::save(const WishList &list, ListFiles::Then then)
+{
+    files_.save(list, isScratch_ && currentID() == list.id, std::move(then));
 }
 
 void Storage::remove(const QUuid &id)

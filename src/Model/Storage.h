@@ -3,6 +3,7 @@
 #include "Model/Backups.h"
 #include "Model/ChangeScan.h"
 #include "Model/CloudSync.h"
+#include "Model/KeptAside.h"
 #include "Model/ListFiles.h"
 #include "Model/OpenListRecord.h"
 #include "Model/PictureSweep.h"
@@ -33,11 +34,11 @@ class SerialQueue;
 //   and the one read every list read goes through;
 // - OpenListRecord ("etat.json"), ChangeScan (the folder watcher, the looks, conflict copies),
 //   Backups, PictureSweep and CloudSync, each working through ListFiles.
-// Writes never keep the GUI thread waiting: they go to the writer. The GUI thread does wait on the disk
-// in flush() (at quit, before the session may end the process), in the cloud folder switch (whose copies
-// run on the writer), at creation (folders, migration, the cloud folder's first copies, the first scan),
-// and for reads: load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read
-// by restoreBackup(), and summaries() when a deleted list's replacement is chosen (the library calls
+// Writes never keep the GUI thread waiting: they go to the writer, and so does the cloud folder switch.
+// The GUI thread does wait on the disk in flush() (at quit, before the session may end the process), at
+// creation (folders, migration, the cloud folder's first adoption, the first scan), and for reads:
+// load(), peek(), exists(), currentID(), the change scan's listing, a backup's lists read by
+// restoreBackup(), and summaries() when a deleted list's replacement is chosen (the library calls
 // summaries() from a worker).
 class Storage final {
 public:
@@ -106,29 +107,58 @@ public:
     // Waits until every write, removal, record and sweep asked so far is done.
     void flush() { files_.flush(); }
     // The list the sheet takes in (the file name's id wins): the next write of it is checked against
-    // these bytes. None when missing or undecodable (then copied aside, once for given bytes).
-    std::optional<WishList> load(const QUuid &id) { return files_.load(id); }
+    // these bytes. None when missing or undecodable (then set aside by the writer, once for given bytes,
+    // and told, when given, on the GUI thread).
+    std::optional<WishList> load(const QUuid &id, ListFiles::Told told = {}) { return files_.load(id, std::move(told)); }
     // The same list without taking it in.
     std::optional<WishList> peek(const QUuid &id) const { return files_.peek(id); }
+    // The version of the list the sheet last took in or saw written (a failed write moves nothing); none
+    // when there is none yet.
+    std::optional<WishList> base(const QUuid &id) const { return files_.base(id); }
     void remove(const QUuid &id); // "delete", by the writer
     bool exists(const QUuid &id) const;
     int listCount() const;
     // Every decodable list, newest first (stable for equal dates); any thread.
     std::vector<Summary> summaries() const;
     // The list to open: the recorded one, else the newest, else a new saved list. A recorded list that
-    // cannot be read is copied aside and journaled; takeUnreadable() gives it once.
+    // cannot be read is set aside by the writer and journaled; once that is done takeUnreadable() gives
+    // it once.
     WishList loadCurrent();
+    // The list loadCurrent() would give, without taking it in; none when it would make a new one.
+    std::optional<WishList> peekCurrent() const;
     std::optional<ListFiles::Unreadable> takeUnreadable() { return std::exchange(unreadable_, std::nullopt); }
     // Each write's outcome on the GUI thread (a merge with another copy's version among them).
     void setOnWritten(std::function<void(const WriteOutcome &)> receive) { files_.setOnOutcome(std::move(receive)); }
     // Whether the last write of the list failed (once the writer has done it).
     bool lastWriteFailed(const QUuid &id) const { return files_.lastFailed(id); }
-    // Writes the list into rescueFolder(), for a list its folder refused: gives the file written, which
-    // takeRescued() gives at the next launch. GUI thread; waits on the disk.
-    std::optional<QString> rescue(const WishList &list);
-    std::optional<QString> takeRescued();
-    // Under the user's data folder ($XDG_DATA_HOME/Hollyquill).
-    static QString rescueFolder();
+    // The same, with then run on the writer with the outcome of the write that carries it.
+    void save(const WishList &list, ListFiles::Then then);
+
+    // ---- Lists put in safety or set aside (KeptAside) ----------------------------------------------
+    // Puts the list in safety, for a list its folder refused: in the first of rescueFolders() that takes
+    // it, never over an earlier one; gives the file written (none when no place took it, which the next
+    // launch hears from takeLost()). Any thread; waits on the disk.
+    std::optional<QString> rescue(const WishList &list) { return kept_.rescue(list, files_.baseOf(list.id)); }
+    // At a forced end, from any thread: once the writer has done what was asked, puts the sheet's latest
+    // list in safety unless its file holds it.
+    void rescueUnwritten(const WishList &latest);
+    // The rescues that read, oldest first; the lists whose rescue failed everywhere, told once.
+    std::vector<KeptAside::Version> rescues() const { return kept_.rescues(); }
+    std::vector<QUuid> takeLost() { return kept_.takeLost(); }
+    // $XDG_DATA_HOME/Hollyquill/Listes de secours, then the cache's and the runtime folder's (KeptAside).
+    QStringList rescueFolders() const { return kept_.rescueFolders(); }
+    QString rescueFolder() const { return rescueFolders().value(0); }
+    // What the library offers back: every kept version that reads, newest first; any thread.
+    struct Kept {
+        QString file;
+        Summary summary; // dated when it was kept
+        bool rescued = false;
+    };
+    std::vector<Kept> keptAside() const;
+    // One of them, read again; none when it is gone or does not read.
+    std::optional<KeptAside::Version> keptVersion(const QString &file) const { return kept_.read(file); }
+    // Removes a kept file once what it held is back in the lists; any thread.
+    void forgetKept(const QString &file) const { kept_.forget(file); }
     // Runs onGui on the GUI thread once everything asked so far is written.
     void whenWritten(std::function<void()> onGui);
 
@@ -153,7 +183,11 @@ public:
     bool syncWanted() const { return cloud_.syncWanted(); }
     bool syncMerged() const { return cloud_.syncMerged(); }
     bool hasICloudDrive() const { return cloud_.hasICloudDrive(); }
-    bool useICloud(bool on) { return cloud_.useICloud(on); }
+    // done(switched) runs on the GUI thread once the writer has switched (CloudSync::useICloud).
+    void useICloud(bool on, std::function<void(bool switched)> done)
+    {
+        cloud_.useICloud(on, std::move(done));
+    }
 
     // ---- Change detection --------------------------------------------------------------------------
     void setOnChange(std::function<void()> handler) { changes_.setOnChange(std::move(handler)); }
@@ -176,5 +210,6 @@ private:
     Backups backups_;
     PictureSweep sweep_;
     CloudSync cloud_;
+    KeptAside kept_;
     std::optional<ListFiles::Unreadable> unreadable_; // GUI thread
 };

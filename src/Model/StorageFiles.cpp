@@ -48,4 +48,24 @@ QSet<QString> picturesOf(const WishList &list)
     return pictures;
 }
 
+bool copyPictures(const QSet<QString> &names, const QString &from, const QString &to, const Note &note,
+                  const std::atomic<bool> *stop)
+{
+    for (const QString &name : names) {
+        if (stop && *stop)
+            return false;
+        if (!ListCoding::isSafePictureName(name))
+            continue;
+        const QString source = pathIn(from, name);
+        const QString target = pathIn(to, name);
+        if (FileSystem::kind(target) == FileSystem::Kind::regular ||
+            FileSystem::kind(source) != FileSystem::Kind::regular)
+            continue;
+        QString error;
+        if (!FileSystem::copyRegular(source, target, &error))
+            note(QStringLiteral("image non copiée : ") + error);
+    }
+    return true;
+}
+
 } // namespace StorageFiles

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -45,5 +46,13 @@ std::optional<WishList> readListFile(const QString &path, const std::optional<QU
 
 // The pictures a list's gifts use.
 QSet<QString> picturesOf(const WishList &list);
+
+// Copies each picture of names that the folder from holds as a regular file and the folder to lacks
+// (anything but a regular file there is replaced), keeping its date; a picture is never changed once
+// written, so one of the same name is the same picture; names that are not plain file names are left out, and
+// each copy that fails is journaled. The one copy of pictures between folders (backups, restores, the cloud
+// switch). False when stop was set part way.
+bool copyPictures(const QSet<QString> &names, const QString &from, const QString &to, const Note &note,
+                  const std::atomic<bool> *stop = nullptr);
 
 } // namespace StorageFiles

@@ -3,7 +3,6 @@
 
 #include "Model/ListCoding.h"
 
-#include <QStandardPaths>
 #include <algorithm>
 
 
@@ -68,14 +67,13 @@ std::vector<Storage::Summary> Storage::summaries() const
 WishList Storage::loadCurrent()
 {
     if (const std::optional<QUuid> id = currentID()) {
-        std::optional<ListFiles::Unreadable> unreadable;
-        if (std::optional<WishList> list = files_.load(*id, &unreadable))
-            return *list;
-        if (unreadable) {
+        const auto told = [this](const ListFiles::Unreadable &unreadable) {
             note_(QStringLiteral("liste ouverte illisible, mise de côté : ") +
-                  unreadable->copy.value_or(QStringLiteral("(copie impossible)")));
-            unreadable_ = std::move(unreadable);
-        }
+                  unreadable.copy.value_or(QStringLiteral("(copie impossible)")));
+            unreadable_ = unreadable;
+        };
+        if (std::optional<WishList> list = files_.load(*id, told))
+            return *list;
     }
     const std::vector<Summary> all = summaries();
     if (!all.empty()) {
@@ -90,50 +88,33 @@ WishList Storage::loadCurrent()
     return list;
 }
 
-// ---- Lists put in safety ---------------------------------------------------------------------------
-
-namespace {
-
-// The record of what was put in safety, read and removed by the next launch.
-QString rescueRecord()
+std::optional<WishList> Storage::peekCurrent() const
 {
-    return Storage::rescueFolder() + QStringLiteral("/.a-dire");
-}
-
-} // namespace
-
-QString Storage::rescueFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Hollyquill/Listes de secours");
-}
-
-std::optional<QString> Storage::rescue(const WishList &list)
-{
-    QByteArray bytes;
-    try {
-        bytes = ListCoding::encode(list);
-    } catch (const ListCoding::EncodeError &error) {
-        note_(QStringLiteral("liste non mise à l'abri : ") + QString::fromUtf8(error.what()));
-        return std::nullopt;
+    if (const std::optional<QUuid> id = currentID()) {
+        if (std::optional<WishList> list = peek(*id))
+            return list;
     }
-    const QString path = pathIn(rescueFolder(), ListCoding::uuidText(list.id) + jsonSuffix);
-    QString error;
-    if (!FileSystem::makeFolders(rescueFolder(), &error) || !FileSystem::writeAtomically(path, bytes, &error) ||
-        !FileSystem::writeAtomically(rescueRecord(), path.toUtf8(), &error)) {
-        note_(QStringLiteral("liste non mise à l'abri : ") + error);
-        return std::nullopt;
-    }
-    note_(QStringLiteral("liste mise à l'abri : ") + path);
-    return path;
+    const std::vector<Summary> all = summaries();
+    return all.empty() ? std::nullopt : peek(all.front().id);
 }
 
-std::optional<QString> Storage::takeRescued()
+// ---- Lists put in safety or set aside --------------------------------------------------------------
+
+void Storage::rescueUnwritten(const WishList &latest)
 {
-    const std::optional<QByteArray> record = FileSystem::readRegular(rescueRecord(), nullptr, 64 * 1024);
-    if (!record)
-        return std::nullopt;
-    if (!FileSystem::remove(rescueRecord()))
-        note_(QStringLiteral("relevé des listes mises à l'abri non effacé"));
-    return QString::fromUtf8(*record);
+    files_.flush();
+    if (!files_.holds(latest))
+        rescue(latest);
+}
+
+std::vector<Storage::Kept> Storage::keptAside() const
+{
+    std::vector<Kept> kept;
+    for (const KeptAside::Version &version : kept_.versions()) {
+        const WishList &list = version.list;
+        kept.push_back(Kept{version.file,
+                            Summary{list.id, list.title, int(list.items.size()), version.kept, previewOf(list), list.paper},
+                            version.rescued});
+    }
+    return kept;
 }

@@ -297,4 +297,33 @@ std::optional<QByteArray> readRegular(const QString &path, ErrorOut error, std::
     return bytes;
 }
 
+std::optional<QByteArray> readStart(const QString &path, qint64 maxBytes, ErrorOut error)
+{
+    const OpenPlace place(path);
+    if (!place.ok(error))
+        return std::nullopt;
+    struct stat info;
+    Descriptor file(openRegularForReading(place.folder.fd, place.name, &info));
+    if (file.fd < 0) {
+        setError(error, errno);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(std::min<qint64>(maxBytes, info.st_size)), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setError(error, errno);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 } // namespace FileSystem

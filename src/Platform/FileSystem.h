@@ -96,6 +96,9 @@ struct Entry {
                                                     std::optional<qint64> maxBytes = std::nullopt,
                                                     Entry *described = nullptr);
 
+// The first bytes of a regular file, at most maxBytes of them, whatever its size; none for anything else.
+[[nodiscard]] std::optional<QByteArray> readStart(const QString &path, qint64 maxBytes, ErrorOut error = nullptr);
+
 // Writes bytes under a hidden temporary name in the target's folder, flushes them to disk, renames the
 // file over the target, then flushes the folder. A link at the target is replaced, never written through;
 // a regular file replaced leaves its permission bits to the new one, a new file gets the usual default.
@@ -125,9 +128,11 @@ struct Replacement {
 // once the new bytes are durable under their temporary name, accept is given what is at path (one
 // look, without reading it) and says whether to go on. Declined, the temporary goes and path is left
 // alone. Otherwise the new file is swapped in (renamed where the file system cannot swap) and the folder
-// flushed. A folder at path is never replaced (EISDIR).
+// flushed. A folder at path is never replaced (EISDIR). dated, when given, is the new file's modification
+// date (a file carried over from elsewhere keeps the date of its last change).
 [[nodiscard]] Replacement replaceChecked(const QString &path, const QByteArray &bytes,
-                                         const std::function<bool(const std::optional<Entry> &)> &accept);
+                                         const std::function<bool(const std::optional<Entry> &)> &accept,
+                                         std::optional<FileTime> dated = std::nullopt);
 
 // The system's description of an errno value.
 [[nodiscard]] QString errorText(int code);

@@ -232,10 +232,21 @@ Replacement swapIn(Temporary &temporary, const std::string &target, bool present
     return done;
 }
 
+// The modification date a file is given, the access date left as it is.
+bool setDate(int fd, FileTime date)
+{
+    const auto since = date.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {time_t(seconds.count()), long((since - seconds).count())}};
+    return ::futimens(fd, times) == 0;
+}
+
 } // namespace
 
 Replacement replaceChecked(const QString &path, const QByteArray &bytes,
-                           const std::function<bool(const std::optional<Entry> &)> &accept)
+                           const std::function<bool(const std::optional<Entry> &)> &accept,
+                           std::optional<FileTime> dated)
 {
     Replacement failed;
     const OpenPlace place(path);
@@ -243,8 +254,9 @@ Replacement replaceChecked(const QString &path, const QByteArray &bytes,
     struct stat written;
     if (place.folder.fd < 0 || !temporary.create(place.name) ||
         !writeAll(temporary.file.fd, bytes.constData(), size_t(bytes.size())) ||
-        !keepMode(temporary, place.name) || ::fsync(temporary.file.fd) != 0 ||
-        ::fstat(temporary.file.fd, &written) != 0 || ::close(temporary.file.release()) != 0) {
+        (dated && !setDate(temporary.file.fd, *dated)) || !keepMode(temporary, place.name) ||
+        ::fsync(temporary.file.fd) != 0 || ::fstat(temporary.file.fd, &written) != 0 ||
+        ::close(temporary.file.release()) != 0) {
         failed.code = place.folder.fd < 0 ? place.code : errno;
         return failed;
     }

@@ -104,4 +104,15 @@ QFont font(const QString &postScriptName, qreal px, const QPaintDevice *device)
     return result;
 }
 
+std::optional<QFont> commaFont(const QString &postScriptName, qreal px, const QPaintDevice *device)
+{
+    // Dancing Script's comma is a dot with a hairline hook: at the sizes the sheet shows it reads as
+    // a point, and it stays tiny in a large export. Lato's heavy comma keeps its tail; at 1.14 times
+    // the size, the most that Lato's ascent and descent (0.805 and 0.195 em) take within Dancing
+    // Script's line (0.92 and 0.28 em), so a line with a comma is no taller.
+    if (postScriptName != QLatin1String("BradleyHandITCTT-Bold"))
+        return std::nullopt;
+    return font(QStringLiteral("AvenirNext-Heavy"), px * 1.14, device);
+}
+
 } // namespace FontBook

@@ -34,4 +34,9 @@ QString emojiFamily();
 // family at the same size.
 QFont font(const QString &postScriptName, qreal px, const QPaintDevice *device = nullptr);
 
+// Where the stand-in's own comma reads as a point (a hairline hook on the line), the font whose comma
+// a text in that face at px takes instead, as large as fits within that face's line; none for the
+// other names.
+std::optional<QFont> commaFont(const QString &postScriptName, qreal px, const QPaintDevice *device = nullptr);
+
 } // namespace FontBook

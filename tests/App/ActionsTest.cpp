@@ -6,6 +6,7 @@
 #include "App/Commands.h"
 #include "App/MenuBuilder.h"
 #include "Model/Preferences.h"
+#include "Support/Langue.h"
 #include "Views/RootView.h"
 #include "Views/Toolbar/SheetToolbar.h"
 #include "Views/Toolbar/ToolItem.h"
@@ -177,6 +178,28 @@ TEST_F(ActionsTest, TheStatusMenusShareFallsBackToTheSheet)
         picker->close();
         QCoreApplication::processEvents();
     }
+}
+
+
+// Where the desktop shows no tray, the tool bar's × keeps the sheet within reach: it goes to the task
+// bar, its tooltip says so (never the tray it would not be in), and "Sortir ma liste" brings it back.
+TEST_F(ActionsTest, WithoutATrayTheHideToolSendsTheSheetToTheTaskBar)
+{
+    launch();
+    ASSERT_FALSE(app->delegate().trayShown());
+    const std::string tip = tool("xmark")->toolTip().toStdString();
+    EXPECT_EQ(tip, Langue::texte(QStringLiteral("Ranger la feuille (elle reste dans la barre des tâches 🎁)")).toStdString());
+    EXPECT_EQ(tip.find("notification"), std::string::npos);
+    EXPECT_EQ(tip.find("barre des menus"), std::string::npos);
+
+    tool("xmark")->click();
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(window()->isMinimized());
+    QAction *showHide = statusItem(Langue::texte(QStringLiteral("Sortir ma liste")));
+    ASSERT_NE(showHide, nullptr);
+    showHide->trigger();
+    EXPECT_FALSE(window()->isMinimized());
+    EXPECT_EQ(showHide->text(), Langue::texte(QStringLiteral("Ranger ma liste")));
 }
 
 } // namespace

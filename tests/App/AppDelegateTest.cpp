@@ -22,6 +22,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -200,17 +201,54 @@ TEST_F(AppDelegateTest, ASecondHideDuringTheFadeDoesNotStartItAgain)
     EXPECT_EQ(showHide.text(), hidden);
 }
 
-TEST_F(AppDelegateTest, ClosingTheWindowHidesTheSheet)
+// Putting the sheet away (closing the window, the tool bar's ×, "Ranger ma liste") hides it only where
+// the tray shows the way back; without a tray it is minimised into the task bar, at full opacity, and
+// every way of showing it brings it back.
+TEST_F(AppDelegateTest, PuttingTheSheetAwayHidesItOnlyWhereTheTrayLeadsBack)
 {
-    launch();
-    advance(0.4);
-    EXPECT_FALSE(window().close());
-    advance(0.3);
-    ASSERT_NE(app->window(), nullptr);
-    EXPECT_FALSE(visible());
-    EXPECT_EQ(showHide.text(), hidden);
-    app->showSheet();
-    EXPECT_TRUE(visible());
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    using Step = std::function<void(AppDelegateTest &)>;
+    const Step close = [](AppDelegateTest &t) { EXPECT_FALSE(t.window().close()); };
+    const Step putAway = [](AppDelegateTest &t) { t.app->putAway(); };
+    const Step toggle = [](AppDelegateTest &t) { t.app->toggleSheet(); };
+    const Step show = [](AppDelegateTest &t) { t.app->showSheet(); };
+    const Step reveal = [](AppDelegateTest &t) { t.app->revealSheet(); };
+    const struct {
+        const char *name;
+        bool tray;
+        Step away;
+        Step back;
+    } cases[] = {
+        {"closed, with a tray", true, close, show},
+        {"put away, with a tray", true, putAway, toggle},
+        {"closed, no tray", false, close, show},
+        {"put away, no tray", false, putAway, reveal},
+        {"toggled, no tray", false, toggle, toggle},
+    };
+    for (const auto &c : cases) {
+        launch();
+        app->makeStatusItem(std::make_unique<QMenu>());
+        if (c.tray)
+            app->statusItem()->trayIcon()->show(); // as a desktop with a tray shows it
+        ASSERT_EQ(app->trayShown(), c.tray) << c.name;
+        advance(0.4);
+
+        c.away(*this);
+        advance(0.3);
+        ASSERT_NE(app->window(), nullptr) << c.name; // the window lives on
+        EXPECT_EQ(visible(), !c.tray) << c.name;
+        EXPECT_EQ(window().isMinimized(), !c.tray) << c.name;
+        EXPECT_EQ(showHide.text(), hidden) << c.name;
+        EXPECT_EQ(opacity, 1) << c.name;
+
+        c.back(*this);
+        advance(0.4);
+        EXPECT_TRUE(visible()) << c.name;
+        EXPECT_FALSE(window().isMinimized()) << c.name;
+        EXPECT_EQ(showHide.text(), shown) << c.name;
+        EXPECT_EQ(opacity, 1) << c.name;
+        app.reset();
+    }
 }
 
 TEST_F(AppDelegateTest, ReopensWhereTheLastRunLeftItWhileThatIsOnAScreen)
@@ -244,15 +282,17 @@ TEST_F(AppDelegateTest, TheStatusItemHasItsMenuWithoutATray)
     EXPECT_FALSE(item->trayIcon()->icon().isNull());
     EXPECT_EQ(item->menu()->actions().size(), 17);
 
-    // Its show/hide item reads as the sheet is and toggles it.
+    // Its show/hide item reads as the sheet is and toggles it: with no tray to come back through, the
+    // sheet goes to the task bar.
     QAction *toggle = item->menu()->actions().first();
     EXPECT_EQ(toggle->text(), shown);
     toggle->trigger();
     advance(0.3);
-    EXPECT_FALSE(visible());
+    EXPECT_TRUE(window().isMinimized());
     EXPECT_EQ(toggle->text(), hidden);
     toggle->trigger();
     EXPECT_TRUE(visible());
+    EXPECT_FALSE(window().isMinimized());
     EXPECT_EQ(toggle->text(), shown);
 
     // A click opens the menu.

@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
+
+#include <functional>
 
 namespace {
 
@@ -59,8 +63,9 @@ struct PictureChooser : Launched {
     }
 
     // Opens the chooser with its key and reads it, with the files it lists once there are `listed` of
-    // them (or a second has passed); then chooses chosen, or cancels.
-    Seen choose(const std::optional<QString> &chosen, int listed = 0)
+    // them (or a second has passed); looks at it; then chooses chosen, or cancels.
+    Seen choose(const std::optional<QString> &chosen, int listed = 0,
+                const std::function<void(QFileDialog &)> &look = {})
     {
         Seen seen;
         bool answered = false;
@@ -82,6 +87,8 @@ struct PictureChooser : Launched {
             for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
                 seen.shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
             seen.shown.sort();
+            if (look)
+                look(*dialog);
             if (!chosen) {
                 dialog->reject();
                 return;
@@ -150,6 +157,35 @@ TEST_F(PictureChooser, OpensWhereThePersonLastChosePicturesAtFirstInPicturesElse
     EXPECT_EQ(text(choose(std::nullopt).folder), text(canonical(photos.path())));
     ASSERT_TRUE(photos.remove());
     EXPECT_EQ(text(choose(std::nullopt).folder), text(canonical(pictures)));
+}
+
+// The chooser's details show whole: each file's name, size, type and date fit their columns.
+TEST_F(PictureChooser, ItsColumnsShowWholeNamesTypesAndDates)
+{
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QStringList names{QStringLiteral("ballon-rouge-du-marché-de-noël.png"), QStringLiteral("image.PNG"),
+                            QStringLiteral("luge.jpeg")};
+    for (const QString &name : names)
+        writePicture(QDir(pictures).filePath(name), name.endsWith(QStringLiteral("png"), Qt::CaseInsensitive)
+                                                        ? "PNG"
+                                                        : "JPEG");
+    launch({{QStringLiteral("tutoVu"), true}});
+    choose(std::nullopt, int(names.size()), [&](QFileDialog &dialog) {
+        ASSERT_EQ(dialog.viewMode(), QFileDialog::Detail);
+        QAbstractItemView *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(details);
+        ASSERT_TRUE(details->isVisible());
+        QCoreApplication::processEvents();
+        const QHeaderView *header = static_cast<QTreeView *>(details)->header();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QString title = details->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), details->sizeHintForColumn(column))
+                << title.toStdString() << " is cut short";
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
+        }
+    });
 }
 
 } // namespace

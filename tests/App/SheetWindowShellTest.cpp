@@ -53,8 +53,15 @@ TEST(SheetWindowShell, DrivesTheApplicationsOwnWindow)
     QApplication::sendEvent(viewport, &leave);
     EXPECT_FALSE(store.isDropTargeted());
 
-    // Closing fades the content out, then hides the window with its content back at full opacity.
+    // Closing with no tray to come back through minimises the window, its content at full opacity.
     EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(root->opacity(), 1);
+    sheet.delegate().showSheet();
+    EXPECT_FALSE(window->isMinimized());
+
+    // Hiding fades the content out, then hides the window with its content back at full opacity.
+    sheet.delegate().hideSheet();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !window->isVisible(); }, 3000));
     EXPECT_EQ(root->opacity(), 1);

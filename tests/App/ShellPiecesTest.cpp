@@ -11,14 +11,18 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <thread>
 
 namespace {
@@ -163,6 +167,29 @@ TEST(SingleInstance, AFolderReachedThroughALinkIsTheSameFolder)
     EXPECT_FALSE(second.listen(SingleInstance::serverName(top.filePath("raccourci"))));
 }
 
+// A folder mounted a second time elsewhere (a bind mount) is the same folder under another real path:
+// the guard knows it by the folder itself, so a launch there finds the running copy.
+TEST(SingleInstance, AFolderMountedElsewhereIsTheSameFolder)
+{
+    if (!TestSupport::hasPrivateMounts())
+        GTEST_SKIP() << "no mount namespace of its own (not run as root)";
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath(QStringLiteral("vrai/dossier")));
+    ASSERT_TRUE(top.mkpath(QStringLiteral("monte")));
+    const QByteArray from = QFile::encodeName(top.filePath("vrai"));
+    const QByteArray to = QFile::encodeName(top.filePath("monte"));
+    ASSERT_EQ(::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(to.constData(), MNT_DETACH); });
+    const auto nameOf = [&top](const char *folder) {
+        return SingleInstance::serverName(top.filePath(QString::fromUtf8(folder))).toStdString();
+    };
+    EXPECT_EQ(nameOf("monte/dossier"), nameOf("vrai/dossier"));
+    EXPECT_EQ(nameOf("monte/pas-encore"), nameOf("vrai/pas-encore"));
+    EXPECT_NE(nameOf("monte/pas-encore"), nameOf("vrai/dossier"));
+    EXPECT_NE(nameOf("monte"), nameOf("vrai/dossier"));
+}
+
 TEST(QuitSignals, ATerminationSignalReachesTheLoop)
 {
     QuitSignals signals_(nullptr, std::chrono::minutes(1)); // the test's process is not ended
@@ -191,6 +218,44 @@ TEST(QuitSignals, AStopSignalEndsTheProcessWhileTheGuiThreadIsBusy)
         },
         ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_LT(took.elapsed(), 10000);
+}
+
+// The quit's own save is never cut, however slow (a disk whose fsync takes seconds): the watch waits for
+// it, then gives the grace again. A GUI thread stuck in anything else is ended after the grace, once the
+// last words (what is unsaved put in safety) are said.
+TEST(QuitSignals, ASaveUnderWayIsWaitedForAndAStuckThreadSaysItsLastWords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QuitSignals signals_(nullptr, std::chrono::milliseconds(300));
+            signals_.setSaving(true);
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            signals_.setSaving(false);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The child runs this test again from its start, in a home of its own: it writes where the parent's
+    // folder is.
+    QTemporaryDir folder;
+    if (!qEnvironmentVariableIsSet("HOLLYQUILL_TEST_DERNIERS_MOTS"))
+        qputenv("HOLLYQUILL_TEST_DERNIERS_MOTS", QFile::encodeName(folder.filePath(QStringLiteral("derniers-mots"))));
+    const QString said = qEnvironmentVariable("HOLLYQUILL_TEST_DERNIERS_MOTS");
+    EXPECT_EXIT(
+        {
+            QuitSignals signals_(nullptr, std::chrono::milliseconds(300));
+            signals_.setLastWords([said] {
+                QFile file(said);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("mis à l'abri");
+            });
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(QFile::exists(said));
 }
 
 TEST(DemoReport, HintsPathsAndNumbers)

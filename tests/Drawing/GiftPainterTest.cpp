@@ -4,6 +4,9 @@
 #include "Renders.h"
 
 #include <QPainter>
+#include <QTextLine>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,53 @@ TEST(ItemLabel, MarkupIsDrawnAsPlainText)
     EXPECT_GT(inkIn(image, right), 10);
     // The title of the sheet: eight magazine letters.
     EXPECT_EQ(TitlePainter::layout(markup, 1, 530).letters.size(), 8u);
+}
+
+// The ink a caption's price mark puts below the line, over the square of its size in device pixels:
+// the mark alone, in the price's face at sheet scale s, drawn through a painter scaled by zoom (an
+// export at a larger size) on a screen of pixel ratio ratio. A row across the line counts for the
+// share of it below.
+double inkBelowTheLine(const QString &mark, double s, double zoom, double ratio)
+{
+    const PlainText::Block block = *ItemLabel::layout(QString(), mark, s, 100).price;
+    const double k = zoom * ratio; // device pixels per point of the caption
+    const QImage image = Renders::render(block.size * zoom + QSizeF(2, 2), ratio, [&](QPainter &p) {
+        p.scale(zoom, zoom);
+        PlainText::draw(p, block, QPointF(1, 1), Qt::black);
+    });
+    const double line = (1 + block.layout->lineAt(0).ascent()) * k;
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixelColor(x, y).alphaF() * std::clamp(y + 1 - line, 0.0, 1.0);
+    const double px = ItemLabel::priceSize * s * k;
+    return ink / (px * px);
+}
+
+// A price reads as written at every size the sheet and its exports show: its comma has a tail below
+// the line, at least as much ink as a stroke 0.075 em wide running 0.1 em down, where a point has
+// next to none.
+TEST(ItemLabel, APricesCommaKeepsItsTailAtEverySize)
+{
+    const struct {
+        const char *where;
+        double s, zoom, ratio;
+    } sizes[] = {
+        {"the smallest sheet", 0.5, 1, 1},
+        {"the sheet at launch", 470.0 / 600, 1, 1},
+        {"the largest sheet", 1100.0 / 600, 1, 1},
+        {"the sheet on a screen of pixel ratio 2", 470.0 / 600, 1, 2},
+        {"the exported page", 1, 1, 1},
+        {"the 1800-pixel picture", 1, 3, 1},
+    };
+    for (const auto &size : sizes) {
+        EXPECT_GE(inkBelowTheLine(QStringLiteral(","), size.s, size.zoom, size.ratio), 0.0075) << size.where;
+        EXPECT_LE(inkBelowTheLine(QStringLiteral("."), size.s, size.zoom, size.ratio), 0.002) << size.where;
+    }
+    // The comma's face leaves the line as tall as without it.
+    const ItemLabel::Layout comma = ItemLabel::layout(QString(), QStringLiteral("19,90 €"), 1, 200);
+    const ItemLabel::Layout point = ItemLabel::layout(QString(), QStringLiteral("19.90 €"), 1, 200);
+    EXPECT_DOUBLE_EQ(comma.size.height(), point.size.height());
 }
 
 TEST(GiftGeometry, FramesOfARestingGift)

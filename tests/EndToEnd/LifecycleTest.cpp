@@ -19,12 +19,10 @@ std::vector<WishList> savedLists(const QString &dossier)
     return lists;
 }
 
-// The edit is the demonstration's first gift, arriving through the store like any pasted picture;
-// the signal comes long before the store's own save would.
-TEST(Lifecycle, StopSignalRightAfterAnEditLeavesTheEditInTheListFile)
+// Starts the demonstration, whose first gift ("Velo") arrives through the store like any pasted
+// picture, and sends the stop signal soon after it, long before the store's own save would run.
+void stopRightAfterTheFirstGift(AppRun &run, int waitMs)
 {
-    AppRun run;
-    ASSERT_TRUE(run.isValid());
     const QString journal = run.path("journal.txt");
     const QString picture = AppRun::makePicture(run.path("images"));
     ASSERT_FALSE(picture.isEmpty());
@@ -32,16 +30,44 @@ TEST(Lifecycle, StopSignalRightAfterAnEditLeavesTheEditInTheListFile)
     run.env.insert("HOLLYQUILL_DEMO", run.output());
     run.env.insert("HOLLYQUILL_DEMO_IMAGES", picture);
     run.start();
-    ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("cadeau ajouté : Velo"), 60000));
+    ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("cadeau ajouté : Velo"), waitMs));
     QTest::qWait(100);
     run.process().terminate();
-    ASSERT_EQ(run.finish(30000), 0);
+}
 
-    const std::vector<WishList> lists = savedLists(run.dossier());
+// The folder's one list file holds the demonstration's first gift.
+void expectTheFirstGiftSaved(const QString &dossier)
+{
+    const std::vector<WishList> lists = savedLists(dossier);
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_EQ(lists[0].items.size(), 1u);
     EXPECT_EQ(lists[0].items[0].title, QStringLiteral("Velo"));
+}
+
+TEST(Lifecycle, StopSignalRightAfterAnEditLeavesTheEditInTheListFile)
+{
+    AppRun run;
+    ASSERT_TRUE(run.isValid());
+    ASSERT_NO_FATAL_FAILURE(stopRightAfterTheFirstGift(run, 60000));
+    ASSERT_EQ(run.finish(30000), 0);
+
+    expectTheFirstGiftSaved(run.dossier());
     EXPECT_FALSE(QFile::exists(QDir(run.output()).filePath("rapport.txt"))) << "stopped before the demo's end";
+}
+
+// On a disk whose every fsync takes seconds (a network or failing disk), the last save outlasts the
+// stop signal's grace: it is waited for, however slow, and the process ends as asked, the edit saved.
+TEST(Lifecycle, StopSignalDuringASlowSaveWaitsForIt)
+{
+    AppRun run;
+    ASSERT_TRUE(run.isValid());
+    run.env.insert("LD_PRELOAD", HOLLYQUILL_SLOW_FSYNC);
+    run.env.insert("HOLLYQUILL_FSYNC_DELAY_MS", "1500");
+    ASSERT_NO_FATAL_FAILURE(stopRightAfterTheFirstGift(run, 120000));
+    ASSERT_EQ(run.finish(60000), 0);
+
+    expectTheFirstGiftSaved(run.dossier());
+    EXPECT_FALSE(AppRun::read(run.path("journal.txt")).value_or("").contains("fermeture forcée"));
 }
 
 TEST(Lifecycle, SecondLaunchOnTheSameFolderShowsTheFirstOnesSheetAndEnds)

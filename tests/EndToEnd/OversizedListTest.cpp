@@ -78,7 +78,8 @@ TEST(OversizedList, IsLeftAsItIsAnotherListOpensAndAStopSignalIsAnsweredAtOnce)
         EXPECT_EQ(run.finish(30000), 0);
         EXPECT_LT(stopping.elapsed(), 1000);
 
-        // The other list is the open one; the big file is untouched, and copied aside whole.
+        // The other list is the open one; the big file is untouched, and copied aside as far as a list
+        // file may hold.
         const QJsonObject record =
             QJsonDocument::fromJson(AppRun::read(dossier.filePath("etat.json")).value_or("")).object();
         EXPECT_EQ(record.value("listeOuverte").toString().toStdString(),
@@ -86,7 +87,8 @@ TEST(OversizedList, IsLeftAsItIsAnotherListOpensAndAStopSignalIsAnsweredAtOnce)
         EXPECT_TRUE(AppRun::read(bigPath) == bigBytes) << "the big list file was changed";
         const QStringList copies = dossier.entryList({QStringLiteral("liste-illisible-*.json")}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
-        EXPECT_TRUE(AppRun::read(dossier.filePath(copies[0])) == bigBytes) << "the copy aside differs";
+        EXPECT_TRUE(AppRun::read(dossier.filePath(copies[0])) == bigBytes.left(ListCoding::Limits::fileBytes))
+            << "the copy aside differs";
     }
 }
 

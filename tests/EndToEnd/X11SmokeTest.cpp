@@ -1,5 +1,6 @@
 // The built application on a virtual X server, driven from outside as a user would: it shows its
-// sheet, the screen is dumped, Ctrl+H hides the sheet, a second launch brings it back, Ctrl+Q quits.
+// sheet, the screen is dumped, Ctrl+H leaves the sheet within reach where there is no tray, a second
+// launch brings it forward, Ctrl+Q quits.
 #include "AppRun.h"
 
 #include <QImage>
@@ -39,7 +40,7 @@ QImage fromXwd(const QByteArray &data)
     return image;
 }
 
-TEST(X11Smoke, ShowsTheSheetHidesItComesBackOnASecondLaunchAndQuitsFromTheMenu)
+TEST(X11Smoke, ShowsTheSheetKeepsItWithoutATrayComesBackOnASecondLaunchAndQuitsFromTheMenu)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfb.isEmpty())
@@ -57,8 +58,8 @@ TEST(X11Smoke, ShowsTheSheetHidesItComesBackOnASecondLaunchAndQuitsFromTheMenu)
 
     const QDir out(run.output());
     EXPECT_EQ(QString::fromUtf8(AppRun::read(out.filePath("etapes")).value_or("")).split('\n', Qt::SkipEmptyParts),
-              (QStringList{"feuille visible", "capture", "feuille cachée", "second lancement 0", "feuille revenue",
-                           "sortie 0"}));
+              (QStringList{"feuille visible", "capture", "feuille toujours là", "second lancement 0",
+                           "feuille revenue", "sortie 0"}));
 
     // The sheet's paper where the probe puts it, the bare root window beside the window.
     const QImage screen = fromXwd(AppRun::read(out.filePath("ecran.xwd")).value_or(QByteArray()));

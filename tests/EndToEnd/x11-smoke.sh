@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Run inside a virtual X server: the sheet shows, the screen is dumped, Ctrl+H hides the sheet, a
-# second launch on the same folder brings it back, Ctrl+Q quits. Each step reached is written as a
-# line to $2/etapes; the screen goes to $2/ecran.xwd.
+# Run inside a virtual X server: the sheet shows, the screen is dumped, Ctrl+H puts the sheet away,
+# which with no tray to come back through (and no task bar on a bare server) leaves it on screen, a
+# second launch on the same folder brings it forward, Ctrl+Q quits. Each step reached is written as
+# a line to $2/etapes; the screen goes to $2/ecran.xwd.
 set -u
 app=$1
 out=$2
@@ -28,7 +29,8 @@ wid=$(sheet)
 sleep 1.5
 xwd -root -silent > "$out/ecran.xwd" && step "capture"
 keys "$wid" ctrl+h
-wait_sheet 0 && step "feuille cachée"
+sleep 1
+[ -n "$(sheet)" ] && step "feuille toujours là"
 "$app"
 step "second lancement $?"
 wait_sheet 1 && step "feuille revenue"

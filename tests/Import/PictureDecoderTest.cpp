@@ -141,6 +141,40 @@ TEST(PictureDecoder, RefusesHugePicturesFromTheirHeader)
     EXPECT_LT(peakKilobytes() - before, 64 * 1024);
 }
 
+// A picture costs what its bytes can hold: a header announcing millions of pixels over a few bytes is
+// refused before anything is made, while a large plain picture, which packs well but really holds its
+// pixels, is read.
+TEST(PictureDecoder, CostsNoMoreThanItsBytesHold)
+{
+    // 8 × 6 000 000 pixels of 24 bits announced, two rows of them given (the fuzz seed).
+    QFile seed(QStringLiteral(HOLLYQUILL_PICTURE_SEEDS "/rows-made-up.bmp"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QByteArray rowsMadeUp = seed.readAll();
+    ASSERT_EQ(rowsMadeUp.size(), 102);
+    QImage plain(4000, 4000, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"rows made up", rowsMadeUp, false},
+        {"a PNG announcing 48 megapixels over a few zero bytes", pngHeader(8000, 6000), false},
+        {"a plain white 16-megapixel PNG", encoded(plain, "png"), true},
+        {"a plain white 16-megapixel JPEG", encoded(plain, "jpeg"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = peakKilobytes();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).has_value(), c.read);
+        EXPECT_EQ(PictureDecoder::probe(c.bytes).has_value(), c.read);
+        if (!c.read) {
+            EXPECT_LT(peakKilobytes() - before, 16 * 1024);
+        }
+    }
+}
+
 TEST(PictureDecoder, ScalesLargePhotos)
 {
     struct Case {

@@ -210,10 +210,11 @@ TEST_F(Backup, AnOwnerlessLockIsTakenOverOnceOld)
     EXPECT_FALSE(FileSystem::exists(lock));
 }
 
-// A lock dated in the future (the clock set back since, or another machine's clock) that no process of
-// this machine holds is taken over at once, beyond a minute's tolerance; until then it kept every backup
-// out until the clock reached its date. One that names another machine and is dated in the past stays.
-TEST_F(Backup, ALockFromTheFutureThatNoProcessHereHoldsIsTakenOver)
+// A lock without an owner dated in the future (the clock set back since) is taken over at once, beyond
+// a minute's tolerance; until then it kept every backup out until the clock reached its date. One that
+// names another machine (a local folder shared between machines) stays, whatever its date says: that
+// machine's clock is not this one's, and only that machine knows whether it still backs up.
+TEST_F(Backup, AnOwnerlessLockFromTheFutureIsTakenOverAnotherMachinesNever)
 {
     struct Case {
         const char *what;
@@ -226,9 +227,10 @@ TEST_F(Backup, ALockFromTheFutureThatNoProcessHereHoldsIsTakenOver)
     const Case cases[] = {
         {"ownerless, two hours ahead", "", -7200, true,
          "verrou de sauvegarde daté du futur repris (7200 s d'avance, sans propriétaire lisible)"},
-        {"another machine's, a day ahead", elsewhere, -86400, true,
-         "verrou de sauvegarde daté du futur repris (86400 s d'avance, tenu par hollyquill (pid 4242, "
-         "une-autre-machine))"},
+        {"another machine's, a day ahead", elsewhere, -86400, false,
+         "sauvegarde laissée : verrou tenu par hollyquill (pid 4242, une-autre-machine), depuis -86400 s"},
+        {"another machine's, a year old", elsewhere, 365 * 86400, false,
+         "sauvegarde laissée : verrou tenu par hollyquill (pid 4242, une-autre-machine), depuis 31536000 s"},
         {"ownerless, half a minute ahead", "", -30, false,
          "sauvegarde laissée : verrou sans propriétaire lisible, depuis -30 s"},
         {"another machine's, an hour old", elsewhere, 3600, false,

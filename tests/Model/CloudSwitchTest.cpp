@@ -20,8 +20,8 @@ TEST_F(CloudSwitch, ScratchModeNeverUsesTheCloud)
     put(a.lists(), listWith("brouillon"), 1000);
     auto storage = start(a, true);
     EXPECT_FALSE(storage->isInICloud());
-    EXPECT_FALSE(storage->useICloud(true));
-    EXPECT_FALSE(storage->useICloud(false));
+    EXPECT_FALSE(useICloud(*storage, true));
+    EXPECT_FALSE(useICloud(*storage, false));
     EXPECT_FALSE(storage->isInICloud());
     EXPECT_EQ(storage->folder(), a.local());
     EXPECT_FALSE(a.setting(wantedKey));
@@ -41,7 +41,7 @@ TEST_F(CloudSwitch, WithoutARootNothingChanges)
         auto storage = start(m);
         EXPECT_FALSE(storage->hasICloudDrive());
         EXPECT_FALSE(storage->isInICloud());
-        EXPECT_FALSE(storage->useICloud(true));
+        EXPECT_FALSE(useICloud(*storage, true));
         EXPECT_FALSE(storage->isInICloud());
         EXPECT_EQ(m.setting(wantedKey), stored ? std::optional<QString>("false") : std::nullopt);
         EXPECT_TRUE(m.journal.isEmpty());
@@ -60,7 +60,7 @@ TEST_F(CloudSwitch, AnUnusableCloudFolderIsJournaled)
     EXPECT_TRUE(a.journal[0].startsWith("synchro : iCloud Drive inaccessible ("))
         << a.journal[0].toStdString();
     EXPECT_TRUE(a.journal[0].endsWith(")"));
-    EXPECT_FALSE(storage->useICloud(true));
+    EXPECT_FALSE(useICloud(*storage, true));
     EXPECT_EQ(a.journal.size(), 2);
     EXPECT_FALSE(a.setting(wantedKey));
     EXPECT_FALSE(a.setting(mergedKey));
@@ -83,7 +83,7 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     FolderWatcher *localWatcher = StorageProbe::watcher(*storage);
 
     // On: the local files are copied with their dates; the records come from the cloud folder.
-    EXPECT_TRUE(storage->useICloud(true));
+    EXPECT_TRUE(useICloud(*storage, true));
     EXPECT_TRUE(storage->isInICloud());
     EXPECT_EQ(storage->folder(), cloud());
     EXPECT_EQ(a.setting(wantedKey), "true");
@@ -107,7 +107,7 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     // On again: nothing happens.
     FolderWatcher *cloudWatcher = StorageProbe::watcher(*storage);
     put(a.lists(), listWith("plus tard"), 5000);
-    EXPECT_TRUE(storage->useICloud(true));
+    EXPECT_TRUE(useICloud(*storage, true));
     EXPECT_EQ(StorageProbe::watcher(*storage), cloudWatcher);
     EXPECT_EQ(a.journal.size(), 1);
     EXPECT_EQ(QDir(cloudLists()).entryList(QDir::Files).size(), 1);
@@ -122,7 +122,7 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
 
     // Off: the cloud's newer files come home; the cloud folder is left as it is.
     const QStringList cloudBefore = tree(cloud());
-    EXPECT_TRUE(storage->useICloud(false));
+    EXPECT_TRUE(useICloud(*storage, false));
     EXPECT_FALSE(storage->isInICloud());
     EXPECT_EQ(storage->folder(), a.local());
     EXPECT_EQ(a.setting(wantedKey), "false");
@@ -139,7 +139,7 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
 
     // Off again: only the wish is written.
     FolderWatcher *homeWatcher = StorageProbe::watcher(*storage);
-    EXPECT_TRUE(storage->useICloud(false));
+    EXPECT_TRUE(useICloud(*storage, false));
     EXPECT_EQ(StorageProbe::watcher(*storage), homeWatcher);
     EXPECT_EQ(a.journal.size(), 2);
 
@@ -147,7 +147,7 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     WishList edited = newer;
     edited.title = "changée ici";
     put(a.lists(), edited, 4000);
-    EXPECT_TRUE(storage->useICloud(true));
+    EXPECT_TRUE(useICloud(*storage, true));
     EXPECT_EQ(ListCoding::decode(read(cloudLists() + '/' + text(kept.id) + ".json")), edited);
     EXPECT_EQ(a.setting(mergedKey), "true");
     EXPECT_EQ(a.journal, (QStringList{adopted, switchedOff, adopted}));
@@ -160,7 +160,7 @@ TEST_F(CloudSwitch, SwitchingOffWhileLocalOnlyWritesTheWish)
     auto storage = start(a);
     storage->setOnChange([] {});
     FolderWatcher *watcher = StorageProbe::watcher(*storage);
-    EXPECT_TRUE(storage->useICloud(false));
+    EXPECT_TRUE(useICloud(*storage, false));
     EXPECT_EQ(a.setting(wantedKey), "false");
     EXPECT_FALSE(a.setting(mergedKey));
     EXPECT_EQ(StorageProbe::watcher(*storage), watcher);
@@ -207,7 +207,9 @@ TEST_F(CloudSwitch, TwoMachinesAdoptAtLaunchNewerWinning)
     EXPECT_EQ(again->listCount(), 2);
 }
 
-TEST_F(CloudSwitch, OnlyNewerRegularVisibleFilesAreCopied)
+// A picture is never changed once written: one the cloud folder holds under the same name is the same
+// picture, whatever its date; only what it lacks is copied (a link in its place is replaced).
+TEST_F(CloudSwitch, OnlyMissingRegularVisiblePicturesAreCopied)
 {
     const QString secret = root.path() + "/id_ed25519";
     write(secret, "clé privée");
@@ -229,14 +231,14 @@ TEST_F(CloudSwitch, OnlyNewerRegularVisibleFilesAreCopied)
              file(2000)(s);
              file(1000, "cible")(t);
          },
-         true},
+         false},
         {"une-nanoseconde.png",
          [&](const QString &s, const QString &t) {
              write(s, "source");
              setTime(s, 1000, 1);
              file(1000, "cible")(t);
          },
-         true},
+         false},
         {"meme-date.png",
          [&](const QString &s, const QString &t) {
              file(1000)(s);
@@ -368,7 +370,7 @@ TEST_F(CloudOpenList, WhenSwitchingOn)
     a.setSetting(wantedKey, false);
     auto storage = start(a);
     ASSERT_FALSE(storage->isInICloud());
-    EXPECT_TRUE(storage->useICloud(true));
+    EXPECT_TRUE(useICloud(*storage, true));
     expectOpenListCopiedAlone();
     EXPECT_EQ(storage->loadCurrent(), open);
 }

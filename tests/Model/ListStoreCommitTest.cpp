@@ -19,6 +19,7 @@ TEST_F(StoreCommits, CreationOpensTheCurrentListAndSavesNothing)
     const WishList list = sampleList();
     open(list);
     EXPECT_EQ(store->list(), list);
+    storage->flush(); // the base is what the writer last wrote or took in
     EXPECT_EQ(store->base(), list);
     EXPECT_FALSE(store->sheet().selection());
     EXPECT_TRUE(store->sheet().freshIDs().isEmpty());

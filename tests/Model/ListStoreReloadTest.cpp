@@ -31,7 +31,8 @@ protected:
         makeStore();
         store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
                       [](WishList &list) { list.items[2].center.y += 1; });
-        advance(1000); // saved: mine equals base again
+        advance(1000); // saved: mine equals base again once written
+        storage->flush();
         ASSERT_EQ(store->base(), store->list());
         ASSERT_EQ(undo.count(), 1);
         storage->changesSinceLastLook();
@@ -222,7 +223,7 @@ TEST_F(StoreReload, FieldsMergeThreeWays)
         c.mine(*store);
         WishList expected = store->list();
         c.expected(expected);
-        WishList theirs = store->base();
+        WishList theirs = *store->base();
         c.theirs(theirs);
         writeElsewhere(theirs);
 
@@ -245,7 +246,7 @@ TEST_F(StoreReload, GiftsAndStickersMergeByTheElementRules)
         l.stickers[0].center = {50, 50};
     });
     const WishList mine = store->list();
-    WishList theirs = store->base();
+    WishList theirs = *store->base();
     const WishItem added = ModelSamples::gift("00000000-0000-4000-8000-0000000000D1", "Ballon");
     theirs.items = {theirs.items[1], added};
     theirs.stickers[1].rotation = 12;

@@ -1,4 +1,5 @@
 #include "ListStoreFixture.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,12 @@ void setDate(const QString &path, qint64 seconds)
         file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), QFileDevice::FileModificationTime));
 }
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // A store whose undo history holds one step and whose sheet has a selection and pending pieces.
@@ -55,6 +62,7 @@ protected:
     void expectSwitchedTo(const WishList &list)
     {
         EXPECT_EQ(store->list(), list);
+        storage->flush(); // the base is what the writer last wrote or took in
         EXPECT_EQ(store->base(), list);
         EXPECT_EQ(storage->currentID(), list.id);
         EXPECT_EQ(undo.count(), 0);
@@ -65,6 +73,13 @@ protected:
         EXPECT_EQ(sounds, std::vector<ListStore::Sound>{ListStore::Sound::rustle});
         EXPECT_EQ(lastAnimation("list"), switchSpring);
         EXPECT_EQ(lastAnimation("selection"), switchSpring);
+    }
+
+    // The folder switch ends on the storage's writer: waits until its list is shown.
+    void waitForTheSwitch()
+    {
+        storage->flush();
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return store->busyCount() == 0; }));
     }
 
     std::optional<QString> toastText() const
@@ -226,6 +241,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnWithoutACloudOnlyAsksToTurnItOn)
 {
     const WishList edited = store->list();
     store->setICloudSync(true);
+    waitForTheSwitch();
     EXPECT_EQ(toastText(),
               QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie."));
     EXPECT_EQ(store->libraryVersion(), 0);
@@ -265,6 +281,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     sounds.clear();
 
     store->setICloudSync(true);
+    waitForTheSwitch();
     EXPECT_TRUE(storage->isInICloud());
     EXPECT_EQ(store->list(), moved); // saved, copied across and loaded again from there
     EXPECT_EQ(store->base(), moved);
@@ -282,8 +299,47 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
         QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac."));
 
     store->setICloudSync(false);
+    waitForTheSwitch();
     EXPECT_FALSE(storage->isInICloud());
     EXPECT_EQ(store->list(), moved);
     EXPECT_EQ(store->libraryVersion(), 2);
     EXPECT_EQ(toastText(), QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac."));
+}
+
+using StoreOpening = StoreFixture;
+
+// Opening, showing and switching lists write nothing, whoever wrote the files (here another version of
+// the application, in compact JSON): each file keeps its bytes and its date, the date of the last change
+// someone made, so "Mes listes" keeps its order and a synced folder sends nothing.
+TEST_F(StoreOpening, OpeningAndSwitchingListsWriteNothing)
+{
+    const WishList first = sampleList();
+    const WishList other = otherList("00000000-0000-4000-8000-000000000002", QStringLiteral("Deuxième"));
+    std::map<QUuid, std::pair<QByteArray, QDateTime>> before;
+    for (const WishList &list : {first, other}) {
+        const QString path = storage->listPath(list.id);
+        QDir().mkpath(QFileInfo(path).path());
+        const QByteArray bytes =
+            QJsonDocument::fromJson(ListCoding::encode(list)).toJson(QJsonDocument::Compact);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        setDate(path, 1700000000);
+        before[list.id] = {bytes, QFileInfo(path).lastModified()};
+    }
+    storage->setCurrentID(first.id);
+    makeStore();
+    for (const QUuid &id : {other.id, first.id, other.id}) {
+        store->openList(id);
+        ASSERT_EQ(store->list().id, id);
+        advance(1000);                 // the autosave after the switch
+        store->persist(store->list()); // the library's, before it reads the lists
+    }
+    storage->flush();
+    for (const auto &[id, kept] : before) {
+        EXPECT_EQ(bytesOf(storage->listPath(id)), kept.first) << ListCoding::uuidText(id).toStdString();
+        EXPECT_EQ(QFileInfo(storage->listPath(id)).lastModified(), kept.second);
+    }
+    EXPECT_EQ(storage->summaries().size(), 2u);
 }

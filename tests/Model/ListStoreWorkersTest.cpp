@@ -365,8 +365,8 @@ TEST_F(StoreWorkersShowing, TheCloudFolderSwitchShowsItsListOnceItsPicturesAreRe
     watchShows();
 
     store->setICloudSync(true);
-    ASSERT_TRUE(storage->isInICloud());
     ASSERT_TRUE(backIdle());
+    ASSERT_TRUE(storage->isInICloud());
     EXPECT_TRUE(readOnlyOnWorkers());
     EXPECT_TRUE(images.contains(pictured.imageFile));
     EXPECT_TRUE(picturesReadyAtEachShow) << "the sheet would decode the list's pictures on the GUI thread";

@@ -41,6 +41,7 @@ TEST_F(OversizedReaders, TheLibraryLoadingCopiesAndBackupsTakeItAsDamaged)
     EXPECT_EQ(summaries[0].id, kept.id);
     clock->set(QDateTime::fromSecsSinceEpoch(1733000000, Qt::UTC));
     EXPECT_FALSE(storage->load(big.id));
+    storage->flush(); // set aside by the writer
     EXPECT_TRUE(read(local() + "/liste-illisible-1733000000.json") == bigBytes);
     EXPECT_TRUE(read(bigPath) == bigBytes);
 

@@ -50,6 +50,12 @@ struct Copy {
     std::unique_ptr<ListStore> store;
 };
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QSet<QUuid> giftIds(const WishList &list)
 {
     QSet<QUuid> ids;
@@ -116,4 +122,71 @@ TEST_F(SharedFolder, TwoCopiesSavingAtTheSameInstantKeepEveryGift)
     second.storage->flush();
     EXPECT_EQ(giftIds(*first.storage->load(id)), added);
     EXPECT_EQ(first.store->list(), second.store->list());
+}
+
+// Three copies each fill a sheet (60 gifts) at once. Merged, the list holds more than a file may: what
+// fits stays in it, the rest goes into a list of its own beside it, and the copy that merged it says so.
+// Every gift of every copy is in a list file that reads. Until the mend the writer wrote the 180 gifts
+// into one file, which every copy then refused as damaged, and 120 gifts left every sheet.
+TEST_F(SharedFolder, ThreeFullSheetsMergedKeepEveryGiftInFilesThatRead)
+{
+    Copy first(folder(), root.filePath(QStringLiteral("premier.ini")));
+    first.storage->flush();
+    Copy second(folder(), root.filePath(QStringLiteral("second.ini")));
+    Copy third(folder(), root.filePath(QStringLiteral("troisieme.ini")));
+    Copy *copies[] = {&first, &second, &third};
+    QStringList toasts;
+    for (Copy *copy : copies)
+        QObject::connect(copy->store.get(), &ListStore::toastChanged,
+                         [&toasts](const std::optional<ListStore::Toast> &toast, const AnimationSpec &) {
+                             if (toast)
+                                 toasts << toast->text;
+                         });
+    QSet<QUuid> added;
+    int n = 0;
+    for (Copy *copy : copies) {
+        std::vector<WishItem> sheet;
+        for (std::size_t i = 0; i < ListCoding::Limits::sheetGifts; ++i)
+            sheet.push_back(newGift(n++));
+        copy->store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(), [&](WishList &list) {
+            list.items.insert(list.items.end(), sheet.begin(), sheet.end());
+        });
+        for (const WishItem &gift : sheet)
+            added << gift.id;
+    }
+    for (Copy *copy : copies)
+        copy->scheduler->advance(ListStore::autosaveDelay);
+
+    // Every gift in the lists folder, in files that read, and the three sheets alike.
+    const auto inFiles = [&] {
+        QSet<QUuid> found;
+        const QDir lists(first.storage->listsFolder());
+        for (const QString &name : lists.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            try {
+                found += giftIds(ListCoding::decode(readAll(lists.filePath(name))));
+            } catch (const ListCoding::DecodeError &error) {
+                ADD_FAILURE() << name.toStdString() << " does not read: " << error.what();
+                return QSet<QUuid>{};
+            }
+        }
+        return found;
+    };
+    const auto settled = [&] {
+        for (Copy *copy : copies) {
+            copy->scheduler->advance(ListStore::autosaveDelay);
+            copy->storage->flush();
+        }
+        return first.store->list() == second.store->list() && second.store->list() == third.store->list() &&
+               inFiles() == added;
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(settled, 10000))
+        << inFiles().size() << " gifts of " << added.size() << " in the files; the sheets hold "
+        << first.store->list().items.size() << ", " << second.store->list().items.size() << ", "
+        << third.store->list().items.size();
+    EXPECT_EQ(first.store->list().items.size(), ListCoding::Limits::gifts);
+    // Two copies that split at the same moment each write what followed: a gift may then be in two
+    // lists, never in none.
+    EXPECT_GE(first.storage->listCount(), 2);
+    EXPECT_TRUE(toasts.contains(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")))
+        << toasts.join(" | ").toStdString();
 }

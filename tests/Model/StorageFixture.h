@@ -4,6 +4,7 @@
 #include "Model/Storage.h"
 #include "Platform/Clock.h"
 #include "Support/SerialQueue.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,8 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 // A storage on a fresh temporary folder with a clock that stands still and a captured journal.
 class StorageFixture : public ::testing::Test {
@@ -86,6 +87,17 @@ protected:
     }
 
     static bool isFile(const QString &path) { return FileSystem::kind(path) == FileSystem::Kind::regular; }
+
+    // Switches the cloud folder as the store does and waits until the GUI thread hears of its end:
+    // whether it switched.
+    static bool useICloud(Storage &storage, bool on)
+    {
+        std::optional<bool> switched;
+        storage.useICloud(on, [&](bool answer) { switched = answer; });
+        storage.flush();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return switched.has_value(); }));
+        return switched.value_or(false);
+    }
 
     // Sets a file's modification date to whole seconds since 1970 plus nanoseconds, without following a link.
     static void setTime(const QString &path, qint64 seconds, long nanoseconds = 0)

@@ -144,6 +144,7 @@ TEST_F(Storage_, AnUndecodableListIsCopiedAsideAndLeftInPlace)
     auto storage = make();
     clock->set(QDateTime::fromSecsSinceEpoch(1733000000, Qt::UTC));
     EXPECT_FALSE(storage->load(id));
+    storage->flush(); // set aside by the writer
     const QString copy = local() + "/liste-illisible-1733000000.json";
     EXPECT_EQ(read(copy), "[1, 2");
     EXPECT_EQ(read(path), "[1, 2");
@@ -155,11 +156,13 @@ TEST_F(Storage_, AnUndecodableListIsCopiedAsideAndLeftInPlace)
     // Another damaged file loaded in the same second is kept beside the first copy; a later one makes another.
     write(path, "pas du JSON");
     EXPECT_FALSE(storage->load(id));
+    storage->flush();
     EXPECT_EQ(read(copy), "[1, 2");
     EXPECT_EQ(read(local() + "/liste-illisible-1733000000-2.json"), "pas du JSON");
     clock->advance(1);
     write(path, "toujours pas du JSON");
     EXPECT_FALSE(storage->load(id));
+    storage->flush();
     EXPECT_TRUE(isFile(local() + "/liste-illisible-1733000001.json"));
 }
 

@@ -155,7 +155,7 @@ TEST_F(StorageUpkeep, ALinkedCloudFolderIsNotUsed)
     auto storage = start(a);
     EXPECT_FALSE(storage->isInICloud());
     EXPECT_EQ(storage->folder(), a.local());
-    EXPECT_FALSE(storage->useICloud(true));
+    EXPECT_FALSE(useICloud(*storage, true));
     EXPECT_EQ(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"notes.txt"});
     ASSERT_FALSE(a.journal.isEmpty());
@@ -170,17 +170,21 @@ TEST_F(StorageUpkeep, AnUndecodableFileIsQuarantinedOnce)
     write(path, QByteArray(256 * 1024, '{'));
     auto storage = make();
     EXPECT_FALSE(storage->load(id));
+    storage->flush(); // set aside by the writer
     clock->advance(60);
     EXPECT_FALSE(storage->load(id));
+    storage->flush();
     storage = make(); // the next launch
     clock->advance(60);
     EXPECT_FALSE(storage->load(id));
+    storage->flush();
     ASSERT_EQ(quarantined(local()).size(), 1);
     EXPECT_EQ(read(local() + '/' + quarantined(local())[0]), QByteArray(256 * 1024, '{'));
 
     write(path, "[1, 2"); // another damaged file: copied aside as well
     clock->advance(60);
     EXPECT_FALSE(storage->load(id));
+    storage->flush();
     EXPECT_EQ(quarantined(local()).size(), 2);
 }
 
@@ -233,8 +237,10 @@ TEST_F(StorageUpkeep, DifferentDamagedFilesOfTheSameSizeAndDateAreBothQuarantine
     }
     auto storage = make();
     EXPECT_FALSE(storage->load(first));
+    storage->flush(); // set aside by the writer
     clock->advance(1); // copies are named by the second
     EXPECT_FALSE(storage->load(second));
+    storage->flush();
     EXPECT_EQ(quarantined(local()).size(), 2);
 }
 

@@ -1,100 +1,19 @@
 // What the person is told when the disk lets the lists down: an open list that cannot be read.
-#include "ListStoreFixture.h"
-#include "TestSupport.h"
+#include "StoreTroubleFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// A store started afresh on a folder of its own for each case; the toasts it shows are kept in order.
-class StoreTrouble : public StoreFixture {
-protected:
-    QStringList toasts;
-    int starts = 0;
-
-    QString local() const { return storage->localFolder(); }
-    QString listFile(const QUuid &id) const { return storage->listPath(id); }
-
-    // A new storage on a new folder, before any store.
-    void freshFolder()
-    {
-        pictures.reset();
-        store.reset();
-        storage.reset();
-        Storage::Configuration configuration;
-        configuration.localFolder = folder.filePath(QStringLiteral("dossier-%1").arg(++starts));
-        configuration.settings = settings.get();
-        configuration.clock = std::make_shared<SystemClock>();
-        configuration.journal = [this](const QString &line) { journal.push_back(line); };
-        configuration.writer = &writer;
-        storage = std::make_unique<Storage>(configuration);
-    }
-
-    void start()
-    {
-        makeStore();
-        toasts.clear();
-        QObject::connect(store.get(), &ListStore::toastChanged,
-                         [this](const std::optional<ListStore::Toast> &toast, const AnimationSpec &) {
-                             if (toast)
-                                 toasts.append(toast->text);
-                         });
-    }
-
-    static void put(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    static QString shown(const QString &path) { return QString(path).replace(QDir::homePath(), QStringLiteral("~")); }
-
-    static QByteArray get(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // Types into the title and lets the autosave run and its outcome come back.
-    void edit(const QString &title)
-    {
-        store->setText(ListStore::ListText::title, title);
-        advance(int(ListStore::autosaveDelay.count()));
-        storage->flush();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    int journaledCount(const QString &start) const
-    {
-        return int(std::count_if(journal.begin(), journal.end(), [&](const QString &line) { return line.startsWith(start); }));
-    }
-
-    bool journaled(const QString &start) const
-    {
-        return std::any_of(journal.begin(), journal.end(), [&](const QString &line) { return line.startsWith(start); });
-    }
-};
-
-WishList withGifts(std::size_t count)
-{
-    WishList list = WishList::makeNew();
-    for (std::size_t i = 0; i < count; ++i) {
-        list.items.push_back(ModelSamples::gift("00000000-0000-4000-8000-000000000001", QStringLiteral("Cadeau")));
-        list.items.back().id = QUuid::createUuid();
-    }
-    return list;
-}
-
-} // namespace
-
-// The list recorded as open cannot be read: another one opens, and a bubble says why and where the copy
-// set aside is (the journal too); until the mend it vanished without a word. The damaged file stays.
+// The list recorded as open cannot be read: another one opens, and a bubble that stays until read says
+// why, and where the copy set aside is, or, when the copy reads as lists (too many gifts), that it can be
+// taken back in the library (the journal too); until the mend it vanished without a word. The damaged
+// file stays. A file too large to read is set aside as far as the limits allow.
 TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
 {
     const auto padded = [] {
@@ -105,15 +24,17 @@ TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
         const char *what;
         QByteArray bytes;
         QString said;
+        bool withPath;
     };
     const QString damaged = QStringLiteral("Ta liste est abîmée, je n'arrive pas à la lire 😟 J'en ai gardé une copie : ");
-    const QString tooLarge =
-        QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟 J'en ai gardé une copie : ");
+    const QString takeable = QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟 Je "
+                                            "l'ai mise de côté : tu peux la reprendre dans « Mes listes ».");
     const Case cases[] = {
-        {"garbage", "{ pas fini", damaged},
-        {"cut short", ListCoding::encode(sampleList()).left(200), damaged},
-        {"too many gifts", ListCoding::encode(withGifts(ListCoding::Limits::gifts + 1)), tooLarge},
-        {"too many bytes", padded(), tooLarge},
+        {"garbage", "{ pas fini", damaged, true},
+        {"cut short", ListCoding::encode(sampleList()).left(200), damaged, true},
+        {"too many gifts", ListCoding::encode(withGifts(ListCoding::Limits::gifts + 1)), takeable, false},
+        // What a list file may hold of it reads as a list.
+        {"too many bytes", padded(), takeable, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,15 +48,16 @@ TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
         journal.clear();
         start();
         store->showLaunchNews();
+        settle();
 
         EXPECT_EQ(store->list().id, other.id);
         const QStringList copies = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
-        EXPECT_TRUE(get(local() + "/" + copies[0]) == c.bytes);
+        EXPECT_TRUE(get(local() + "/" + copies[0]) == c.bytes.left(ListCoding::Limits::fileBytes));
         EXPECT_TRUE(get(listFile(lost)) == c.bytes);
         const QString shown = QString(local() + "/" + copies[0]).replace(QDir::homePath(), QStringLiteral("~"));
-        ASSERT_EQ(toasts.size(), 1);
-        EXPECT_EQ(toasts[0].toStdString(), (c.said + shown).toStdString());
+        ASSERT_EQ(notices.size(), 1) << notices.join(" | ").toStdString();
+        EXPECT_EQ(notices[0].toStdString(), (c.said + (c.withPath ? shown : QString())).toStdString());
         EXPECT_TRUE(journaled(QStringLiteral("liste ouverte illisible, mise de côté : ") + local() + "/" + copies[0]))
             << (journal.empty() ? std::string() : journal.back().toStdString());
     }
@@ -175,8 +97,9 @@ TEST_F(StoreTrouble, AHugeListFileIsRefusedUnread)
 }
 
 // A folder that refuses the saves: the first failure is told in words naming the cause, later edits try
-// again (told again once a minute has passed), the list is put in safety at quit and the next launch
-// says where; once the folder takes writes again the next edit saves and says so.
+// again (told again once a minute has passed), the list is put in safety at quit; once the folder takes
+// writes again the next edit saves and says so, and the next launch takes back what was put in safety
+// without undoing what was saved since, and says so once.
 TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
 {
     using Trouble = std::shared_ptr<void>;
@@ -197,13 +120,7 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
     QStringList skipped;
     for (const TestSupport::DiskTrouble &c : cases) {
         SCOPED_TRACE(c.what);
-        freshFolder();
-        const WishList list = sampleList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        storage->flush();
-        QDir(Storage::rescueFolder()).removeRecursively();
-        start();
+        const WishList list = startOnSample();
         QString why;
         Trouble trouble = c.make(storage->listsFolder(), why);
         if (!trouble) {
@@ -223,8 +140,9 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
         EXPECT_EQ(toasts, (QStringList{c.said, c.said}));
 
         store->rescueIfUnsaved();
-        const QString rescued = Storage::rescueFolder() + "/" + ListCoding::uuidText(list.id) + ".json";
-        const QByteArray kept = get(rescued);
+        const QStringList rescued = QDir(storage->rescueFolder()).entryList({"*.json"}, QDir::Files);
+        ASSERT_EQ(rescued.size(), 1);
+        const QByteArray kept = get(storage->rescueFolder() + "/" + rescued[0]);
         ASSERT_FALSE(kept.isEmpty());
         EXPECT_EQ(ListCoding::decode(kept).title, QStringLiteral("Trois"));
 
@@ -236,12 +154,107 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
 
         start(); // the next launch
         store->showLaunchNews();
-        EXPECT_EQ(toasts, QStringList{QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'ai mise "
-                                                     "à l'abri ici : ") + shown(rescued)});
+        settle();
+        EXPECT_EQ(notices, QStringList{QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'avais "
+                                                      "mise à l'abri, la revoilà 👍")});
+        EXPECT_EQ(store->list().title, QStringLiteral("Quatre"));
+        EXPECT_TRUE(QDir(storage->rescueFolder()).entryList({"*.json"}, QDir::Files).isEmpty());
         start(); // told once
         store->showLaunchNews();
-        EXPECT_TRUE(toasts.isEmpty());
+        settle();
+        EXPECT_TRUE(notices.isEmpty());
     }
     if (!skipped.isEmpty())
         std::cout << "skipped: " << skipped.join("; ").toStdString() << std::endl;
+}
+
+// While saves are refused, a sync or backup client touches the open list's file, its bytes unchanged:
+// the gift just taped on stays (on the sheet, then on disk once the disk takes writes again), and the
+// sheet says "saved again" only once its own list is on disk. Before the mend the failed save had made
+// the unsaved list the base of the merge: the gift vanished and the bubble said the list was saved.
+TEST_F(StoreTrouble, ATouchOfTheFileWhileSavesAreRefusedKeepsTheGiftUnsaid)
+{
+    if (!TestSupport::hasPrivateMounts())
+        GTEST_SKIP() << "no mount namespace of its own: no disk that refuses root's writes";
+    const QString saidAgain = QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍");
+    // The lists folder refusing writes from begin() to end(), while a sync client sees it at client.
+    struct Refusal {
+        QString client;
+        std::function<void()> begin, end;
+        std::shared_ptr<void> kept; // what the refusal needs (its mounts)
+    };
+    struct Case {
+        const char *what;
+        std::function<std::optional<Refusal>(const QString &lists)> make; // before the list is saved
+        QString said;
+    };
+    const Case cases[] = {
+        {"full disk",
+         [](const QString &lists) -> std::optional<Refusal> {
+             auto disk = std::make_shared<TestSupport::SmallDisk>(lists, 256 * 1024);
+             if (!disk->made())
+                 return std::nullopt;
+             return Refusal{lists, [disk] { disk->fill(); }, [disk] { disk->empty(); }, disk};
+         },
+         QStringLiteral(
+             "Le disque est plein, je n'arrive plus à enregistrer 😟 Il faut faire un peu de place.")},
+        {"read-only folder",
+         [](const QString &lists) -> std::optional<Refusal> {
+             const QString client = lists + QStringLiteral("-vu-par-le-client");
+             QDir().mkpath(client);
+             if (::mount(QFile::encodeName(lists).constData(), QFile::encodeName(client).constData(), nullptr,
+                         MS_BIND, nullptr) != 0)
+                 return std::nullopt;
+             auto readOnly = std::make_shared<std::optional<TestSupport::ReadOnlyFolder>>();
+             std::shared_ptr<void> view(new int(0), [client, readOnly](int *none) {
+                 readOnly->reset();
+                 ::umount2(QFile::encodeName(client).constData(), MNT_DETACH);
+                 delete none;
+             });
+             return Refusal{client, [readOnly, lists] { readOnly->emplace(lists); },
+                            [readOnly] { readOnly->reset(); }, view};
+         },
+         QStringLiteral("Je n'ai pas le droit d'écrire dans ton dossier, je n'arrive pas à enregistrer 😟")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        std::optional<Refusal> refusal = c.make(storage->listsFolder());
+        ASSERT_TRUE(refusal);
+        const WishList list = sampleList();
+        storage->save(list);
+        storage->setCurrentID(list.id);
+        storage->flush();
+        start();
+        refusal->begin();
+        journal.clear();
+
+        const WishItem sledge =
+            ModelSamples::gift("00000000-0000-4000-8000-0000000000E1", QStringLiteral("Luge"));
+        store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(),
+                      [&](WishList &l) { l.items.push_back(sledge); });
+        advance(int(ListStore::autosaveDelay.count()));
+        storage->flush();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(toasts, QStringList{c.said});
+
+        const QString touched =
+            refusal->client + '/' + ListCoding::uuidText(list.id) + QStringLiteral(".json");
+        const QByteArray bytes = get(touched);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(touched).constData(), nullptr, 0), 0);
+        store->syncFromDisk();
+        edit(QStringLiteral("Toujours refusée"));
+
+        EXPECT_EQ(store->list().items.back(), sledge) << "the gift left the sheet";
+        EXPECT_EQ(get(touched), bytes);
+        EXPECT_EQ(toasts, QStringList{c.said}) << "a false word of saving or of a change elsewhere";
+        EXPECT_FALSE(journaled(QStringLiteral("synchro : liste mise à jour")));
+        EXPECT_FALSE(journaled(QStringLiteral("enregistrement de nouveau possible")));
+
+        refusal->end();
+        edit(QStringLiteral("Enfin"));
+        EXPECT_EQ(toasts.back(), saidAgain);
+        ASSERT_TRUE(onDisk(list.id));
+        EXPECT_EQ(onDisk(list.id)->items.back(), sledge);
+    }
 }

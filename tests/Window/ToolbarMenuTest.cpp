@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -76,6 +77,28 @@ TEST_F(ToolbarMenuTest, EachEntryRunsItsOwnAction)
         action->trigger();
         menu->close();
         EXPECT_EQ(ran, QStringList{QString::fromLatin1(c.action)}) << c.entry;
+        QCoreApplication::processEvents();
+    }
+}
+
+// In French the menus read as written, the paste entry with its shortcut after one blank.
+TEST_F(ToolbarMenuTest, TheEntriesReadWithSingleBlanksInFrench)
+{
+    struct French final : QTranslator {
+        French() { QCoreApplication::installTranslator(this); }
+        ~French() override { QCoreApplication::removeTranslator(this); }
+    } french;
+    ASSERT_TRUE(french.load(QStringLiteral(":/i18n/hollyquill_fr.qm")));
+    buildWithToolbar();
+    for (const char *symbol : {"scissors", "arrow.down.to.line"}) {
+        QMenu *menu = press(symbol);
+        ASSERT_NE(menu, nullptr) << symbol;
+        for (const QAction *action : menu->actions())
+            EXPECT_FALSE(action->text().contains(QStringLiteral("  "))) << action->text().toStdString();
+        if (QString::fromLatin1(symbol) == QStringLiteral("scissors")) {
+            EXPECT_EQ(menu->actions().first()->text().toStdString(), "Coller une image (Ctrl+V)");
+        }
+        menu->close();
         QCoreApplication::processEvents();
     }
 }

@@ -34,6 +34,7 @@ struct WindowFixture : StoreFixture {
     WindowRef windowRef;
     RootView *view = nullptr;
     std::optional<WishList> firstList; // the list the window opens on; empty when none
+    Preferences *preferences = nullptr; // the switches the sheet follows; none: all off
 
     // Opens the first list (an empty one unless set) in the window, shows it and lets the sheet
     // appear unless told.
@@ -52,6 +53,7 @@ struct WindowFixture : StoreFixture {
             .scheduler = *scheduler,
             .clock = clock,
             .looks = *looks,
+            .preferences = preferences,
             .journal = [this](const QString &line) { journal.push_back(line); },
         });
         scene = std::make_unique<SheetScene>(*context);

@@ -1,6 +1,6 @@
 // picture_seeds OUT_DIR: writes a small valid picture in each format and variant the picture decoder
-// reads, and two it refuses (MNG, SVG), as the seeds of fuzz/fuzz_picturedecoder; then checks that the
-// decoder reads the first ones and refuses the others. Exit code 1 when one is not as expected.
+// reads, and three it refuses (MNG, SVG, a BMP whose rows are made up), as the seeds of
+// fuzz/fuzz_picturedecoder; then checks that the decoder reads the first ones and refuses the others. Exit code 1 when one is not as expected.
 #include "Import/PictureDecoder.h"
 
 #include <QBuffer>
@@ -228,6 +228,25 @@ QImage plain(int width, int height)
     return image;
 }
 
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A BMP announcing 8 × 6 000 000 pixels of 24 bits and giving two rows of them (102 bytes): a reader
+// that makes up the rest would take seconds and hundreds of megabytes.
+QByteArray rowsMadeUp()
+{
+    QByteArray rows;
+    for (int i = 0; i < 16; ++i)
+        rows += QByteArray::fromHex("281ec8");
+    QByteArray info = le32(40) + le32(8) + le32(6000000) + le16(1) + le16(24) + le32(0) + le32(8 * 3 * 6000000);
+    info += le32(2835) + le32(2835) + le32(0) + le32(0);
+    return QByteArray("BM") + le32(quint32(14 + info.size() + rows.size())) + le32(0) + le32(14 + 40) + info + rows;
+}
+
 struct Seed {
     QString name;
     QByteArray bytes;
@@ -275,6 +294,7 @@ std::vector<Seed> seeds()
         {"premultiplied.avif", heif(small, heif_compression_AV1, {}, true)},
         // Refused, whatever their content.
         {"frame.mng", mng(written(opaque, "png")), false},
+        {"rows-made-up.bmp", rowsMadeUp(), false},
         {"shapes.svg",
          QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"8\"><rect width=\"12\" "
                     "height=\"8\" fill=\"#c81e28\"/></svg>\n"),

@@ -66,6 +66,20 @@ LibraryRow::LibraryRow(const Storage::Summary &summary, bool isCurrent, const QD
     connect(m_trash, &QToolButton::clicked, this, [this] { emit deleteRequested(m_summary.id); });
 }
 
+void LibraryRow::setKept(const QString &file)
+{
+    m_kept = file;
+    m_current = false;
+    m_trash->hide();
+    m_takeBack = new QToolButton(this);
+    m_takeBack->setText(Langue::texte(QStringLiteral("Reprendre")));
+    m_takeBack->setToolTip(Langue::texte(QStringLiteral("Remettre cette liste dans « Mes listes »")));
+    m_takeBack->setCursor(Qt::ArrowCursor);
+    connect(m_takeBack, &QToolButton::clicked, this, [this] { emit takeBackRequested(m_kept); });
+    m_takeBack->show();
+    resizeEvent(nullptr);
+}
+
 QDateTime LibraryRow::toDateTime(Storage::FileTime time)
 {
     if (time == FileSystem::distantPast)
@@ -100,7 +114,7 @@ void LibraryRow::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
-    m_trash->setVisible(hovering && !m_current);
+    m_trash->setVisible(hovering && !m_current && m_kept.isEmpty());
     update();
 }
 
@@ -123,15 +137,21 @@ void LibraryRow::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
-    if (click)
+    if (click && !m_kept.isEmpty())
+        emit takeBackRequested(m_kept);
+    else if (click)
         emit openRequested(m_summary.id);
 }
 
 void LibraryRow::resizeEvent(QResizeEvent *)
 {
-    const QSize hint = m_trash->sizeHint();
-    m_trash->setGeometry(width() - int(padding) - hint.width(), (height() - hint.height()) / 2, hint.width(),
-                         hint.height());
+    for (QToolButton *button : {m_trash, m_takeBack}) {
+        if (!button)
+            continue;
+        const QSize hint = button->sizeHint();
+        button->setGeometry(width() - int(padding) - hint.width(), (height() - hint.height()) / 2, hint.width(),
+                            hint.height());
+    }
 }
 
 void LibraryRow::paintEvent(QPaintEvent *)
@@ -159,6 +179,8 @@ void LibraryRow::paintEvent(QPaintEvent *)
         painter.setPen(Color::festiveGreen.toQColor());
         painter.drawText(QRectF(right - w, 0, w, frame.height()), Qt::AlignVCenter | Qt::AlignRight, open);
         right -= w;
+    } else if (m_takeBack) {
+        right = m_takeBack->geometry().left();
     } else if (m_hovering) {
         right = m_trash->geometry().left();
     }

@@ -11,7 +11,8 @@ class QToolButton;
 
 // One saved list in the library: its miniature, title, gift count and relative date, and at the end
 // "Ouverte" on the open list or, while the pointer is over another row, a trash button. A click
-// anywhere else opens the list.
+// anywhere else opens the list. A list kept aside (put in safety or set aside) shows "Reprendre" at the
+// end instead, and a click anywhere takes it back.
 class LibraryRow final : public QWidget {
     Q_OBJECT
 
@@ -30,6 +31,10 @@ public:
     QString dateText() const { return m_date; }
     // The trash button, shown only while hovering a row that is not the open list.
     QToolButton *trashButton() const { return m_trash; }
+    // Makes the row that of a list kept aside in that file.
+    void setKept(const QString &file);
+    const QString &keptFile() const { return m_kept; }
+    QToolButton *takeBackButton() const { return m_takeBack; }
 
     // The preview of the list's top-most gift; none shows the scissors.
     void setMiniature(const std::optional<QImage> &image);
@@ -43,6 +48,7 @@ public:
 signals:
     void openRequested(const QUuid &id);
     void deleteRequested(const QUuid &id);
+    void takeBackRequested(const QString &file);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -64,4 +70,6 @@ private:
     QString m_date;
     std::optional<QImage> m_miniature;
     QToolButton *m_trash = nullptr;
+    QString m_kept;                   // the file of a list kept aside; empty for a saved list
+    QToolButton *m_takeBack = nullptr; // on a list kept aside
 };

@@ -66,6 +66,10 @@ LibraryView::LibraryView(ListStore &store, Storage &storage, ImageCache &images,
     m_rowsLayout = new QVBoxLayout(m_rowsBox);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(int(LibraryFormat::rowSpacing));
+    m_keptCaption = label(Langue::texte(QStringLiteral("À reprendre")), PopoverParts::captionFont(), m_rowsBox);
+    m_keptCaption->setForegroundRole(QPalette::PlaceholderText);
+    m_keptCaption->hide();
+    m_rowsLayout->addWidget(m_keptCaption);
     m_rowsLayout->addStretch(1);
     m_scroll->setWidget(m_rowsBox);
     m_scroll->setFixedHeight(int(LibraryFormat::scrollHeight(0)));
@@ -144,16 +148,24 @@ void LibraryView::reload()
     m_store.persist(m_store.list());
     const quint64 generation = ++m_generation;
     Storage *storage = &m_storage;
-    FutureHandOff::whenFinished(QtConcurrent::run(&m_readers, [storage] { return storage->summaries(); }), this,
-                                [this, generation](std::vector<Storage::Summary> summaries) {
+    FutureHandOff::whenFinished(QtConcurrent::run(&m_readers,
+                                                  [storage] { return Shelves{storage->summaries(), storage->keptAside()}; }),
+                                this, [this, generation](Shelves shelves) {
                                     if (generation == m_generation)
-                                        showSummaries(std::move(summaries));
+                                        showSummaries(std::move(shelves));
                                 });
 }
 
-void LibraryView::showSummaries(std::vector<Storage::Summary> summaries)
+LibraryRow *LibraryView::addRow(const Storage::Summary &summary, bool current, const QDateTime &now, int &index)
 {
-    m_summaries = std::move(summaries);
+    auto *row = new LibraryRow(summary, current, now, m_rowsBox);
+    m_rowsLayout->insertWidget(index++, row);
+    return row;
+}
+
+void LibraryView::showSummaries(Shelves shelves)
+{
+    m_summaries = std::move(shelves.lists);
     for (LibraryRow *row : rows())
         delete row;
     m_miniaturesPending = 0;
@@ -161,13 +173,21 @@ void LibraryView::showSummaries(std::vector<Storage::Summary> summaries)
     const QUuid current = m_store.list().id;
     int index = 0;
     for (const Storage::Summary &summary : m_summaries) {
-        auto *row = new LibraryRow(summary, summary.id == current, now, m_rowsBox);
+        LibraryRow *row = addRow(summary, summary.id == current, now, index);
         connect(row, &LibraryRow::openRequested, this, &LibraryView::open);
         connect(row, &LibraryRow::deleteRequested, this, &LibraryView::askDelete);
-        m_rowsLayout->insertWidget(index++, row);
         fetchMiniature(row);
     }
-    m_scroll->setFixedHeight(int(LibraryFormat::scrollHeight(int(m_summaries.size()))));
+    m_keptCaption->setVisible(!shelves.kept.empty());
+    ++index; // past the caption
+    for (const Storage::Kept &kept : shelves.kept) {
+        LibraryRow *row = addRow(kept.summary, false, now, index);
+        row->setKept(kept.file);
+        connect(row, &LibraryRow::takeBackRequested, this, &LibraryView::takeBack);
+        fetchMiniature(row);
+    }
+    const int shown = int(m_summaries.size() + shelves.kept.size()) + (shelves.kept.empty() ? 0 : 1);
+    m_scroll->setFixedHeight(int(LibraryFormat::scrollHeight(shown)));
     emit rowsShown();
     if (m_miniaturesPending == 0)
         emit miniaturesShown();
@@ -208,6 +228,13 @@ void LibraryView::miniatureDone()
 void LibraryView::open(const QUuid &id)
 {
     m_store.openList(id);
+    if (m_actions.close)
+        m_actions.close();
+}
+
+void LibraryView::takeBack(const QString &file)
+{
+    m_store.takeBack(file);
     if (m_actions.close)
         m_actions.close();
 }

@@ -18,9 +18,10 @@ class QThreadPool;
 class QVBoxLayout;
 
 // "Mes listes": the saved lists, newest first, each opened with a click or thrown away after a question
-// asked inline. It shows at once and fills in: the summaries and the miniatures are read on a worker
-// thread and handed back. It reloads when shown and at every change of the store's library version
-// while shown, saving the open list first.
+// asked inline; below them, under "À reprendre", the lists kept aside (put in safety, or set aside as
+// too large), each taken back with a click. It shows at once and fills in: the summaries and the
+// miniatures are read on a worker thread and handed back. It reloads when shown and at every change of
+// the store's library version while shown, saving the open list first.
 class LibraryView final : public QWidget {
     Q_OBJECT
 
@@ -34,8 +35,10 @@ public:
                 QWidget *parent = nullptr);
     ~LibraryView() override;
 
-    // The rows in the order shown.
+    // The rows in the order shown, those of the lists kept aside last.
     std::vector<LibraryRow *> rows() const;
+    // The caption above the lists kept aside, shown while there are some.
+    QLabel *keptCaption() const { return m_keptCaption; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QPushButton *newListButton() const { return m_newList; }
     // The deletion question, shown while a list waits for it.
@@ -66,13 +69,19 @@ protected:
 private:
     QWidget *makeHeader();
     QWidget *makeConfirmation();
-    void showSummaries(std::vector<Storage::Summary> summaries);
+    struct Shelves {
+        std::vector<Storage::Summary> lists;
+        std::vector<Storage::Kept> kept;
+    };
+    void showSummaries(Shelves shelves);
+    LibraryRow *addRow(const Storage::Summary &summary, bool current, const QDateTime &now, int &index);
     void fetchMiniature(LibraryRow *row);
     void miniatureDone();
     void open(const QUuid &id);
     void askDelete(const QUuid &id);
     void confirmDelete();
     void cancelDelete();
+    void takeBack(const QString &file);
 
     ListStore &m_store;
     Storage &m_storage;
@@ -87,6 +96,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_rowsBox = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
+    QLabel *m_keptCaption = nullptr;
     QWidget *m_confirmation = nullptr;
     QLabel *m_question = nullptr;
     QPushButton *m_confirm = nullptr;

@@ -14,7 +14,7 @@ constexpr AnimationSpec spring = AnimationSpec::spring(0.35, 0.8);
 } // namespace
 
 struct BubbleStack::Card {
-    bool busy = false;
+    Kind kind = Kind::toast;
     std::unique_ptr<StatusBubbleItem> item;
     Presence presence;
     AnimatedValue top; // the card's top in the page, without its transition's offset
@@ -46,14 +46,14 @@ void BubbleStack::setPage(QSizeF size, double s)
 
 void BubbleStack::setBusy(bool busy)
 {
-    Card *shown = present(true);
+    Card *shown = present(Kind::busy);
     if (busy == (shown != nullptr))
         return;
     if (shown) {
         leave(*shown);
     } else {
         auto card = std::make_unique<Card>();
-        card->busy = true;
+        card->kind = Kind::busy;
         const QString text = Langue::texte(QStringLiteral("Je cherche l'image et je sors les ciseaux…"));
         card->item = std::make_unique<StatusBubbleItem>(text, true, m_clock, this);
         enter(std::move(card));
@@ -63,15 +63,30 @@ void BubbleStack::setBusy(bool busy)
 
 void BubbleStack::setToast(const std::optional<ListStore::Toast> &toast)
 {
-    const std::optional<QUuid> id = toast ? std::optional<QUuid>(toast->id) : std::nullopt;
-    if (id == m_toastID)
+    setMessage(Kind::toast, m_toastID, toast);
+}
+
+void BubbleStack::setNotice(const std::optional<ListStore::Toast> &notice)
+{
+    setMessage(Kind::notice, m_noticeID, notice);
+}
+
+void BubbleStack::setMessage(Kind kind, std::optional<QUuid> &shownID, const std::optional<ListStore::Toast> &message)
+{
+    const std::optional<QUuid> id = message ? std::optional<QUuid>(message->id) : std::nullopt;
+    if (id == shownID)
         return;
-    m_toastID = id;
-    if (Card *shown = present(false))
+    shownID = id;
+    if (Card *shown = present(kind))
         leave(*shown);
-    if (toast) {
+    if (message) {
         auto card = std::make_unique<Card>();
-        card->item = std::make_unique<StatusBubbleItem>(toast->text, false, m_clock, this);
+        card->kind = kind;
+        card->item = std::make_unique<StatusBubbleItem>(message->text, false, m_clock, this);
+        if (kind == Kind::notice) {
+            card->item->setClosable();
+            connect(card->item.get(), &StatusBubbleItem::clicked, this, &BubbleStack::noticeClicked);
+        }
         enter(std::move(card));
     }
     arrange(true);
@@ -81,8 +96,10 @@ void BubbleStack::enter(std::unique_ptr<Card> card)
 {
     card->item->setVisible(false); // until its first place is known
     card->presence.setPresent(true, Motion::Animation(spring), m_animator.now());
-    // The busy card sits above the toast.
-    const auto place = card->busy ? m_cards.begin() : m_cards.end();
+    // Above every card of a later kind: the busy card on top, the toast at the bottom.
+    const Kind kind = card->kind;
+    const auto place = std::find_if(m_cards.begin(), m_cards.end(),
+                                    [kind](const std::unique_ptr<Card> &other) { return other->kind > kind; });
     m_cards.insert(place, std::move(card));
 }
 
@@ -91,10 +108,10 @@ void BubbleStack::leave(Card &card)
     card.presence.setPresent(false, Motion::Animation(spring), m_animator.now());
 }
 
-BubbleStack::Card *BubbleStack::present(bool busy) const
+BubbleStack::Card *BubbleStack::present(Kind kind) const
 {
     for (const auto &card : m_cards) {
-        if (card->busy == busy && card->presence.isPresent())
+        if (card->kind == kind && card->presence.isPresent())
             return card.get();
     }
     return nullptr;
@@ -146,13 +163,19 @@ std::vector<StatusBubbleItem *> BubbleStack::bubbles() const
 
 StatusBubbleItem *BubbleStack::busyBubble() const
 {
-    const Card *card = present(true);
+    const Card *card = present(Kind::busy);
     return card ? card->item.get() : nullptr;
 }
 
 StatusBubbleItem *BubbleStack::toastBubble() const
 {
-    const Card *card = present(false);
+    const Card *card = present(Kind::toast);
+    return card ? card->item.get() : nullptr;
+}
+
+StatusBubbleItem *BubbleStack::noticeBubble() const
+{
+    const Card *card = present(Kind::notice);
     return card ? card->item.get() : nullptr;
 }
 

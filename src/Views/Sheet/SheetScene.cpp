@@ -66,6 +66,7 @@ SheetScene::SheetScene(SheetContext &context, QObject *parent)
     m_highlight->setTargeted(context.store.isDropTargeted());
     m_bubbles->setBusy(context.store.busyCount() > 0);
     m_bubbles->setToast(context.store.toast());
+    m_bubbles->setNotice(context.store.notice());
     connectSources();
 }
 
@@ -123,6 +124,8 @@ void SheetScene::connectSources()
     connect(&store, &ListStore::busyCountChanged, this, [this](qint64 count) { m_bubbles->setBusy(count > 0); });
     connect(&store, &ListStore::toastChanged, this,
             [this](const std::optional<ListStore::Toast> &toast, const AnimationSpec &) { m_bubbles->setToast(toast); });
+    connect(&store, &ListStore::noticeChanged, m_bubbles, &BubbleStack::setNotice);
+    connect(m_bubbles, &BubbleStack::noticeClicked, &store, &ListStore::dismissNotice);
     connect(&store, &ListStore::imagesChanged, this, [this] { m_pieces->refresh(m_placement.scale); });
     if (m_context.preferences)
         connect(m_context.preferences, &Preferences::snowChanged, this, [this](bool on) { m_snow->setSnowing(on); });

@@ -3,6 +3,7 @@
 #include "Views/Shared/ItemTraits.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QStyleOptionGraphicsItem>
 
 #include <cmath>
@@ -25,24 +26,37 @@ SnowItem::SnowItem(FrameClock &clock, QGraphicsItem *parent)
 
 // On whole points of the page: a flake that has not moved by one shows the same and costs no
 // repaint (the slower ones move a point every other frame). A moved flake repaints the rectangle it
-// left and took through the scene, since an item's own updates merge into one rectangle around them.
+// left and took, straight on the views: an item's own updates merge into one rectangle around them,
+// and the scene's update() paints at once, before it has taken in what other items moved in the
+// same frame, whose old places would then stay on screen.
 void SnowItem::placeFlakes()
 {
     const double t = m_timeline.time();
-    QGraphicsScene *shown = isVisible() ? scene() : nullptr;
+    std::vector<QRectF> moved; // in the scene
     for (Placed &placed : m_flakes) {
         const QPointF exact = SnowPainter::position(placed.flake, m_size, t);
         const QPointF at(std::round(exact.x()), std::round(exact.y()));
         const double visible = SnowPainter::fade(at.y(), m_size.height());
         if (at == placed.at && visible == placed.visible)
             continue;
-        if (shown && (visible > 0 || placed.visible > 0)) {
-            const QRectF moved = SnowPainter::flakeBounds(placed.flake, placed.at) |
-                                 SnowPainter::flakeBounds(placed.flake, at);
-            shown->update(mapRectToScene(moved));
-        }
+        if (visible > 0 || placed.visible > 0)
+            moved.push_back(mapRectToScene(SnowPainter::flakeBounds(placed.flake, placed.at) |
+                                           SnowPainter::flakeBounds(placed.flake, at)));
         placed.at = at;
         placed.visible = visible;
+    }
+    if (!moved.empty() && isVisible() && scene())
+        repaintOnViews(moved);
+}
+
+void SnowItem::repaintOnViews(const std::vector<QRectF> &sceneRects) const
+{
+    for (QGraphicsView *view : scene()->views()) {
+        const QTransform toView = view->viewportTransform();
+        QRegion region;
+        for (const QRectF &rect : sceneRects) // with the view's own margin for antialiasing
+            region += toView.mapRect(rect).toAlignedRect().adjusted(-2, -2, 2, 2);
+        view->viewport()->update(region);
     }
 }
 

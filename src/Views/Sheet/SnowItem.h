@@ -14,8 +14,8 @@ class FrameClock;
 // The falling snow over the page. It fades in and out with the snow switch, and takes frames of the
 // clock only while it is shown and allowed to move: 30 a second, 15 in a window in the background.
 // While paused, the flakes stand where they were. Flakes stand on whole points of the page, and a
-// frame repaints, for each flake that moved by one, only the rectangle it left and took; flakes are
-// copied from their looks drawn once. Takes no hits.
+// frame repaints on the views, for each flake that moved by one, only the rectangle it left and took;
+// flakes are copied from their looks drawn once. Takes no hits.
 class SnowItem final : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -47,6 +47,7 @@ private:
 
     void updateTimeline();
     void placeFlakes();
+    void repaintOnViews(const std::vector<QRectF> &sceneRects) const;
 
     QSizeF m_size{0, 0};
     std::vector<Placed> m_flakes; // in drawing order

@@ -2,6 +2,8 @@
 
 #include "Views/Shared/ItemTraits.h"
 
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -77,6 +79,27 @@ QRectF StatusBubbleItem::boundingRect() const
 void StatusBubbleItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     StatusBubble::paintCard(*painter, m_text, m_spinner.has_value());
+    if (m_closable)
+        StatusBubble::paintCloseMark(*painter, m_layout.size);
+}
+
+void StatusBubbleItem::setClosable()
+{
+    m_closable = true;
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setCursor(Qt::PointingHandCursor);
+    update();
+}
+
+void StatusBubbleItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->setAccepted(QRectF(QPointF(0, 0), m_layout.size).contains(event->pos()));
+}
+
+void StatusBubbleItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (QRectF(QPointF(0, 0), m_layout.size).contains(event->pos()))
+        emit clicked();
 }
 
 void StatusBubbleItem::spinnerFrame()

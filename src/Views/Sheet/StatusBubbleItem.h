@@ -10,7 +10,8 @@
 class FrameClock;
 
 // One status card with its top-left corner at the item's origin. A card with a spinner takes
-// frames of the clock while it is shown. Takes no hits.
+// frames of the clock while it is shown. Takes no hits, unless it is made closable: it then shows a small
+// cross and says clicked() when a click ends on it.
 class StatusBubbleItem final : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -19,16 +20,24 @@ public:
 
     QString text() const { return m_text; }
     bool showsSpinner() const { return m_spinner.has_value(); }
+    void setClosable();
+    bool isClosable() const { return m_closable; }
     QSizeF size() const { return m_layout.size; }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+signals:
+    void clicked();
+
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     QString m_text;
+    bool m_closable = false;
     StatusBubble::Layout m_layout;
     QRectF m_bounds;
     class SpinnerItem;

@@ -367,3 +367,45 @@ TEST_F(LibraryFixture, TheToolbarsPopupTellsTheBarItClosedWhenAListOpens)
 }
 
 } // namespace
+
+// A list set aside (here for holding more gifts than a file may) is under "À reprendre", after the saved
+// lists, with "Reprendre" at its end; a click takes it back, opens it and closes the popover, and the
+// library shows it among the lists again.
+TEST_F(LibraryFixture, AListSetAsideIsTakenBackFromItsRow)
+{
+    const WishList current = saved(QStringLiteral("Lettre"), 1, 0, ids[0]);
+    WishList big = WishList::makeNew();
+    big.id = ModelSamples::uuid(ids[1]);
+    big.title = QStringLiteral("La grande");
+    for (std::size_t i = 0; i <= ListCoding::Limits::gifts; ++i) {
+        const QByteArray giftId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
+        big.items.push_back(ModelSamples::gift(giftId.constData()));
+    }
+    {
+        QFile file(storage->localFolder() + "/liste-illisible-1700000000.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ListCoding::encode(big));
+    }
+    showLibrary(current);
+    ASSERT_TRUE(view->keptCaption()->isVisible());
+    const std::vector<LibraryRow *> rows = view->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->summary().id, current.id);
+    LibraryRow *kept = rows[1];
+    EXPECT_EQ(kept->titleText(), QStringLiteral("La grande"));
+    EXPECT_EQ(kept->countText(), QStringLiteral("121"));
+    ASSERT_TRUE(kept->takeBackButton());
+    EXPECT_TRUE(kept->takeBackButton()->isVisible());
+    EXPECT_EQ(kept->takeBackButton()->text(), QStringLiteral("Reprendre"));
+    EXPECT_FALSE(kept->trashButton()->isVisible());
+
+    QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(120, 20));
+    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().id == big.id; }));
+    EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
+    storage->flush();
+    view->reload();
+    waitForRows();
+    EXPECT_FALSE(view->keptCaption()->isVisible());
+    EXPECT_EQ(view->rows().size(), 3u) << "the list and what followed it";
+}

@@ -12,7 +12,9 @@
 #include "Views/Sheet/SnowItem.h"
 #include "Views/Sheet/StatusBubbleItem.h"
 
+#include <QGraphicsView>
 #include <QSettings>
+#include <QTest>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -291,14 +293,22 @@ TEST_F(SheetOverlays, SnowFallsWhileSwitchedOnAndAllowedToMove)
 
 TEST_F(SheetOverlays, FramesRepaintOnlyWhatMoves)
 {
-    // A frame of snow repaints around the flakes; one of the marching border, its bands. Either
-    // way, repainting only that gives the whole new picture.
+    // A frame of snow repaints around the flakes, on the views that show it; one of the marching
+    // border, its bands. Either way, repainting only that gives the whole new picture.
     preferences->setSnow(true);
     store.reset();
     open(sampleList());
     SheetScene scene(sheetContext(preferences.get()));
     scene.setContentSize(window);
-    const Repaint snow = repaintAfter(scene, [&] { clock.advance(1.0 / 30); });
+    auto view = std::make_unique<QGraphicsView>(&scene);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->resize(window.toSize());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const Repaint snow = repaintOnViewAfter(*view, [&] { clock.advance(1.0 / 30); });
+    view.reset();
     EXPECT_GT(snow.area, 0);
     EXPECT_LT(snow.area, 0.05 * 600 * 848) << "flakes, not the page";
     EXPECT_EQ(snow.wrongPixels, 0);

@@ -9,6 +9,9 @@
 #include "Views/Sheet/SheetScene.h"
 
 #include <QCoreApplication>
+#include <QGraphicsView>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QRegion>
 #include <QThreadPool>
@@ -85,6 +88,34 @@ inline Repaint repaintAfter(SheetScene &scene, const std::function<void()> &step
     }
     p.end();
     result.wrongPixels = differing(patched, renderScene(scene), scene.sceneRect());
+    return result;
+}
+
+// The same on a view shown on its own: what one step repaints of its viewport, and whether the
+// window's pixels after those repaints are those of a repaint of the whole viewport.
+inline Repaint repaintOnViewAfter(QGraphicsView &view, const std::function<void()> &step)
+{
+    struct Painted final : QObject {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    const auto shown = [&view] { return view.screen()->grabWindow(view.window()->winId()).toImage(); };
+    QCoreApplication::processEvents();
+    view.viewport()->installEventFilter(&painted);
+    step();
+    QCoreApplication::processEvents();
+    view.viewport()->removeEventFilter(&painted);
+    Repaint result;
+    for (const QRect &rect : painted.region)
+        result.area += double(rect.width()) * rect.height();
+    const QImage partial = shown();
+    view.viewport()->repaint();
+    result.wrongPixels = differing(partial, shown(), partial.rect());
     return result;
 }
 

@@ -1,0 +1,314 @@
+#include "Model/KeptAside.h"
+
+#include "Model/ListCoding.h"
+#include "Model/StorageFolders.h"
+#include "Platform/Clock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+
+using namespace StorageFiles;
+
+namespace {
+
+const QString setAsidePrefix = QStringLiteral("liste-illisible-");
+const QString lostPrefix = QStringLiteral(".perdue-");
+
+bool isSetAsideName(const QString &name)
+{
+    return name.startsWith(setAsidePrefix) && jsonBaseName(name).has_value();
+}
+
+bool isRescueName(const QString &name)
+{
+    return !name.startsWith(QLatin1Char('.')) && jsonBaseName(name).has_value() && !FileSystem::isTemporaryName(name);
+}
+
+// The regular files of a folder whose names pass; none when it cannot be listed.
+std::vector<FileSystem::Entry> filesIn(const QString &folder, bool (*passes)(const QString &), bool hidden = false)
+{
+    std::vector<FileSystem::Entry> found;
+    for (FileSystem::Entry &entry : FileSystem::list(folder, !hidden).value_or(std::vector<FileSystem::Entry>{})) {
+        if (entry.kind == FileSystem::Kind::regular && passes(entry.name))
+            found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+std::optional<QByteArray> readKept(const QString &path)
+{
+    return FileSystem::readRegular(path, nullptr, ListCoding::Limits::fileBytes);
+}
+
+// The pictures a file names, read as a list, else found in its text (a list cut short still names them).
+QSet<QString> picturesNamedIn(const QByteArray &bytes)
+{
+    try {
+        return picturesOf(ListCoding::decodeKept(bytes));
+    } catch (const ListCoding::DecodeError &) {
+    }
+    static const QRegularExpression named(QStringLiteral("\"imageFile\"\\s*:\\s*\"([^\"\\\\]+)\""));
+    QSet<QString> pictures;
+    for (const QRegularExpressionMatch &match : named.globalMatch(QString::fromUtf8(bytes)))
+        pictures.insert(match.captured(1));
+    return pictures;
+}
+
+} // namespace
+
+KeptAside::KeptAside(const StorageFolders &folders, Note note, std::shared_ptr<const Clock> clock)
+    : folders_(folders), note_(std::move(note)), clock_(std::move(clock))
+{
+}
+
+QStringList KeptAside::rescueFolders() const
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString usual = QDir::cleanPath(data + QStringLiteral("/Hollyquill"));
+    QString own;
+    if (data.isEmpty() || usual != folders_.local())
+        own = QStringLiteral("/dossier-") +
+              QString::fromLatin1(
+                  QCryptographicHash::hash(folders_.local().toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    QStringList folders;
+    for (const QStandardPaths::StandardLocation location :
+         {QStandardPaths::GenericDataLocation, QStandardPaths::GenericCacheLocation, QStandardPaths::RuntimeLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        const QString folder = base + QStringLiteral("/Hollyquill/Listes de secours") + own;
+        if (!base.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+std::vector<KeptAside::Place> KeptAside::places() const
+{
+    std::vector<Place> all;
+    for (const QString &folder : rescueFolders())
+        all.push_back({folder, true});
+    all.push_back({folders_.local(), false});
+    if (folders_.working() != folders_.local())
+        all.push_back({folders_.working(), false});
+    return all;
+}
+
+// ---- Rescues ---------------------------------------------------------------------------------------
+
+std::optional<QString> KeptAside::writeFresh(const QString &folder, const QString &stem, const QByteArray &bytes) const
+{
+    QString path = pathIn(folder, stem + jsonSuffix);
+    for (int n = 2; FileSystem::exists(path); ++n)
+        path = pathIn(folder, stem + QLatin1Char('-') + QString::number(n) + jsonSuffix);
+    QString error;
+    if (!FileSystem::makeFolders(folder, &error) || !FileSystem::writeAtomically(path, bytes, &error)) {
+        note_(QStringLiteral("liste non mise à l'abri dans ") + folder + QStringLiteral(" : ") + error);
+        return std::nullopt;
+    }
+    return path;
+}
+
+namespace {
+
+// The base written beside a rescue.
+QString basePath(const QString &rescue)
+{
+    const QFileInfo file(rescue);
+    return pathIn(file.path(), QLatin1Char('.') + file.completeBaseName() + QStringLiteral(".base"));
+}
+
+} // namespace
+
+std::optional<QString> KeptAside::rescue(const WishList &list, const std::optional<QByteArray> &base) const
+{
+    QByteArray bytes;
+    try {
+        bytes = ListCoding::encode(list);
+    } catch (const ListCoding::EncodeError &error) {
+        note_(QStringLiteral("liste non mise à l'abri : ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+    const QString id = ListCoding::uuidText(list.id);
+    const QString stem = id + QLatin1Char('-') + QString::number(clock_->now().toSecsSinceEpoch());
+    for (const QString &folder : rescueFolders()) {
+        if (const std::optional<QString> path = writeFresh(folder, stem, bytes)) {
+            QString error;
+            if (base && !FileSystem::writeAtomically(basePath(*path), *base, &error))
+                note_(QStringLiteral("version d'origine de la liste mise à l'abri non gardée : ") + error);
+            note_(QStringLiteral("liste mise à l'abri : ") + *path);
+            return path;
+        }
+    }
+    for (const QString &folder : rescueFolders()) {
+        if (FileSystem::makeFolders(folder) && FileSystem::writeAtomically(pathIn(folder, lostPrefix + id), {})) {
+            note_(QStringLiteral("liste perdue, dit au prochain lancement : ") + id);
+            return std::nullopt;
+        }
+    }
+    note_(QStringLiteral("liste perdue, sans trace possible : ") + id);
+    return std::nullopt;
+}
+
+std::vector<QUuid> KeptAside::takeLost() const
+{
+    std::vector<QUuid> lost;
+    for (const QString &folder : rescueFolders()) {
+        for (const FileSystem::Entry &entry :
+             filesIn(folder, [](const QString &name) { return name.startsWith(lostPrefix); }, true)) {
+            const std::optional<QUuid> id = listIdFromName(entry.name.mid(lostPrefix.size()));
+            if (id && std::find(lost.begin(), lost.end(), *id) == lost.end())
+                lost.push_back(*id);
+            if (!FileSystem::remove(pathIn(folder, entry.name)))
+                note_(QStringLiteral("marque de liste perdue impossible à enlever : ") + entry.name);
+        }
+    }
+    return lost;
+}
+
+std::optional<KeptAside::Version> KeptAside::readVersion(const QString &file, bool rescued) const
+{
+    FileSystem::Entry entry;
+    const std::optional<QByteArray> bytes = FileSystem::readRegular(file, nullptr, ListCoding::Limits::fileBytes, &entry);
+    if (!bytes)
+        return std::nullopt;
+    Version version;
+    try {
+        version = Version{file, ListCoding::decodeKept(*bytes), rescued, entry.modified.value_or(FileSystem::distantPast), {}};
+    } catch (const ListCoding::DecodeError &) {
+        return std::nullopt;
+    }
+    if (rescued) {
+        if (const std::optional<QByteArray> base = readKept(basePath(file)))
+            version.base = decodeList(*base, version.list.id);
+    }
+    return version;
+}
+
+std::vector<KeptAside::Version> KeptAside::rescues() const
+{
+    std::vector<Version> found;
+    for (const QString &folder : rescueFolders()) {
+        for (const FileSystem::Entry &entry : filesIn(folder, isRescueName)) {
+            if (std::optional<Version> version = readVersion(pathIn(folder, entry.name), true))
+                found.push_back(std::move(*version));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Version &a, const Version &b) { return a.kept < b.kept; });
+    return found;
+}
+
+// ---- Copies set aside ------------------------------------------------------------------------------
+
+std::optional<KeptAside::Copy> KeptAside::setAside(const QByteArray &bytes) const
+{
+    std::optional<Copy> result;
+    for (const Place &place : places()) {
+        if (place.rescues)
+            continue;
+        std::optional<Copy> copy;
+        for (const FileSystem::Entry &entry : filesIn(place.folder, isSetAsideName)) {
+            const QString path = pathIn(place.folder, entry.name);
+            if (entry.size == bytes.size() && readKept(path) == bytes) {
+                copy = Copy{path, false};
+                break;
+            }
+        }
+        if (!copy) {
+            const QString stem = setAsidePrefix + QString::number(clock_->now().toSecsSinceEpoch());
+            QString path = pathIn(place.folder, stem + jsonSuffix);
+            for (int n = 2; FileSystem::kind(path) == FileSystem::Kind::regular; ++n)
+                path = pathIn(place.folder, stem + QLatin1Char('-') + QString::number(n) + jsonSuffix);
+            QString error;
+            if (FileSystem::writeAtomically(path, bytes, &error))
+                copy = Copy{path, true};
+            else
+                note_(QStringLiteral("liste illisible non mise de côté : ") + error);
+        }
+        if (copy && !result)
+            result = copy;
+        else if (copy && copy->made)
+            result->made = true;
+    }
+    return result;
+}
+
+std::optional<KeptAside::Copy> KeptAside::setAsideStart(const QString &path) const
+{
+    QString error;
+    const std::optional<QByteArray> start = FileSystem::readStart(path, ListCoding::Limits::fileBytes, &error);
+    if (!start) {
+        note_(QStringLiteral("liste illisible non mise de côté : ") + error);
+        return std::nullopt;
+    }
+    return setAside(*start);
+}
+
+// ---- Both ------------------------------------------------------------------------------------------
+
+std::vector<KeptAside::Version> KeptAside::versions() const
+{
+    std::vector<Version> found = rescues();
+    QStringList names; // copies set aside already given, by name and bytes
+    std::vector<QByteArray> given;
+    for (const Place &place : places()) {
+        if (place.rescues)
+            continue;
+        for (const FileSystem::Entry &entry : filesIn(place.folder, isSetAsideName)) {
+            const QString path = pathIn(place.folder, entry.name);
+            const std::optional<QByteArray> bytes = readKept(path);
+            const qsizetype same = names.indexOf(entry.name);
+            if (!bytes || (same >= 0 && given[size_t(same)] == *bytes))
+                continue;
+            names << entry.name;
+            given.push_back(*bytes);
+            if (std::optional<Version> version = readVersion(path, false))
+                found.push_back(std::move(*version));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Version &a, const Version &b) { return a.kept > b.kept; });
+    return found;
+}
+
+std::optional<KeptAside::Version> KeptAside::read(const QString &file) const
+{
+    const QString folder = QFileInfo(file).path();
+    const QString name = QFileInfo(file).fileName();
+    for (const Place &place : places()) {
+        if (place.folder == folder && (place.rescues ? isRescueName(name) : isSetAsideName(name)))
+            return readVersion(file, place.rescues);
+    }
+    return std::nullopt;
+}
+
+void KeptAside::forget(const QString &file) const
+{
+    const std::optional<Version> version = read(file);
+    if (!version)
+        return;
+    const std::optional<QByteArray> bytes = readKept(file);
+    const QString name = QFileInfo(file).fileName();
+    for (const Place &place : places()) {
+        const QString twin = pathIn(place.folder, name);
+        if (twin != file && !place.rescues && !version->rescued && readKept(twin) == bytes)
+            (void)FileSystem::remove(twin);
+    }
+    if (version->rescued)
+        (void)FileSystem::remove(basePath(file));
+    if (!FileSystem::remove(file) && FileSystem::exists(file))
+        note_(QStringLiteral("liste reprise, sa copie n'a pas pu être enlevée : ") + file);
+}
+
+QSet<QString> KeptAside::pictures() const
+{
+    QSet<QString> pictures;
+    for (const Place &place : places()) {
+        for (const FileSystem::Entry &entry : filesIn(place.folder, place.rescues ? isRescueName : isSetAsideName)) {
+            if (const std::optional<QByteArray> bytes = readKept(pathIn(place.folder, entry.name)))
+                pictures.unite(picturesNamedIn(*bytes));
+        }
+    }
+    return pictures;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Model/StorageFiles.h"
+#include "Model/WishList.h"
+#include "Platform/FileSystem.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+class StorageFolders;
+
+// What was put in safety or set aside, kept as files until it is taken back:
+// - rescues: the open list as the sheet held it when its folder refused it at quit, written into the
+//   first of rescueFolders() that takes it as "<id>-<seconds>.json", never over an earlier rescue, with
+//   the version it was edited from (its base) beside it as ".<id>-<seconds>.base"; when no folder takes
+//   it, an empty marker ".perdue-<id>" (a name costs no room on a full disk) tells the next launch what
+//   could not be kept;
+// - copies set aside: the bytes of a list file that does not read as a list (or, of one too large to
+//   read, as many bytes as a list file may hold), "liste-illisible-<seconds>.json" in the local folder
+//   and, while the working folder is elsewhere, in the working folder too, beside "listes", where the
+//   machine that wrote the file sees it. No reader of lists takes these names.
+// Files only, no state: any thread.
+class KeptAside final {
+public:
+    using FileTime = FileSystem::FileTime;
+
+    // A version that reads as a list (with room for Limits::keptFiles files' worth of pieces).
+    struct Version {
+        QString file;
+        WishList list;
+        bool rescued = false; // put in safety at a quit; otherwise set aside as unreadable
+        FileTime kept = FileSystem::distantPast;
+        std::optional<WishList> base; // of a rescue, when it was known
+    };
+    // A copy set aside: where, and whether this call made it (else the same bytes were there already).
+    struct Copy {
+        QString file;
+        bool made = false;
+    };
+
+    KeptAside(const StorageFolders &folders, StorageFiles::Note note, std::shared_ptr<const Clock> clock);
+
+    // Where rescues go, in the order tried: "Hollyquill/Listes de secours" in the user's data folder,
+    // then in the cache and runtime folders. A local folder other than the usual one (scratch mode) has
+    // a folder of its own in each ("dossier-" and a hash of its path), so that its rescues never come
+    // back into the person's own lists, nor theirs into it.
+    QStringList rescueFolders() const;
+
+    // ---- Rescues ---------------------------------------------------------------------------------------
+    // Writes the list (and its base, when known) into the first rescue folder that takes it; the file
+    // written. When none does, the marker is left in the first that takes it, and none is given.
+    std::optional<QString> rescue(const WishList &list, const std::optional<QByteArray> &base) const;
+    // The lists whose rescue failed everywhere since the last call; their markers go.
+    std::vector<QUuid> takeLost() const;
+    // The rescues that read, oldest first.
+    std::vector<Version> rescues() const;
+
+    // ---- Copies set aside --------------------------------------------------------------------------
+    std::optional<Copy> setAside(const QByteArray &bytes) const;
+    // The start of a file too large to read (Limits::fileBytes of it), set aside as setAside() does.
+    std::optional<Copy> setAsideStart(const QString &path) const;
+
+    // ---- Both --------------------------------------------------------------------------------------
+    // Every version that reads, newest first; a copy set aside in both folders is given once.
+    std::vector<Version> versions() const;
+    // One of versions(), by its file; none for any other file.
+    std::optional<Version> read(const QString &file) const;
+    // Removes one of the kept files, and the same copy in the other folder.
+    void forget(const QString &file) const;
+    // The pictures every kept file names, whether it reads as a list or not, so that none is swept.
+    QSet<QString> pictures() const;
+
+private:
+    struct Place {
+        QString folder;
+        bool rescues = false;
+    };
+    std::vector<Place> places() const;
+    std::optional<Version> readVersion(const QString &file, bool rescued) const;
+    std::optional<QString> writeFresh(const QString &folder, const QString &stem, const QByteArray &bytes) const;
+
+    const StorageFolders &folders_;
+    const StorageFiles::Note note_;
+    const std::shared_ptr<const Clock> clock_;
+};

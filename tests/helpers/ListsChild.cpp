@@ -1,0 +1,47 @@
+// Runs one storage operation in a process of its own, for the kill trials: the test kills it at a moment
+// of its choosing and looks at what the folders hold.
+// Usage: lists_child <local folder> <cloud root> <settings file> switch-on|switch-off|look
+// Prints "prêt" once the storage is made, then "fait" once the operation is done.
+#include "Model/Storage.h"
+#include "Platform/Clock.h"
+#include "Support/SerialQueue.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5)
+        return 2;
+    const QString operation = args[4];
+    QSettings settings(args[3], QSettings::IniFormat);
+    SerialQueue writer;
+    Storage::Configuration c;
+    c.localFolder = args[1];
+    c.cloudRoot = args[2];
+    c.settings = &settings;
+    c.clock = std::make_shared<SystemClock>();
+    c.writer = &writer;
+    c.journal = [](const QString &) {};
+    Storage storage(std::move(c));
+    std::fputs("prêt\n", stdout);
+    std::fflush(stdout);
+    if (operation == QLatin1String("look")) {
+        storage.changesSinceLastLook();
+        storage.flush();
+    } else if (operation.startsWith(QLatin1String("switch-"))) {
+        bool done = false;
+        storage.useICloud(operation == QLatin1String("switch-on"), [&](bool) { done = true; });
+        storage.flush();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    } else {
+        return 2;
+    }
+    std::fputs("fait\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
