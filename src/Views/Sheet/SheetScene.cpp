@@ -31,6 +31,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -215,10 +216,13 @@ double SheetScene::largestPixelsPerPoint() const
     const QList<QGraphicsView *> shown = views();
     QScreen *screen = !shown.isEmpty() && shown.first()->screen() ? shown.first()->screen()
                                                                    : QGuiApplication::primaryScreen();
+    // A sheet larger than its screen (a window beyond it) counts by quarters, so that a resize does not ask
+    // for the pictures again at every step.
+    const double sheet = std::ceil(m_placement.scale * 4) / 4;
     if (!screen)
-        return m_placement.scale;
+        return sheet;
     const double largest = SheetLayout::rect(QSizeF(screen->availableSize())).scale;
-    return std::max(m_placement.scale, largest) * screen->devicePixelRatio();
+    return std::max(sheet, largest) * screen->devicePixelRatio();
 }
 
 void SheetScene::stretchUntilStill()
