@@ -148,6 +148,8 @@ void Application::didFinishLaunching()
                                 [scene = &m_sheet.scene()] { return scene->showsEveryGift(); });
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
+    // Laid out at its final size and shown: the list's pieces come once read and painted on the workers.
+    m_sheet.scene().arriveAtLaunch();
     m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(*m_actions)));

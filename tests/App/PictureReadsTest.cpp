@@ -7,6 +7,7 @@
 #include "LaunchedFixture.h"
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
+#include "Views/Gift/GiftItem.h"
 #include "Views/Sheet/SheetScene.h"
 
 #include <QBuffer>
@@ -94,4 +95,23 @@ TEST_F(Launched, NoPictureIsDecodedOnTheGuiThread)
     })) << "copied";
 
     EXPECT_EQ(ImageCache::decodesOnGuiThread(), before);
+}
+
+// Launched on a list of photographs, the sheet's gifts appear with their looks painted on the workers:
+// when the sheet first shows every gift, none was painted on the GUI thread.
+TEST_F(Launched, LaunchShowsEveryGiftWithItsLookPaintedAhead)
+{
+    services = std::make_unique<Services>();
+    Storage &storage = services->storage();
+    const WishList list = pictured(storage, QStringLiteral("Photos"), 6, 30);
+    storage.setCurrentID(list.id);
+    storage.flush();
+
+    app = std::make_unique<Application>(*services);
+    app->didFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    SheetScene &scene = app->sheet().scene();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return scene.showsEveryGift(); }));
+    for (const WishItem &item : list.items)
+        EXPECT_TRUE(scene.gift(item.id)->showsLookPaintedAhead()) << item.title.toStdString();
 }

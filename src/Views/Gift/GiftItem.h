@@ -151,6 +151,7 @@ private:
     void paintStretched(QPainter &painter, QPointF origin);
     // Whether linear differs from the kept look's transform by a small turn or scale only.
     bool nearlyTurned(const QTransform &linear) const;
+    static bool nearlyTurned(const QTransform &from, const QTransform &linear);
     // The kept look put down under the change from its transform to linear.
     void paintTurned(QPainter &painter, QPointF origin, const QTransform &linear);
     // Has the look painted afresh once linear has been the transform shown for rescaleDelay.

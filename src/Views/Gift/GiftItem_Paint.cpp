@@ -132,11 +132,14 @@ bool GiftItem::adoptOffered(const QTransform &linear)
         return false;
     RestingLook look = std::move(*m_offered);
     m_offered.reset();
+    // With no look yet, one painted for a transform a little turned from this one is put down under
+    // the turn (the sheet coming in) until it is painted afresh.
+    const bool exact = nearlyEqual(look.transform, linear);
     if (!showsRestingLook() || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
-        || !nearlyEqual(look.transform, linear))
+        || !(exact || (m_cache.isNull() && nearlyTurned(look.transform, linear))))
         return false;
     m_cache = std::move(look.image);
-    m_cacheTransform = linear;
+    m_cacheTransform = exact ? linear : look.transform;
     m_cacheOffset = look.offset;
     m_cacheScale = m_s;
     m_lookPaintedAhead = true;
@@ -157,6 +160,8 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const QTransform device = painter->deviceTransform();
     const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF origin = device.map(QPointF(0, 0));
+    if (m_cache.isNull())
+        adoptOffered(linear);
     if (m_rescale && !m_cache.isNull() && linear == m_cacheTransform && m_cacheScale > 0 && m_cacheScale != m_s) {
         PainterKit::Saved saved(*painter);
         painter->setOpacity(painter->opacity() * fade);
@@ -201,8 +206,13 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 
 bool GiftItem::nearlyTurned(const QTransform &linear) const
 {
+    return nearlyTurned(m_cacheTransform, linear);
+}
+
+bool GiftItem::nearlyTurned(const QTransform &from, const QTransform &linear)
+{
     bool invertible = false;
-    const QTransform change = m_cacheTransform.inverted(&invertible) * linear;
+    const QTransform change = from.inverted(&invertible) * linear;
     const double most = 0.1; // about 6 degrees, or a tenth of the size
     return invertible && std::abs(change.m11() - 1) <= most && std::abs(change.m22() - 1) <= most
         && std::abs(change.m12()) <= most && std::abs(change.m21()) <= most;

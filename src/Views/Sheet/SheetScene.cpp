@@ -51,7 +51,7 @@ QColor blend(const QColor &from, const QColor &to, double t)
 
 } // namespace
 
-SheetScene::SheetScene(SheetContext &context, QObject *parent)
+SheetScene::SheetScene(SheetContext &context, Start start, QObject *parent)
     : QGraphicsScene(parent)
     , m_context(context)
     , m_paperMotion(context.clock, [this] { paperFrame(); })
@@ -61,6 +61,13 @@ SheetScene::SheetScene(SheetContext &context, QObject *parent)
     m_paper->setStyle(list.paper);
     m_previousInk = m_newInk = PaperLook::ink(list.paper).toQColor();
     layOut();
+    if (start == Start::arriving) {
+        m_arriving = list.id;
+        m_launchNet = context.scheduler.schedule(launchWait, [this] {
+            m_launchNet = 0;
+            launchArrived();
+        });
+    }
     show(list, AnimationSpec::none());
     m_snow->setSnowing(context.preferences && context.preferences->snow(), false);
     updateSnowMotion();
@@ -74,6 +81,7 @@ SheetScene::SheetScene(SheetContext &context, QObject *parent)
 SheetScene::~SheetScene()
 {
     m_context.scheduler.cancel(m_settle);
+    m_context.scheduler.cancel(m_launchNet);
     m_context.store.setPrepareSwitch({});
     m_pieces.reset(); // its items go before the layer that holds them
     m_hintPresence.reset();
@@ -251,7 +259,33 @@ void SheetScene::show(const WishList &list, const AnimationSpec &animation)
     m_header->setTexts(list.title, list.greeting, list.message);
     m_signature->setText(list.signature);
     m_hintPresence->setPresent(list.items.empty() && list.stickers.empty(), Motion::currentAnimation());
-    m_pieces->show(list, m_placement.scale, animation);
+    if (m_arriving && *m_arriving != list.id) { // another list came first
+        m_arriving.reset();
+        m_context.scheduler.cancel(m_launchNet);
+    }
+    if (!m_arriving) {
+        m_pieces->show(list, m_placement.scale, animation);
+        return;
+    }
+    WishList bare = list;
+    bare.items.clear();
+    bare.stickers.clear();
+    m_pieces->show(bare, m_placement.scale, animation);
+}
+
+void SheetScene::arriveAtLaunch()
+{
+    if (m_arriving)
+        m_context.store.arriveAtLaunch([this] { launchArrived(); });
+}
+
+void SheetScene::launchArrived()
+{
+    if (!m_arriving)
+        return;
+    m_arriving.reset();
+    m_context.scheduler.cancel(m_launchNet);
+    show(m_context.store.list(), AnimationSpec::none());
 }
 
 void SheetScene::prepareSwitch(const WishList &list, std::function<void()> done)
