@@ -93,5 +93,6 @@ void SheetApp::show(bool pinned)
     m_shown = true;
     AppDelegate::SheetHost host = m_window->host();
     host.pinned = pinned;
+    host.whenReady = [scene = m_scene.get()](std::function<void()> ready) { scene->whenArrived(std::move(ready)); };
     m_delegate->makeWindow(std::move(host));
 }

@@ -259,18 +259,19 @@ void SheetScene::show(const WishList &list, const AnimationSpec &animation)
     m_header->setTexts(list.title, list.greeting, list.message);
     m_signature->setText(list.signature);
     m_hintPresence->setPresent(list.items.empty() && list.stickers.empty(), Motion::currentAnimation());
-    if (m_arriving && *m_arriving != list.id) { // another list came first
+    const bool another = m_arriving && *m_arriving != list.id; // another list came first
+    if (another)
         m_arriving.reset();
-        m_context.scheduler.cancel(m_launchNet);
-    }
     if (!m_arriving) {
         m_pieces->show(list, m_placement.scale, animation);
-        return;
+    } else {
+        WishList bare = list;
+        bare.items.clear();
+        bare.stickers.clear();
+        m_pieces->show(bare, m_placement.scale, animation);
     }
-    WishList bare = list;
-    bare.items.clear();
-    bare.stickers.clear();
-    m_pieces->show(bare, m_placement.scale, animation);
+    if (another)
+        arrived();
 }
 
 void SheetScene::arriveAtLaunch()
@@ -284,8 +285,26 @@ void SheetScene::launchArrived()
     if (!m_arriving)
         return;
     m_arriving.reset();
-    m_context.scheduler.cancel(m_launchNet);
     show(m_context.store.list(), AnimationSpec::none());
+    arrived();
+}
+
+void SheetScene::arrived()
+{
+    m_context.scheduler.cancel(m_launchNet);
+    m_launchNet = 0;
+    const std::vector<std::function<void()>> waiting = std::move(m_whenArrived);
+    m_whenArrived.clear();
+    for (const std::function<void()> &then : waiting)
+        then();
+}
+
+void SheetScene::whenArrived(std::function<void()> then)
+{
+    if (m_arriving)
+        m_whenArrived.push_back(std::move(then));
+    else
+        then();
 }
 
 void SheetScene::prepareSwitch(const WishList &list, std::function<void()> done)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BubbleStack;
 class DropHighlightItem;
@@ -72,6 +73,8 @@ public:
     bool showsEveryGift() const;
     // Sends the open list by the store's road for lists that arrive; its pieces show when it arrives.
     void arriveAtLaunch();
+    // Runs then once the launched list's pieces show (at once when they do).
+    void whenArrived(std::function<void()> then);
     // The ink the texts are drawn in now (between two papers' while the paper changes).
     QColor ink() const;
 
@@ -84,6 +87,7 @@ private:
     void connectSources();
     void show(const WishList &list, const AnimationSpec &animation);
     void launchArrived();
+    void arrived();
     // Before another list is shown in a view: its gifts' looks are painted on workers.
     void prepareSwitch(const WishList &list, std::function<void()> done);
     void showPaper(PaperStyle paper, const AnimationSpec &animation);
@@ -118,4 +122,5 @@ private:
     Scheduler::Ticket m_settle = 0;
     std::optional<QUuid> m_arriving; // the launched list, its pieces not shown yet
     Scheduler::Ticket m_launchNet = 0;
+    std::vector<std::function<void()>> m_whenArrived;
 };
