@@ -267,11 +267,12 @@ void ImageCache::arrived(const QString &name, QSize asked, const QImage &image)
         emit pictureArrived(name);
         return;
     }
-    // The same size again, or a larger copy come in meanwhile (two gifts of one picture at two sizes):
-    // what is held stays, now known to be as large as that box gives.
+    // The same size again, or a larger copy come in meanwhile (two gifts of one picture at two sizes, a
+    // list's arrival): what is held stays, now known to be as large as that box gives; the asker is told.
     if (entry && !entry->fresh && entry->image.width() >= image.width() && entry->image.height() >= image.height()) {
         if (entry->image.size() == image.size())
             entry->box = asked;
+        emit pictureArrived(name);
         return;
     }
     store(name, Entry{image, asked, false}, cost(image));

@@ -337,6 +337,23 @@ TEST_F(ImageCacheAsking, AGiftsPictureIsAskedOnceAndTold)
     EXPECT_TRUE(reads.asked.empty());
 }
 
+// A picture handed in by a list's arrival while a gift's own read of it was under way: the gift is told
+// once its read is back, even though the cache already held that picture.
+TEST_F(ImageCacheAsking, AReadFindingItsPictureHandedInMeanwhileStillTellsTheGift)
+{
+    QImage photo(1400, 1050, QImage::Format_RGB32);
+    photo.fill(Qt::darkRed);
+    write(folder + "/photo.jpg", encoded(photo, "JPEG"));
+    QStringList arrived;
+    QObject::connect(cache.get(), &ImageCache::pictureArrived, [&](const QString &name) { arrived << name; });
+    const WishItem gift = giftOf("photo.jpg", 200, 4.0 / 3);
+    cache->want(gift);
+    cache->insertRead("photo.jpg", cache->imageReader(gift)());
+    reads.answer();
+    EXPECT_EQ(arrived, QStringList{"photo.jpg"});
+    EXPECT_EQ(cache->held("photo.jpg").size(), QSize(200, 150));
+}
+
 TEST_F(ImageCacheAsking, AFreshCutOutIsMadeSmallerOnTheWorkersAndStaysWholeForExports)
 {
     QImage fresh(1400, 1050, QImage::Format_ARGB32_Premultiplied);
