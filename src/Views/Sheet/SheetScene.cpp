@@ -226,11 +226,12 @@ double SheetScene::largestPixelsPerPoint() const
                                                                    : QGuiApplication::primaryScreen();
     // A sheet larger than its screen (a window beyond it) counts by quarters, so that a resize does not ask
     // for the pictures again at every step.
-    const double sheet = std::ceil(m_placement.scale * 4) / 4;
+    const auto quarters = [](double scale) { return std::ceil(scale * 4) / 4; };
     if (!screen)
-        return sheet;
+        return quarters(m_placement.scale);
     const double largest = SheetLayout::rect(QSizeF(screen->availableSize())).scale;
-    return std::max(sheet, largest) * screen->devicePixelRatio();
+    const double sheet = m_placement.scale > largest ? quarters(m_placement.scale) : largest;
+    return sheet * screen->devicePixelRatio();
 }
 
 void SheetScene::stretchUntilStill()
