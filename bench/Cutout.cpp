@@ -1,16 +1,21 @@
-// The whole cut-out of generated photos, and the foreground mask alone, with the mask's quality
-// (intersection over union with the drawn truth) and the share of the subject inside the cut; the
-// whole cut-out of busy generated pictures with no subject (the rough rectangle).
+// The whole cut-out of generated photos by the classical cut, and its foreground mask alone, with the
+// mask's quality (intersection over union with the drawn truth) and the share of the subject inside the
+// cut; the whole cut-out of busy generated pictures with no subject (the rough rectangle). The learned
+// mask alone on a 1400-pixel picture, and the whole cut-out of a 12-megapixel photograph as the
+// application makes it.
 // Then the whole cut-out of the real photographs in bench/data/photos, each at its own size (as a
 // person pastes it) and fitted in 3000 × 2000 (skipped when the folder is absent), with the share of
 // the picture inside the cut, the share of the subject drawn by hand (subjects.json) inside it, the
 // share of the background outside it, and whether the subject was lifted rather than left in the
-// rough rectangle. The whole cut-outs report the process's CPU time beside the real time: the work
+// rough rectangle; each as the application cuts it (…/chosen: the learned mask judged, the classical
+// cut where it is refused), by the learned mask alone (…/learned) and by the classical cut alone
+// (…/classical). The whole cut-outs report the process's CPU time beside the real time: the work
 // of one core, whatever else the machine runs. The scissors' seed is fixed, so the shares repeat
 // from run to run.
 #include "../tests/Platform/Scenes.h"
 #include "Import/CutoutMaker.h"
 #include "Platform/GrabCutMasker.h"
+#include "Platform/LearnedMasker.h"
 #include "Support/WorkerPool.h"
 
 #include <QDir>
@@ -102,11 +107,32 @@ QThreadPool &workers()
     return *pool;
 }
 
-CutoutMaker::Tools toolsWritingInto(const QString &path)
+// Which masks cut the photographs out.
+enum class Masks { chosen, learned, classical };
+
+// The application's learned mask on the model the build copied, read and run once before any timing.
+std::shared_ptr<const LearnedMasker> learned()
+{
+    static const std::unique_ptr<QThreadPool> threads = WorkerPool::makeMaskThreads();
+    static const std::shared_ptr<const LearnedMasker> masker = [] {
+        auto made = std::make_shared<const LearnedMasker>(
+            LearnedMasker::Parts{QStringLiteral(HOLLYQUILL_MODEL_FILE), threads.get(), {}});
+        made->warmUp();
+        return made;
+    }();
+    return masker;
+}
+
+CutoutMaker::Tools toolsWritingInto(const QString &path, Masks masks = Masks::classical)
 {
     CutoutMaker::Tools tools;
     tools.workers = &workers();
-    tools.masker = std::make_shared<GrabCutMasker>();
+    if (masks == Masks::chosen)
+        tools.learned = learned();
+    if (masks == Masks::learned)
+        tools.masker = learned();
+    else
+        tools.masker = std::make_shared<GrabCutMasker>();
     tools.seed = [] { return std::uint64_t{0x5c155025}; }; // the same scissors on every run
     tools.saveImage = [path](const QByteArray &data, const QString &extension) {
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + extension;
@@ -119,10 +145,11 @@ CutoutMaker::Tools toolsWritingInto(const QString &path)
 }
 
 // Prepares the picture at every iteration; the last outcome, or none after a failure.
-std::optional<CutoutMaker::Prepared> prepareEach(benchmark::State &state, const QImage &picture)
+std::optional<CutoutMaker::Prepared> prepareEach(benchmark::State &state, const QImage &picture,
+                                                 Masks masks = Masks::classical)
 {
     QTemporaryDir folder;
-    const CutoutMaker::Tools tools = toolsWritingInto(folder.path());
+    const CutoutMaker::Tools tools = toolsWritingInto(folder.path(), masks);
     std::optional<CutoutMaker::Prepared> last;
     for (auto _ : state) {
         CutoutMaker::Outcome outcome = prepareAndWait(picture, tools);
@@ -240,8 +267,36 @@ QImage drawnSubject(const QString &path, const QSize &size)
     return truth;
 }
 
+void BM_MaskLearned(benchmark::State &state)
+{
+    const QImage picture = QImage(QStringLiteral(HOLLYQUILL_BENCH_PHOTOS "/squirrel.jpg"))
+                               .scaled(1400, 1400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const std::shared_ptr<const LearnedMasker> masker = learned();
+    std::optional<SubjectMasker::Mask> mask;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mask = masker->mask(picture));
+    if (!mask)
+        state.SkipWithError("no learned mask: is the model installed?");
+}
+
+// A camera's 12 megapixels, cut out as the application does; with 1 as argument, by the classical cut
+// alone (the model never read, for the memory it would take).
+void BM_Prepare12Megapixels(benchmark::State &state)
+{
+    const QImage picture = QImage(QStringLiteral(HOLLYQUILL_BENCH_PHOTOS "/squirrel.jpg"))
+                               .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+    const Masks masks = state.range(0) == 1 ? Masks::classical : Masks::chosen;
+    if (masks == Masks::chosen)
+        learned();
+    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, picture, masks);
+    if (last)
+        state.counters["lifted"] = ScissorPath::area(last->polygon) < liftedArea;
+}
+
 // At its own size, as pasted from a web page, or fitted in 3000 × 2000, as a camera would give it.
-void preparePhoto(benchmark::State &state, const QString &path, bool enlarged)
+void preparePhoto(benchmark::State &state, const QString &path, bool enlarged, Masks masks)
 {
     QImage picture(path);
     if (enlarged)
@@ -251,7 +306,9 @@ void preparePhoto(benchmark::State &state, const QString &path, bool enlarged)
         state.SkipWithError("unreadable photo");
         return;
     }
-    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, picture);
+    if (masks != Masks::classical)
+        learned();
+    const std::optional<CutoutMaker::Prepared> last = prepareEach(state, picture, masks);
     if (!last)
         return;
     state.counters["cut"] = ScissorPath::area(last->polygon);
@@ -277,6 +334,8 @@ BENCHMARK(BM_PrepareBusyLeaves)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskLearned)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Prepare12Megapixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 namespace {
 
@@ -294,14 +353,19 @@ namespace {
     while (it.hasNext())
         paths << it.next();
     paths.sort();
+    const std::pair<Masks, const char *> masks[] = {
+        {Masks::chosen, "/chosen"}, {Masks::learned, "/learned"}, {Masks::classical, "/classical"}};
     for (const QString &path : paths) {
         for (const bool enlarged : {false, true}) {
-            const std::string name = "BM_PreparePhoto/" + QFileInfo(path).completeBaseName().toStdString() +
-                                     (enlarged ? "/3000x2000" : "/own");
-            benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path, enlarged)
-                ->Unit(benchmark::kMillisecond)
-                ->MeasureProcessCPUTime()
-                ->UseRealTime();
+            for (const auto &[mask, suffix] : masks) {
+                const std::string name = "BM_PreparePhoto/" +
+                                         QFileInfo(path).completeBaseName().toStdString() +
+                                         (enlarged ? "/3000x2000" : "/own") + suffix;
+                benchmark::RegisterBenchmark(name.c_str(), preparePhoto, path, enlarged, mask)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MeasureProcessCPUTime()
+                    ->UseRealTime();
+            }
         }
     }
     return true;

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -109,7 +110,24 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         QCoreApplication::exit(0);
         return true;
     }
+    if (event->type() == QEvent::Paint && m_firstFrame && watched == m_firstFrame) {
+        m_firstFrame = nullptr;
+        // Once this paint is done.
+        QTimer::singleShot(0, this, [this] {
+            m_framePainted = true;
+            for (std::function<void()> &task : std::exchange(m_afterFirstFrame, {}))
+                task();
+        });
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void Application::afterFirstFrame(std::function<void()> task)
+{
+    if (m_framePainted)
+        QTimer::singleShot(0, this, std::move(task));
+    else
+        m_afterFirstFrame.push_back(std::move(task));
 }
 
 void Application::saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignals)
@@ -146,6 +164,7 @@ void Application::didFinishLaunching()
             connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);
     Diagnostics::noteFirstPaint(window->rootView()->viewport(),
                                 [scene = &m_sheet.scene()] { return scene->showsEveryGift(); });
+    m_firstFrame = window->rootView()->viewport();
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
     // Laid out at its final size and shown: the list's pieces come once read and painted on the workers.

@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Actions;
 class AppDelegate;
@@ -46,6 +48,9 @@ public:
     void saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignals = nullptr);
     // A later launch asked for the sheet.
     void reopen();
+    // Runs task on the GUI thread once the sheet's first frame is painted (soon, when it already is):
+    // start-up work that must not take the first frame's time.
+    void afterFirstFrame(std::function<void()> task);
 
     AppDelegate &delegate() { return m_sheet.delegate(); }
     SheetApp &sheet() { return m_sheet; }
@@ -104,5 +109,8 @@ private:
     SerialQueue &m_backups; // the services'
     QTimer m_backupTimer;
     bool m_launched = false;
+    QPointer<QWidget> m_firstFrame;                        // the sheet's viewport, until its first paint
+    std::vector<std::function<void()>> m_afterFirstFrame; // until then
+    bool m_framePainted = false;
     QuitSignals *m_quitSignals = nullptr; // outlives this
 };

@@ -15,9 +15,11 @@
 #include "Platform/DesktopServices.h"
 #include "Platform/DropFolder.h"
 #include "Platform/GrabCutMasker.h"
+#include "Platform/LearnedMasker.h"
 #include "Platform/PortalMotionPreference.h"
 #include "Platform/SoundOutput.h"
 #include "Views/Motion/FrameClock.h"
+#include "Support/Journal.h"
 #include "Support/Scheduler.h"
 #include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
@@ -27,6 +29,7 @@
 
 #include "BundleInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
@@ -57,8 +60,10 @@ Services::Services()
 Services::~Services()
 {
     // Work not begun is dropped: its results would come back to nobody. Cut-outs still running
-    // write through the storage: they end first.
-    for (QThreadPool *pool : {m_workers.get(), m_looks.get(), m_readers.get()}) {
+    // write through the storage: they end first, without waiting for the learned mask's pass under way.
+    if (m_learned)
+        m_learned->stop();
+    for (QThreadPool *pool : {m_workers.get(), m_looks.get(), m_readers.get(), m_maskThreads.get()}) {
         if (pool) {
             pool->clear();
             pool->waitForDone();
@@ -163,6 +168,7 @@ PictureImport::Parts Services::importParts()
 {
     if (!m_masker)
         m_masker = std::make_shared<const GrabCutMasker>();
+    learnedMasker();
     PictureImport::Parts parts;
     parts.fetch = [fetcher = QPointer<WebFetcher>(&webFetcher())](const QUrl &url, QObject *context,
                                                                       PageScraper::FetchDone done) {
@@ -176,9 +182,22 @@ PictureImport::Parts Services::importParts()
         [into = &storage()](const QByteArray &data, const QString &extension) {
             return into->saveImage(data, extension);
         },
-        m_masker, workers());
+        std::shared_ptr<const SubjectMasker>(m_learned), m_masker, workers());
     parts.readPictures = PictureReading::onWorkers(&workers());
     return parts;
+}
+
+const LearnedMasker &Services::learnedMasker()
+{
+    if (!m_learned) {
+        QString model = qEnvironmentVariable("HOLLYQUILL_MODELE");
+        if (model.isEmpty())
+            model = QDir(QCoreApplication::applicationDirPath())
+                        .filePath(QStringLiteral("../share/hollyquill/models/u2netp.onnx"));
+        m_learned = std::make_shared<const LearnedMasker>(
+            LearnedMasker::Parts{QDir::cleanPath(model), &maskThreads(), &Journal::line});
+    }
+    return *m_learned;
 }
 
 std::shared_ptr<DesktopServices> Services::desktopServices()
@@ -260,6 +279,13 @@ QThreadPool &Services::readers()
     if (!m_readers)
         m_readers = WorkerPool::makeReaders();
     return *m_readers;
+}
+
+QThreadPool &Services::maskThreads()
+{
+    if (!m_maskThreads)
+        m_maskThreads = WorkerPool::makeMaskThreads();
+    return *m_maskThreads;
 }
 
 SerialQueue &Services::exportQueue()

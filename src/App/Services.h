@@ -14,6 +14,7 @@ class DesktopServices;
 class FrameClock;
 class Scheduler;
 class ClipboardWatcher;
+class LearnedMasker;
 class ImageCache;
 class MotionPreference;
 class PowerProfile;
@@ -32,7 +33,7 @@ class WebFetcher;
 // The composition root: the one place that builds the real implementations (the user's settings file,
 // the desktop's sound output, the power profile and the reduced-motion setting over D-Bus, the storage
 // on the user's folders, the system clock and random source, the picture cache, the web fetcher,
-// GrabCut, the system clipboard and the session's events, the desktop's services, the save, print and
+// the learned subject mask and GrabCut, the system clipboard and the session's events, the desktop's services, the save, print and
 // share panels, the update checker) and hands them to the classes below App, which take them as
 // required collaborators.
 // One instance at a time, built after the application object; GUI thread only. Each service is built
@@ -69,9 +70,13 @@ public:
     // What the list store works with: storage, pictures, timers, the system random source and reading
     // pictures on workers.
     ListStore::Parts storeParts();
-    // What the picture import works with: fetching through webFetcher(), resolving with it, GrabCut
-    // cut-outs into storage() and reading on workers.
+    // What the picture import works with: fetching through webFetcher(), resolving with it, cut-outs into
+    // storage() by learnedMasker() with GrabCut as its fallback, and reading on workers.
     PictureImport::Parts importParts();
+    // The learned subject mask on the installed model: HOLLYQUILL_MODELE when set, else
+    // share/hollyquill/models/u2netp.onnx beside the program's folder; read on its first use (the
+    // start-up warms it up on a worker).
+    const LearnedMasker &learnedMasker();
     // The desktop's mail, reveal and open services; one for the run.
     std::shared_ptr<DesktopServices> desktopServices();
     // What the exporter works with: store, clipboard, pictures, the desktop's services, Qt's save and
@@ -99,6 +104,8 @@ public:
     SerialQueue &listWriter();
     // The exporter's: files, the printer, copies and shares, one at a time.
     SerialQueue &exportQueue();
+    // The threads that share the learned mask's network with the worker running it.
+    QThreadPool &maskThreads();
     // The daily backups of the lists.
     SerialQueue &backupQueue();
     // The journal's watchdog of the GUI thread, while the journal is on.
@@ -109,6 +116,7 @@ private:
     std::unique_ptr<QThreadPool> m_workers;
     std::unique_ptr<QThreadPool> m_looks;
     std::unique_ptr<QThreadPool> m_readers;
+    std::unique_ptr<QThreadPool> m_maskThreads;
     std::unique_ptr<SerialQueue> m_listWriter;
     std::unique_ptr<SerialQueue> m_exportQueue;
     std::unique_ptr<SerialQueue> m_backupQueue;
@@ -123,6 +131,7 @@ private:
     std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<WebFetcher> m_webFetcher;
     std::shared_ptr<const SubjectMasker> m_masker;
+    std::shared_ptr<const LearnedMasker> m_learned;
     std::unique_ptr<ClipboardCounter> m_clipboard;
     std::unique_ptr<SessionEvents> m_sessionEvents;
     std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;

@@ -4,6 +4,8 @@
 #include "App/Services.h"
 #include "App/SingleInstance.h"
 #include "Platform/GrabCutMasker.h"
+#include "Platform/LearnedMasker.h"
+#include "Platform/OpenCvThreads.h"
 #include "Support/Langue.h"
 
 #include "BundleInfo.h"
@@ -15,6 +17,9 @@
 #include <QTimer>
 
 namespace {
+
+// How long after the sheet's first frame the cut-out's model is read and tried.
+constexpr int warmUpDelayMs = 1500;
 
 // A demonstration never touches the user's lists: without a folder of its own it gets a fresh one.
 void giveTheDemoItsOwnFolder(std::optional<QTemporaryDir> &scratch)
@@ -56,7 +61,16 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::showRequested, &application, &Application::reopen);
     application.saveWhenQuitting(app, &quitSignals);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
-    // The cut-out's colour tables are built meanwhile, so the first picture does not wait for them.
+    OpenCvThreads::install();
+    // The cut-out's colour tables are built meanwhile, and its model read and tried on a worker a moment
+    // after the sheet's first frame, so that the first picture waits for neither. Reading the model
+    // cannot be cut short: a launch that is quit at once (a second copy handing over, a session
+    // ending) is done before it starts. Quitting ends the model's trial at once.
     services.workers().start(&GrabCutMasker::prepareTables);
+    application.afterFirstFrame([&services, &application] {
+        QTimer::singleShot(warmUpDelayMs, &application, [&services] {
+            services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
+        });
+    });
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "Import/CutoutMaker.h"
 
+#include "Import/MaskChoice.h"
 #include "Platform/SubjectMasker.h"
 #include "Support/FutureHandOff.h"
 
@@ -94,7 +95,8 @@ Bitmap normalize(const QImage &picture)
     return b;
 }
 
-std::optional<ScissorPath::Polygon> subjectPoints(const QImage &image, const SubjectMasker *masker)
+// A masker's answer, none when it throws or hands back fewer bytes than its size.
+std::optional<SubjectMasker::Mask> maskBy(const SubjectMasker *masker, const QImage &image)
 {
     if (!masker)
         return std::nullopt;
@@ -106,6 +108,19 @@ std::optional<ScissorPath::Polygon> subjectPoints(const QImage &image, const Sub
     }
     if (!mask || mask->width <= 0 || mask->height <= 0 ||
         mask->bytes.size() < static_cast<std::size_t>(mask->width) * static_cast<std::size_t>(mask->height))
+        return std::nullopt;
+    return mask;
+}
+
+// The learned mask's subject when MaskChoice keeps it, else the classical cut's.
+std::optional<ScissorPath::Polygon> subjectPoints(const QImage &image, const Tools &tools)
+{
+    std::optional<SubjectMasker::Mask> mask = maskBy(tools.learned.get(), image);
+    if (mask)
+        mask = MaskChoice::subject(*mask);
+    if (!mask)
+        mask = maskBy(tools.masker.get(), image);
+    if (!mask)
         return std::nullopt;
     return outline(mask->bytes.data(), mask->width, mask->height, mask->width, 1, 0);
 }
@@ -148,7 +163,7 @@ Prepared process(const QImage &picture, const Tools &tools)
 
     std::optional<ScissorPath::Polygon> points = std::move(b.points);
     if (!points)
-        points = subjectPoints(b.image, tools.masker.get());
+        points = subjectPoints(b.image, tools);
 
     std::optional<ScissorPath::Polygon> polygon;
     if (points) {
@@ -196,11 +211,12 @@ std::mutex &handOver()
 
 } // namespace
 
-Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker, QThreadPool &workers)
+Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> learned,
+                 std::shared_ptr<const SubjectMasker> masker, QThreadPool &workers)
 {
-    return [saveImage = std::move(saveImage), masker = std::move(masker), pool = &workers](
-               const QImage &picture, QObject *context, std::function<void(const Outcome &)> done) {
-        prepare(picture, Tools{saveImage, masker, {}, pool}, context, std::move(done));
+    return [saveImage = std::move(saveImage), learned = std::move(learned), masker = std::move(masker),
+            pool = &workers](const QImage &picture, QObject *context, std::function<void(const Outcome &)> done) {
+        prepare(picture, Tools{saveImage, learned, masker, {}, pool}, context, std::move(done));
     };
 }
 

@@ -49,7 +49,11 @@ using Outcome = std::variant<Prepared, Failure>;
 
 struct Tools {
     ImageSaver saveImage;
-    // Without one, pictures without usable transparency get the rough rectangle.
+    // The learned mask, first judge of a picture without usable transparency (MaskChoice keeps its
+    // subject or refuses it); may be absent.
+    std::shared_ptr<const SubjectMasker> learned;
+    // The classical cut, where the learned mask is absent, finds nothing or is refused. Without either,
+    // such pictures get the rough rectangle.
     std::shared_ptr<const SubjectMasker> masker;
     // The scissors' seed, one per cut-out; without one, the system's random numbers. Called from a worker
     // thread.
@@ -65,7 +69,8 @@ void prepare(const QImage &picture, Tools tools, QObject *context, std::function
 
 using Prepare = std::function<void(const QImage &, QObject *, std::function<void(const Outcome &)>)>;
 // prepare() with those tools, for whoever cuts pictures out; workers outlives what it gives.
-Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> masker, QThreadPool &workers);
+Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> learned,
+                 std::shared_ptr<const SubjectMasker> masker, QThreadPool &workers);
 
 // Row-span outline of a width × height grid whose cell (x, y) is inside when the byte at
 // first[y·bytesPerRow + x·bytesPerPixel] is above threshold; points normalised to the grid, y down.

@@ -3,6 +3,7 @@
 #include "Platform/BusyBorder.h"
 #include "Platform/GrabCutReach.h"
 #include "Platform/GrabCutSteps.h"
+#include "Platform/OpenCvThreads.h"
 #include "Platform/SubjectCues.h"
 
 #include <algorithm>
@@ -201,14 +202,10 @@ bool croppedAcross(const cv::Mat &rough, const cv::Mat &subject)
 
 // Each cut-out already runs on a worker of its own, several at once: OpenCV does its part on that
 // thread rather than fanning the small pictures out to a pool of its own, whose spinning threads cost
-// more than they save. Set once, before the first of OpenCV's calls here.
+// more than they save.
 void onTheCallersThread()
 {
-    static const bool once = [] {
-        cv::setNumThreads(1);
-        return true;
-    }();
-    (void)once;
+    OpenCvThreads::install();
 }
 
 } // namespace

@@ -13,6 +13,7 @@ public:
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> bytes; // row after row, width bytes each
+        double certainty = 1;            // how sure the masker is of this subject, 0…1; 1 when it cannot tell
         bool operator==(const Mask &) const = default;
     };
 

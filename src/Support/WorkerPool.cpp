@@ -30,4 +30,12 @@ std::unique_ptr<QThreadPool> makeReaders()
     return made;
 }
 
+std::unique_ptr<QThreadPool> makeMaskThreads()
+{
+    auto made = std::make_unique<QThreadPool>();
+    made->setObjectName(QStringLiteral("masque"));
+    made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2 - 1));
+    return made;
+}
+
 } // namespace WorkerPool

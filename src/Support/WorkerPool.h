@@ -20,4 +20,8 @@ std::unique_ptr<QThreadPool> makeLooks();
 // Makes the pool of the library's reads of list summaries and thumbnails: half the cores, two at least.
 std::unique_ptr<QThreadPool> makeReaders();
 
+// Makes the pool that shares the learned mask's network with the worker running it: one thread fewer than
+// the workers, one at least, so that a forward pass takes about half the cores.
+std::unique_ptr<QThreadPool> makeMaskThreads();
+
 } // namespace WorkerPool

@@ -196,3 +196,36 @@ TEST_F(Launched, QuittingRightAfterAnEditSavesIt)
     EXPECT_TRUE(listOnDisk(dossier.path()).contains(title));
 }
 } // namespace
+
+namespace {
+
+// Counts the paints of the widget it watches.
+class PaintCount final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Launched, WorkForAfterTheFirstFrameWaitsForItsPaint)
+{
+    build();
+    PaintCount count;
+    window()->rootView()->viewport()->installEventFilter(&count);
+    std::vector<int> paintsSeen;
+    app->afterFirstFrame([&] { paintsSeen.push_back(count.paints); });
+    app->didFinishLaunching();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !paintsSeen.empty(); }));
+    EXPECT_GE(paintsSeen.front(), 1);
+    // Asked later, it comes soon, never inside the call.
+    app->afterFirstFrame([&] { paintsSeen.push_back(-1); });
+    EXPECT_EQ(paintsSeen.size(), 1U);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return paintsSeen.size() == 2; }));
+}

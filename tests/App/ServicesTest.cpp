@@ -13,6 +13,7 @@
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
+#include "Platform/LearnedMasker.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -184,6 +185,28 @@ TEST(Services, BackgroundWorkEndsBeforeTheServicesGo)
         }
         EXPECT_TRUE(ended) << name.toStdString();
     }
+}
+
+TEST(Services, QuittingDropsTheLearnedMasksPassUnderWay)
+{
+    // The model the build copied beside the programs; a forward pass takes a second or more of a core.
+    const QImage picture(QStringLiteral(HOLLYQUILL_PHOTOS "/sheep.jpg"));
+    ASSERT_FALSE(picture.isNull());
+    std::optional<SubjectMasker::Mask> answer = SubjectMasker::Mask{};
+    std::atomic<bool> ended = false;
+    {
+        Services services;
+        const LearnedMasker &learned = services.learnedMasker();
+        ASSERT_TRUE(learned.warmUp()) << "run scripts/install-deps";
+        services.workers().start([&] {
+            answer = learned.mask(picture);
+            ended = true;
+        });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return services.maskThreads().activeThreadCount() > 0; }));
+    }
+    // The services waited for the pass, which ended at its next step without an answer.
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(answer);
 }
 
 // Qt's raster painting splits large blends over its global pool and the GUI thread waits for the

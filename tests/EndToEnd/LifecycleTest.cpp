@@ -96,7 +96,8 @@ TEST(Lifecycle, SecondLaunchOnTheSameFolderShowsTheFirstOnesSheetAndEnds)
     other.env.insert("HOLLYQUILL_DOSSIER", other.dossier());
     other.env.insert("HOLLYQUILL_JOURNAL", other.path("journal.txt"));
     other.start();
-    EXPECT_TRUE(AppRun::waitForText(other.path("journal.txt"), QStringLiteral("lancement de l'app"), 30000));
+    // Stopped once it shows its sheet: a stop during a launch slowed by a busy machine may end it by force.
+    EXPECT_TRUE(AppRun::waitForText(other.path("journal.txt"), QStringLiteral("première image affichée"), 30000));
     other.process().terminate();
     EXPECT_EQ(other.finish(30000), 0);
 

@@ -1,6 +1,7 @@
 #include "Import/CutoutMaker.h"
 
 #include "Platform/GrabCutMasker.h"
+#include "Platform/LearnedMasker.h"
 #include "Platform/SubjectMasker.h"
 #include "Support/WorkerPool.h"
 #include "TestSupport.h"
@@ -348,6 +349,87 @@ TEST_F(CutoutMakerTest, MaskerPathOrRoughRectangle)
     const Outcome outcome = prepare(opaquePicture(300, 200), withoutMasker);
     ASSERT_TRUE(std::holds_alternative<Prepared>(outcome));
     EXPECT_TRUE(isRoughRectangle(std::get<Prepared>(outcome)));
+}
+
+TEST_F(CutoutMakerTest, LearnedMaskFirstClassicalCutWhereItIsRefused)
+{
+    // The learned subject on the left, the classical one on the right; a picture with its own
+    // transparency asks neither.
+    const auto learned = std::make_shared<FakeMasker>();
+    SubjectMasker::Mask left = rectangleMask(50, 40, 5, 10, 20, 30);
+    SubjectMasker::Mask unsure = left;
+    unsure.certainty = 0.5;
+    masker->answer = rectangleMask(50, 40, 30, 10, 45, 30);
+    struct Case {
+        const char *name;
+        std::optional<SubjectMasker::Mask> answer;
+        bool throws;
+        QImage picture;
+        const char *cut; // "left", "right" or "alpha"
+        int classicalCalls;
+    };
+    const Case cases[] = {
+        {"learned subject", left, false, opaquePicture(300, 200), "left", 0},
+        {"learned mask unsure", unsure, false, opaquePicture(300, 200), "right", 1},
+        {"no learned subject", std::nullopt, false, opaquePicture(300, 200), "right", 1},
+        {"learned masker throws", left, true, opaquePicture(300, 200), "right", 1},
+        {"own transparency", left, false, cutPicture(400, 300), "alpha", 0},
+    };
+    for (const Case &c : cases) {
+        learned->answer = c.answer;
+        learned->throws = c.throws;
+        learned->calls = 0;
+        masker->calls = 0;
+        CutoutMaker::Tools t = tools();
+        t.learned = learned;
+        const Outcome outcome = prepare(c.picture, t);
+        ASSERT_TRUE(std::holds_alternative<Prepared>(outcome)) << c.name;
+        const ScissorPath::Rect b = boundsOf(std::get<Prepared>(outcome));
+        const double middle = b.x + b.width / 2;
+        const double expected = QLatin1String(c.cut) == QLatin1String("left")    ? 0.25
+                                : QLatin1String(c.cut) == QLatin1String("right") ? 0.75
+                                                                                 : 0.5;
+        EXPECT_NEAR(middle, expected, 0.08) << c.name;
+        EXPECT_EQ(learned->calls, QLatin1String(c.cut) == QLatin1String("alpha") ? 0 : 1) << c.name;
+        EXPECT_EQ(masker->calls, c.classicalCalls) << c.name;
+    }
+}
+
+TEST_F(CutoutMakerTest, LearnedMaskLiftsWhatTheClassicalCutCannotAndNeverAChip)
+{
+    // With the application's masks: the crocodile and the dragon, left in their rectangle by the
+    // classical cut alone, are lifted whole; of a circuit board filling the frame, where the network
+    // marks a few chips and is unsure of them, the rough rectangle, never one chip.
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the cut-out's quality, not its threads";
+#endif
+    ASSERT_TRUE(QFile::exists(QStringLiteral(HOLLYQUILL_MODEL_FILE))) << "run scripts/install-deps";
+    const std::unique_ptr<QThreadPool> maskThreads = WorkerPool::makeMaskThreads();
+    const auto learned = std::make_shared<LearnedMasker>(
+        LearnedMasker::Parts{QStringLiteral(HOLLYQUILL_MODEL_FILE), maskThreads.get(), {}});
+    struct Case {
+        QString file;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {QStringLiteral(HOLLYQUILL_PHOTOS "/crocodile.jpg"), true},
+        {QStringLiteral(HOLLYQUILL_PHOTOS "/robin.jpg"), true},
+        {TestSupport::dataPath(QStringLiteral("photos/board.jpg")), false},
+    };
+    for (const Case &c : cases) {
+        const QImage photo(c.file);
+        ASSERT_FALSE(photo.isNull()) << c.file.toStdString();
+        CutoutMaker::Tools t = tools();
+        t.learned = learned;
+        t.masker = std::make_shared<GrabCutMasker>();
+        const Outcome outcome = prepare(photo, t);
+        ASSERT_TRUE(std::holds_alternative<Prepared>(outcome)) << c.file.toStdString();
+        const Prepared &p = std::get<Prepared>(outcome);
+        EXPECT_EQ(!isRoughRectangle(p), c.lifted) << c.file.toStdString();
+        if (c.lifted) {
+            EXPECT_GE(keptOfOutline(QFileInfo(c.file).completeBaseName(), p), 0.98) << c.file.toStdString();
+        }
+    }
 }
 
 TEST_F(CutoutMakerTest, StoredBytesAreTheRedrawnBitmap)

@@ -24,6 +24,7 @@ const std::vector<RealPart> &realParts()
         {QStringLiteral("TimerScheduler"), {QStringLiteral("Support/Scheduler")}},
         {QStringLiteral("TimerFrameClock"), {QStringLiteral("Views/Motion/FrameClock")}},
         {QStringLiteral("GrabCutMasker"), {QStringLiteral("Platform/GrabCutMasker")}},
+        {QStringLiteral("LearnedMasker"), {QStringLiteral("Platform/LearnedMasker")}},
         {QStringLiteral("LinuxDesktopServices"), {QStringLiteral("Platform/DesktopServices")}},
         {QStringLiteral("DbusPowerProfile"), {QStringLiteral("Platform/DbusPowerProfile")}},
         {QStringLiteral("PortalMotionPreference"), {QStringLiteral("Platform/PortalMotionPreference")}},

@@ -1,5 +1,6 @@
-// Threads and pools are made in a few named homes, and one-thread queues by the services; every other
-// file runs its work on what they hand it. Each line of src/ is read for one being made.
+// Threads and pools are made in a few named homes, one-thread queues by the services, and OpenCV is told
+// where to run its loops in one file; every other file runs its work on what they hand it. Each line of
+// src/ is read for one being made.
 #include "SourceTree.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ const std::vector<Home> &homes()
 {
     static const std::vector<Home> all{
         {QStringLiteral("Support/SerialQueue"), "one thread, tasks in order"},
-        {QStringLiteral("Support/WorkerPool"), "the pools: workers, looks painted ahead, library readers"},
+        {QStringLiteral("Support/WorkerPool"), "the pools: workers, looks painted ahead, library readers, the learned mask's threads"},
         {QStringLiteral("App/QuitSignals"), "ends the process after a stop signal while the rest is stuck"},
         {QStringLiteral("Import/PromisedFile"), "one thread a promise: a sender may never answer"},
         {QStringLiteral("Platform/MozPromiseReceiver"), "writes a fetched promise apart from the others"},
@@ -41,6 +42,23 @@ const std::vector<Home> &queueHomes()
     return all;
 }
 
+const std::vector<Home> &openCvHomes()
+{
+    static const std::vector<Home> all{
+        {QStringLiteral("Platform/OpenCvThreads"), "OpenCV's loops on their caller, or on a lent pool"},
+    };
+    return all;
+}
+
+const std::vector<Home> &homesOf(const QString &made)
+{
+    if (made == QStringLiteral("SerialQueue"))
+        return queueHomes();
+    if (made == QStringLiteral("OpenCV threads"))
+        return openCvHomes();
+    return homes();
+}
+
 // What a line of code makes; comments are left out.
 QStringList madeOn(QString line)
 {
@@ -55,6 +73,8 @@ QStringList madeOn(QString line)
              R"(\bQThread::create\s*\(|\bnew\s+QThread\b|make_(unique|shared)\s*<\s*QThread\s*>)"))},
         {QStringLiteral("std::async"), QRegularExpression(QStringLiteral(R"(\bstd::async\s*\()"))},
         {QStringLiteral("pthread_create"), QRegularExpression(QStringLiteral(R"(\bpthread_create\s*\()"))},
+        {QStringLiteral("OpenCV threads"),
+         QRegularExpression(QStringLiteral(R"(\bcv::setNumThreads\s*\(|\bsetParallelForBackend\s*\()"))},
         {QStringLiteral("SerialQueue"),
          QRegularExpression(QStringLiteral(
              R"(\bSerialQueue\s+\w+\s*[;({]|\bnew\s+SerialQueue\b|make_(unique|shared)\s*<\s*SerialQueue\s*>)"))},
@@ -76,7 +96,7 @@ QStringList threadFaults(const QString &root)
         const QString stem = relative.section(QLatin1Char('.'), 0, 0);
         SourceTree::eachLine(QDir(root).filePath(relative), [&](int number, const QString &line) {
             for (const QString &made : madeOn(line)) {
-                if (!isHome(made == QStringLiteral("SerialQueue") ? queueHomes() : homes(), stem))
+                if (!isHome(homesOf(made), stem))
                     faults << relative + QLatin1Char(':') + QString::number(number) +
                                   QStringLiteral(": makes ") + made;
             }
@@ -119,6 +139,9 @@ TEST(ThreadHomes, ReadsWhatIsMadeNotMentions)
         {"    SerialQueue &writer_;", {}},
         {"    SerialQueue *queue = nullptr;", {}},
         {"class SerialQueue;", {}},
+        {"        cv::setNumThreads(4);", {"OpenCV threads"}},
+        {"    cv::parallel::setParallelForBackend(std::make_shared<Stripes>(), false);", {"OpenCV threads"}},
+        {"    const int n = cv::getNumThreads();", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(madeOn(QString::fromUtf8(c.line)), c.made) << c.line;
@@ -143,6 +166,12 @@ TEST(ThreadHomes, OnlyTheHomesMakeThreadsAndAPlantedOneFails)
     SourceTree::append(storage, "\nstatic void spare() { std::thread([] {}).detach(); }\n");
     SourceTree::append(library, "\nstatic QThreadPool readers;\n");
     SourceTree::append(exporter, "\nstatic SerialQueue own;\n");
+    const QString grabCut = copy.filePath(QStringLiteral("Platform/GrabCutMasker.cpp"));
+    ASSERT_TRUE(QFileInfo(grabCut).isFile());
+    const int grabCutLine = SourceTree::lineCount(grabCut) + 2;
+    SourceTree::append(grabCut, "\nstatic void spread() { cv::setNumThreads(8); }\n");
+    SourceTree::append(copy.filePath(QStringLiteral("Platform/OpenCvThreads.cpp")),
+                       "\nstatic void more() { cv::setNumThreads(8); }\n");
     SourceTree::append(copy.filePath(QStringLiteral("Support/WorkerPool.cpp")),
                        "\nstatic QThreadPool more;\n");
     SourceTree::append(copy.filePath(QStringLiteral("App/Services.cpp")), "\nstatic SerialQueue more;\n");
@@ -152,6 +181,7 @@ TEST(ThreadHomes, OnlyTheHomesMakeThreadsAndAPlantedOneFails)
               (QStringList{
                   QStringLiteral("Export/Exporter.cpp:%1: makes SerialQueue").arg(exporterLine),
                   QStringLiteral("Model/Storage.cpp:%1: makes std::thread").arg(storageLine),
+                  QStringLiteral("Platform/GrabCutMasker.cpp:%1: makes OpenCV threads").arg(grabCutLine),
                   QStringLiteral("Views/Popovers/LibraryView.cpp:%1: makes QThreadPool").arg(libraryLine),
               }))
         << SourceTree::lines(after);

@@ -141,7 +141,7 @@ struct StoreFixture : ::testing::Test {
                 [into = storage.get()](const QByteArray &data, const QString &extension) {
                     return into->saveImage(data, extension);
                 },
-                nullptr, *workers);
+                nullptr, nullptr, *workers);
     }
 
     // Further services a group of tests fills in.

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
                                         ImageIntake::ResolveDone) { requests.push_back(request); };
         importing.cutOut = CutoutMaker::preparer(
             [&storage](const QByteArray &data, const QString &extension) { return storage.saveImage(data, extension); },
-            nullptr, *workers);
+            nullptr, nullptr, *workers);
         importing.readPictures = PictureReading::atOnce();
         TimerScheduler timers;
         PictureImport import(store, cache, timers, importing);

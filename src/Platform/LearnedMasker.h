@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Platform/SubjectMasker.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QThreadPool;
+namespace cv {
+class Mat;
+}
+
+// Foreground by a salient-object network (U²-Net-p, ONNX) run by OpenCV's DNN module: the picture
+// flattened onto white, 320 × 320, scaled to its maximum and normalised as the network was trained; the
+// fused map stretched to 0…1, brought to the picture's proportions and cut at a fifth, low enough for
+// thin legs and tails. The certainty is the network's own mean answer over the map's core (above one
+// half). The model is read once, off the GUI thread; a missing, damaged or refused model gives no mask
+// at all, noted once. The network keeps its working memory (some 160 MB) from its first pass on.
+class LearnedMasker final : public SubjectMasker {
+public:
+    struct Parts {
+        QString modelFile;
+        // Threads that share each forward pass with the worker asking for it; not owned; none: the worker
+        // alone.
+        QThreadPool *threads = nullptr;
+        // Where the one line about a missing or refused model goes; may be empty.
+        std::function<void(const QString &)> note;
+    };
+
+    explicit LearnedMasker(Parts parts);
+    ~LearnedMasker() override;
+
+    // Several callers at once take turns on the network.
+    std::optional<Mask> mask(const QImage &picture) const override;
+    // Reads the model and runs it once on a plain picture, so that the first picture finds the network
+    // set up; true when usable.
+    bool warmUp() const;
+    // For quitting: a forward pass under way ends at its next step, its answer dropped, and no later
+    // picture gets a mask.
+    void stop() const;
+
+private:
+    struct Network;
+    // Reads and checks the model once; under m_lock.
+    bool load() const;
+    // One forward pass of the loaded network, helped by helpers: the fused map, empty when stopped or
+    // refused (then noted). Under m_lock.
+    cv::Mat pass(const cv::Mat &input, QThreadPool *helpers) const;
+    // Lets the network go and notes why; under m_lock.
+    void refuse(const QString &why) const;
+    Parts m_parts;
+    mutable std::mutex m_lock;
+    mutable std::unique_ptr<Network> m_network; // under m_lock
+    mutable bool m_tried = false;               // under m_lock
+    mutable bool m_warm = false;                // under m_lock
+    mutable std::atomic<bool> m_stopped = false;
+};
