@@ -79,7 +79,8 @@ struct Sheet {
         BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration, storageParts);
-        images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+        images = std::make_unique<ImageCache>(
+            ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
         const WishList list = benchList(40, 10);
         for (std::size_t i = 0; i < list.items.size(); ++i)
             images->insert(list.items[i].imageFile, photo(int(i)));
@@ -116,7 +117,10 @@ void BM_RenderPageTimesThree(benchmark::State &state)
     ImageCache *images = sheet.images.get();
     for (auto _ : state) {
         auto image = ExportPage::render(sheet.store->list(), Exporter::pngScale,
-                                        [images](const QString &name) { return images->image(name); });
+                                        [images](const QString &name) -> std::optional<QImage> {
+                                            const QImage held = images->held(name);
+                                            return held.isNull() ? std::nullopt : std::optional<QImage>(held);
+                                        });
         benchmark::DoNotOptimize(image);
     }
 }

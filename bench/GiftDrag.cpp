@@ -47,7 +47,8 @@ struct Sheet40 {
         BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration, storageParts);
-        images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+        images = std::make_unique<ImageCache>(
+            ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
         const WishList list = benchList(40, 0);
         QDir().mkpath(storage->imagesFolder());
         for (const WishItem &item : list.items) {

@@ -8,6 +8,7 @@
 //   longest the GUI thread then went without answering (the journal's watchdog, over 0.3 s only), the
 //   peak memory of the process, the time from SIGTERM to its end, and the room the copies set aside
 //   take on the disk.
+#include "BenchJournal.h"
 #include "BenchLists.h"
 #include "BenchParts.h"
 #include "BenchSheet.h"
@@ -32,7 +33,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -148,34 +148,6 @@ BENCHMARK_CAPTURE(decode, oneByteOver, [] {
 
 // ---- The built application ------------------------------------------------------------------------
 
-std::optional<QString> read(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
-}
-
-// The longest stall the journal's watchdog reported, in seconds (0 when none over 0.3 s).
-double longestStall(const QString &journal)
-{
-    static const QRegularExpression busy(QStringLiteral("app occupée pendant ([0-9.]+) s"));
-    double longest = 0;
-    auto it = busy.globalMatch(read(journal).value_or(QString()));
-    while (it.hasNext())
-        longest = std::max(longest, it.next().captured(1).toDouble());
-    return longest;
-}
-
-// "VmHWM" of the process, in MB.
-double peakMemoryMB(qint64 pid)
-{
-    const QString status = read(QStringLiteral("/proc/%1/status").arg(pid)).value_or(QString());
-    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s+([0-9]+) kB"));
-    const QRegularExpressionMatch match = peak.match(status);
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
-}
-
 // The room the copies set aside in folder take on the disk, in MB.
 double setAsideMB(const QString &folder)
 {
@@ -234,14 +206,14 @@ void launch(benchmark::State &state, const std::function<WishList()> &make, qint
         app.start();
         bool shown = false;
         while (!(shown =
-                     read(journal).value_or(QString()).contains(QStringLiteral("première image affichée"))) &&
+                     BenchJournal::read(journal).value_or(QString()).contains(QStringLiteral("première image affichée"))) &&
                clock.elapsed() < 30000)
             QThread::msleep(5);
         const double firstFrame = clock.nsecsElapsed() / 1e9;
         // What the GUI thread does once the first frame is up: the gifts' looks, the watchdog's reports.
         QThread::msleep(1500);
-        peak = peakMemoryMB(app.processId());
-        stall = longestStall(journal);
+        peak = BenchJournal::peakMemoryMB(app.processId());
+        stall = BenchJournal::longestStall(journal);
         QElapsedTimer stopping;
         stopping.start();
         app.terminate();

@@ -62,6 +62,9 @@ struct Library {
                     file.write(png);
             }
         }
+        // Every list on disk before the library opens: a list whose write ends while the library reads
+        // the folder can be left out of that reading.
+        storage->flush();
     }
 };
 
@@ -71,7 +74,7 @@ void BM_OpenLibrary200Lists(benchmark::State &state)
     static const std::unique_ptr<QThreadPool> readers = WorkerPool::makeReaders();
     double miniatures = 0, shownMiniatures = 0, stall = 0;
     for (auto _ : state) {
-        ImageCache images([&] { return library.storage->imagesFolder(); }); // cold: every miniature read
+        ImageCache images({.imagesFolder = [&] { return library.storage->imagesFolder(); }, .read = {}}); // cold: every miniature read
         ListStore::Parts parts;
         parts.storage = library.storage.get();
         parts.images = &images;

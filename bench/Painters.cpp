@@ -5,6 +5,7 @@
 // whole process: the cost on one core.
 #include "Drawing/CutOverlay.h"
 #include "Drawing/CutoutPiece.h"
+#include "Drawing/GiftPainter.h"
 #include "Drawing/ItemLabel.h"
 #include "Drawing/SheetHeader.h"
 #include "Drawing/Signature.h"
@@ -163,6 +164,53 @@ BENCHMARK_CAPTURE(tape, kraft, TapeStyle::kraft)->Unit(benchmark::kMicrosecond)-
 BENCHMARK_CAPTURE(piece, cachedPicture, true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(piece, firstPaint, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(offcut)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A whole gift as the sheet's look and the export draw it (piece over its shadow, two-line caption, tape)
+// at s = 1 on a ×2 screen, its picture at the size shown: painted again as it was (a selection, its
+// picture come in), turned a little more at each paint (nothing of the last one fits), and lifted.
+static void BM_GiftLook(benchmark::State &state, bool turning, double lift)
+{
+    const QImage picture = photo().scaled((pieceFrame * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    WishItem gift;
+    gift.cutPolygon = wobblyOutline(80);
+    gift.width = pieceFrame.width();
+    gift.imageAspect = pieceFrame.width() / pieceFrame.height();
+    gift.rotation = 3;
+    gift.title = QStringLiteral("Camion bleu télécommandé");
+    gift.price = QStringLiteral("34,90 €");
+    GiftPose pose;
+    pose.shadowOpacity = 0.24 + 0.08 * lift;
+    pose.shadowRadius = 2.2 + 6.8 * lift;
+    pose.shadowDrop = 2 + 6 * lift;
+    QImage image = canvas(QSizeF(400, 340));
+    for (auto _ : state) {
+        if (turning)
+            gift.rotation += 0.01;
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.translate(90, 40);
+        paintGift(p, gift, &picture, Qt::black, 1, pose);
+    }
+}
+BENCHMARK_CAPTURE(BM_GiftLook, repainted, false, 0.0)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_GiftLook, turnedEachTime, true, 0.0)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_GiftLook, liftedTurnedEachTime, true, 1.0)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A caption whose title is as long as a list allows (2 000 characters), laid out afresh each time: it
+// shows two lines of it.
+static void BM_CaptionLongTitle(benchmark::State &state)
+{
+    QString title;
+    while (title.size() < 2000)
+        title += QStringLiteral("Un très long nom de cadeau ");
+    title.truncate(1990);
+    int n = 0;
+    for (auto _ : state) {
+        const ItemLabel::Layout layout = ItemLabel::layout(title + QString::number(n++), QStringLiteral("34,90 €"), 1, 250);
+        benchmark::DoNotOptimize(layout.size);
+    }
+}
+BENCHMARK(BM_CaptionLongTitle)->Unit(benchmark::kMicrosecond);
 
 // The header of a 40-character title with its greeting, message and signature, laid out and painted
 // at s = 1 on a ×2 screen; and one gift's caption. Layouts are kept by (text, s), as on the sheet.

@@ -1,7 +1,9 @@
 // A person's session played on the whole application offscreen: a large photo pasted, five photos
 // dropped, a title typed and saved, a switch to a 40-gift list and back, six pictured gifts added to the
-// open list by another machine, PNG and PDF saves, the copied image and the wand's first switch. For each moment: the time until it is done and the longest the GUI thread went
-// without answering a 5 ms timer. Figures only; nothing is asserted.
+// open list by another machine, PNG and PDF saves, the copied image and the wand's first switch. Then a
+// full sheet of 60 photographs: the application launched on it, and a switch to it and back. For each
+// moment: the time until it is done and the longest the GUI thread went without answering a 5 ms timer.
+// Figures only; nothing is asserted.
 #include "App/Actions.h"
 #include "App/Application.h"
 #include "App/Commands.h"
@@ -9,11 +11,14 @@
 #include "App/SheetApp.h"
 #include "App/SheetWindow.h"
 #include "BenchLists.h"
+#include "BenchPhotos.h"
+#include "BenchSession.h"
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
+#include "Views/Sheet/SheetScene.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,49 +48,7 @@
 
 namespace {
 
-// Nothing of the bench may touch the real home: set before the application object exists.
-const bool privateHome = [] {
-    std::string root = "/tmp/hollyquill-session-XXXXXX";
-    if (!::mkdtemp(root.data()))
-        return false;
-    for (const char *name : {"home", "config", "data", "cache", "runtime", "tmp", "dossier"})
-        ::mkdir((root + "/" + name).c_str(), 0700);
-    ::setenv("HOME", (root + "/home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-    ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-    ::setenv("HOLLYQUILL_DOSSIER", (root + "/dossier").c_str(), 1);
-    for (const char *name :
-         {"HOLLYQUILL_JOURNAL", "HOLLYQUILL_NUAGE", "HOLLYQUILL_DEMO", "HOLLYQUILL_POSITIONS"})
-        ::unsetenv(name);
-    return true;
-}();
-
-// A photograph-like picture: soft gradients with fine grain, so that its JPEG is of a real size.
-QByteArray photoJPEG(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int((unsigned(x * 7919 + y * 104729 + seed * 31) * 2654435761u) >> 28);
-            line[x] = qRgb((x * 255 / width + grain * 3) & 255, (y * 255 / height + seed * 40) & 255,
-                           ((x + y) * 128 / (width + height) + grain * 5) & 255);
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromHsv((seed * 67) % 360, 200, 230));
-    painter.drawEllipse(QRectF(width * 0.3, height * 0.25, width * 0.4, height * 0.5));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 88);
-    return bytes;
-}
+using namespace BenchSession;
 
 // The 40-gift list, saved with a cut-out picture for each gift, not opened.
 WishList saveFortyGiftList(Storage &storage)
@@ -95,7 +58,7 @@ WishList saveFortyGiftList(Storage &storage)
     for (int i = 0; i < int(list.items.size()); ++i) {
         // A cut-out: a photograph inside an oval, transparent around it.
         QImage photo;
-        photo.loadFromData(photoJPEG(900, 700, i + 10), "JPEG");
+        photo.loadFromData(BenchPhotos::photoJPEG(900, 700, i + 10), "JPEG");
         QImage picture(photo.size(), QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
@@ -118,7 +81,7 @@ void addElsewhere(Storage &storage, WishList list, int gifts)
     for (int i = 0; i < gifts; ++i) {
         WishItem gift = added.items[size_t(i)];
         QImage picture;
-        picture.loadFromData(photoJPEG(1400, 1050, i + 60), "JPEG");
+        picture.loadFromData(BenchPhotos::photoJPEG(1400, 1050, i + 60), "JPEG");
         picture.save(QDir(storage.imagesFolder()).filePath(gift.imageFile));
         list.items.push_back(gift);
     }
@@ -128,57 +91,6 @@ void addElsewhere(Storage &storage, WishList list, int gifts)
     file.close();
     file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC), QFileDevice::FileModificationTime);
 }
-
-struct Figures {
-    double doneMs = 0;
-    double stallMs = 0;
-};
-
-// Runs start from the event loop, then turns the loop until done() holds (or a minute passed);
-// a 5 ms timer measures the longest gap between two of its ticks meanwhile.
-Figures play(const std::function<void()> &start, const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    QEventLoop loop;
-    double doneMs = -1;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done() || clock.elapsed() > 60000) {
-            doneMs = clock.nsecsElapsed() / 1e6;
-            loop.quit();
-        }
-    });
-    clock.start();
-    ticker.start();
-    check.start();
-    QTimer::singleShot(0, [&] { start(); });
-    loop.exec();
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - lastTick);
-    return {doneMs, longest / 1e6};
-}
-
-// Counts the paint events of the sheet's view, so that a moment can wait for the frame showing it.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Answers Qt's save dialog with path as soon as it shows.
 void answerSaveDialog(const QString &path)
@@ -202,13 +114,16 @@ bool clipboardHasPNG()
     return data && data->hasFormat(QStringLiteral("image/png"));
 }
 
-void report(benchmark::State &state, const char *name, const Figures &figures, double &longest)
+// Waits for the open list to be id, with no busy card, every gift shown with its picture, and one
+// more frame painted.
+std::function<bool()> shownWhole(Application &app, const PaintCounter &painted, const QUuid &id)
 {
-    state.counters[std::string(name) + "_done_ms"] = figures.doneMs;
-    state.counters[std::string(name) + "_stall_ms"] = figures.stallMs;
-    longest = std::max(longest, figures.stallMs);
-    std::cout << "  " << name << ": done " << figures.doneMs << " ms, longest stall " << figures.stallMs
-              << " ms\n";
+    return [&app, &painted, id, seenAt = std::make_shared<std::optional<int>>()] {
+        const ListStore &store = app.sheet().store();
+        if (!*seenAt && store.list().id == id && store.busyCount() == 0 && app.sheet().scene().showsEveryGift())
+            *seenAt = painted.paints;
+        return *seenAt && painted.paints > **seenAt;
+    };
 }
 
 void BM_Session(benchmark::State &state)
@@ -218,13 +133,13 @@ void BM_Session(benchmark::State &state)
         return;
     }
     QTemporaryDir scratch;
-    const QByteArray pasted = photoJPEG(4000, 2667, 1);
+    const QByteArray pasted = BenchPhotos::photoJPEG(4000, 2667, 1);
     QList<QUrl> dropped;
     for (int i = 0; i < 5; ++i) {
         const QString path = scratch.filePath(QStringLiteral("photo_%1.jpg").arg(i));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(photoJPEG(3000, 2000, i + 2));
+        file.write(BenchPhotos::photoJPEG(3000, 2000, i + 2));
         dropped << QUrl::fromLocalFile(path);
     }
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hollyquill"),
@@ -271,25 +186,19 @@ void BM_Session(benchmark::State &state)
                     [&store] { return store.base() == store.list(); }),
                longest);
 
-        // A switch is done once a frame was painted after the new list became the open one.
+        // A switch is done once a frame was painted after the new list became the open one with every gift shown.
         PaintCounter painted;
         app.sheet().window()->findChild<QGraphicsView *>()->viewport()->installEventFilter(&painted);
-        const auto opened = [&store, &painted](const QUuid &id) {
-            auto seenAt = std::make_shared<std::optional<int>>();
-            return [&store, &painted, id, seenAt] {
-                if (!*seenAt && store.list().id == id && store.busyCount() == 0)
-                    *seenAt = painted.paints;
-                return *seenAt && painted.paints > **seenAt;
-            };
-        };
+        const auto opened = [&app, &painted](const QUuid &id) { return shownWhole(app, painted, id); };
         report(state, "switch_to_40", play([&] { store.openList(forty.id); }, opened(forty.id)), longest);
         report(state, "switch_back", play([&] { store.openList(home); }, opened(home)), longest);
 
         // Another machine adds six pictured gifts to the open list: done once a frame shows them.
         const std::size_t before = store.list().items.size();
         addElsewhere(services.storage(), store.list(), 6);
-        const auto shown = [&store, &painted, before, seenAt = std::make_shared<std::optional<int>>()] {
-            if (!*seenAt && store.list().items.size() >= before + 6 && store.busyCount() == 0)
+        const auto shown = [&app, &store, &painted, before, seenAt = std::make_shared<std::optional<int>>()] {
+            if (!*seenAt && store.list().items.size() >= before + 6 && store.busyCount() == 0
+                && app.sheet().scene().showsEveryGift())
                 *seenAt = painted.paints;
             return *seenAt && painted.paints > **seenAt;
         };
@@ -328,4 +237,85 @@ void BM_Session(benchmark::State &state)
 }
 BENCHMARK(BM_Session)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- A full sheet of photographs ------------------------------------------------------------------
+
+// The application made and launched on the open list of services: Application()'s own time, the launch
+// steps', then every gift shown (from before Application()), with the longest stall once the window
+// exists and the memory the process holds then.
+std::unique_ptr<Application> launch(benchmark::State &state, Services &services, PaintCounter &painted,
+                                    double &longest)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto app = std::make_unique<Application>(services);
+    const double made = clock.nsecsElapsed() / 1e6;
+    app->didFinishLaunching();
+    const double launched = clock.nsecsElapsed() / 1e6;
+    app->sheet().window()->findChild<QGraphicsView *>()->viewport()->installEventFilter(&painted);
+    const Figures whole = play([] {}, shownWhole(*app, painted, app->sheet().store().list().id));
+    state.counters["application_ms"] = made;
+    state.counters["launch_steps_ms"] = launched - made;
+    report(state, "launch_whole", {launched + whole.doneMs, whole.stallMs}, longest);
+    state.counters["launch_rss_MB"] = residentMB();
+    std::cout << "  Application(): " << made << " ms, launch steps " << launched - made << " ms, memory "
+              << residentMB() << " MB\n";
+    // The sheet's entrance ends before the next moment (a switch paints its looks ahead for the sheet at rest).
+    QElapsedTimer settling;
+    settling.start();
+    play([] {}, [&settling] { return settling.elapsed() > 1200; });
+    return app;
+}
+
+// Launched on 60 photographs (1400 × 1050 JPEG, one a gift), then a switch to another list and back.
+void BM_LaunchOnPhotographs(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Services services;
+        const WishList other = WishList::makeNew();
+        services.storage().save(other);
+        const WishList photos = BenchPhotos::savePhotographList(services.storage(), 60);
+        services.storage().setCurrentID(photos.id);
+        double longest = 0;
+        PaintCounter painted;
+        std::cout << "launch on 60 photographs:\n";
+        const std::unique_ptr<Application> app = launch(state, services, painted, longest);
+        ListStore &store = app->sheet().store();
+        report(state, "switch_away", play([&] { store.openList(other.id); }, shownWhole(*app, painted, other.id)),
+               longest);
+        report(state, "switch_back_to_60",
+               play([&] { store.openList(photos.id); }, shownWhole(*app, painted, photos.id)), longest);
+        state.counters["peak_MB"] = peakResidentMB();
+        state.counters["longest_stall_ms"] = longest;
+        std::cout << "  longest stall: " << longest << " ms, peak memory " << peakResidentMB() << " MB\n";
+    }
+}
+
+// Launched on a list of two gifts, then a switch to 60 photographs never read before, and back.
+void BM_SwitchToPhotographs(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Services services;
+        const WishList photos = BenchPhotos::savePhotographList(services.storage(), 60);
+        const WishList small = BenchPhotos::savePhotographList(services.storage(), 2);
+        services.storage().setCurrentID(small.id);
+        double longest = 0;
+        PaintCounter painted;
+        std::cout << "switch to 60 photographs:\n";
+        const std::unique_ptr<Application> app = launch(state, services, painted, longest);
+        ListStore &store = app->sheet().store();
+        report(state, "switch_to_60", play([&] { store.openList(photos.id); }, shownWhole(*app, painted, photos.id)),
+               longest);
+        state.counters["open_rss_MB"] = residentMB();
+        report(state, "switch_back", play([&] { store.openList(small.id); }, shownWhole(*app, painted, small.id)),
+               longest);
+        report(state, "switch_to_60_again",
+               play([&] { store.openList(photos.id); }, shownWhole(*app, painted, photos.id)), longest);
+        state.counters["longest_stall_ms"] = longest;
+        std::cout << "  longest stall: " << longest << " ms, memory with the 60 open " << residentMB() << " MB\n";
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_LaunchOnPhotographs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToPhotographs)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -125,7 +125,7 @@ void BM_Thumbnail160(benchmark::State &state)
     image.save(&buffer, "PNG");
     const QString name = storage->saveImage(bytes, QStringLiteral("png"));
     for (auto _ : state) {
-        ImageCache cache([&] { return storage->imagesFolder(); });
+        ImageCache cache({.imagesFolder = [&] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
         benchmark::DoNotOptimize(cache.thumbnailReader(name, 160)());
     }
 }

@@ -114,7 +114,7 @@ void BM_CloudSwitchKeepsTheGuiThread(benchmark::State &state)
                 file.write(picture);
         }
         storage->flush();
-        ImageCache images([&storage] { return storage->imagesFolder(); });
+        ImageCache images({.imagesFolder = [&storage] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
         ListStore store(storeParts(*storage, images));
         QElapsedTimer asked;
         asked.start();
@@ -139,7 +139,7 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     WishList list = benchList(100, 0);
     storage->save(list);
     storage->setCurrentID(list.id);
-    ImageCache images([&storage] { return storage->imagesFolder(); });
+    ImageCache images({.imagesFolder = [&storage] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
     ListStore store(storeParts(*storage, images));
     int n = 0;
     for (auto _ : state) {

@@ -14,7 +14,8 @@ BenchSheet::BenchSheet(const WishList &list, const std::function<void(ImageCache
     BenchParts::fillStorage(storageParts, folder.filePath(QStringLiteral("settings.ini")));
     storageParts.journal = [](const QString &) {};
     storage = std::make_unique<Storage>(configuration, storageParts);
-    images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+    images = std::make_unique<ImageCache>(
+        ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
     pictures(*images);
     storage->save(list);
     storage->setCurrentID(list.id);

@@ -42,6 +42,8 @@ public:
         QUndoStack *undoStack = nullptr;     // the window's, handed to the store; may be null
         std::function<void(double)> opacity; // the content's opacity, which the fades move
         bool pinned = false;                 // kept above other windows from its first show
+        // Runs its work once the content is ready to be seen (the launched list's pieces shown); none: at once.
+        std::function<void(std::function<void()>)> whenReady = {};
     };
 
     static constexpr double launchFade = 0.35; // seconds

@@ -10,6 +10,7 @@
 #include "Views/Shared/SheetContext.h"
 
 #include <QGraphicsView>
+#include <QPointer>
 #include <QUndoStack>
 #include <QWidget>
 
@@ -44,7 +45,15 @@ void AppDelegate::makeWindow(SheetHost host)
 
     m_fade = std::make_unique<SheetFade>(m_clock, std::move(host.opacity), 0);
     bringToFront();
-    m_fade->fadeTo(1, launchFade);
+    const auto fadeIn = [self = QPointer<AppDelegate>(this)] {
+        // Unless the sheet was put away meanwhile.
+        if (self && self->m_fade && self->m_window && self->m_window->isVisible() && !self->m_fade->isRunning())
+            self->m_fade->fadeTo(1, launchFade);
+    };
+    if (host.whenReady)
+        host.whenReady(fadeIn);
+    else
+        fadeIn();
     updateShowHideTitles();
 }
 

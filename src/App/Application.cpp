@@ -22,6 +22,7 @@
 #include "Support/SerialQueue.h"
 #include "Support/SheetVisibility.h"
 #include "Views/RootView.h"
+#include "Views/Sheet/SheetScene.h"
 #include "Views/Shared/SheetContext.h"
 #include "Views/Tutorial/Tutorial.h"
 #include "Views/Tutorial/TutorialOverlay.h"
@@ -162,10 +163,13 @@ void Application::didFinishLaunching()
     for (QObject *holder : m_actions->paste->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(holder))
             connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);
-    Diagnostics::noteFirstPaint(window->rootView()->viewport());
+    Diagnostics::noteFirstPaint(window->rootView()->viewport(),
+                                [scene = &m_sheet.scene()] { return scene->showsEveryGift(); });
     m_firstFrame = window->rootView()->viewport();
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
+    // Laid out at its final size and shown: the list's pieces come once read and painted on the workers.
+    m_sheet.scene().arriveAtLaunch();
     m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(*m_actions)));

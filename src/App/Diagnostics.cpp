@@ -252,21 +252,37 @@ void watchdog(SerialQueue &queue)
     }
 }
 
-// Journals the first paint of the widget it watches, once the paint is done, then goes.
+// Journals the first paint of the widget it watches, then the first paint after which whole() holds
+// (every gift shown with its picture), then goes.
 class FirstPaint final : public QObject {
 public:
-    using QObject::QObject;
+    FirstPaint(QWidget *widget, std::function<bool()> whole) : QObject(widget), m_whole(std::move(whole)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (!m_first) {
+            m_first = true;
             QTimer::singleShot(0, [] { Journal::note([] { return QStringLiteral("première image affichée"); }); });
-            deleteLater();
         }
+        // Looked at once the paint is done.
+        QTimer::singleShot(0, this, [this, watched] {
+            if (m_done || (m_whole && !m_whole()))
+                return;
+            m_done = true;
+            Journal::note([] { return QStringLiteral("feuille entière affichée"); });
+            watched->removeEventFilter(this);
+            deleteLater();
+        });
         return false;
     }
+
+private:
+    std::function<bool()> m_whole;
+    bool m_first = false;
+    bool m_done = false;
 };
 
 } // namespace
@@ -308,10 +324,10 @@ void describeViews(QWidget *window, const QString &label)
     });
 }
 
-void noteFirstPaint(QWidget *widget)
+void noteFirstPaint(QWidget *widget, std::function<bool()> whole)
 {
     if (Journal::isOn() && widget)
-        widget->installEventFilter(new FirstPaint(widget));
+        widget->installEventFilter(new FirstPaint(widget, std::move(whole)));
 }
 
 } // namespace Diagnostics

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class SerialQueue;
 
@@ -17,7 +19,8 @@ void start(SerialQueue &watch);
 // down to depth 6.
 void describeViews(QWidget *window, const QString &label);
 
-// One entry once widget has painted for the first time.
-void noteFirstPaint(QWidget *widget);
+// One entry once widget has painted for the first time, another once it has painted with whole() true
+// (every gift shown).
+void noteFirstPaint(QWidget *widget, std::function<bool()> whole);
 
 } // namespace Diagnostics

@@ -150,7 +150,9 @@ Storage &Services::storage()
 ImageCache &Services::imageCache()
 {
     if (!m_imageCache)
-        m_imageCache = std::make_unique<ImageCache>([&storage = storage()] { return storage.imagesFolder(); });
+        m_imageCache = std::make_unique<ImageCache>(ImageCache::Parts{
+            .imagesFolder = [&storage = storage()] { return storage.imagesFolder(); },
+            .read = PictureReading::onWorkers(&workers())});
     return *m_imageCache;
 }
 

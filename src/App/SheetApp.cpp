@@ -63,7 +63,7 @@ SheetApp::SheetApp(Services &services)
         });
     };
 
-    m_scene = std::make_unique<SheetScene>(*m_context);
+    m_scene = std::make_unique<SheetScene>(*m_context, SheetScene::Start::arriving);
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), services.settings()});
     auto *window = new SheetWindow(*m_scene, *m_context, m_delegate->windowRef());
     m_context->editLabel = [context = m_context.get(), window = QPointer<QWidget>(window)](const QUuid &giftId,
@@ -93,5 +93,6 @@ void SheetApp::show(bool pinned)
     m_shown = true;
     AppDelegate::SheetHost host = m_window->host();
     host.pinned = pinned;
+    host.whenReady = [scene = m_scene.get()](std::function<void()> ready) { scene->whenArrived(std::move(ready)); };
     m_delegate->makeWindow(std::move(host));
 }

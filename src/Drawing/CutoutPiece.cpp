@@ -1,7 +1,7 @@
 #include "Drawing/CutoutPiece.h"
 
 #include "Drawing/CutGeometry.h"
-#include "Drawing/Layer.h"
+#include "Drawing/CutOutline.h"
 #include "Drawing/PainterKit.h"
 #include "Drawing/PieceFill.h"
 
@@ -14,23 +14,18 @@ namespace CutoutPiece {
 
 namespace {
 
-// The white edge: stroked opaque into a layer, then put down at its opacity. The same pixels as
-// a translucent stroke, which Qt blends far more slowly.
-void strokeEdge(QPainter &painter, const QPainterPath &cut, double width, double opacity)
+// The white edge: stroked opaque once and kept, then put down at its opacity (the same pixels as a
+// translucent stroke, which Qt blends far more slowly); stroked translucent where the painter is no
+// raster one.
+void strokeEdge(QPainter &painter, const std::vector<Point> &points, QSizeF size, double s, double opacity,
+                bool keep)
 {
-    const QPen pen = PainterKit::pen(Qt::white, width);
-    const double reach = width * 10 / 2; // miter joins reach at most limit × half the width
-    const QRectF bounds = cut.boundingRect().adjusted(-reach, -reach, reach, reach);
     if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster) {
-        Layer::paint(painter, bounds, opacity, std::nullopt, [&](QPainter &inner) {
-            inner.setRenderHint(QPainter::Antialiasing);
-            inner.strokePath(cut, pen);
-        });
+        CutOutline::paintEdge(painter, points, size, s, opacity, keep);
         return;
     }
-    QPen faded = pen;
-    faded.setColor(QColor::fromRgbF(1, 1, 1, float(opacity)));
-    painter.strokePath(cut, faded);
+    painter.strokePath(CutoutShape::path(points, QRectF(QPointF(), size)),
+                       PainterKit::pen(QColor::fromRgbF(1, 1, 1, float(opacity)), edgeWidth(s)));
 }
 
 } // namespace
@@ -41,7 +36,7 @@ double edgeWidth(double s)
 }
 
 void paint(QPainter &painter, const QImage *picture, const std::vector<Point> &points, QSizeF size, double s,
-           double edge)
+           double edge, bool keep)
 {
     if (!PainterKit::drawable(size))
         return;
@@ -57,7 +52,7 @@ void paint(QPainter &painter, const QImage *picture, const std::vector<Point> &p
     }
     const double strength = std::clamp(edge, 0.0, 1.0);
     if (strength > 0)
-        strokeEdge(painter, cut, edgeWidth(s), 0.92 * strength);
+        strokeEdge(painter, points, size, s, 0.92 * strength, keep);
 }
 
 } // namespace CutoutPiece

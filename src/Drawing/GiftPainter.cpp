@@ -4,6 +4,7 @@
 #include "Drawing/CutoutPiece.h"
 #include "Drawing/Layer.h"
 #include "Drawing/PainterKit.h"
+#include "Drawing/CutOutline.h"
 #include "Drawing/TapeView.h"
 
 #include <QPainter>
@@ -47,13 +48,14 @@ double rotation(const WishItem &item, const GiftPose &pose)
 void paintPiece(QPainter &painter, const WishItem &item, const QImage *picture, double s, const GiftGeometry &g,
                 const GiftPose &pose)
 {
-    std::optional<Layer::Shadow> shadow;
+    // The shadow from the cut's outline, then the piece over it: the same pixels as the piece's own
+    // alpha blurred, without painting the piece twice.
     if (pose.shadowOpacity > 0)
-        shadow = Layer::Shadow{QColor::fromRgbF(0, 0, 0, float(pose.shadowOpacity)), pose.shadowRadius * s,
-                               QPointF(0.6 * s, pose.shadowDrop * s)};
-    Layer::paint(painter, QRectF(QPointF(), g.frame), 1, shadow, [&](QPainter &p) {
-        CutoutPiece::paint(p, picture, item.cutPolygon, g.frame, s, pose.edge);
-    });
+        CutOutline::paintShadow(painter, item.cutPolygon, g.frame, s, pose.edge,
+                                Layer::Shadow{QColor::fromRgbF(0, 0, 0, float(pose.shadowOpacity)), pose.shadowRadius * s,
+                                              QPointF(0.6 * s, pose.shadowDrop * s)},
+                                pose.keep);
+    CutoutPiece::paint(painter, picture, item.cutPolygon, g.frame, s, pose.edge, pose.keep);
 }
 
 void paintCaption(QPainter &painter, const WishItem &item, const QColor &ink, double s, const GiftGeometry &g,
@@ -79,7 +81,7 @@ void paintTape(QPainter &painter, const WishItem &item, const GiftGeometry &g, c
     grow.scale(pose.tapeScale, pose.tapeScale);
     grow.translate(-middle.x(), -middle.y());
     painter.setTransform(grow * g.tape.transform(), true);
-    TapeView::paint(painter, item.tape, TapePlacement::seed(item.id), g.tape.size);
+    TapeView::paint(painter, item.tape, TapePlacement::seed(item.id), g.tape.size, pose.keep);
 }
 
 void paint(QPainter &painter, const WishItem &item, const QImage *picture, const QColor &ink, double s,

@@ -26,6 +26,9 @@ struct GiftPose {
     double captionOpacity = 1;
     double tapeScale = 1; // about the strip's centre
     double tapeOpacity = 1;
+    // What is drawn along the cut and the tape strip kept to be put down again under the same transform;
+    // false while the gift turns or scales at each frame.
+    bool keep = true;
 
     // A gift as it rests on the sheet after its entrance.
     static GiftPose resting() { return {}; }

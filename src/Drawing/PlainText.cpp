@@ -110,10 +110,25 @@ QString elided(const QString &text, const QTextLayout &layout, const Style &styl
     return text.left(start) + metrics.elidedText(rest, Qt::ElideRight, style.wrapWidth);
 }
 
+// As much of text as its first maxLines lines and their "…" depend on: the shortest of a few doubling
+// beginnings that lays out into two lines more than that (a line is only known whole once the next one
+// begins), so that a title of any length costs what its two lines do.
+QString enoughOf(const QString &text, const Style &style)
+{
+    if (style.maxLines <= 0 || !std::isfinite(style.wrapWidth))
+        return text;
+    for (qsizetype take = 64 * (qsizetype(style.maxLines) + 2); take < text.size(); take *= 2) {
+        const QString start = text.left(take);
+        if (linesOf(withLineSeparators(start), style, style.wrapWidth)->lineCount() >= style.maxLines + 2)
+            return start;
+    }
+    return text;
+}
+
 Block make(const QString &text, const Style &style)
 {
     Block block;
-    block.shown = withLineSeparators(text);
+    block.shown = withLineSeparators(enoughOf(text, style));
     std::shared_ptr<QTextLayout> layout = linesOf(block.shown, style, style.wrapWidth);
     if (style.maxLines > 0 && layout->lineCount() > style.maxLines) {
         block.shown = elided(block.shown, *layout, style);

@@ -105,7 +105,8 @@ QRectF reach(StickerKind kind, double side)
         return {};
     const double o = rimWidth(side);
     const Layer::Shadow soft = shadow(side);
-    const QRectF rimmed = outline(kind, side).boundingRect().adjusted(-o, -o, o, o);
+    const QRectF glyph = SymbolBook::shared().bounds(symbol(kind), fontSize(kind, side) * emPerPoint, QFont::Black);
+    const QRectF rimmed = glyph.adjusted(-o, -o, o, o);
     const double blur = 1.5 * soft.radius + 1; // three standard deviations, and a pixel
     const QRectF box(-side / 2, -side / 2, side, side);
     return rimmed.united(rimmed.translated(soft.offset).adjusted(-blur, -blur, blur, blur)).united(box);

@@ -5,6 +5,8 @@
 #include "Drawing/TapePainter.h"
 #include "Drawing/TapeShape.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 
 namespace TapeView {
@@ -14,17 +16,36 @@ double opacity(TapeStyle style)
     return style == TapeStyle::scotch ? 1.0 : 0.9;
 }
 
-void paint(QPainter &painter, TapeStyle style, std::uint64_t seed, QSizeF size)
+namespace {
+
+// Strips at rest, a few hundred: a gift painted again puts its strip down without drawing it.
+Layer::Cache &keptStrips()
+{
+    static Layer::Cache cache(6 * 1024 * 1024);
+    return cache;
+}
+
+} // namespace
+
+void paint(QPainter &painter, TapeStyle style, std::uint64_t seed, QSizeF size, bool keep)
 {
     if (!PainterKit::drawable(size))
         return;
     const QRectF strip(QPointF(), size);
     const Layer::Shadow shadow{QColor::fromRgbF(0, 0, 0, 0.16f), 0.8, QPointF(0, 0.7)};
-    Layer::paint(painter, strip, opacity(style), shadow, [&](QPainter &inner) {
+    const Layer::Content content = [&](QPainter &inner) {
         inner.setRenderHint(QPainter::Antialiasing);
         inner.setClipPath(TapeShape::path(seed, strip), Qt::IntersectClip);
         TapePainter::paint(inner, style, size);
-    });
+    };
+    if (!keep) {
+        Layer::paint(painter, strip, opacity(style), shadow, content);
+        return;
+    }
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << int(style) << quint64(seed) << size;
+    keptStrips().paint(painter, key, strip, opacity(style), shadow, content);
 }
 
 } // namespace TapeView

@@ -54,8 +54,8 @@ Exporter::PageRender Exporter::renderer() const
     const WishList list = parts_.store->list();
     if (parts_.render)
         return [render = parts_.render, list](double k) { return render(list, k); };
-    // The pictures are taken from the cache here, on its thread; those it does not hold are read by
-    // the worker, which only reads these copies.
+    // The pictures at their own size: those the cache holds so (a cut-out just made) taken here, the
+    // others read by the export's own thread from readers made here; those known missing left out.
     QHash<QString, QImage> pictures;
     QHash<QString, std::function<QImage()>> readers;
     ImageCache &images = *parts_.images;
@@ -63,12 +63,10 @@ Exporter::PageRender Exporter::renderer() const
         const QString &name = item.imageFile;
         if (pictures.contains(name) || readers.contains(name) || images.missing().contains(name))
             continue;
-        if (images.contains(name)) {
-            if (const std::optional<QImage> picture = images.image(name))
-                pictures.insert(name, *picture);
-        } else {
-            readers.insert(name, images.imageReader(name));
-        }
+        if (const QImage whole = images.whole(name); !whole.isNull())
+            pictures.insert(name, whole);
+        else
+            readers.insert(name, images.fullReader(name));
     }
     return [list, pictures, readers](double k) mutable {
         for (auto read = readers.cbegin(); read != readers.cend(); ++read)
@@ -114,15 +112,21 @@ void Exporter::note(const QString &message) const
     parts_.journal(message);
 }
 
+std::optional<QImage> Exporter::renderWaiting(double k)
+{
+    // On the export's thread, which reads the pictures; the caller waits.
+    return parts_.queue->run([render = renderer(), k] { return render(k); }).result();
+}
+
 std::optional<QByteArray> Exporter::pngData(double k)
 {
-    const std::optional<QImage> image = renderer()(k);
+    const std::optional<QImage> image = renderWaiting(k);
     return image ? PageFiles::png(*image, k) : std::nullopt;
 }
 
 std::optional<QByteArray> Exporter::pdfData()
 {
-    const std::optional<QImage> image = renderer()(pdfScale);
+    const std::optional<QImage> image = renderWaiting(pdfScale);
     return image ? PageFiles::pdf(*image, baseFileName()) : std::nullopt;
 }
 

@@ -31,7 +31,7 @@ class SaveChooser;
 // outputs, the clipboard image, the print job and the shared picture are rendered, encoded and written
 // on a worker of their own, one export at a time in the order asked, with the busy card meanwhile; the
 // clipboard hand-over, the toasts, the print panel and the share chooser stay on the GUI thread. The
-// two values below (pngData, writePDF) are made at once, inside the call.
+// two values below (pngData, writePDF) are rendered on that worker while the call waits.
 class Exporter final : public QObject {
     Q_OBJECT
 public:
@@ -111,6 +111,8 @@ private:
 
     // The open list as it is now, with its pictures, rendered at any scale on any thread.
     PageRender renderer() const;
+    // The page at scale k rendered on the export worker, the GUI thread waiting for it.
+    std::optional<QImage> renderWaiting(double k);
     // Runs work on the export worker behind the exports asked before, with the busy card unless quiet,
     // and its delivery on the GUI thread. Work that throws ends as a failed export: the reason journaled
     // and the toast unmade.

@@ -93,7 +93,7 @@ void ListArrivals::read(Ticket ticket, Arrival arrival)
         if (names.contains(name) || images_.contains(name) || !wanted)
             continue;
         names.append(name);
-        readers.push_back(images_.imageReader(name));
+        readers.push_back(images_.imageReader(item));
     }
     PictureReading::read(
         read_, std::move(readers), context_, busy_,
@@ -104,7 +104,7 @@ void ListArrivals::read(Ticket ticket, Arrival arrival)
             // A picture that cannot be read is left to the views, which find it missing as before.
             for (qsizetype i = 0; i < names.size() && i < pictures.size(); ++i) {
                 if (!pictures.at(i).isNull())
-                    images_.insert(names.at(i), pictures.at(i));
+                    images_.insertRead(names.at(i), pictures.at(i));
             }
             if (arrival.kind == Kind::redrawing || !prepare_ || !onItsWay(ticket)) {
                 reach(ticket, arrival);

@@ -177,6 +177,9 @@ public:
     // The saved list of that id becomes the open one, whole, once its pictures are read (the busy
     // count raised meanwhile); nothing happens when it cannot be loaded. A later call wins.
     void openList(const QUuid &id);
+    // The open list as launched takes the same road: its pictures read, whatever shows it made ready,
+    // then shown runs. Not run when another list comes first.
+    void arriveAtLaunch(std::function<void()> shown);
     // Work that whatever shows the lists does before another list of the library is shown, such as
     // painting its pieces; it calls done on the store's thread when ready. None: shown at once.
     using PrepareSwitch = ListArrivals::Prepare;

@@ -87,6 +87,19 @@ void ListStore::openList(const QUuid &id)
                        .retrying = {}});
 }
 
+void ListStore::arriveAtLaunch(std::function<void()> shown)
+{
+    QPointer<ListStore> self(this);
+    m_arrivals.arrive({.kind = ListArrivals::Kind::opening,
+                       .ahead = m_list,
+                       .arrive =
+                           [self, shown = std::move(shown)] {
+                               if (self)
+                                   shown();
+                           },
+                       .retrying = {}});
+}
+
 void ListStore::openLoaded(const QUuid &id)
 {
     if (id == m_list.id)

@@ -146,9 +146,15 @@ QPainterPath hollowed(const QPainterPath &outline, qreal thickness)
 }
 
 // Thicker or thinner than the font's one weight (regular), by growing or shrinking every side.
+// How far an outline grows (or, below 0, shrinks) at a weight, at the reference em.
+qreal growthAt(int weight)
+{
+    return referenceEm * weightStep * (std::clamp(weight, 100, 900) - 400) / 100.0;
+}
+
 QPainterPath weighted(const QPainterPath &outline, int weight)
 {
-    const qreal delta = referenceEm * weightStep * (std::clamp(weight, 100, 900) - 400) / 100.0;
+    const qreal delta = growthAt(weight);
     if (delta == 0 || outline.isEmpty())
         return outline;
     QPainterPathStroker stroker;
@@ -225,6 +231,22 @@ QPainterPath SymbolBook::path(const QString &name, qreal px, int weight) const
         cached = cache_.insert(key, sharesOutlines_ ? sharedWeighted(name, weight) : weighted(outline(name), weight));
     const qreal scale = px / referenceEm;
     return QTransform::fromScale(scale, scale).map(*cached);
+}
+
+QRectF SymbolBook::bounds(const QString &name, qreal px, int weight) const
+{
+    if (!find(name))
+        return {};
+    auto plain = bounds_.constFind(name);
+    if (plain == bounds_.constEnd())
+        plain = bounds_.insert(name, outline(name).boundingRect());
+    if (plain->isNull())
+        return {};
+    // A bolder outline is the plain one with a round band of that width around it; a lighter one lies
+    // within the plain one.
+    const qreal grown = std::max<qreal>(0, growthAt(weight));
+    const qreal scale = px / referenceEm;
+    return QTransform::fromScale(scale, scale).mapRect(plain->adjusted(-grown, -grown, grown, grown));
 }
 
 QPainterPath SymbolBook::sharedWeighted(const QString &name, int weight) const

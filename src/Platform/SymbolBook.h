@@ -25,6 +25,9 @@ public:
     // The outline of name for a font size of px at weight (QFont's scale, 100 to 900), laid in the
     // em square centred on the origin, y downward. An unknown name gives an empty path.
     QPainterPath path(const QString &name, qreal px, int weight = QFont::Normal) const;
+    // The box path() fills, without making its outline at that weight (unions of paths, which are slow):
+    // the plain outline's box grown by the weight, kept by name.
+    QRectF bounds(const QString &name, qreal px, int weight = QFont::Normal) const;
 
     // Every known name, in a fixed order.
     static QStringList names();
@@ -44,4 +47,5 @@ private:
     QRawFont glyphs_;
     bool sharesOutlines_ = false; // a book of shared()
     mutable QHash<std::pair<QString, int>, QPainterPath> cache_; // at the reference em, per weight
+    mutable QHash<QString, QRectF> bounds_;                      // of the plain outlines, at the reference em
 };

@@ -13,6 +13,7 @@
 #include "Views/Sheet/WindowDragSurface.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -163,8 +164,11 @@ void RootView::resizeEvent(QResizeEvent *event)
 void RootView::showEvent(QShowEvent *event)
 {
     QGraphicsView::showEvent(event);
-    if (!m_appeared)
-        appear();
+    // The sheet comes in once its pieces are there to come with it.
+    m_scene.whenArrived([self = QPointer<RootView>(this)] {
+        if (self && !self->m_appeared)
+            self->appear();
+    });
 }
 
 void RootView::enterEvent(QEnterEvent *event)

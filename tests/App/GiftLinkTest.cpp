@@ -62,9 +62,9 @@ struct GiftLink : Launched {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-        // Until the sheet has faded in, nothing of it takes a click.
+        // The gift comes once its look is painted; until the sheet has faded in, nothing of it takes a click.
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return app->sheet().scene().gift(giftId) != nullptr; }));
         const GiftItem *gift = app->sheet().scene().gift(giftId);
-        ASSERT_TRUE(gift);
         ASSERT_TRUE(TestSupport::waitUntil([gift] { return gift->effectiveOpacity() == 1; }));
     }
 

@@ -94,6 +94,36 @@ TEST(ItemLabel, LongTitleStopsAfterTwoLinesPriceNeverCut)
     EXPECT_GT(label.priceBox.width(), 130); // wider than the column, never wrapped
 }
 
+// A title as long as a list allows is laid out from no more of it than its two lines need: what shows is
+// what the same title cut well past them shows.
+TEST(ItemLabel, ATitleOfAnyLengthShowsTheSameTwoLines)
+{
+    struct Case {
+        const char *what;
+        QString words;
+        double width;
+    };
+    const Case cases[] = {
+        {"words", QStringLiteral("Un très grand château de princesse avec ses tours "), 130},
+        {"a wide column", QStringLiteral("Voiture télécommandée rouge et bleue "), 300},
+        {"hard line breaks", QStringLiteral("Poupée\nqui parle\n"), 160},
+        {"one long word", QStringLiteral("Superextraordinairementlongnomdejouet"), 130},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString longest;
+        while (longest.size() < 2000)
+            longest += c.words;
+        longest.truncate(2000);
+        const ItemLabel::Layout whole = ItemLabel::layout(longest, QString(), 1, c.width);
+        const ItemLabel::Layout cut = ItemLabel::layout(longest.left(600), QString(), 1, c.width);
+        ASSERT_TRUE(whole.title && cut.title);
+        EXPECT_EQ(whole.title->shown, cut.title->shown);
+        EXPECT_EQ(whole.title->lines, 2);
+        EXPECT_EQ(whole.size, cut.size);
+    }
+}
+
 TEST(ItemLabel, MarkupIsDrawnAsPlainText)
 {
     const QString markup = QStringLiteral("<b>x</b>");

@@ -164,7 +164,9 @@ TEST_F(ExportFiles, FailedPdfIsReportedAndKeepsTheOldFile)
     EXPECT_FALSE(exporter->writePDF(outPath(QStringLiteral("liste.pdf"))));
     renderFails = false;
 
-    // Made but not written: the toast names the write and why, not the making of the PDF.
+    // Made but not written: the toast names the write and why, not the making of the PDF. (The PDFs
+    // above were rendered on the export's thread, their log lines posted here: taken in first.)
+    QCoreApplication::processEvents();
     log->clear();
     chooser->answer = outPath(QStringLiteral("absent/liste.pdf"));
     exporter->savePDF();

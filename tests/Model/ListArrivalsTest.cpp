@@ -117,7 +117,7 @@ struct Machine {
     SerialQueue writer;
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    ImageCache images{[this] { return storage->imagesFolder(); }};
+    ImageCache images{{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()}};
     std::unique_ptr<ListStore> store;
 
     Machine(const QString &home, const QString &cloudRoot)

@@ -92,7 +92,7 @@ struct StoreFixture : ::testing::Test {
     std::vector<ListStore::Sound> sounds;
     std::vector<Emission> emissions;
     QUndoStack undo;
-    ImageCache images{[this] { return storage->imagesFolder(); }};
+    ImageCache images{{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()}};
     std::unique_ptr<ListStore> store;
     std::unique_ptr<PictureImport> pictures; // on store, with the same journal and scheduler
     std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers(); // ends first, its work with it

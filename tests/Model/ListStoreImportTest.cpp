@@ -35,7 +35,7 @@ struct StoreImport : StoreFixture {
     QTemporaryDir files;
     std::vector<Cut> cuts;
     std::vector<Resolving> resolving;
-    ImageCache cache{[this] { return storage->imagesFolder(); }};
+    ImageCache cache{{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()}};
     bool realCutOut = false;
 
     void addParts(ListStore::Parts &parts) override { parts.images = &cache; }

@@ -108,7 +108,7 @@ TEST_F(StoreReload, NothingChangedDoesNothing)
 
 TEST_F(StoreReload, NewPicturesOnlyRedrawAndRetryMissingOnes)
 {
-    images.image(QStringLiteral("arrivera.png"));
+    images.insertRead(QStringLiteral("arrivera.png"), images.fullReader(QStringLiteral("arrivera.png"))());
     ASSERT_TRUE(images.missing().contains(QStringLiteral("arrivera.png")));
     QFile picture(storage->imagesFolder() + "/arrivera.png");
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));

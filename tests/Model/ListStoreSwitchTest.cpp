@@ -208,7 +208,7 @@ TEST_F(StoreSwitch, DeletingTheOnlyListOpensANewSavedOne)
 TEST_F(StoreSwitch, RestoringABackupAddsListsAndKeepsTheSheet)
 {
     const WishList before = store->list();
-    images.image(QStringLiteral("absente.png"));
+    images.insertRead(QStringLiteral("absente.png"), images.fullReader(QStringLiteral("absente.png"))());
     ASSERT_FALSE(images.missing().isEmpty());
 
     QTemporaryDir backup;
@@ -277,7 +277,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
                   [](WishList &list) { list.items[0].center.x += 5; });
     const WishList moved = store->list();
     store->sheet().select(giftA());
-    images.image(QStringLiteral("absente.png"));
+    images.insertRead(QStringLiteral("absente.png"), images.fullReader(QStringLiteral("absente.png"))());
     emissions.clear();
     sounds.clear();
 

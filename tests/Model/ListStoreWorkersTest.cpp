@@ -385,7 +385,8 @@ TEST_F(StoreWorkersShowing, ARestoredPictureIsReadBeforeTheSheetDrawsAgain)
     WishList list = sampleList();
     list.items.push_back(pictured);
     open(list);
-    ASSERT_FALSE(images.image(pictured.imageFile)); // missing
+    images.insertRead(pictured.imageFile, images.fullReader(pictured.imageFile)());
+    ASSERT_TRUE(images.missing().contains(pictured.imageFile));
     QTemporaryDir backup;
     WishList older = list;
     older.title = QStringLiteral("Avant");

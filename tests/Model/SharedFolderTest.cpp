@@ -22,7 +22,8 @@ struct Copy {
         storageParts.journal = [this](const QString &line) { journal.append(line); };
         configuration.changeDelayMs = 20;
         storage = std::make_unique<Storage>(std::move(configuration), std::move(storageParts));
-        images = std::make_unique<ImageCache>([s = storage.get()] { return s->imagesFolder(); });
+        images = std::make_unique<ImageCache>(
+            ImageCache::Parts{.imagesFolder = [s = storage.get()] { return s->imagesFolder(); }, .read = PictureReading::atOnce()});
         ListStore::Parts parts;
         parts.storage = storage.get();
         parts.scheduler = scheduler;

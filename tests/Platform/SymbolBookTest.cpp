@@ -139,6 +139,33 @@ TEST(SymbolBook, WeightThickensEverySymbol)
     }
 }
 
+// The box of a symbol is known without making its outline at that weight: it holds the outline at every
+// weight and size, and is no more than a hair larger from the regular weight up (a lighter outline may
+// lie further within).
+TEST(SymbolBook, BoundsHoldTheOutlineAtEveryWeight)
+{
+    const SymbolBook &book = SymbolBook::shared();
+    for (const char *name : usedNames) {
+        for (const int weight : {int(QFont::Light), int(QFont::Normal), int(QFont::Bold), int(QFont::Black)}) {
+            for (const double px : {11.0, 48.0}) {
+                SCOPED_TRACE(std::string(name) + " " + std::to_string(weight) + " " + std::to_string(px));
+                const QString symbol = QString::fromLatin1(name);
+                const QRectF outline = book.path(symbol, px, weight).boundingRect();
+                const QRectF box = book.bounds(symbol, px, weight);
+                const double hair = 0.01 * px;
+                EXPECT_TRUE(box.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(outline));
+                if (weight < QFont::Normal)
+                    continue;
+                EXPECT_LE(outline.left() - box.left(), hair);
+                EXPECT_LE(outline.top() - box.top(), hair);
+                EXPECT_LE(box.right() - outline.right(), hair);
+                EXPECT_LE(box.bottom() - outline.bottom(), hair);
+            }
+        }
+    }
+    EXPECT_TRUE(book.bounds(QStringLiteral("nope"), 20).isNull());
+}
+
 TEST(SymbolBook, TheOutlinedPinIsHollow)
 {
     const SymbolBook &book = SymbolBook::shared();

@@ -101,7 +101,7 @@ int main(int argc, char **argv)
         SerialQueue writer;
         storageParts.writer = &writer;
         Storage storage(configuration, storageParts);
-        ImageCache cache([&storage] { return storage.imagesFolder(); });
+        ImageCache cache({.imagesFolder = [&storage] { return storage.imagesFolder(); }, .read = PictureReading::atOnce()});
 
         std::vector<ImageIntake::Request> requests;
         ListStore::Parts parts;

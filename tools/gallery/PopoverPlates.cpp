@@ -47,7 +47,8 @@ struct Bench {
         storageParts.writer = &writer;
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration, storageParts);
-        images = std::make_unique<ImageCache>([this] { return storage->imagesFolder(); });
+        images = std::make_unique<ImageCache>(
+            ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
         WishList list = WishList::makeNew();
         list.title = QStringLiteral("Ma liste de Noël");
         list.greeting = QStringLiteral("Cher Père Noël,");

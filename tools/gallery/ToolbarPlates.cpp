@@ -36,7 +36,7 @@ QImage toolbar(bool switchesOn)
     storageParts.writer = &writer;
     storageParts.journal = [](const QString &) {};
     Storage storage(configuration, storageParts);
-    ImageCache images([&] { return storage.imagesFolder(); });
+    ImageCache images({.imagesFolder = [&] { return storage.imagesFolder(); }, .read = PictureReading::atOnce()});
     auto scheduler = std::make_shared<ManualScheduler>();
     ListStore::Parts parts;
     parts.storage = &storage;

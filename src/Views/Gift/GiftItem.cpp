@@ -51,18 +51,24 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
         m_fresh = ids.contains(m_id);
         updateHits();
     });
+    // Pictures are never read here: the cache's readers bring them in, and the gift fills in.
     connect(&store, &ListStore::imagesChanged, this, [this] {
         if (!m_shown)
             return;
-        m_picture = m_context.images.image(m_item.imageFile).value_or(QImage());
-        m_hasPicture = false;
+        takePicture();
+        m_context.images.want(m_item);
         refresh();
+    });
+    connect(&m_context.images, &ImageCache::pictureArrived, this, [this](const QString &name) {
+        if (m_shown && name == m_item.imageFile && takePicture())
+            refresh();
     });
 }
 
 GiftItem::~GiftItem()
 {
     m_context.scheduler.cancel(m_rescale);
+    m_context.scheduler.cancel(m_settleTurn);
     stopEntrance();
 }
 
@@ -112,8 +118,9 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
         updateGeometry();
         present();
     }
-    // A publication that leaves this gift as it is repaints nothing (another gift moved).
-    if (m_shown && item == m_item && s == m_s && !m_picture.isNull() && ink == m_ink)
+    // A publication that leaves this gift as it is repaints nothing (another gift moved); its picture,
+    // when not in yet, comes by itself.
+    if (m_shown && item == m_item && s == m_s && ink == m_ink)
         return;
     const bool pictureChanged = !m_shown || item.imageFile != m_item.imageFile;
     const bool sizeChanged = !m_shown || item.width != m_item.width || item.imageAspect != m_item.imageAspect;
@@ -128,12 +135,8 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
     m_item = item;
     m_s = std::isfinite(s) && s > 0 ? s : 0.0;
     m_ink = ink;
-    if (pictureChanged) {
-        m_picture = m_context.images.image(item.imageFile).value_or(QImage());
-        m_hasPicture = false;
-    } else if (sizeChanged) {
-        m_hasPicture = false;
-    }
+    if (pictureChanged)
+        takePicture();
     if (!m_shown) {
         firstShow();
     } else {
@@ -150,6 +153,7 @@ void GiftItem::show(const WishItem &item, double s, const AnimationSpec &animati
     present(!onlyMoved);
     if (scaleChanged && !pictureChanged && !sizeChanged)
         deferRescale(scaleOnly ? kept : KeptLook{});
+    m_context.images.want(m_item); // last: a reader that answers at once finds the gift shown
 }
 
 void GiftItem::firstShow()
@@ -321,22 +325,28 @@ void GiftItem::deferRescale(const KeptLook &kept)
     m_context.scheduler.cancel(m_rescale);
     m_rescale = m_context.scheduler.schedule(rescaleDelay, [this] {
         m_rescale = 0;
-        m_hasPicture = false;
         refresh();
     });
 }
 
-const QImage *GiftItem::picture()
+bool GiftItem::takePicture()
 {
-    if (m_picture.isNull())
-        return nullptr;
-    if (!m_hasPicture) {
-        // Scaled once per size, so that painting is a plain copy.
-        const QSize size = m_frame.toSize().expandedTo(QSize(1, 1));
-        m_scaled = m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_hasPicture = true;
-    }
-    return &m_scaled;
+    const QImage held = m_context.images.held(m_item.imageFile);
+    if (held.cacheKey() == m_picture.cacheKey())
+        return false;
+    m_picture = held;
+    return true;
+}
+
+const QImage *GiftItem::picture() const
+{
+    // At most the size shown at the sheet's largest: the piece's ground scales it to the device once.
+    return m_picture.isNull() ? nullptr : &m_picture;
+}
+
+bool GiftItem::showsWhole() const
+{
+    return !m_picture.isNull() || m_context.images.missing().contains(m_item.imageFile);
 }
 
 QColor GiftItem::ink() const

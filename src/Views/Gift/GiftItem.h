@@ -87,6 +87,8 @@ public:
     void offerLook(RestingLook look);
     // Whether the look shown now is the one painted ahead (none painted afresh since).
     bool showsLookPaintedAhead() const { return m_lookPaintedAhead; }
+    // Whether its last paint showed its picture, or the placeholder of a picture that cannot be read.
+    bool paintedWhole() const { return m_paintedWhole; }
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -132,7 +134,11 @@ private:
     void present(bool repaint = true);
     // The animator's frame: repaints the look only when what it shows changed.
     void presentFrame();
-    const QImage *picture();
+    const QImage *picture() const;
+    // Takes what the cache holds of the gift's picture; whether it changed.
+    bool takePicture();
+    // Its picture is in, or cannot be read: nothing more will come.
+    bool showsWhole() const;
     // The look painted last, in device pixels, with the sheet scale it was painted at.
     struct KeptLook {
         QImage image;
@@ -143,6 +149,16 @@ private:
     // Keeps that look, stretched, and the picture as scaled, until the sheet scale has been still.
     void deferRescale(const KeptLook &kept);
     void paintStretched(QPainter &painter, QPointF origin);
+    // Whether linear differs from the kept look's transform by a small turn or scale only.
+    bool nearlyTurned(const QTransform &linear) const;
+    static bool nearlyTurned(const QTransform &from, const QTransform &linear);
+    // The kept look put down under the change from its transform to linear.
+    void paintTurned(QPainter &painter, QPointF origin, const QTransform &linear);
+    // Has the look painted afresh once linear has been the transform shown for rescaleDelay.
+    void settleTurn(const QTransform &linear, QPainter::RenderHints hints);
+    void paintAfterTurn();
+    // Whether what is shown now is the look at rest that paintResting() paints.
+    bool showsRestingLook() const;
     // Takes the look offered when it fits what would be painted now under linear.
     bool adoptOffered(const QTransform &linear);
     QColor ink() const;
@@ -163,7 +179,8 @@ private:
 
     // The look changed: paint afresh.
     void refresh();
-    void paintLayers(QPainter &painter);
+    // keep: what the painters can keep for a later paint is kept (the gift is not moving).
+    void paintLayers(QPainter &painter, bool keep);
     void paintOffcut(QPainter &painter, const QImage *picture);
     void paintOutline(QPainter &painter) const;
     void paintHint(QPainter &painter) const;
@@ -214,17 +231,20 @@ private:
     QRectF m_hintRect; // null unless the hint shows
     QRectF m_bounds;
     QPainterPath m_shape;
-    QImage m_picture;       // as the cache gives it
-    QImage m_scaled;        // at the frame's size, smooth
+    QImage m_picture;       // as the cache holds it: null until read
     QImage m_cache;         // the look at rest in device pixels; null: paint afresh
     QTransform m_cacheTransform; // the device transform it was painted at, without its move
     QPointF m_cacheOffset;       // its corner from the item's origin, in device pixels
     double m_cacheScale = 0;     // the sheet scale it was painted at
-    bool m_hasPicture = false;
     Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
+    Scheduler::Ticket m_settleTurn = 0; // the look painted afresh once a turn is still
+    QTransform m_turnedTo;              // the transform the kept look was last put down under
+    QPainter::RenderHints m_turnedHints;
+    quint64 m_turnsPainted = 0;         // looks asked of the looks' threads after a turn
     std::array<double, 7> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;
     std::optional<RestingLook> m_offered; // painted ahead, until the first paint
     bool m_lookPaintedAhead = false;
+    bool m_paintedWhole = false;
 };

@@ -8,11 +8,15 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Theme.h"
 #include "Views/Gift/GiftParts.h"
+#include "Support/FutureHandOff.h"
 #include "Views/Shared/CrumpleEffect.h"
+#include "Views/Shared/SheetContext.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -93,12 +97,9 @@ GiftItem::RestingLook GiftItem::paintResting(const WishItem &item, const QImage 
     if (frame.isEmpty())
         return look;
     const GiftGeometry g(item, s);
-    const QImage scaled = picture.isNull()
-        ? QImage()
-        : picture.scaled(frame.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const GiftPose pose = poseAt(1, 0, 1);
     Painted painted = paintedLook(linear, paintedBounds(frame, s, g, QRectF(), false), hints, [&](QPainter &p) {
-        GiftPainter::paintPiece(p, item, scaled.isNull() ? nullptr : &scaled, s, g, pose);
+        GiftPainter::paintPiece(p, item, picture.isNull() ? nullptr : &picture, s, g, pose);
         GiftPainter::paintCaption(p, item, ink, s, g, pose);
         GiftPainter::paintTape(p, item, g, pose);
     });
@@ -118,20 +119,27 @@ void GiftItem::offerLook(RestingLook look)
     m_offered = std::move(look);
 }
 
+bool GiftItem::showsRestingLook() const
+{
+    const double t = m_animator.now();
+    return !m_offcutVisible && !m_cutting && m_hintRect.isNull() && !(m_controls.value(t) > 0) && m_fall.value(t) == 0
+        && m_lift.value(t) == 0 && m_tape.value(t) == 1 && m_partsScale == 1;
+}
+
 bool GiftItem::adoptOffered(const QTransform &linear)
 {
     if (!m_offered)
         return false;
     RestingLook look = std::move(*m_offered);
     m_offered.reset();
-    const double t = m_animator.now();
-    const bool resting = !m_offcutVisible && !m_cutting && m_hintRect.isNull() && !(m_controls.value(t) > 0)
-        && m_fall.value(t) == 0 && m_lift.value(t) == 0 && m_tape.value(t) == 1 && m_partsScale == 1;
-    if (!resting || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
-        || !nearlyEqual(look.transform, linear))
+    // With no look yet, one painted for a transform a little turned from this one is put down under
+    // the turn (the sheet coming in) until it is painted afresh.
+    const bool exact = nearlyEqual(look.transform, linear);
+    if (!showsRestingLook() || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
+        || !(exact || (m_cache.isNull() && nearlyTurned(look.transform, linear))))
         return false;
     m_cache = std::move(look.image);
-    m_cacheTransform = linear;
+    m_cacheTransform = exact ? linear : look.transform;
     m_cacheOffset = look.offset;
     m_cacheScale = m_s;
     m_lookPaintedAhead = true;
@@ -152,22 +160,38 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const QTransform device = painter->deviceTransform();
     const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF origin = device.map(QPointF(0, 0));
+    if (m_cache.isNull())
+        adoptOffered(linear);
     if (m_rescale && !m_cache.isNull() && linear == m_cacheTransform && m_cacheScale > 0 && m_cacheScale != m_s) {
         PainterKit::Saved saved(*painter);
         painter->setOpacity(painter->opacity() * fade);
         paintStretched(*painter, origin);
         return;
     }
+    if (!m_cache.isNull() && m_cacheScale == m_s && linear != m_cacheTransform && nearlyTurned(linear)) {
+        // Turned or scaled a little since the look was painted (the sheet coming in, a pinch): the look is
+        // put down under that change until the turn has been still a moment, then painted afresh.
+        PainterKit::Saved saved(*painter);
+        painter->setOpacity(painter->opacity() * fade);
+        paintTurned(*painter, origin, linear);
+        settleTurn(linear, painter->renderHints());
+        m_paintedWhole = showsWhole();
+        return;
+    }
     if ((m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) && !adoptOffered(linear)) {
         m_lookPaintedAhead = false;
-        const Painted painted = paintedLook(device, m_bounds, painter->renderHints(), [this](QPainter &cache) {
-            paintLayers(cache);
+        // Painted again under the transform of the look it replaces (a refresh, not a frame of a turn or a
+        // scale): what is drawn along its cut and its tape is worth keeping.
+        const bool still = linear == m_cacheTransform && m_cacheScale == m_s;
+        const Painted painted = paintedLook(device, m_bounds, painter->renderHints(), [this, still](QPainter &cache) {
+            paintLayers(cache, still);
         });
         m_cache = painted.image;
         m_cacheTransform = linear;
         m_cacheOffset = painted.offset;
         m_cacheScale = m_s;
     }
+    m_paintedWhole = showsWhole();
     const QPointF corner = origin + m_cacheOffset;
     PainterKit::Saved saved(*painter);
     painter->setOpacity(painter->opacity() * fade);
@@ -178,6 +202,69 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const double density = toDevice.m11() > 0 ? toDevice.m11() : 1.0;
     m_cache.setDevicePixelRatio(density);
     painter->drawImage(toDevice.inverted().map(QPointF(std::round(corner.x()), std::round(corner.y()))), m_cache);
+}
+
+bool GiftItem::nearlyTurned(const QTransform &linear) const
+{
+    return nearlyTurned(m_cacheTransform, linear);
+}
+
+bool GiftItem::nearlyTurned(const QTransform &from, const QTransform &linear)
+{
+    bool invertible = false;
+    const QTransform change = from.inverted(&invertible) * linear;
+    const double most = 0.1; // about 6 degrees, or a tenth of the size
+    return invertible && std::abs(change.m11() - 1) <= most && std::abs(change.m22() - 1) <= most
+        && std::abs(change.m12()) <= most && std::abs(change.m21()) <= most;
+}
+
+void GiftItem::paintTurned(QPainter &painter, QPointF origin, const QTransform &linear)
+{
+    // A pixel of the look lies at origin + offset + c under the kept transform; the same point of the
+    // gift now lies at origin + (offset + c) · kept⁻¹ · linear.
+    const QTransform change = m_cacheTransform.inverted() * linear;
+    const QTransform placed = QTransform::fromTranslate(m_cacheOffset.x(), m_cacheOffset.y()) * change
+        * QTransform::fromTranslate(origin.x(), origin.y());
+    painter.setWorldTransform(QTransform());
+    painter.setWorldTransform(placed * painter.deviceTransform().inverted());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // frames of a motion: the fast copy
+    m_cache.setDevicePixelRatio(1);
+    painter.drawImage(QPointF(0, 0), m_cache);
+}
+
+void GiftItem::settleTurn(const QTransform &linear, QPainter::RenderHints hints)
+{
+    if (m_settleTurn && linear == m_turnedTo)
+        return;
+    m_turnedTo = linear;
+    m_turnedHints = hints;
+    m_context.scheduler.cancel(m_settleTurn);
+    m_settleTurn = m_context.scheduler.schedule(rescaleDelay, [this] {
+        m_settleTurn = 0;
+        paintAfterTurn();
+    });
+}
+
+void GiftItem::paintAfterTurn()
+{
+    // At rest (as after the sheet's entrance, every gift at once) the look for the transform now is
+    // painted on the looks' threads and taken at the next paint; otherwise it is painted at the next paint.
+    if (!showsRestingLook()) {
+        refresh();
+        return;
+    }
+    const quint64 turn = ++m_turnsPainted;
+    QFuture<RestingLook> painting =
+        QtConcurrent::run(&m_context.looks, [item = m_item, picture = m_picture, s = m_s, ink = m_ink,
+                                             linear = m_turnedTo, hints = m_turnedHints] {
+            return paintResting(item, picture, s, ink, linear, hints);
+        });
+    FutureHandOff::whenFinished(std::move(painting), this, [this, turn](RestingLook look) {
+        if (turn != m_turnsPainted)
+            return; // turned again since
+        offerLook(std::move(look));
+        refresh();
+    });
 }
 
 void GiftItem::paintStretched(QPainter &painter, QPointF origin)
@@ -191,7 +278,7 @@ void GiftItem::paintStretched(QPainter &painter, QPointF origin)
     painter.drawImage(painter.deviceTransform().inverted().mapRect(target), m_cache);
 }
 
-void GiftItem::paintLayers(QPainter &p)
+void GiftItem::paintLayers(QPainter &p, bool keep)
 {
     const double t = m_animator.now();
     const double fall = m_fall.value(t);
@@ -201,7 +288,8 @@ void GiftItem::paintLayers(QPainter &p)
     if (m_offcutVisible)
         paintOffcut(p, pic);
 
-    const GiftPose pose = poseAt(m_offcutVisible ? fall : 1, lift, taped); // the edge shows once the offcut goes
+    GiftPose pose = poseAt(m_offcutVisible ? fall : 1, lift, taped); // the edge shows once the offcut goes
+    pose.keep = keep;
     GiftPainter::paintPiece(p, m_item, pic, m_s, *m_geometry, pose);
     if (m_cutting && m_entrance) {
         const double progress = CutOverlay::progress(t, m_cutStart, m_entrance->cutDuration());

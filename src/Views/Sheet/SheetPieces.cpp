@@ -87,6 +87,10 @@ void SheetPieces::show(const WishList &list, double s, const AnimationSpec &anim
     if (m_listID != list.id)
         clear(); // another list: nothing carries over, nothing fades
     m_listID = list.id;
+    QSet<QString> pictures;
+    for (const WishItem &gift : list.items)
+        pictures.insert(gift.imageFile);
+    m_context.images.keep(pictures); // the sheet's own pictures never push one another out
     const auto gifts = firstOfEachID(list.items);
     const auto stickers = firstOfEachID(list.stickers);
     std::vector<QGraphicsItem *> order;
@@ -130,7 +134,7 @@ void SheetPieces::prepare(const WishList &list, double s, const QTransform &laye
         const QString &name = gift->imageFile;
         if (!m_context.images.contains(name) && !m_context.images.missing().contains(name))
             continue;
-        jobs.push_back({*gift, m_context.images.image(name).value_or(QImage()), std::nullopt});
+        jobs.push_back({*gift, m_context.images.held(name), std::nullopt});
     }
     std::vector<StickerKind> kinds;
     for (const Sticker &sticker : list.stickers) {

@@ -2,6 +2,8 @@
 
 #include "Drawing/PaperLook.h"
 #include "Drawing/SnowPainter.h"
+#include "Drawing/StickerGlyph.h"
+#include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Sheet.h"
@@ -24,6 +26,12 @@
 
 #include <QEvent>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -43,7 +51,7 @@ QColor blend(const QColor &from, const QColor &to, double t)
 
 } // namespace
 
-SheetScene::SheetScene(SheetContext &context, QObject *parent)
+SheetScene::SheetScene(SheetContext &context, Start start, QObject *parent)
     : QGraphicsScene(parent)
     , m_context(context)
     , m_paperMotion(context.clock, [this] { paperFrame(); })
@@ -53,6 +61,13 @@ SheetScene::SheetScene(SheetContext &context, QObject *parent)
     m_paper->setStyle(list.paper);
     m_previousInk = m_newInk = PaperLook::ink(list.paper).toQColor();
     layOut();
+    if (start == Start::arriving) {
+        m_arriving = list.id;
+        m_launchNet = context.scheduler.schedule(launchWait, [this] {
+            m_launchNet = 0;
+            launchArrived();
+        });
+    }
     show(list, AnimationSpec::none());
     m_snow->setSnowing(context.preferences && context.preferences->snow(), false);
     updateSnowMotion();
@@ -66,13 +81,23 @@ SheetScene::SheetScene(SheetContext &context, QObject *parent)
 SheetScene::~SheetScene()
 {
     m_context.scheduler.cancel(m_settle);
+    m_context.scheduler.cancel(m_launchNet);
     m_context.store.setPrepareSwitch({});
     m_pieces.reset(); // its items go before the layer that holds them
     m_hintPresence.reset();
 }
 
+void SheetScene::makeOutlinesAhead()
+{
+    // Made once for all (unions of paths), on the looks' threads while the window comes up: the first
+    // frame finds them made, and the stickers' places need only their boxes.
+    for (const StickerKind kind : allStickerKinds())
+        m_context.looks.start([kind] { StickerGlyph::outline(kind, 100); });
+}
+
 void SheetScene::build()
 {
+    makeOutlinesAhead();
     m_page = new PageLayer(false);
     addItem(m_page);
     m_paper = new PaperItem(m_page);
@@ -149,6 +174,16 @@ const QHash<QUuid, StickerItem *> &SheetScene::stickers() const
     return m_pieces->stickers();
 }
 
+bool SheetScene::showsEveryGift() const
+{
+    for (const WishItem &item : m_context.store.list().items) {
+        const GiftItem *gift = m_pieces->gift(item.id);
+        if (!gift || !gift->paintedWhole())
+            return false;
+    }
+    return true;
+}
+
 void SheetScene::setContentSize(QSizeF size)
 {
     size = ItemTraits::drawableSize(size);
@@ -180,7 +215,23 @@ void SheetScene::layOut(bool resizing)
     m_snow->setSize(pageSize);
     m_highlight->setPage(pageSize, s);
     m_bubbles->setPage(pageSize, s);
+    m_context.images.setShownScale(largestPixelsPerPoint());
     m_pieces->refresh(s);
+}
+
+double SheetScene::largestPixelsPerPoint() const
+{
+    const QList<QGraphicsView *> shown = views();
+    QScreen *screen = !shown.isEmpty() && shown.first()->screen() ? shown.first()->screen()
+                                                                   : QGuiApplication::primaryScreen();
+    // A sheet larger than its screen (a window beyond it) counts by quarters, so that a resize does not ask
+    // for the pictures again at every step.
+    const auto quarters = [](double scale) { return std::ceil(scale * 4) / 4; };
+    if (!screen)
+        return quarters(m_placement.scale);
+    const double largest = SheetLayout::rect(QSizeF(screen->availableSize())).scale;
+    const double sheet = m_placement.scale > largest ? quarters(m_placement.scale) : largest;
+    return sheet * screen->devicePixelRatio();
 }
 
 void SheetScene::stretchUntilStill()
@@ -209,7 +260,52 @@ void SheetScene::show(const WishList &list, const AnimationSpec &animation)
     m_header->setTexts(list.title, list.greeting, list.message);
     m_signature->setText(list.signature);
     m_hintPresence->setPresent(list.items.empty() && list.stickers.empty(), Motion::currentAnimation());
-    m_pieces->show(list, m_placement.scale, animation);
+    const bool another = m_arriving && *m_arriving != list.id; // another list came first
+    if (another)
+        m_arriving.reset();
+    if (!m_arriving) {
+        m_pieces->show(list, m_placement.scale, animation);
+    } else {
+        WishList bare = list;
+        bare.items.clear();
+        bare.stickers.clear();
+        m_pieces->show(bare, m_placement.scale, animation);
+    }
+    if (another)
+        arrived();
+}
+
+void SheetScene::arriveAtLaunch()
+{
+    if (m_arriving)
+        m_context.store.arriveAtLaunch([this] { launchArrived(); });
+}
+
+void SheetScene::launchArrived()
+{
+    if (!m_arriving)
+        return;
+    m_arriving.reset();
+    show(m_context.store.list(), AnimationSpec::none());
+    arrived();
+}
+
+void SheetScene::arrived()
+{
+    m_context.scheduler.cancel(m_launchNet);
+    m_launchNet = 0;
+    const std::vector<std::function<void()>> waiting = std::move(m_whenArrived);
+    m_whenArrived.clear();
+    for (const std::function<void()> &then : waiting)
+        then();
+}
+
+void SheetScene::whenArrived(std::function<void()> then)
+{
+    if (m_arriving)
+        m_whenArrived.push_back(std::move(then));
+    else
+        then();
 }
 
 void SheetScene::prepareSwitch(const WishList &list, std::function<void()> done)

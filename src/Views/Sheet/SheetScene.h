@@ -13,8 +13,11 @@
 #include <QHash>
 #include <QSizeF>
 #include <QUuid>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class BubbleStack;
 class DropHighlightItem;
@@ -36,7 +39,11 @@ struct SheetContext;
 class SheetScene final : public QGraphicsScene {
     Q_OBJECT
 public:
-    explicit SheetScene(SheetContext &context, QObject *parent = nullptr);
+    // arriving: the open list's pieces wait for arriveAtLaunch(), its pictures read and its looks
+    // painted ahead (or for launchWait, or another list shown first); shown: at once.
+    enum class Start { shown, arriving };
+    static constexpr std::chrono::milliseconds launchWait{1500};
+    explicit SheetScene(SheetContext &context, Start start = Start::shown, QObject *parent = nullptr);
     ~SheetScene() override;
 
     // Places the sheet in a content of that size (the scene's rectangle) and lays out its items at
@@ -61,6 +68,13 @@ public:
     StickerItem *sticker(const QUuid &id) const;
     const QHash<QUuid, GiftItem *> &gifts() const;
     const QHash<QUuid, StickerItem *> &stickers() const;
+    // Whether every gift of the open list was last painted with its picture (or the placeholder of one
+    // that cannot be read).
+    bool showsEveryGift() const;
+    // Sends the open list by the store's road for lists that arrive; its pieces show when it arrives.
+    void arriveAtLaunch();
+    // Runs then once the launched list's pieces show (at once when they do).
+    void whenArrived(std::function<void()> then);
     // The ink the texts are drawn in now (between two papers' while the paper changes).
     QColor ink() const;
 
@@ -69,14 +83,19 @@ protected:
 
 private:
     void build();
+    void makeOutlinesAhead();
     void connectSources();
     void show(const WishList &list, const AnimationSpec &animation);
+    void launchArrived();
+    void arrived();
     // Before another list is shown in a view: its gifts' looks are painted on workers.
     void prepareSwitch(const WishList &list, std::function<void()> done);
     void showPaper(PaperStyle paper, const AnimationSpec &animation);
     void paperFrame();
     void updateSnowMotion();
     void layOut(bool resizing = false);
+    // Device pixels per page point of the sheet at its largest on its screen: the pictures' size.
+    double largestPixelsPerPoint() const;
     // A corner resize: the pieces of the page keep their looks, stretched, until the scale is still.
     void stretchUntilStill();
     void setStretching(bool on);
@@ -101,4 +120,7 @@ private:
     QColor m_newInk;
     Animator m_paperMotion;
     Scheduler::Ticket m_settle = 0;
+    std::optional<QUuid> m_arriving; // the launched list, its pieces not shown yet
+    Scheduler::Ticket m_launchNet = 0;
+    std::vector<std::function<void()>> m_whenArrived;
 };

@@ -88,4 +88,43 @@ TEST_F(SheetSwitch, ListAppearsOnceItsGiftsArePaintedAheadAndShowsThemAsPainted)
     EXPECT_LT(differing, giftPixels / 200) << differing << " of " << giftPixels << " pixels differ";
 }
 
+// The sheet turned a little after its gifts were painted (as it does coming in): each gift puts its look
+// down turned, without painting it afresh, until the turn has been still a moment; then its look for
+// the turn is painted on the looks' threads, as a gift turned so shows it.
+TEST_F(SheetSwitch, ASmallTurnOfTheSheetTurnsTheKeptLooksThenPaintsThemAfresh)
+{
+    open(sampleList());
+    Shown shown(sheetContext(), window);
+    store->openList(other.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().id == other.id; }));
+    clock.advance(2);
+    shown.grab();
+    const QTransform turn = QTransform().rotate(1.5);
+    shown.scene.page()->setTransform(turn);
+    const QImage turned = shown.grab();
+    for (const WishItem &gift : other.items)
+        EXPECT_TRUE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
+
+    Shown fresh(sheetContext(), window);
+    fresh.scene.page()->setTransform(turn);
+    const QImage painted = fresh.grab();
+    const auto differing = [&](const QImage &image) {
+        int differ = 0, pixels = 0;
+        for (const WishItem &gift : other.items) {
+            const QRect around = fresh.scene.gift(gift.id)->sceneBoundingRect().toAlignedRect() & image.rect();
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x, ++pixels)
+                    differ += Renders::distance(image.pixelColor(x, y), painted.pixelColor(x, y)) > 48;
+        }
+        return double(differ) / std::max(1, pixels);
+    };
+    EXPECT_LT(differing(turned), 0.03) << "the kept looks lie where the turned gifts are";
+
+    // Painted on the looks' threads at whole pixels, as a switch's looks are: within a fraction of a pixel.
+    scheduler->advance(GiftItem::rescaleDelay);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return differing(shown.grab()) < 0.015; })) << differing(shown.grab());
+    for (const WishItem &gift : other.items)
+        EXPECT_TRUE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
+}
+
 } // namespace

@@ -1,0 +1,110 @@
+#include "BenchSession.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+
+namespace BenchSession {
+
+const bool privateHome = [] {
+    std::string root = "/tmp/hollyquill-session-XXXXXX";
+    if (!::mkdtemp(root.data()))
+        return false;
+    for (const char *name : {"home", "config", "data", "cache", "runtime", "tmp", "dossier"})
+        ::mkdir((root + "/" + name).c_str(), 0700);
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    ::setenv("HOLLYQUILL_DOSSIER", (root + "/dossier").c_str(), 1);
+    for (const char *name :
+         {"HOLLYQUILL_JOURNAL", "HOLLYQUILL_NUAGE", "HOLLYQUILL_DEMO", "HOLLYQUILL_POSITIONS"})
+        ::unsetenv(name);
+    return true;
+}();
+
+Figures play(const std::function<void()> &start, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    QEventLoop loop;
+    double doneMs = -1;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done() || clock.elapsed() > 60000) {
+            doneMs = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    clock.start();
+    ticker.start();
+    check.start();
+    QTimer::singleShot(0, [&] { start(); });
+    loop.exec();
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - lastTick);
+    return {doneMs, longest / 1e6};
+}
+
+bool PaintCounter::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        ++paints;
+    return false;
+}
+
+void report(benchmark::State &state, const char *name, const Figures &figures, double &longest)
+{
+    state.counters[std::string(name) + "_done_ms"] = figures.doneMs;
+    state.counters[std::string(name) + "_stall_ms"] = figures.stallMs;
+    longest = std::max(longest, figures.stallMs);
+    std::cout << "  " << name << ": done " << figures.doneMs << " ms, longest stall " << figures.stallMs
+              << " ms\n";
+}
+
+namespace {
+
+double statusMB(const char *field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression line(QString::fromLatin1(field) + QStringLiteral(":\\s+([0-9]+) kB"));
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
+}
+
+} // namespace
+
+double residentMB()
+{
+    return statusMB("VmRSS");
+}
+
+double peakResidentMB()
+{
+    return statusMB("VmHWM");
+}
+
+} // namespace BenchSession

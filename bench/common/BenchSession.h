@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+// Moments of a session played on the whole application offscreen, measured from the event loop.
+namespace BenchSession {
+
+// A private home, folders and scratch folder for the whole run: set before the application object exists.
+extern const bool privateHome;
+
+struct Figures {
+    double doneMs = 0;
+    double stallMs = 0;
+};
+
+// Runs start from the event loop, then turns the loop until done() holds (or a minute passed);
+// a 5 ms timer measures the longest gap between two of its ticks meanwhile.
+Figures play(const std::function<void()> &start, const std::function<bool()> &done);
+
+// Counts the paint events of the sheet's view, so that a moment can wait for the frame showing it.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override;
+};
+
+// The moment's figures as counters and on standard output; longest takes its stall.
+void report(benchmark::State &state, const char *name, const Figures &figures, double &longest);
+
+// The process's resident memory now and at its peak, in MB.
+double residentMB();
+double peakResidentMB();
+
+} // namespace BenchSession
