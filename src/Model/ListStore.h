@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QUndoStack>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -189,7 +190,7 @@ public:
     void restoreBackup(const QString &folder);
     // Takes a list kept aside (Storage::keptAside()) back: it goes back into its list, every piece of
     // either kept (the kept version's winning where both hold one), as many lists as the limits need,
-    // and opens; its file goes once they are written.
+    // and opens; nothing is written before it shows, and its file goes with the write that carries it.
     void takeBack(const QString &file);
 
     // ---- Reloading from disk ---------------------------------------------------------------------
@@ -240,12 +241,21 @@ private:
     void finishRemoval(const QUuid &id);
     void openLoaded(const QUuid &id);
     // ListStore_Kept.cpp.
+    // A kept version the sheet's list holds: its file goes with the first write of that list that
+    // carries it, once what was split off it is written too.
+    struct Returned {
+        QString file;
+        std::shared_ptr<std::atomic<bool>> splitOffWritten;
+        std::shared_ptr<std::atomic<bool>> forgotten;
+    };
     void returnRescued();
-    // Saves a list taken back, split as the limits need, the kept file going once all are written; the
-    // first part (the list's own id).
-    WishList keepBack(const WishList &back, const QString &file);
-    void showTakenBack(const WishList &back, const WishList &before);
-    void forgetReturned(const QUuid &id);
+    // A list taken back, split as the limits need: what the first part (the list's own id) cannot hold
+    // is saved as lists of its own; the first part is for the sheet, with its kept file.
+    std::pair<WishList, Returned> keepBack(const WishList &back, const QString &file);
+    void takeBackArrived(const KeptAside::Version &kept);
+    // What a write of the sheet's list does with the kept files it holds, once it is written.
+    ListFiles::Then returnedOnceWritten();
+    void forgetReturned();
     void tellLaunchNews();
     void tellUnreadable(const ListFiles::Unreadable &unreadable);
 
@@ -264,7 +274,7 @@ private:
     std::optional<Toast> m_toast;
     std::optional<Toast> m_notice;
     bool m_rescuedBack = false; // a rescue came back at creation, for the launch's notice
-    QHash<QUuid, QStringList> m_returned; // the kept files taken back into each list, until it is written
+    std::vector<Returned> m_returned; // the kept files the sheet's list holds, until a write carries them
     std::shared_ptr<Latest> m_latest = std::make_shared<Latest>();
     qint64 m_libraryVersion = 0;
     QPointer<QUndoStack> m_undoStack;

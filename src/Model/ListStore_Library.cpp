@@ -49,6 +49,7 @@ void ListStore::switchTo(WishList list, bool savingCurrent)
     Q_ASSERT(QThread::currentThread() == thread());
     if (savingCurrent)
         persist(m_list);
+    m_returned.clear(); // a kept file the sheet held and no write carried stays, offered again
     clearUndo();
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
     m_sheet.clear(spring);
@@ -165,6 +166,8 @@ void ListStore::showCloudList(const WishList &before, bool on)
         else
             persist(m_list);
     }
+    if (m_list.id != loaded.id)
+        m_returned.clear();
     clearUndo();
     const AnimationSpec none = AnimationSpec::none();
     m_sheet.clear(none);

@@ -114,8 +114,6 @@ void ListStore::written(const Storage::WriteOutcome &outcome)
         note(QStringLiteral("enregistrement de nouveau possible"));
         showToast(Langue::texte(QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍")));
     }
-    if (outcome.kind != Kind::removed)
-        forgetReturned(outcome.id);
     if (outcome.kind == Kind::merged)
         syncFromDisk();
 }
@@ -123,7 +121,7 @@ void ListStore::written(const Storage::WriteOutcome &outcome)
 void ListStore::rescueIfUnsaved()
 {
     if (m_storage->lastWriteFailed(m_list.id) && m_storage->rescue(m_list))
-        forgetReturned(m_list.id); // the new rescue holds what they held
+        forgetReturned(); // the new rescue holds what they held
 }
 
 void ListStore::applyMerged(WishList merged, const WishList &disk)
