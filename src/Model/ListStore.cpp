@@ -183,15 +183,6 @@ void ListStore::restore(WishList restored)
     m_sheet.setSelection(std::nullopt, spring);
 }
 
-// A write of the sheet's list carries the kept files it holds.
-void ListStore::persist(const WishList &list)
-{
-    if (list.id == m_list.id && !m_returned.empty())
-        m_storage->save(list, returnedOnceWritten());
-    else
-        m_storage->save(list);
-}
-
 std::optional<WishList> ListStore::base() const
 {
     return m_storage->base(m_list.id);

@@ -11,6 +11,7 @@
 #include "Support/Scheduler.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -157,8 +158,8 @@ public:
     // last quit and back, what could not be kept), in one notice once the writer has set aside what it
     // had to; the shell calls it once the sheet shows.
     void showLaunchNews();
-    // At quit, once every write is done: the open list, if its last save failed, is put in safety
-    // (Storage::rescue), for the next launch to say where.
+    // At quit, once every write is done: every list whose last save failed (the open one, and those the
+    // sheet left) is put in safety (Storage::rescue), for the next launch to say where.
     void rescueIfUnsaved();
     // Saves that failed since the store was made.
     int failedSaves() const { return m_failedSaves; }
@@ -227,7 +228,13 @@ private:
     ImageCache &images() const;
     // The newest saved list that loads, else a new one (not saved).
     WishList replacementList();
+    // ListStore_Saves.cpp.
+    void persistLeaving(const WishList &list);
+    WishList withUnsaved(WishList loaded, const std::optional<WishList> &base);
     void written(const ListFiles::Outcome &outcome);
+    void failedWrite(const ListFiles::Outcome &outcome);
+    void wroteList(const QUuid &id, bool removed);
+    void retryUnsaved();
     void takeInFromDisk(const QUuid &id);
     // The changed open list arrived: the version on disk is taken in and merged with the sheet's.
     void takeInChanged(const QUuid &id);
@@ -282,6 +289,12 @@ private:
     Scheduler::Ticket m_autosave = 0;
     Scheduler::Ticket m_toastHiding = 0;
     int m_failedSaves = 0;
-    bool m_saveFailing = false;        // the last write's outcome was a failure
+    // The lists the sheet left, each as it was left, until the write of it is done and worked.
+    struct Left {
+        WishList list;
+        std::shared_ptr<std::atomic<int>> pending = std::make_shared<std::atomic<int>>(0); // writes to do
+    };
+    QHash<QUuid, Left> m_left;
+    QSet<QUuid> m_unsaved; // the lists whose last write failed
     Scheduler::Ticket m_troubleQuiet = 0; // while it runs, a failure is not told again
 };

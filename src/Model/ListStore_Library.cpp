@@ -48,7 +48,7 @@ void ListStore::switchTo(WishList list, bool savingCurrent)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (savingCurrent)
-        persist(m_list);
+        persistLeaving(m_list);
     m_returned.clear(); // a kept file the sheet held and no write carried stays, offered again
     clearUndo();
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
@@ -92,11 +92,12 @@ void ListStore::openLoaded(const QUuid &id)
 {
     if (id == m_list.id)
         return;
+    const std::optional<WishList> base = m_storage->base(id);
     std::optional<WishList> list = m_storage->load(id);
     if (!list)
         return;
     note(QStringLiteral("liste ouverte"));
-    switchTo(std::move(*list), true);
+    switchTo(withUnsaved(std::move(*list), base), true);
 }
 
 void ListStore::deleteList(const QUuid &id)
@@ -164,7 +165,7 @@ void ListStore::showCloudList(const WishList &before, bool on)
         if (m_list.id == loaded.id)
             shown = WishList::merged(before, m_list, loaded);
         else
-            persist(m_list);
+            persistLeaving(m_list);
     }
     if (m_list.id != loaded.id)
         m_returned.clear();
