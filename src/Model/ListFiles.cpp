@@ -164,6 +164,7 @@ std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
         });
     }
     std::lock_guard guard(lock_);
+    moved_.erase(id); // the sheet takes in the file as it is now
     if (!found || !found->list) {
         base_.erase(id); // whatever is there now is not what this copy wrote
         return std::nullopt;
@@ -234,6 +235,7 @@ void ListFiles::restart(const Listing &listing)
     }
     std::lock_guard guard(lock_);
     base_.clear();
+    moved_.clear();
     known_ = std::move(seen);
 }
 

@@ -65,6 +65,7 @@ public:
         std::vector<QUuid> splitOff;
         // Another copy's version found unreadable in the file, newly set aside before it was written over.
         std::optional<Unreadable> setAside;
+        std::set<QUuid> moved; // the pieces split off into them
     };
     using Then = std::function<void(const Outcome &)>;
 
@@ -211,6 +212,7 @@ private:
         bool any = false; // another copy's version was merged in
         std::vector<QUuid> splitOff; // lists written with what this one could not hold
         std::optional<Unreadable> setAside;
+        std::set<QUuid> moved; // the pieces split off into them
     };
 
     // ListFiles_Asks.cpp: the asks and the hand-back.
@@ -234,6 +236,9 @@ private:
     // the errno of one that cannot be written, else 0. dropSplitOff() takes them away again.
     int fitToLimits(Merge &merge);
     void dropSplitOff(const Merge &merge);
+    // The list to write without the pieces a split took off it that the sheet has not yet seen go (its
+    // base then holds them still): a change of one of them is not taken for a piece removed elsewhere.
+    void withoutMoved(Merge &merge) const;
     // Records what the file holds now: the entry put in place, else what is there.
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
     Outcome removeFile(const QUuid &id);
@@ -257,12 +262,13 @@ private:
     const std::shared_ptr<const Clock> clock_;
     const KeptAside kept_;
 
-    // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
+    // Guards base_, known_, asked_, moved_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;
     std::set<QUuid> failed_; // lists whose last write failed
     std::map<QUuid, Base> base_;
     std::map<QUuid, Stamp> known_;
     std::map<QUuid, std::deque<Ask>> asked_; // in the order the writer does them
+    std::map<QUuid, std::set<QUuid>> moved_; // pieces split off each list, until its file is taken in
     quint64 tickets_ = 0;
 
     std::mutex handBackLock_;

@@ -296,5 +296,6 @@ private:
     };
     QHash<QUuid, Left> m_left;
     QSet<QUuid> m_unsaved; // the lists whose last write failed
+    QSet<QUuid> m_moved; // pieces a split took off the open list, until the sheet takes its file in
     Scheduler::Ticket m_troubleQuiet = 0; // while it runs, a failure is not told again
 };

@@ -50,6 +50,7 @@ void ListStore::switchTo(WishList list, bool savingCurrent)
     if (savingCurrent)
         persistLeaving(m_list);
     m_returned.clear(); // a kept file the sheet held and no write carried stays, offered again
+    m_moved.clear();
     clearUndo();
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
     m_sheet.clear(spring);

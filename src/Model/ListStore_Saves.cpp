@@ -50,6 +50,9 @@ void ListStore::written(const Storage::WriteOutcome &outcome)
     using Kind = Storage::WriteOutcome::Kind;
     if (outcome.setAside)
         tellUnreadable(*outcome.setAside);
+    if (outcome.id == m_list.id)
+        for (const QUuid &piece : outcome.moved)
+            m_moved.insert(piece);
     if (!outcome.splitOff.empty())
         showToast(Langue::texte(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")));
     if (outcome.broughtIn) { // a version from elsewhere: the sheet hears of it through a look

@@ -69,11 +69,16 @@ void ListStore::takeInChanged(const QUuid &id)
         return;
     const std::optional<WishList> base = m_storage->base(id);
     const std::optional<WishList> taken = m_storage->load(id);
+    // What a split moved into another list leaves the sheet too, edited here or not.
+    WishList mine = m_list;
+    std::erase_if(mine.items, [&](const WishItem &item) { return m_moved.contains(item.id); });
+    std::erase_if(mine.stickers, [&](const Sticker &sticker) { return m_moved.contains(sticker.id); });
+    m_moved.clear();
     // Gone or damaged meanwhile, or what the sheet last took in or wrote (a touch of the file): a later
     // look tells.
-    if (!taken || *taken == m_list || (base && *taken == *base))
+    if (!taken || *taken == m_list || (base && *taken == *base && mine == m_list))
         return;
-    applyMerged(base ? WishList::merged(*base, m_list, *taken) : WishList::union_(m_list, *taken), *taken);
+    applyMerged(base ? WishList::merged(*base, mine, *taken) : WishList::union_(mine, *taken), *taken);
 }
 
 void ListStore::applyMerged(WishList merged, const WishList &disk)
