@@ -133,10 +133,11 @@ void CloudSync::useICloud(bool on, std::function<void(bool)> done)
     };
     if (scratch_)
         return atOnce(false);
-    if (!on)
-        writeFlag(syncWantedKey, false);
-    if (on == folders_.isInCloud())
+    if (on == folders_.isInCloud()) {
+        if (!on)
+            writeFlag(syncWantedKey, false); // nothing to carry back
         return atOnce(true);
+    }
     const bool carryAll = !on || !syncMerged();
     const std::optional<QUuid> open = openList_();
     changes_.setMoving(true);
@@ -154,7 +155,10 @@ void CloudSync::useICloud(bool on, std::function<void(bool)> done)
                 if (carryAll)
                     writeFlag(syncMergedKey, true);
             } else if (switched) {
+                // Only once the lists are back; killed between the two, the next launch carries them
+                // all into the cloud folder again.
                 writeFlag(syncMergedKey, false);
+                writeFlag(syncWantedKey, false);
             }
             changes_.setMoving(false);
             if (switched)
