@@ -136,7 +136,8 @@ void ListStore::folderSwitched(ListArrivals::Ticket ticket, const WishList &befo
     if (!switched) {
         m_arrivals.drop(ticket);
         showToast(Langue::texte(
-            QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")));
+            on ? QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")
+               : QStringLiteral("Je n'ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟")));
         return;
     }
     images().forgetMissing();

@@ -354,3 +354,30 @@ TEST_F(StoreLeftUnsaved, AListLeftWithARefusedSaveIsTriedAgainOnceWritesWork)
     EXPECT_TRUE(holdsGift(*onDisk(list.id)));
     EXPECT_EQ(toasts.back(), saidAgain);
 }
+
+// Switching synchronisation off while the local folder refuses writes: no list can be carried back.
+// Until the mend the switch went through and said it worked, and the lists left in the cloud folder were
+// seen no more. Now it is undone: the lists stay where they are, so does the wish, and the person is told.
+TEST_F(StoreTrouble, ASwitchOffThatCannotCarryTheListsIsUndoneAndTold)
+{
+    const QString cloudRoot = folder.filePath(QStringLiteral("Nextcloud"));
+    QDir().mkpath(cloudRoot);
+    const WishList list = startOnSample(cloudRoot);
+    ASSERT_TRUE(storage->isInICloud());
+    const QString localLists = local() + QStringLiteral("/listes");
+    QDir().mkpath(localLists);
+    QString why;
+    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(localLists, why);
+    ASSERT_TRUE(refusing) << why.toStdString();
+
+    store->setICloudSync(false);
+    settle();
+    EXPECT_TRUE(storage->isInICloud());
+    EXPECT_TRUE(storage->syncWanted());
+    EXPECT_TRUE(storage->syncMerged());
+    EXPECT_EQ(toasts.value(toasts.size() - 1),
+              QStringLiteral("Je n'ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟"));
+    EXPECT_TRUE(journaled(QStringLiteral("synchro : 1 liste(s) non déplacée(s)")));
+    EXPECT_EQ(store->list().id, list.id);
+    EXPECT_TRUE(storage->peek(list.id));
+}
