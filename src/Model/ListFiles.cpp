@@ -203,6 +203,21 @@ ListFiles::Unreadable ListFiles::setAside(const QUuid &id, const std::optional<Q
     return damage;
 }
 
+ListFiles::Unreadable ListFiles::setAsideCopy(const QUuid &id, const QString &path,
+                                              const std::optional<QByteArray> &bytes) const
+{
+    Unreadable damage{id, {}, true, false};
+    if (bytes) {
+        damage = setAside(id, bytes);
+    } else if (const std::optional<KeptAside::Copy> copy = kept_.setAsideStart(path)) {
+        damage.copy = copy->file;
+        damage.takeable = kept_.read(copy->file).has_value();
+    }
+    if (damage.copy && !FileSystem::remove(path) && FileSystem::exists(path))
+        note(QStringLiteral("synchro : copie en double illisible impossible à enlever"));
+    return damage;
+}
+
 // ---- Records ---------------------------------------------------------------------------------------
 
 std::pair<std::map<QUuid, ListFiles::Stamp>, std::map<QUuid, ListFiles::Stamp>>

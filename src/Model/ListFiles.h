@@ -50,6 +50,7 @@ public:
         std::optional<QString> copy; // none when it could not be made
         bool tooLarge = false;       // over the limits of a list
         bool takeable = false;       // the copy reads as lists a file may hold: it can be taken back
+        bool operator==(const Unreadable &) const = default;
     };
     using Told = std::function<void(const Unreadable &)>;
 
@@ -167,6 +168,10 @@ public:
     // The caller runs on the writer (a task given to afterWrites).
     Outcome writeIncoming(const QUuid &id, const Incoming &incoming,
                           std::optional<FileTime> dated = std::nullopt);
+
+    // A conflict copy of the list that does not read as a list (bytes: what was read of it; none when it is
+    // too large to read), set aside as a damaged list file is, then removed once kept; the caller's thread.
+    Unreadable setAsideCopy(const QUuid &id, const QString &path, const std::optional<QByteArray> &bytes) const;
 
     // ---- Records ---------------------------------------------------------------------------------------
     // The stamps last seen, replaced by those of a look at the folder; a list the writer had to do during

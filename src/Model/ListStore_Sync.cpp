@@ -15,6 +15,8 @@ void ListStore::syncFromDisk()
     const Storage::Changes changes = m_storage->changesSinceLastLook();
     if (changes.isEmpty())
         return;
+    for (const ListFiles::Unreadable &unreadable : changes.setAside)
+        tellUnreadable(unreadable);
     const QUuid id = m_list.id;
     if (changes.removed.contains(id))
         confirmRemoval(id);

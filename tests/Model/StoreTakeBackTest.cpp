@@ -1,5 +1,5 @@
-// A kept version taken back, and a rescue come back: its file goes only with the write that carries what
-// it held, and a take-back dropped on its way leaves it where it was.
+// A kept version taken back, a rescue come back, a conflict copy that cannot be taken in: a kept file goes
+// only with the write that carries what it held, and a take-back dropped on its way leaves it where it was.
 #include "StoreTroubleFixture.h"
 
 #include <QDirIterator>
@@ -188,4 +188,28 @@ TEST_F(StoreTakeBack, ARescueGoesOnlyWithTheWriteThatCarriesIt)
     EXPECT_TRUE(idsOf(store->list()).contains(gift.id));
     EXPECT_TRUE(storage->keptAside().empty());
     EXPECT_TRUE(idsOf(*storage->peek(open.id)).contains(gift.id));
+}
+
+// A conflict copy of the open list holding more gifts than a list may. Until the mend it was passed over
+// without a word at every look, read again each time, and never offered. Now it is set aside, told once
+// with where to take it back, offered in the library, and the copy goes; the sheet is left as it was.
+TEST_F(StoreTakeBack, AConflictCopyThatCannotBeTakenInIsSetAsideAndTold)
+{
+    const WishList open = startOnSample();
+    WishList big = withGifts(ListCoding::Limits::gifts + 1);
+    big.id = open.id;
+    const QString copy = storage->listsFolder() + QLatin1Char('/') + ListCoding::uuidText(open.id) +
+                         QStringLiteral(" (conflit).json");
+    put(copy, ListCoding::encode(big));
+    for (int look = 0; look < 2; ++look) {
+        store->syncFromDisk();
+        settle();
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("« Mes listes »"))) << notices[0].toStdString();
+    EXPECT_FALSE(QFile::exists(copy));
+    const std::vector<Storage::Kept> kept = storage->keptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].summary.giftCount, int(big.items.size()));
+    EXPECT_EQ(store->list().items.size(), open.items.size());
 }
