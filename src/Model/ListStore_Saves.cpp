@@ -20,6 +20,11 @@ void ListStore::persist(const WishList &list)
 // The list the sheet leaves, kept until the write that carries it is done and worked.
 void ListStore::persistLeaving(const WishList &list)
 {
+    const std::optional<WishList> written = m_storage->base(list.id);
+    if (written && *written == list && (list.id != m_list.id || m_returned.empty())) {
+        m_storage->save(list); // its file holds it: nothing is asked, nor dated anew
+        return;
+    }
     Left &left = m_left[list.id];
     left.list = list;
     ++*left.pending;
