@@ -38,6 +38,10 @@ Je m&apos;occupe du découpage !</translation>
         <translation>Synchro désactivée : tes listes restent sur cet ordinateur.</translation>
     </message>
     <message>
+        <source>Je n&apos;ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟</source>
+        <translation>Je n&apos;ai pas pu ramener tes listes sur cet ordinateur : elles restent dans ton dossier synchronisé 😟</translation>
+    </message>
+    <message>
         <source>Ta liste vient d&apos;être mise à jour sur un autre Mac.</source>
         <translation>Ta liste vient d&apos;être mise à jour sur un autre ordinateur.</translation>
     </message>

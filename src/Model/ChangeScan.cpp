@@ -1,10 +1,29 @@
 #include "Model/ChangeScan.h"
+
 #include "Model/ListCoding.h"
 
 #include "Model/StorageFolders.h"
 #include "Platform/FolderWatcher.h"
 
+#include <cerrno>
+
 using namespace StorageFiles;
+
+namespace {
+
+// A whole list that holds more than a list may (a copy still being written decodes as no list at all).
+bool overLimits(const QByteArray &bytes, const QUuid &id)
+{
+    try {
+        ListCoding::decode(bytes, id);
+    } catch (const ListCoding::TooLarge &) {
+        return true;
+    } catch (const ListCoding::DecodeError &) {
+    }
+    return false;
+}
+
+} // namespace
 
 ChangeScan::ChangeScan(StorageFolders &folders, ListFiles &files, BringIn bringIn, int delayMs)
     : folders_(folders), files_(files), bringIn_(std::move(bringIn)), delayMs_(delayMs)
@@ -84,7 +103,7 @@ ChangeScan::Changes ChangeScan::changesSinceLastLook()
         changes.imagesChanged = count != knownImageCount_;
         knownImageCount_ = count;
     }
-    changes.changed.unite(absorbCopies(listing.others));
+    changes.changed.unite(absorbCopies(listing.others, changes));
     if (!changes.isEmpty())
         folders_.note(QStringLiteral("synchro : ") + QString::number(changes.changed.size()) +
                       QStringLiteral(" liste(s) changée(s), ") + QString::number(changes.removed.size()) +
@@ -95,8 +114,9 @@ ChangeScan::Changes ChangeScan::changesSinceLastLook()
 // Each readable conflict copy is united with its list as the one read gives it (what is still to write
 // included) and handed to the writer as a version from elsewhere: merged into the file as it is then,
 // never replaced by a save asked after it, moving no base. The copy goes once the union is on disk. A
-// copy that cannot be read, decoded or merged stays for a later look.
-QSet<QUuid> ChangeScan::absorbCopies(const std::vector<ListFiles::Other> &others)
+// copy that cannot be read or decoded stays for a later look (its transfer may be under way); one that holds
+// more than a list may is set aside, told and removed.
+QSet<QUuid> ChangeScan::absorbCopies(const std::vector<ListFiles::Other> &others, Changes &changes)
 {
     QSet<QUuid> merged;
     for (const ListFiles::Other &other : others) {
@@ -104,8 +124,13 @@ QSet<QUuid> ChangeScan::absorbCopies(const std::vector<ListFiles::Other> &others
             continue;
         const QUuid id = *other.copyOf;
         const QString path = pathIn(folders_.lists(), other.name);
-        const std::optional<QByteArray> bytes = FileSystem::readRegular(path, nullptr, ListCoding::Limits::fileBytes);
+        FileSystem::Error error;
+        const std::optional<QByteArray> bytes = FileSystem::readRegular(path, &error, ListCoding::Limits::fileBytes);
         const std::optional<WishList> copy = bytes ? decodeList(*bytes, id) : std::nullopt;
+        if (!copy && (bytes ? overLimits(*bytes, id) : error.code == EFBIG)) {
+            changes.setAside.push_back(files_.setAsideCopy(id, path, bytes));
+            folders_.note(QStringLiteral("synchro : copie en double illisible mise de côté"));
+        }
         if (!copy)
             continue;
         // The look reports the list changed: the sheet takes the union in as any change made elsewhere.

@@ -23,7 +23,12 @@ public:
         QSet<QUuid> changed; // new or touched list files, and lists whose conflict copies were merged
         QSet<QUuid> removed; // list files seen at the last look and gone now
         bool imagesChanged = false;
-        bool isEmpty() const { return changed.isEmpty() && removed.isEmpty() && !imagesChanged; }
+        // Conflict copies holding more than a list may: set aside and removed, for the person to hear of.
+        std::vector<ListFiles::Unreadable> setAside;
+        bool isEmpty() const
+        {
+            return changed.isEmpty() && removed.isEmpty() && !imagesChanged && setAside.empty();
+        }
         bool operator==(const Changes &) const = default;
     };
     // How a conflict copy's union is written: the storage's bringIn, which carries what runs once it is
@@ -58,7 +63,7 @@ public:
     int knownImageCount() const;
 
 private:
-    QSet<QUuid> absorbCopies(const std::vector<ListFiles::Other> &others);
+    QSet<QUuid> absorbCopies(const std::vector<ListFiles::Other> &others, Changes &changes);
 
     StorageFolders &folders_;
     ListFiles &files_;

@@ -110,20 +110,36 @@ bool CloudSync::adopt(bool carryAll, const std::optional<QUuid> &open)
         return false;
     const QString previous = folders_.working();
     folders_.moveTo(*cloud, true);
-    if (carryAll)
-        merge_.carryAll(previous);
-    else if (open) // the open list must not vanish from the sheet
+    if (carryAll) {
+        if (!carried(merge_.carryAll(previous), previous, false))
+            return false;
+    } else if (open) { // the open list must not vanish from the sheet
         merge_.carryOpenList(previous, *open);
+    }
     folders_.note(QStringLiteral("synchro : iCloud Drive"));
     return true;
 }
 
-void CloudSync::leave()
+bool CloudSync::leave()
 {
     const QString previous = folders_.working();
     folders_.moveTo(folders_.local(), false);
-    merge_.carryAll(previous);
+    if (!carried(merge_.carryAll(previous), previous, true))
+        return false;
     folders_.note(QStringLiteral("synchro : désactivée"));
+    return true;
+}
+
+// A switch that could not carry every list is undone: the working folder stays the one left, which is
+// never changed, and nothing is hidden.
+bool CloudSync::carried(int failed, const QString &previous, bool previousInCloud)
+{
+    if (failed == 0)
+        return true;
+    folders_.moveTo(previous, previousInCloud);
+    folders_.note(QStringLiteral("synchro : ") + QString::number(failed) +
+                  QStringLiteral(" liste(s) non déplacée(s), changement de dossier annulé"));
+    return false;
 }
 
 void CloudSync::useICloud(bool on, std::function<void(bool)> done)
@@ -133,10 +149,11 @@ void CloudSync::useICloud(bool on, std::function<void(bool)> done)
     };
     if (scratch_)
         return atOnce(false);
-    if (!on)
-        writeFlag(syncWantedKey, false);
-    if (on == folders_.isInCloud())
+    if (on == folders_.isInCloud()) {
+        if (!on)
+            writeFlag(syncWantedKey, false); // nothing to carry back
         return atOnce(true);
+    }
     const bool carryAll = !on || !syncMerged();
     const std::optional<QUuid> open = openList_();
     changes_.setMoving(true);
@@ -145,7 +162,7 @@ void CloudSync::useICloud(bool on, std::function<void(bool)> done)
         if (on)
             switched = adopt(carryAll, open);
         else
-            leave();
+            switched = leave();
         if (switched)
             changes_.restart();
         files_.handBack([this, on, switched, carryAll, done] {
@@ -154,7 +171,10 @@ void CloudSync::useICloud(bool on, std::function<void(bool)> done)
                 if (carryAll)
                     writeFlag(syncMergedKey, true);
             } else if (switched) {
+                // Only once the lists are back; killed between the two, the next launch carries them
+                // all into the cloud folder again.
                 writeFlag(syncMergedKey, false);
+                writeFlag(syncWantedKey, false);
             }
             changes_.setMoving(false);
             if (switched)

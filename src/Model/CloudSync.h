@@ -33,8 +33,9 @@ public:
     void adoptAtLaunch();
     // Switches the working folder without keeping the GUI thread waiting: the writer does it once what
     // was asked before is written (so that it lands in the folder it was asked in), then done(switched)
-    // runs on the GUI thread, switched false in scratch mode and when switching on finds no usable
-    // folder. Meanwhile looks at the folder report nothing. GUI thread.
+    // runs on the GUI thread, switched false in scratch mode, when switching on finds no usable folder and
+    // when a list could not be carried (the switch is then undone). Meanwhile looks at the folder report
+    // nothing. GUI thread.
     void useICloud(bool on, std::function<void(bool switched)> done);
 
 private:
@@ -42,8 +43,10 @@ private:
     void writeFlag(const QString &key, bool value);
     std::optional<QString> usableFolder();
     // Moves into the cloud folder, bringing this machine's files when they were never brought; writer.
+    // Each gives whether it moved: a move that could not carry every list is undone.
     bool adopt(bool carryAll, const std::optional<QUuid> &open);
-    void leave();
+    bool leave();
+    bool carried(int failed, const QString &previous, bool previousInCloud);
     // On the GUI thread once the writer has switched (or not).
     void answer(bool switched, std::function<void(bool)> done);
 

@@ -26,7 +26,7 @@ std::optional<std::vector<FileSystem::Entry>> FolderMerge::entriesOf(const QStri
     return entries;
 }
 
-void FolderMerge::carryAll(const QString &left)
+int FolderMerge::carryAll(const QString &left)
 {
     // The pictures first: a list never lands before the pictures it uses.
     QSet<QString> pictures;
@@ -39,9 +39,10 @@ void FolderMerge::carryAll(const QString &left)
     const QString lists = pathIn(left, listsName);
     const auto entries = entriesOf(lists);
     if (!entries)
-        return;
+        return FileSystem::exists(lists) ? 1 : 0;
     QString error;
     QSet<QUuid> held;
+    int failed = 0;
     for (const FileSystem::Entry &entry : *entries) {
         const std::optional<QString> base = jsonBaseName(entry.name);
         const std::optional<QUuid> id = base ? listIdFromName(*base) : std::nullopt;
@@ -61,12 +62,16 @@ void FolderMerge::carryAll(const QString &left)
         if (!bytes) {
             folders_.note(QStringLiteral("liste non copiée : ") + entry.name + QStringLiteral(" (") + error +
                           QLatin1Char(')'));
+            ++failed;
             continue;
         }
-        if (carryList(*id, *bytes, entry.modified.value_or(FileSystem::distantPast)))
+        const Carried carried = carryList(*id, *bytes, entry.modified.value_or(FileSystem::distantPast));
+        if (carried == Carried::done)
             recordShared(*id, *bytes);
+        failed += carried == Carried::failed;
     }
     forgetSharedBut(held);
+    return failed;
 }
 
 void FolderMerge::carryOpenList(const QString &left, const QUuid &id)
@@ -82,29 +87,31 @@ void FolderMerge::carryOpenList(const QString &left, const QUuid &id)
         return;
     copyPictures(picturesOf(*list), pathIn(left, imagesName), folders_.images(),
                  [this](const QString &line) { folders_.note(line); });
-    if (carryList(id, *bytes, read.modified.value_or(FileSystem::distantPast)))
+    if (carryList(id, *bytes, read.modified.value_or(FileSystem::distantPast)) == Carried::done)
         recordShared(id, *bytes);
 }
 
 // The list left (mine: this machine's edits win where both changed) merged into the one there.
-bool FolderMerge::carryList(const QUuid &id, const QByteArray &bytes, const ListFiles::FileTime &date)
+FolderMerge::Carried FolderMerge::carryList(const QUuid &id, const QByteArray &bytes, const ListFiles::FileTime &date)
 {
+    const auto written = [](const ListFiles::Outcome &outcome) {
+        return outcome.kind == ListFiles::Outcome::Kind::failed ? Carried::failed : Carried::done;
+    };
     FileSystem::Entry there;
     const std::optional<QByteArray> current =
         FileSystem::readRegular(folders_.listPath(id), nullptr, ListCoding::Limits::fileBytes, &there);
     if (current == bytes)
-        return true; // the same file on both sides
+        return Carried::done; // the same file on both sides
     std::optional<WishList> leaving = decodeList(bytes, id);
     if (!leaving) { // a damaged list stays where it is
         folders_.note(QStringLiteral("liste illisible non copiée : ") + ListCoding::uuidText(id));
-        return false;
+        return Carried::damaged;
     }
     leaving->id = id;
     const std::optional<WishList> entering = current ? decodeList(*current, id) : std::nullopt;
     if (!entering) // none there (copied with its date), or a damaged one (set aside by the writer, written
                    // over)
-        return files_.writeIncoming(id, ListFiles::Incoming{*leaving, std::nullopt}, date).kind !=
-               ListFiles::Outcome::Kind::failed;
+        return written(files_.writeIncoming(id, ListFiles::Incoming{*leaving, std::nullopt}, date));
     WishList to;
     if (const std::optional<WishList> common = shared(id)) {
         to = *entering == *common ? *leaving : WishList::merged(*common, *leaving, *entering);
@@ -114,10 +121,9 @@ bool FolderMerge::carryList(const QUuid &id, const QByteArray &bytes, const List
     }
     to.id = id;
     if (to == *entering)
-        return true;
+        return Carried::done;
     const std::optional<ListFiles::FileTime> keep = to == *leaving ? std::optional(date) : std::nullopt;
-    return files_.writeIncoming(id, ListFiles::Incoming{to, *entering}, keep).kind !=
-           ListFiles::Outcome::Kind::failed;
+    return written(files_.writeIncoming(id, ListFiles::Incoming{to, *entering}, keep));
 }
 
 QString FolderMerge::sharedFolder() const

@@ -18,14 +18,16 @@ class FolderMerge final {
 public:
     FolderMerge(StorageFolders &folders, ListFiles &files);
 
-    // Every list and picture of the folder left (the parent of its "listes" and "Découpages"). Writer.
-    void carryAll(const QString &left);
+    // Every list and picture of the folder left (the parent of its "listes" and "Découpages"); the lists
+    // that could not be read or written (a damaged one, which stays where it is, is not counted). Writer.
+    int carryAll(const QString &left);
     // Only the open list, with its pictures, where the working folder lacks it. Writer.
     void carryOpenList(const QString &left, const QUuid &id);
 
 private:
-    // One list file of the folder left; false when it could not be written.
-    bool carryList(const QUuid &id, const QByteArray &bytes, const ListFiles::FileTime &date);
+    enum class Carried { done, damaged, failed };
+    // One list file of the folder left.
+    Carried carryList(const QUuid &id, const QByteArray &bytes, const ListFiles::FileTime &date);
     // The version of the list both folders last shared, from the local folder.
     std::optional<WishList> shared(const QUuid &id) const;
     void recordShared(const QUuid &id, const QByteArray &bytes) const;

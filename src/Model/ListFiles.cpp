@@ -164,6 +164,7 @@ std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
         });
     }
     std::lock_guard guard(lock_);
+    moved_.erase(id); // the sheet takes in the file as it is now
     if (!found || !found->list) {
         base_.erase(id); // whatever is there now is not what this copy wrote
         return std::nullopt;
@@ -202,6 +203,21 @@ ListFiles::Unreadable ListFiles::setAside(const QUuid &id, const std::optional<Q
     return damage;
 }
 
+ListFiles::Unreadable ListFiles::setAsideCopy(const QUuid &id, const QString &path,
+                                              const std::optional<QByteArray> &bytes) const
+{
+    Unreadable damage{id, {}, true, false};
+    if (bytes) {
+        damage = setAside(id, bytes);
+    } else if (const std::optional<KeptAside::Copy> copy = kept_.setAsideStart(path)) {
+        damage.copy = copy->file;
+        damage.takeable = kept_.read(copy->file).has_value();
+    }
+    if (damage.copy && !FileSystem::remove(path) && FileSystem::exists(path))
+        note(QStringLiteral("synchro : copie en double illisible impossible à enlever"));
+    return damage;
+}
+
 // ---- Records ---------------------------------------------------------------------------------------
 
 std::pair<std::map<QUuid, ListFiles::Stamp>, std::map<QUuid, ListFiles::Stamp>>
@@ -234,6 +250,7 @@ void ListFiles::restart(const Listing &listing)
     }
     std::lock_guard guard(lock_);
     base_.clear();
+    moved_.clear();
     known_ = std::move(seen);
 }
 

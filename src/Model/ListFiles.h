@@ -50,6 +50,7 @@ public:
         std::optional<QString> copy; // none when it could not be made
         bool tooLarge = false;       // over the limits of a list
         bool takeable = false;       // the copy reads as lists a file may hold: it can be taken back
+        bool operator==(const Unreadable &) const = default;
     };
     using Told = std::function<void(const Unreadable &)>;
 
@@ -65,6 +66,7 @@ public:
         std::vector<QUuid> splitOff;
         // Another copy's version found unreadable in the file, newly set aside before it was written over.
         std::optional<Unreadable> setAside;
+        std::set<QUuid> moved; // the pieces split off into them
     };
     using Then = std::function<void(const Outcome &)>;
 
@@ -167,6 +169,10 @@ public:
     Outcome writeIncoming(const QUuid &id, const Incoming &incoming,
                           std::optional<FileTime> dated = std::nullopt);
 
+    // A conflict copy of the list that does not read as a list (bytes: what was read of it; none when it is
+    // too large to read), set aside as a damaged list file is, then removed once kept; the caller's thread.
+    Unreadable setAsideCopy(const QUuid &id, const QString &path, const std::optional<QByteArray> &bytes) const;
+
     // ---- Records ---------------------------------------------------------------------------------------
     // The stamps last seen, replaced by those of a look at the folder; a list the writer had to do during
     // the look keeps the stamp it recorded. Gives the stamps before and after.
@@ -211,6 +217,7 @@ private:
         bool any = false; // another copy's version was merged in
         std::vector<QUuid> splitOff; // lists written with what this one could not hold
         std::optional<Unreadable> setAside;
+        std::set<QUuid> moved; // the pieces split off into them
     };
 
     // ListFiles_Asks.cpp: the asks and the hand-back.
@@ -234,6 +241,9 @@ private:
     // the errno of one that cannot be written, else 0. dropSplitOff() takes them away again.
     int fitToLimits(Merge &merge);
     void dropSplitOff(const Merge &merge);
+    // The list to write without the pieces a split took off it that the sheet has not yet seen go (its
+    // base then holds them still): a change of one of them is not taken for a piece removed elsewhere.
+    void withoutMoved(Merge &merge) const;
     // Records what the file holds now: the entry put in place, else what is there.
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
     Outcome removeFile(const QUuid &id);
@@ -259,12 +269,13 @@ private:
     const std::shared_ptr<const Clock> clock_;
     const KeptAside kept_;
 
-    // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
+    // Guards base_, known_, asked_, moved_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;
     std::set<QUuid> failed_; // lists whose last write failed
     std::map<QUuid, Base> base_;
     std::map<QUuid, Stamp> known_;
     std::map<QUuid, std::deque<Ask>> asked_; // in the order the writer does them
+    std::map<QUuid, std::set<QUuid>> moved_; // pieces split off each list, until its file is taken in
     quint64 tickets_ = 0;
 
     std::mutex handBackLock_;

@@ -19,6 +19,10 @@ int ListFiles::fitToLimits(Merge &merge)
             const QByteArray bytes = ListCoding::encode(parts[i]);
             if (FileSystem::writeAtomically(folders_.listPath(parts[i].id), bytes, &failure)) {
                 merge.splitOff.push_back(parts[i].id);
+                for (const WishItem &item : parts[i].items)
+                    merge.moved.insert(item.id);
+                for (const Sticker &sticker : parts[i].stickers)
+                    merge.moved.insert(sticker.id);
                 std::lock_guard guard(lock_);
                 base_[parts[i].id] = Base{bytes, parts[i]}; // its stamp left unseen: a look reports a new list
                 continue;
@@ -44,4 +48,26 @@ void ListFiles::dropSplitOff(const Merge &merge)
         std::lock_guard guard(lock_);
         base_.erase(id);
     }
+}
+
+void ListFiles::withoutMoved(Merge &merge) const
+{
+    std::set<QUuid> moved;
+    {
+        std::lock_guard guard(lock_);
+        if (const auto found = moved_.find(merge.id); found != moved_.end())
+            moved = found->second;
+    }
+    if (moved.empty())
+        return;
+    const auto drop = [&](WishList &list) {
+        std::erase_if(list.items, [&](const WishItem &item) { return moved.count(item.id) > 0; });
+        std::erase_if(list.stickers, [&](const Sticker &sticker) { return moved.count(sticker.id) > 0; });
+    };
+    const std::size_t pieces = merge.mine.items.size() + merge.mine.stickers.size();
+    drop(merge.mine);
+    if (merge.base)
+        drop(*merge.base);
+    if (merge.mine.items.size() + merge.mine.stickers.size() != pieces)
+        merge.bytes = ListCoding::encode(merge.mine);
 }

@@ -47,7 +47,8 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         if (const auto found = base_.find(id); found != base_.end())
             base = found->second;
     }
-    Merge merge{id, base ? std::optional(base->list) : std::nullopt, *ask.list, ask.bytes, false, {}, {}};
+    Merge merge{id, base ? std::optional(base->list) : std::nullopt, *ask.list, ask.bytes, false, {}, {}, {}};
+    withoutMoved(merge);
     return write(std::move(merge), base ? std::optional(base->bytes) : std::nullopt, ask);
 }
 
@@ -77,7 +78,7 @@ ListFiles::Outcome ListFiles::writeBroughtIn(const QUuid &id, const Ask &ask)
         } catch (const ListCoding::EncodeError &) {
         }
     }
-    return write(Merge{id, from, *ask.list, ask.bytes, false, {}, {}}, std::move(expected), ask);
+    return write(Merge{id, from, *ask.list, ask.bytes, false, {}, {}, {}}, std::move(expected), ask);
 }
 
 namespace {
@@ -193,6 +194,8 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
     const bool taken = merge.any || !merge.splitOff.empty();
     {
         std::lock_guard guard(lock_);
+        if (!merge.moved.empty())
+            moved_[merge.id].insert(merge.moved.begin(), merge.moved.end());
         if (taken) {
             if (!fromElsewhere)
                 base_[merge.id] = Base{ask.bytes, *ask.list};
@@ -218,22 +221,24 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
                    {},
                    fromElsewhere,
                    merge.splitOff,
-                   merge.setAside};
+                   merge.setAside,
+                   merge.moved};
 }
 
 ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
 {
     const QString path = folders_.listPath(id);
-    Outcome outcome{id, Outcome::Kind::removed, 0, {}, false, {}, {}};
+    Outcome outcome{id, Outcome::Kind::removed, 0, {}, false, {}, {}, {}};
     const bool removed = FileSystem::remove(path);
     const int code = errno;
     if (!removed && FileSystem::exists(path)) {
-        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code), false, {}, {}};
+        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code), false, {}, {}, {}};
         note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
     }
     std::lock_guard guard(lock_);
     base_.erase(id);
     known_.erase(id);
+    moved_.erase(id);
     return outcome;
 }
 
@@ -246,5 +251,5 @@ ListFiles::Outcome ListFiles::givenUp(const Merge &merge, int code, const QStrin
 ListFiles::Outcome ListFiles::failure(const QUuid &id, int code, const QString &error) const
 {
     note(QStringLiteral("enregistrement impossible : ") + error);
-    return Outcome{id, Outcome::Kind::failed, code, error, false, {}, {}};
+    return Outcome{id, Outcome::Kind::failed, code, error, false, {}, {}, {}};
 }

@@ -183,11 +183,6 @@ void ListStore::restore(WishList restored)
     m_sheet.setSelection(std::nullopt, spring);
 }
 
-void ListStore::persist(const WishList &list)
-{
-    m_storage->save(list);
-}
-
 std::optional<WishList> ListStore::base() const
 {
     return m_storage->base(m_list.id);

@@ -11,12 +11,14 @@
 #include "Support/Scheduler.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUndoStack>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -157,8 +159,8 @@ public:
     // last quit and back, what could not be kept), in one notice once the writer has set aside what it
     // had to; the shell calls it once the sheet shows.
     void showLaunchNews();
-    // At quit, once every write is done: the open list, if its last save failed, is put in safety
-    // (Storage::rescue), for the next launch to say where.
+    // At quit, once every write is done: every list whose last save failed (the open one, and those the
+    // sheet left) is put in safety (Storage::rescue), for the next launch to say where.
     void rescueIfUnsaved();
     // Saves that failed since the store was made.
     int failedSaves() const { return m_failedSaves; }
@@ -193,7 +195,7 @@ public:
     void restoreBackup(const QString &folder);
     // Takes a list kept aside (Storage::keptAside()) back: it goes back into its list, every piece of
     // either kept (the kept version's winning where both hold one), as many lists as the limits need,
-    // and opens; its file goes once they are written.
+    // and opens; nothing is written before it shows, and its file goes with the write that carries it.
     void takeBack(const QString &file);
 
     // ---- Reloading from disk ---------------------------------------------------------------------
@@ -230,7 +232,13 @@ private:
     ImageCache &images() const;
     // The newest saved list that loads, else a new one (not saved).
     WishList replacementList();
+    // ListStore_Saves.cpp.
+    void persistLeaving(const WishList &list);
+    WishList withUnsaved(WishList loaded, const std::optional<WishList> &base);
     void written(const ListFiles::Outcome &outcome);
+    void failedWrite(const ListFiles::Outcome &outcome);
+    void wroteList(const QUuid &id, bool removed);
+    void retryUnsaved();
     void takeInFromDisk(const QUuid &id);
     // The changed open list arrived: the version on disk is taken in and merged with the sheet's.
     void takeInChanged(const QUuid &id);
@@ -244,12 +252,21 @@ private:
     void finishRemoval(const QUuid &id);
     void openLoaded(const QUuid &id);
     // ListStore_Kept.cpp.
+    // A kept version the sheet's list holds: its file goes with the first write of that list that
+    // carries it, once what was split off it is written too.
+    struct Returned {
+        QString file;
+        std::shared_ptr<std::atomic<bool>> splitOffWritten;
+        std::shared_ptr<std::atomic<bool>> forgotten;
+    };
     void returnRescued();
-    // Saves a list taken back, split as the limits need, the kept file going once all are written; the
-    // first part (the list's own id).
-    WishList keepBack(const WishList &back, const QString &file);
-    void showTakenBack(const WishList &back, const WishList &before);
-    void forgetReturned(const QUuid &id);
+    // A list taken back, split as the limits need: what the first part (the list's own id) cannot hold
+    // is saved as lists of its own; the first part is for the sheet, with its kept file.
+    std::pair<WishList, Returned> keepBack(const WishList &back, const QString &file);
+    void takeBackArrived(const KeptAside::Version &kept);
+    // What a write of the sheet's list does with the kept files it holds, once it is written.
+    ListFiles::Then returnedOnceWritten();
+    void forgetReturned();
     void tellLaunchNews();
     void tellUnreadable(const ListFiles::Unreadable &unreadable);
 
@@ -268,7 +285,7 @@ private:
     std::optional<Toast> m_toast;
     std::optional<Toast> m_notice;
     bool m_rescuedBack = false; // a rescue came back at creation, for the launch's notice
-    QHash<QUuid, QStringList> m_returned; // the kept files taken back into each list, until it is written
+    std::vector<Returned> m_returned; // the kept files the sheet's list holds, until a write carries them
     std::shared_ptr<Latest> m_latest = std::make_shared<Latest>();
     qint64 m_libraryVersion = 0;
     QPointer<QUndoStack> m_undoStack;
@@ -276,6 +293,13 @@ private:
     Scheduler::Ticket m_autosave = 0;
     Scheduler::Ticket m_toastHiding = 0;
     int m_failedSaves = 0;
-    bool m_saveFailing = false;        // the last write's outcome was a failure
+    // The lists the sheet left, each as it was left, until the write of it is done and worked.
+    struct Left {
+        WishList list;
+        std::shared_ptr<std::atomic<int>> pending = std::make_shared<std::atomic<int>>(0); // writes to do
+    };
+    QHash<QUuid, Left> m_left;
+    QSet<QUuid> m_unsaved; // the lists whose last write failed
+    QSet<QUuid> m_moved; // pieces a split took off the open list, until the sheet takes its file in
     Scheduler::Ticket m_troubleQuiet = 0; // while it runs, a failure is not told again
 };

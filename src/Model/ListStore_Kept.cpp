@@ -91,51 +91,72 @@ void ListStore::tellUnreadable(const ListFiles::Unreadable &unreadable)
 
 // ---- Taking back -----------------------------------------------------------------------------------
 
-WishList ListStore::keepBack(const WishList &back, const QString &file)
+std::pair<WishList, ListStore::Returned> ListStore::keepBack(const WishList &back, const QString &file)
 {
-    const std::vector<WishList> parts = ListCoding::split(back);
-    m_returned[parts.front().id].append(file);
+    std::vector<WishList> parts = ListCoding::split(back);
+    auto written = std::make_shared<std::atomic<bool>>(true);
     if (parts.size() > 1)
         showToast(Langue::texte(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")));
-    auto pending = std::make_shared<std::atomic<int>>(int(parts.size()));
-    auto failed = std::make_shared<std::atomic<bool>>(false);
-    Storage *storage = m_storage;
-    for (const WishList &part : parts) {
-        storage->save(part, [storage, file, pending, failed](const ListFiles::Outcome &outcome) {
+    // Written before the sheet's list, on the same writer: their outcomes are known when its write is done.
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        m_storage->save(parts[i], [written](const ListFiles::Outcome &outcome) {
             if (outcome.kind == ListFiles::Outcome::Kind::failed)
-                *failed = true;
-            if (--*pending == 0 && !*failed)
-                storage->forgetKept(file); // on the writer, once every part is written
+                *written = false;
         });
-    }
-    return parts.front();
+    return {std::move(parts.front()), Returned{file, written, std::make_shared<std::atomic<bool>>(false)}};
 }
 
-// What the last sessions put in safety comes back by itself, oldest first, into its list; it is written,
-// and its file goes once that works (it stays while the folder refuses, until a later rescue, which holds
-// it, is made). The newest one's list opens.
+// What the last sessions put in safety comes back by itself, oldest first, into its list; each list is
+// written, and a rescue's file goes with the write that carries it (it stays while the folder refuses,
+// to come back at the next launch). The newest one's list opens.
 void ListStore::returnRescued()
 {
     const std::vector<KeptAside::Version> rescued = m_storage->rescues();
     for (const KeptAside::Version &version : rescued) {
+        if (version.list.id != m_list.id && !m_returned.empty()) {
+            persist(m_list); // the list an earlier rescue went into, before the next one's opens
+            m_returned.clear();
+        }
         const std::optional<WishList> current =
-            version.list.id == m_list.id ? std::optional<WishList>(m_list) : m_storage->peek(version.list.id);
-        m_list = keepBack(backInto(version, current), version.file);
+            version.list.id == m_list.id ? std::optional<WishList>(m_list) : m_storage->load(version.list.id);
+        auto [back, returned] = keepBack(backInto(version, current), version.file);
+        m_list = std::move(back);
+        m_returned.push_back(std::move(returned));
         note(QStringLiteral("liste mise à l'abri revenue : ") + version.file);
     }
     if (rescued.empty())
         return;
+    persist(m_list);
     m_storage->setCurrentID(m_list.id);
     m_rescuedBack = true;
 }
 
-// The kept files of a list that is now written, or put in safety again with what they held.
-void ListStore::forgetReturned(const QUuid &id)
+ListFiles::Then ListStore::returnedOnceWritten()
 {
-    for (const QString &file : m_returned.take(id))
-        m_storage->forgetKept(file);
+    std::erase_if(m_returned, [](const Returned &returned) { return returned.forgotten->load(); });
+    if (m_returned.empty())
+        return {};
+    return [storage = m_storage, returned = m_returned](const ListFiles::Outcome &outcome) {
+        if (outcome.kind == ListFiles::Outcome::Kind::failed)
+            return;
+        for (const Returned &kept : returned) {
+            if (*kept.splitOffWritten && !kept.forgotten->exchange(true))
+                storage->forgetKept(kept.file); // on the writer
+        }
+    };
 }
 
+// The sheet's list is put in safety again, with what its kept files held.
+void ListStore::forgetReturned()
+{
+    for (const Returned &kept : std::exchange(m_returned, {})) {
+        if (*kept.splitOffWritten && !kept.forgotten->exchange(true))
+            m_storage->forgetKept(kept.file);
+    }
+}
+
+// Nothing is written before the list taken back shows: a take-back dropped on its way (another list
+// opened, the quit) leaves the kept file where it is, still offered.
 void ListStore::takeBack(const QString &file)
 {
     const std::optional<KeptAside::Version> kept = m_storage->keptVersion(file);
@@ -144,30 +165,35 @@ void ListStore::takeBack(const QString &file)
         return;
     const std::optional<WishList> current =
         kept->list.id == m_list.id ? std::optional<WishList>(m_list) : m_storage->peek(kept->list.id);
-    const WishList back = keepBack(backInto(*kept, current), file);
     note(QStringLiteral("liste reprise : ") + file);
     QPointer<ListStore> self(this);
     m_arrivals.arrive({.kind = ListArrivals::Kind::opening,
-                       .ahead = back,
+                       .ahead = backInto(*kept, current),
                        .arrive =
-                           [self, back, before = m_list] {
-                               if (!self)
-                                   return;
-                               if (back.id == self->m_list.id)
-                                   self->showTakenBack(back, before);
-                               else
-                                   self->switchTo(back, true);
+                           [self, kept = *kept] {
+                               if (self)
+                                   self->takeBackArrived(kept);
                            },
                        .retrying = {}});
 }
 
-// Into the open list, as it was when it was taken back (before): what was edited since stays.
-void ListStore::showTakenBack(const WishList &back, const WishList &before)
+// Into the list as it is when it shows: the open list with what was edited since, another list as its
+// file holds it (taken in, to be written over).
+void ListStore::takeBackArrived(const KeptAside::Version &kept)
 {
-    clearUndo();
-    const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
-    m_sheet.clear(spring);
-    publishList(WishList::merged(before, m_list, back), spring);
+    const bool open = kept.list.id == m_list.id;
+    const std::optional<WishList> current =
+        open ? std::optional<WishList>(m_list) : m_storage->load(kept.list.id);
+    auto [back, returned] = keepBack(backInto(kept, current), kept.file);
+    if (open) {
+        clearUndo();
+        const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
+        m_sheet.clear(spring);
+        publishList(std::move(back), spring);
+        play(Sound::rustle);
+    } else {
+        switchTo(std::move(back), true);
+    }
+    m_returned.push_back(std::move(returned));
     persist(m_list);
-    play(Sound::rustle);
 }

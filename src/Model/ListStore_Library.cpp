@@ -48,7 +48,9 @@ void ListStore::switchTo(WishList list, bool savingCurrent)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (savingCurrent)
-        persist(m_list);
+        persistLeaving(m_list);
+    m_returned.clear(); // a kept file the sheet held and no write carried stays, offered again
+    m_moved.clear();
     clearUndo();
     const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
     m_sheet.clear(spring);
@@ -104,11 +106,12 @@ void ListStore::openLoaded(const QUuid &id)
 {
     if (id == m_list.id)
         return;
+    const std::optional<WishList> base = m_storage->base(id);
     std::optional<WishList> list = m_storage->load(id);
     if (!list)
         return;
     note(QStringLiteral("liste ouverte"));
-    switchTo(std::move(*list), true);
+    switchTo(withUnsaved(std::move(*list), base), true);
 }
 
 void ListStore::deleteList(const QUuid &id)
@@ -146,7 +149,8 @@ void ListStore::folderSwitched(ListArrivals::Ticket ticket, const WishList &befo
     if (!switched) {
         m_arrivals.drop(ticket);
         showToast(Langue::texte(
-            QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")));
+            on ? QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")
+               : QStringLiteral("Je n'ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟")));
         return;
     }
     images().forgetMissing();
@@ -176,8 +180,10 @@ void ListStore::showCloudList(const WishList &before, bool on)
         if (m_list.id == loaded.id)
             shown = WishList::merged(before, m_list, loaded);
         else
-            persist(m_list);
+            persistLeaving(m_list);
     }
+    if (m_list.id != loaded.id)
+        m_returned.clear();
     clearUndo();
     const AnimationSpec none = AnimationSpec::none();
     m_sheet.clear(none);

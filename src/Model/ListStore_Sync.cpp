@@ -1,7 +1,6 @@
 // ListStore: taking in what changed in the working folder.
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
-#include "Model/DiskWords.h"
 #include "Model/Storage.h"
 #include "Support/Langue.h"
 
@@ -16,6 +15,8 @@ void ListStore::syncFromDisk()
     const Storage::Changes changes = m_storage->changesSinceLastLook();
     if (changes.isEmpty())
         return;
+    for (const ListFiles::Unreadable &unreadable : changes.setAside)
+        tellUnreadable(unreadable);
     const QUuid id = m_list.id;
     if (changes.removed.contains(id))
         confirmRemoval(id);
@@ -70,60 +71,16 @@ void ListStore::takeInChanged(const QUuid &id)
         return;
     const std::optional<WishList> base = m_storage->base(id);
     const std::optional<WishList> taken = m_storage->load(id);
+    // What a split moved into another list leaves the sheet too, edited here or not.
+    WishList mine = m_list;
+    std::erase_if(mine.items, [&](const WishItem &item) { return m_moved.contains(item.id); });
+    std::erase_if(mine.stickers, [&](const Sticker &sticker) { return m_moved.contains(sticker.id); });
+    m_moved.clear();
     // Gone or damaged meanwhile, or what the sheet last took in or wrote (a touch of the file): a later
     // look tells.
-    if (!taken || *taken == m_list || (base && *taken == *base))
+    if (!taken || *taken == m_list || (base && *taken == *base && mine == m_list))
         return;
-    applyMerged(base ? WishList::merged(*base, m_list, *taken) : WishList::union_(m_list, *taken), *taken);
-}
-
-// The writer found another copy's version in the file and wrote both merged, or wrote a version from
-// elsewhere: the sheet takes it in as it takes in a change made elsewhere.
-// A failed save is told at once, then again on a failing save once saveTroubleRepeat has passed; the
-// next edits try again. Only once the open list itself is on disk does the sheet say it works again.
-void ListStore::written(const Storage::WriteOutcome &outcome)
-{
-    using Kind = Storage::WriteOutcome::Kind;
-    if (outcome.setAside)
-        tellUnreadable(*outcome.setAside);
-    if (!outcome.splitOff.empty())
-        showToast(Langue::texte(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")));
-    if (outcome.broughtIn) { // a version from elsewhere: the sheet hears of it through a look
-        if (outcome.kind == Kind::failed)
-            note(QStringLiteral("synchro : copie en double laissée pour plus tard"));
-        else if (outcome.kind == Kind::merged)
-            syncFromDisk();
-        return;
-    }
-    if (outcome.kind == Kind::failed) {
-        ++m_failedSaves;
-        m_saveFailing = true;
-        if (m_troubleQuiet)
-            return;
-        note(QStringLiteral("enregistrement refusé, dit à l'enfant"));
-        showToast(diskRefusal(FileSystem::causeOf(outcome.code)));
-        m_troubleQuiet = m_scheduler->schedule(saveTroubleRepeat, [self = QPointer<ListStore>(this)] {
-            if (self)
-                self->m_troubleQuiet = 0;
-        });
-        return;
-    }
-    if (m_saveFailing && outcome.kind != Kind::removed && outcome.id == m_list.id) {
-        m_saveFailing = false;
-        m_scheduler->cancel(std::exchange(m_troubleQuiet, 0));
-        note(QStringLiteral("enregistrement de nouveau possible"));
-        showToast(Langue::texte(QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍")));
-    }
-    if (outcome.kind != Kind::removed)
-        forgetReturned(outcome.id);
-    if (outcome.kind == Kind::merged)
-        syncFromDisk();
-}
-
-void ListStore::rescueIfUnsaved()
-{
-    if (m_storage->lastWriteFailed(m_list.id) && m_storage->rescue(m_list))
-        forgetReturned(m_list.id); // the new rescue holds what they held
+    applyMerged(base ? WishList::merged(*base, mine, *taken) : WishList::union_(mine, *taken), *taken);
 }
 
 void ListStore::applyMerged(WishList merged, const WishList &disk)

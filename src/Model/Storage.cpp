@@ -118,6 +118,11 @@ bool Storage::syncWanted() const
     return cloud_->syncWanted();
 }
 
+bool Storage::syncMerged() const
+{
+    return cloud_->syncMerged();
+}
+
 bool Storage::hasICloudDrive() const
 {
     return cloud_->hasICloudDrive();

@@ -177,6 +177,8 @@ public:
 
     // ---- Cloud folder ------------------------------------------------------------------------------
     bool syncWanted() const;
+    // This machine's lists were brought across to the synced folder.
+    bool syncMerged() const;
     bool hasICloudDrive() const;
     // done(switched) runs on the GUI thread once the writer has switched (CloudSync::useICloud).
     void useICloud(bool on, std::function<void(bool switched)> done);

@@ -5,6 +5,7 @@
 #include "StorageFixture.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
@@ -214,6 +215,64 @@ TEST_F(KillTrials, TheCloudSwitchKilledAtAnyMomentLosesNothing)
         }
         EXPECT_EQ(QDir(cloudRoot() + QStringLiteral("/Hollyquill/Découpages")).entryList(QDir::Files).size(),
                   pictures);
+    }
+    EXPECT_GT(killed, 0) << "every run ended before it was killed";
+    std::cout << killed << " of " << trials << " runs killed part way" << std::endl;
+}
+
+// Synchronisation on, the cloud's lists holding gifts the local folder never saw: switching off is killed
+// part way, and the next launch shows each list with every gift the cloud held, from whichever folder it
+// works in. Until the mend the wish to stay local was written before the lists were carried back: a run
+// killed between the two relaunched on the local folder, without the cloud's gifts.
+TEST_F(KillTrials, TheCloudSwitchOffKilledAtAnyMomentHidesNothing)
+{
+    std::vector<QUuid> ids;
+    for (int i = 0; i < 8; ++i)
+        ids.push_back(QUuid::createUuid());
+    const auto setUp = [&] {
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(cloudLists());
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("synchroICloud"), true);
+        settings.setValue(QStringLiteral("synchroICloudFusionnee"), true);
+        Side there;
+        for (const QUuid &id : ids) {
+            put(lists(), listOf(id, QStringLiteral("ici"), 4, 3));
+            there.lists[id] = listOf(id, QStringLiteral("là-bas"), 8, 3);
+            put(cloudLists(), there.lists[id]);
+        }
+        return there;
+    };
+    // The lists as the next launch shows them.
+    const auto relaunched = [&] {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        SerialQueue writer;
+        Storage::Settings c;
+        c.localFolder = local();
+        c.cloudRoot = cloudRoot();
+        Storage::Parts parts;
+        parts.settings = &settings;
+        parts.clock = std::make_shared<SystemClock>();
+        parts.writer = &writer;
+        parts.journal = [](const QString &) {};
+        Storage storage(std::move(c), std::move(parts));
+        std::map<QUuid, std::set<QUuid>> shown;
+        for (const QUuid &id : ids)
+            shown[id] = giftsOf(storage.peek(id).value_or(WishList{}));
+        return shown;
+    };
+    setUp();
+    const qint64 work = timeOfWork(QStringLiteral("switch-off"));
+    int killed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const Side there = setUp();
+        killed += runKilled(QStringLiteral("switch-off"), work) ? 1 : 0;
+        const std::map<QUuid, std::set<QUuid>> shown = relaunched();
+        for (const QUuid &id : ids) {
+            const std::set<QUuid> cloud = giftsOf(there.lists.at(id));
+            EXPECT_TRUE(std::includes(shown.at(id).begin(), shown.at(id).end(), cloud.begin(), cloud.end()));
+        }
     }
     EXPECT_GT(killed, 0) << "every run ended before it was killed";
     std::cout << killed << " of " << trials << " runs killed part way" << std::endl;

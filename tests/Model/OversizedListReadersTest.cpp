@@ -45,11 +45,13 @@ TEST_F(OversizedReaders, TheLibraryLoadingCopiesAndBackupsTakeItAsDamaged)
     EXPECT_TRUE(read(local() + "/liste-illisible-1733000000.json") == bigBytes);
     EXPECT_TRUE(read(bigPath) == bigBytes);
 
-    // A conflict copy over the limits is not merged in, and stays for the person to see.
-    storage->changesSinceLastLook();
+    // A conflict copy over the limits is not merged in: it is set aside for the person to take back, and
+    // goes from the lists folder.
+    EXPECT_EQ(storage->changesSinceLastLook().setAside.size(), 1u);
     storage->flush();
     EXPECT_EQ(storage->load(kept.id), kept);
-    EXPECT_TRUE(isFile(copyPath));
+    EXPECT_FALSE(isFile(copyPath));
+    EXPECT_EQ(storage->keptAside().size(), 2u);
 
     // A backup keeps the file as it is, without the pictures only it uses.
     storage->backUpIfNeeded();

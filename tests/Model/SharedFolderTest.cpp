@@ -3,6 +3,7 @@
 #include "ListStoreFixture.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -190,4 +191,76 @@ TEST_F(SharedFolder, ThreeFullSheetsMergedKeepEveryGiftInFilesThatRead)
     EXPECT_GE(first.storage->listCount(), 2);
     EXPECT_TRUE(toasts.contains(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")))
         << toasts.join(" | ").toStdString();
+}
+
+// Three copies each fill a sheet at once; the copy whose save split the list moves one of the gifts the
+// split took off it before its sheet has taken the file in, its save going before or after its next look.
+// Until the mend the gift counted as changed here and removed elsewhere: it went back into the list, a
+// second "(suite)" followed, and the gift was in two lists.
+TEST_F(SharedFolder, AGiftMovedBeforeTheSplitIsTakenInStaysInOneList)
+{
+    for (const bool savedFirst : {true, false}) {
+        SCOPED_TRACE(savedFirst ? "saved before the look" : "looked before the save");
+        QTemporaryDir here;
+        const QString shared = here.filePath(QStringLiteral("partage"));
+        std::vector<std::unique_ptr<Copy>> copies;
+        for (const char *name : {"a.ini", "b.ini", "c.ini"}) {
+            copies.push_back(std::make_unique<Copy>(shared, here.filePath(QString::fromLatin1(name))));
+            copies.back()->storage->flush();
+        }
+        QSet<QUuid> added;
+        int n = 0;
+        for (auto &copy : copies) {
+            for (std::size_t i = 0; i < ListCoding::Limits::sheetGifts; ++i) {
+                const WishItem gift = newGift(n++);
+                add(*copy, gift);
+                added << gift.id;
+            }
+            copy->scheduler->advance(ListStore::autosaveDelay);
+            copy->storage->flush();
+        }
+        Copy &last = *copies.back();
+        const auto files = [&] {
+            std::vector<WishList> lists;
+            const QDir dir(last.storage->listsFolder());
+            for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files))
+                lists.push_back(ListCoding::decode(readAll(dir.filePath(name))));
+            return lists;
+        };
+        const std::vector<WishList> split = files();
+        ASSERT_EQ(split.size(), 2u);
+        const WishList &following = split[0].items.size() < split[1].items.size() ? split[0] : split[1];
+        const QSet<QUuid> moved = giftIds(following) & giftIds(last.store->list());
+        ASSERT_FALSE(moved.isEmpty());
+        last.store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(), [&](WishList &list) {
+            for (WishItem &item : list.items)
+                if (moved.contains(item.id))
+                    item.center.x += 10;
+        });
+        if (savedFirst) {
+            last.scheduler->advance(ListStore::autosaveDelay);
+            last.storage->flush();
+        }
+        for (int round = 0; round < 3; ++round) {
+            for (auto &copy : copies) {
+                QCoreApplication::sendPostedEvents();
+                copy->store->syncFromDisk();
+                copy->storage->flush();
+                QCoreApplication::sendPostedEvents();
+                copy->scheduler->advance(ListStore::autosaveDelay);
+                copy->storage->flush();
+            }
+        }
+        QHash<QUuid, int> seen;
+        for (const WishList &list : files())
+            for (const WishItem &gift : list.items)
+                ++seen[gift.id];
+        int twice = 0;
+        for (const QUuid &id : std::as_const(added)) {
+            EXPECT_TRUE(seen.contains(id));
+            twice += seen.value(id) > 1;
+        }
+        EXPECT_EQ(twice, 0) << "gifts in two lists";
+        EXPECT_EQ(files().size(), 2u);
+    }
 }

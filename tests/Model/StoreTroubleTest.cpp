@@ -258,3 +258,126 @@ TEST_F(StoreTrouble, ATouchOfTheFileWhileSavesAreRefusedKeepsTheGiftUnsaid)
         EXPECT_EQ(onDisk(list.id)->items.back(), sledge);
     }
 }
+
+namespace {
+
+class StoreLeftUnsaved : public StoreTrouble {
+protected:
+    WishList other;
+
+    // The sample list open, and another one saved.
+    WishList startOnTwo()
+    {
+        const WishList list = startOnSample();
+        other = sampleList();
+        other.id = QUuid::createUuid();
+        other.title = QStringLiteral("Autre");
+        other.items.clear();
+        storage->save(other);
+        settle();
+        return list;
+    }
+
+    // A gift the folder refuses on the open list, then the other list opened, or a new one made: the open
+    // list's save on the way out refused too. The gift.
+    WishItem leaveARefusedGift(bool makingNew)
+    {
+        WishItem gift = ModelSamples::gift("00000000-0000-4000-8000-000000000001", QStringLiteral("Vélo"));
+        gift.id = QUuid::createUuid();
+        store->commit(QStringLiteral("Ajouter"), AnimationSpec::none(), [&](WishList &list) { list.items.push_back(gift); });
+        if (makingNew)
+            store->createList();
+        else
+            store->openList(other.id);
+        settle();
+        return gift;
+    }
+};
+
+} // namespace
+
+// A gift's save refused, then the child goes to another list (its save on the way out refused too).
+// Until the mend the list left behind was neither kept nor tried again: at quit only the open list was
+// put in safety, the gift was in no file, and once another list's save worked the bubble said all was
+// saved. Now it is put in safety at quit, and the next launch brings it back.
+TEST_F(StoreLeftUnsaved, AListLeftWithARefusedSaveIsRescuedAtQuit)
+{
+    for (const bool makingNew : {false, true}) {
+        SCOPED_TRACE(makingNew ? "a new list" : "another list opened");
+        const WishList list = startOnTwo();
+        QString why;
+        std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->listsFolder(), why);
+        ASSERT_TRUE(refusing) << why.toStdString();
+        const WishItem gift = leaveARefusedGift(makingNew);
+        ASSERT_NE(store->list().id, list.id);
+        store->persist(store->list()); // the quit
+        storage->flush();
+        store->rescueIfUnsaved();
+        refusing.reset();
+
+        start();
+        settle();
+        ASSERT_EQ(store->list().id, list.id);
+        EXPECT_TRUE(std::ranges::any_of(store->list().items, [&](const WishItem &item) { return item.id == gift.id; }));
+        ASSERT_TRUE(onDisk(list.id));
+        EXPECT_TRUE(std::ranges::any_of(onDisk(list.id)->items, [&](const WishItem &item) { return item.id == gift.id; }));
+    }
+}
+
+// The same list opened again while its folder still refuses shows the gift; once the folder takes writes,
+// the next save that works has the list tried again, and the bubble says all is saved only once it is.
+TEST_F(StoreLeftUnsaved, AListLeftWithARefusedSaveIsTriedAgainOnceWritesWork)
+{
+    const WishList list = startOnTwo();
+    QString why;
+    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->listsFolder(), why);
+    ASSERT_TRUE(refusing) << why.toStdString();
+    const WishItem gift = leaveARefusedGift(false);
+    const auto holdsGift = [&](const WishList &l) {
+        return std::ranges::any_of(l.items, [&](const WishItem &item) { return item.id == gift.id; });
+    };
+    store->openList(list.id);
+    settle();
+    EXPECT_TRUE(holdsGift(store->list())) << "opened again as it was left";
+    store->openList(other.id);
+    settle();
+
+    refusing.reset();
+    const QString saidAgain = QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍");
+    store->setText(ListStore::ListText::title, QStringLiteral("B"));
+    advance(int(ListStore::autosaveDelay.count()));
+    storage->flush();
+    QCoreApplication::sendPostedEvents(); // the other list written; the one left is tried again
+    EXPECT_FALSE(toasts.contains(saidAgain)) << "said before the list left is on disk";
+    settle();
+    ASSERT_TRUE(onDisk(list.id));
+    EXPECT_TRUE(holdsGift(*onDisk(list.id)));
+    EXPECT_EQ(toasts.back(), saidAgain);
+}
+
+// Switching synchronisation off while the local folder refuses writes: no list can be carried back.
+// Until the mend the switch went through and said it worked, and the lists left in the cloud folder were
+// seen no more. Now it is undone: the lists stay where they are, so does the wish, and the person is told.
+TEST_F(StoreTrouble, ASwitchOffThatCannotCarryTheListsIsUndoneAndTold)
+{
+    const QString cloudRoot = folder.filePath(QStringLiteral("Nextcloud"));
+    QDir().mkpath(cloudRoot);
+    const WishList list = startOnSample(cloudRoot);
+    ASSERT_TRUE(storage->isInICloud());
+    const QString localLists = local() + QStringLiteral("/listes");
+    QDir().mkpath(localLists);
+    QString why;
+    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(localLists, why);
+    ASSERT_TRUE(refusing) << why.toStdString();
+
+    store->setICloudSync(false);
+    settle();
+    EXPECT_TRUE(storage->isInICloud());
+    EXPECT_TRUE(storage->syncWanted());
+    EXPECT_TRUE(storage->syncMerged());
+    EXPECT_EQ(toasts.value(toasts.size() - 1),
+              QStringLiteral("Je n'ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟"));
+    EXPECT_TRUE(journaled(QStringLiteral("synchro : 1 liste(s) non déplacée(s)")));
+    EXPECT_EQ(store->list().id, list.id);
+    EXPECT_TRUE(storage->peek(list.id));
+}

@@ -1,0 +1,215 @@
+// A kept version taken back, a rescue come back, a conflict copy that cannot be taken in: a kept file goes
+// only with the write that carries what it held, and a take-back dropped on its way leaves it where it was.
+#include "StoreTroubleFixture.h"
+
+#include <QDirIterator>
+#include <QPointer>
+
+namespace {
+
+// Picture reads that wait until released, as slow disks make them.
+struct HeldReads {
+    std::vector<std::function<void()>> waiting;
+
+    PictureReading::Read read()
+    {
+        return [this](PictureReading::Readers readers, QObject *context, std::function<void(QList<QImage>)> done) {
+            waiting.push_back([guard = QPointer<QObject>(context), readers = std::move(readers), done = std::move(done)] {
+                QList<QImage> pictures;
+                for (const auto &reader : readers)
+                    pictures.append(reader());
+                if (guard)
+                    done(pictures);
+            });
+        };
+    }
+
+    void release()
+    {
+        for (const auto &read : std::exchange(waiting, {}))
+            read();
+    }
+};
+
+class StoreTakeBack : public StoreTrouble {
+protected:
+    HeldReads held;
+    bool holdingReads = false;
+
+    void addParts(ListStore::Parts &parts) override
+    {
+        if (holdingReads)
+            parts.readPictures = held.read();
+    }
+
+    static QSet<QUuid> idsOf(const WishList &list)
+    {
+        QSet<QUuid> ids;
+        for (const WishItem &item : list.items)
+            ids.insert(item.id);
+        for (const Sticker &sticker : list.stickers)
+            ids.insert(sticker.id);
+        return ids;
+    }
+
+    // The pieces every list file and every kept file holds.
+    QSet<QUuid> everywhere() const
+    {
+        QSet<QUuid> ids;
+        QStringList tops{storage->folder(), storage->localFolder()};
+        tops << storage->rescueFolders();
+        for (const QString &top : tops) {
+            QDirIterator it(top, {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                try {
+                    ids += idsOf(ListCoding::decodeKept(get(it.next())));
+                } catch (const ListCoding::DecodeError &) {
+                }
+            }
+        }
+        return ids;
+    }
+
+    WishList emptyList(const QString &title)
+    {
+        WishList list = sampleList();
+        list.id = QUuid::createUuid();
+        list.title = title;
+        list.items.clear();
+        list.stickers.clear();
+        storage->save(list);
+        settle();
+        return list;
+    }
+
+    // The open list's file replaced by a version holding more gifts than a sheet may, which the look sets
+    // aside; that version.
+    WishList overLimitArrives(const WishList &open)
+    {
+        WishList big = withGifts(ListCoding::Limits::gifts + 1);
+        big.id = open.id;
+        for (WishItem &item : big.items) {
+            item.imageFile = ListCoding::uuidText(item.id) + QStringLiteral(".png");
+            put(storage->imagesFolder() + QLatin1Char('/') + item.imageFile, pictureBytes(8, 8));
+        }
+        put(listFile(open.id), ListCoding::encode(big));
+        store->syncFromDisk();
+        settle();
+        held.release();
+        settle();
+        return big;
+    }
+
+    WishItem refusedGift()
+    {
+        WishItem gift = ModelSamples::gift("00000000-0000-4000-8000-000000000001", QStringLiteral("Vélo"));
+        gift.id = QUuid::createUuid();
+        store->commit(QStringLiteral("Ajouter"), AnimationSpec::none(), [&](WishList &list) { list.items.push_back(gift); });
+        return gift;
+    }
+};
+
+} // namespace
+
+// The version taken back into the open list while its pictures are still read, then: the quit, another
+// list opened, or the list shown and saved. Until the mend the version was written at once and became
+// the base the sheet's next save was checked against, its kept file deleted: a save of the sheet before it
+// showed wrote it over, and 120 of its 121 gifts were in no file.
+TEST_F(StoreTakeBack, ATakeBackKeepsItsFileUntilAWriteCarriesIt)
+{
+    enum class Then { quit, openAnother, shown };
+    for (const Then then : {Then::quit, Then::openAnother, Then::shown}) {
+        SCOPED_TRACE(int(then));
+        holdingReads = true;
+        const WishList open = startOnSample();
+        const WishList other = emptyList(QStringLiteral("Autre"));
+        const WishList big = overLimitArrives(open);
+        const std::vector<Storage::Kept> kept = storage->keptAside();
+        ASSERT_EQ(kept.size(), 1u);
+
+        store->takeBack(kept[0].file);
+        ASSERT_FALSE(held.waiting.empty());
+        settle();
+        if (then == Then::openAnother)
+            store->openList(other.id);
+        if (then != Then::quit) {
+            held.release();
+            settle();
+        }
+        store->persist(store->list());
+        storage->flush();
+        store->rescueIfUnsaved();
+        settle();
+
+        EXPECT_TRUE(everywhere().contains(idsOf(big))) << "a gift of the version taken back is in no file";
+        EXPECT_EQ(storage->keptAside().empty(), then == Then::shown);
+        if (then == Then::shown) {
+            EXPECT_TRUE(idsOf(store->list()).contains(idsOf(storage->load(open.id).value())));
+            EXPECT_EQ(storage->summaries().size(), 3u) << "the gifts past the limit in a list of their own";
+        }
+        held.waiting.clear();
+        store.reset();
+    }
+}
+
+// A rescue came back while the folder still refused; the child went to another list; the folder takes
+// writes again, the child opens the rescued list from its file (without the gift) and edits it. Until
+// the mend any write of that list deleted the rescue, and the gift was in no file.
+TEST_F(StoreTakeBack, ARescueGoesOnlyWithTheWriteThatCarriesIt)
+{
+    const WishList open = startOnSample();
+    const WishList other = emptyList(QStringLiteral("Autre"));
+    QString why;
+    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->listsFolder(), why);
+    ASSERT_TRUE(refusing) << why.toStdString();
+    const WishItem gift = refusedGift();
+    edit(QStringLiteral("Un"));
+    store->rescueIfUnsaved();
+    store.reset();
+    start(); // the next launch, the folder still refusing
+    settle();
+    ASSERT_TRUE(idsOf(store->list()).contains(gift.id));
+    store->openList(other.id);
+    settle();
+    ASSERT_EQ(store->list().id, other.id);
+
+    refusing.reset();
+    store->openList(open.id);
+    settle();
+    ASSERT_EQ(store->list().id, open.id);
+    edit(QStringLiteral("Deux"));
+    settle();
+    EXPECT_TRUE(everywhere().contains(gift.id)) << "the rescued gift is in no file";
+    EXPECT_FALSE(storage->keptAside().empty()) << "the rescue is still offered";
+
+    store.reset();
+    start(); // it comes back by itself, and goes once written
+    settle();
+    EXPECT_TRUE(idsOf(store->list()).contains(gift.id));
+    EXPECT_TRUE(storage->keptAside().empty());
+    EXPECT_TRUE(idsOf(*storage->peek(open.id)).contains(gift.id));
+}
+
+// A conflict copy of the open list holding more gifts than a list may. Until the mend it was passed over
+// without a word at every look, read again each time, and never offered. Now it is set aside, told once
+// with where to take it back, offered in the library, and the copy goes; the sheet is left as it was.
+TEST_F(StoreTakeBack, AConflictCopyThatCannotBeTakenInIsSetAsideAndTold)
+{
+    const WishList open = startOnSample();
+    WishList big = withGifts(ListCoding::Limits::gifts + 1);
+    big.id = open.id;
+    const QString copy = storage->listsFolder() + QLatin1Char('/') + ListCoding::uuidText(open.id) +
+                         QStringLiteral(" (conflit).json");
+    put(copy, ListCoding::encode(big));
+    for (int look = 0; look < 2; ++look) {
+        store->syncFromDisk();
+        settle();
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("« Mes listes »"))) << notices[0].toStdString();
+    EXPECT_FALSE(QFile::exists(copy));
+    const std::vector<Storage::Kept> kept = storage->keptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].summary.giftCount, int(big.items.size()));
+    EXPECT_EQ(store->list().items.size(), open.items.size());
+}
