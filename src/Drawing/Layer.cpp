@@ -1,6 +1,6 @@
 #include "Drawing/Layer.h"
 
-#include "Drawing/LayerParts.h"
+#include "Drawing/LayerSteps.h"
 #include "Drawing/PainterKit.h"
 
 #include <QPaintDevice>
@@ -201,7 +201,7 @@ void drawAtDevice(QPainter &painter, const QImage &image, QPointF devicePosition
     painter.drawImage(QPointF(0, 0), image);
 }
 
-namespace Parts {
+namespace Steps {
 
 Placement place(const QPainter &painter, const QRectF &bounds, const std::optional<Shadow> &shadow)
 {
@@ -249,7 +249,7 @@ bool drawable(const QRectF &bounds, double opacity)
     return opacity > 0 && !bounds.isEmpty() && std::isfinite(bounds.width()) && std::isfinite(bounds.height());
 }
 
-} // namespace Parts
+} // namespace Steps
 
 void blurAlpha(QImage &alpha, double sigma)
 {
@@ -290,7 +290,7 @@ void blurAlpha(QImage &alpha, double sigma)
 void paint(QPainter &painter, const QRectF &bounds, double opacity, const std::optional<Shadow> &shadow,
            const Content &content)
 {
-    using namespace Parts;
+    using namespace Steps;
     if (!drawable(bounds, opacity))
         return;
     const Placement placement = place(painter, bounds, shadow);

@@ -1,6 +1,6 @@
 #include "Drawing/Layer.h"
 
-#include "Drawing/LayerParts.h"
+#include "Drawing/LayerSteps.h"
 
 #include <QCache>
 #include <QMutex>
@@ -12,7 +12,7 @@
 
 namespace Layer {
 
-using namespace Parts;
+using namespace Steps;
 
 namespace {
 

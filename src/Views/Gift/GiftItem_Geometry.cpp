@@ -3,13 +3,13 @@
 #include "Views/Gift/GiftItem.h"
 
 #include "Drawing/CutGeometry.h"
-#include "Views/Gift/GiftParts.h"
+#include "Views/Gift/GiftMeasures.h"
 
 #include <QFontMetricsF>
 
 #include <cmath>
 
-using namespace GiftParts;
+using namespace GiftMeasures;
 
 void GiftItem::updateGeometry()
 {

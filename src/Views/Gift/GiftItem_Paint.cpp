@@ -7,7 +7,7 @@
 #include "Drawing/PainterKit.h"
 #include "Platform/SymbolBook.h"
 #include "Support/Theme.h"
-#include "Views/Gift/GiftParts.h"
+#include "Views/Gift/GiftMeasures.h"
 #include "Support/FutureHandOff.h"
 #include "Views/Shared/CrumpleEffect.h"
 #include "Views/Shared/SheetContext.h"
@@ -22,7 +22,7 @@
 #include <cmath>
 #include <functional>
 
-using namespace GiftParts;
+using namespace GiftMeasures;
 
 namespace {
 

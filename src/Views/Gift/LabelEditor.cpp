@@ -4,7 +4,7 @@
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
 #include "Support/Theme.h"
-#include "Views/Shared/PopoverParts.h"
+#include "Views/Shared/PopoverKit.h"
 #include "Views/Shared/SheetContext.h"
 
 #include <QGuiApplication>
@@ -36,8 +36,8 @@ QLineEdit *addField(QVBoxLayout *layout, const QString &title, const QString &te
 
 QPushButton *smallButton(const QString &text, const QString &symbol, const QColor &colour)
 {
-    auto *button = new QPushButton(PopoverParts::symbolIcon(symbol, colour, 12), text);
-    button->setFont(PopoverParts::smallFont());
+    auto *button = new QPushButton(PopoverKit::symbolIcon(symbol, colour, 12), text);
+    button->setFont(PopoverKit::smallFont());
     button->setIconSize(QSize(12, 12));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
@@ -73,7 +73,7 @@ LabelEditor::LabelEditor(SheetContext &context, const WishItem &gift, QWidget *p
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(10);
     const QColor red = Color::festiveRed.toQColor();
-    stack->addWidget(PopoverParts::header(Langue::texteEntier(QStringLiteral("Mon cadeau")),
+    stack->addWidget(PopoverKit::header(Langue::texteEntier(QStringLiteral("Mon cadeau")),
                                           QStringLiteral("gift.fill"), red));
     m_title = addField(stack, Langue::texteEntier(QStringLiteral("Nom du cadeau")), gift.title);
     m_price = addField(stack, Langue::texteEntier(QStringLiteral("Prix (facultatif)")), gift.price);

@@ -8,7 +8,7 @@
 #include "Support/Theme.h"
 #include "Views/Popovers/LibraryFormat.h"
 #include "Views/Popovers/LibraryRow.h"
-#include "Views/Shared/PopoverParts.h"
+#include "Views/Shared/PopoverKit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,7 +53,7 @@ LibraryView::LibraryView(ListStore &store, std::function<ListShelves()> shelves,
     column->addWidget(makeHeader());
     QLabel *footnote =
         label(Langue::texteEntier(QStringLiteral("Tout est enregistré tout seul sur ce Mac, sans compte.")),
-              PopoverParts::captionFont(), this);
+              PopoverKit::captionFont(), this);
     footnote->setWordWrap(true);
     footnote->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(footnote);
@@ -66,7 +66,7 @@ LibraryView::LibraryView(ListStore &store, std::function<ListShelves()> shelves,
     m_rowsLayout = new QVBoxLayout(m_rowsBox);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(int(LibraryFormat::rowSpacing));
-    m_keptCaption = label(Langue::texte(QStringLiteral("À reprendre")), PopoverParts::captionFont(), m_rowsBox);
+    m_keptCaption = label(Langue::texte(QStringLiteral("À reprendre")), PopoverKit::captionFont(), m_rowsBox);
     m_keptCaption->setForegroundRole(QPalette::PlaceholderText);
     m_keptCaption->hide();
     m_rowsLayout->addWidget(m_keptCaption);
@@ -91,12 +91,12 @@ LibraryView::~LibraryView()
 
 QWidget *LibraryView::makeHeader()
 {
-    QWidget *header = PopoverParts::header(Langue::texteEntier(QStringLiteral("Mes listes")),
+    QWidget *header = PopoverKit::header(Langue::texteEntier(QStringLiteral("Mes listes")),
                                            QStringLiteral("square.stack.fill"), Color::festiveRed.toQColor());
     header->setParent(this);
     m_newList = new QPushButton(Langue::texteEntier(QStringLiteral("Nouvelle liste")), header);
-    m_newList->setIcon(PopoverParts::symbolIcon(QStringLiteral("plus"), palette().color(QPalette::ButtonText), 11));
-    m_newList->setFont(PopoverParts::smallFont());
+    m_newList->setIcon(PopoverKit::symbolIcon(QStringLiteral("plus"), palette().color(QPalette::ButtonText), 11));
+    m_newList->setFont(PopoverKit::smallFont());
     connect(m_newList, &QPushButton::clicked, this, [this] {
         if (m_actions.newList)
             m_actions.newList();

@@ -1,7 +1,7 @@
 #include "Views/Popovers/PaperTile.h"
 
 #include "Drawing/PaperSwatch.h"
-#include "Views/Shared/PopoverParts.h"
+#include "Views/Shared/PopoverKit.h"
 
 #include <QPainter>
 
@@ -19,7 +19,7 @@ PaperTile::PaperTile(PaperStyle style, FrameClock &clock, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    QFont caption = PopoverParts::captionFont(); // the smaller caption size: four swatches in a row
+    QFont caption = PopoverKit::captionFont(); // the smaller caption size: four swatches in a row
     caption.setPixelSize(9);
     setFont(caption);
 }

@@ -5,7 +5,7 @@
 #include "Support/Theme.h"
 #include "Views/Popovers/GrowingTextEdit.h"
 #include "Views/Popovers/PaperTile.h"
-#include "Views/Shared/PopoverParts.h"
+#include "Views/Shared/PopoverKit.h"
 #include "Views/Shared/SheetContext.h"
 
 #include <QCheckBox>
@@ -55,7 +55,7 @@ QWidget *captioned(const QString &caption, QWidget *control)
     auto *stack = new QVBoxLayout(box);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
-    stack->addWidget(PopoverParts::caption(caption));
+    stack->addWidget(PopoverKit::caption(caption));
     stack->addWidget(control);
     return box;
 }
@@ -97,7 +97,7 @@ SettingsPopover::SettingsPopover(SheetContext &context, std::function<void()> on
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(12);
     const QColor red = Color::festiveRed.toQColor();
-    stack->addWidget(PopoverParts::header(Langue::texteEntier(QStringLiteral("Ma feuille")),
+    stack->addWidget(PopoverKit::header(Langue::texteEntier(QStringLiteral("Ma feuille")),
                                           QStringLiteral("paintbrush.pointed.fill"), red));
     stack->addWidget(textField(Text::title, QStringLiteral("Titre (en lettres de magazine)"), QStringLiteral("Hollyquill")));
     stack->addWidget(textField(Text::greeting, QStringLiteral("Pour commencer"), QStringLiteral("Cher Père Noël,")));
@@ -108,9 +108,9 @@ SettingsPopover::SettingsPopover(SheetContext &context, std::function<void()> on
     stack->addWidget(switches());
     stack->addWidget(separator());
 
-    m_newList = new QPushButton(PopoverParts::symbolIcon(QStringLiteral("arrow.counterclockwise"), red, 12),
+    m_newList = new QPushButton(PopoverKit::symbolIcon(QStringLiteral("arrow.counterclockwise"), red, 12),
                                 Langue::texteEntier(QStringLiteral("Commencer une nouvelle liste…")));
-    m_newList->setFont(PopoverParts::smallFont());
+    m_newList->setFont(PopoverKit::smallFont());
     m_newList->setAutoDefault(false);
     QPalette destructive;
     destructive.setColor(QPalette::ButtonText, red);
@@ -136,7 +136,7 @@ QWidget *SettingsPopover::textField(Text which, const QString &caption, const QS
     if (which == Text::message) {
         m_message = new GrowingTextEdit(2, 4);
         m_message->setPlaceholderText(Langue::texteEntier(placeholder));
-        m_message->setFont(PopoverParts::smallFont());
+        m_message->setFont(PopoverKit::smallFont());
         // Only the user's edits go to the store; what the store says is shown without echo.
         connect(m_message, &QPlainTextEdit::textChanged, this, [this, &store] {
             keepWithinLimit(m_message);
@@ -148,7 +148,7 @@ QWidget *SettingsPopover::textField(Text which, const QString &caption, const QS
         auto *line = new QLineEdit;
         line->setMaxLength(int(ListCoding::Limits::textLength)); // a list file holding more is refused
         line->setPlaceholderText(Langue::texteEntier(placeholder));
-        line->setFont(PopoverParts::smallFont());
+        line->setFont(PopoverKit::smallFont());
         connect(line, &QLineEdit::textEdited, this, [which, &store](const QString &text) { store.setText(which, text); });
         m_lines.insert(int(which), line);
         control = line;
@@ -164,7 +164,7 @@ QWidget *SettingsPopover::paperRow()
     stack->setSpacing(6);
     auto *title = new QLabel(Langue::texteEntier(QStringLiteral("Papier")));
     title->setTextFormat(Qt::PlainText);
-    QFont bold = PopoverParts::smallFont();
+    QFont bold = PopoverKit::smallFont();
     bold.setPixelSize(12);
     bold.setBold(true);
     title->setFont(bold);
@@ -196,7 +196,7 @@ QWidget *SettingsPopover::switches()
     };
     for (const auto &[which, key] : rows) {
         auto *button = new QCheckBox(Langue::texteEntier(key));
-        button->setFont(PopoverParts::withEmoji(PopoverParts::smallFont()));
+        button->setFont(PopoverKit::withEmoji(PopoverKit::smallFont()));
         button->setEnabled(preferences != nullptr);
         if (preferences) {
             button->setChecked(preferences->value(which));

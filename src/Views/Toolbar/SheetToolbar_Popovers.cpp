@@ -103,7 +103,7 @@ void SheetToolbar::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *
 {
 }
 
-namespace ToolbarParts {
+namespace ToolbarKit {
 
 // The capsule with its outline, shadow and dividers, drawn once per pixel ratio.
 class Capsule final : public QGraphicsItem {
@@ -159,9 +159,9 @@ private:
     QPixmap m_pixmap;
 };
 
-} // namespace ToolbarParts
+} // namespace ToolbarKit
 
 void SheetToolbar::addCapsule()
 {
-    new ToolbarParts::Capsule(size(), m_dividersX, this);
+    new ToolbarKit::Capsule(size(), m_dividersX, this);
 }

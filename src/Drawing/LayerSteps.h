@@ -10,7 +10,7 @@
 #include <optional>
 
 // The steps of a layer, shared by Layer::paint and Layer::Cache.
-namespace Layer::Parts {
+namespace Layer::Steps {
 
 // Where a layer goes: its blur, its shadow's device offset and the device pixels it takes.
 struct Placement {
@@ -39,4 +39,4 @@ void put(QPainter &painter, const Rendered &rendered, QPoint topLeft, QPointF of
 // Bounds and an opacity that draw anything.
 bool drawable(const QRectF &bounds, double opacity);
 
-} // namespace Layer::Parts
+} // namespace Layer::Steps

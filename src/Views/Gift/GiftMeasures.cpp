@@ -1,4 +1,4 @@
-#include "Views/Gift/GiftParts.h"
+#include "Views/Gift/GiftMeasures.h"
 
 #include "Platform/FontBook.h"
 #include "Support/Langue.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace GiftParts {
+namespace GiftMeasures {
 
 QString hintText()
 {
@@ -65,4 +65,4 @@ void growAbout(QPainter &painter, QPointF anchor, double k)
     painter.translate(-anchor);
 }
 
-} // namespace GiftParts
+} // namespace GiftMeasures

@@ -9,7 +9,7 @@ class QLabel;
 class QWidget;
 
 // Pieces shared by the popovers' contents: fonts, symbol icons, headers and captions.
-namespace PopoverParts {
+namespace PopoverKit {
 
 QFont headlineFont();
 // Small controls and their labels.
@@ -29,4 +29,4 @@ QWidget *header(const QString &text, const QString &symbol, const QColor &colour
 // Secondary plain text naming a control.
 QLabel *caption(const QString &text);
 
-} // namespace PopoverParts
+} // namespace PopoverKit

@@ -15,7 +15,7 @@ class QPainter;
 // What the gift item's geometry and its painting share: the controls' sizes, the hint's words and
 // font, the frame, where the offcut falls, the painted bounds, and how the parts drawn at their own
 // size (caption, hint, tape, controls) grow about what holds them to the piece.
-namespace GiftParts {
+namespace GiftMeasures {
 
 inline constexpr double deleteRadius = 9;
 inline constexpr double knobRadius = 10;
@@ -39,4 +39,4 @@ QPointF topMiddle(const QRectF &rect);
 // What the painter draws next grows by k about anchor.
 void growAbout(QPainter &painter, QPointF anchor, double k);
 
-} // namespace GiftParts
+} // namespace GiftMeasures

@@ -1,4 +1,4 @@
-#include "Views/Shared/PopoverParts.h"
+#include "Views/Shared/PopoverKit.h"
 
 #include "Platform/SymbolBook.h"
 #include "Views/Shared/Popover.h"
@@ -11,7 +11,7 @@
 #include <QPalette>
 #include <QPixmap>
 
-namespace PopoverParts {
+namespace PopoverKit {
 
 namespace {
 
@@ -93,4 +93,4 @@ QLabel *caption(const QString &text)
     return label;
 }
 
-} // namespace PopoverParts
+} // namespace PopoverKit
