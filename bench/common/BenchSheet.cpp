@@ -47,4 +47,10 @@ BenchSheet::BenchSheet(const WishList &list, const std::function<void(ImageCache
     view->resize(window.toSize());
     view->show();
     QCoreApplication::processEvents();
+    // What the scene hands the looks' threads as it is built (looks, shadows, sticker outlines) is done
+    // and taken in before anything is timed.
+    do {
+        looks->waitForDone();
+        QCoreApplication::processEvents();
+    } while (looks->activeThreadCount() > 0);
 }

@@ -262,8 +262,8 @@ void ImageCache::arrived(const QString &name, QSize asked, const QImage &image)
         asked_.remove(name);
     Entry *entry = find(name);
     if (image.isNull()) {
-        if (!entry)
-            missing_.insert(name);
+        // Missing even when a smaller copy is held (it stays shown): not asked again at each show.
+        missing_.insert(name);
         emit pictureArrived(name);
         return;
     }

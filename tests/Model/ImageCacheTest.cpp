@@ -354,6 +354,30 @@ TEST_F(ImageCacheAsking, AReadFindingItsPictureHandedInMeanwhileStillTellsTheGif
     EXPECT_EQ(cache->held("photo.jpg").size(), QSize(200, 150));
 }
 
+// A picture held small whose file can no longer be read: the failure is told once and the copy held
+// stays, rather than a read at each show (every step of a corner resize).
+TEST_F(ImageCacheAsking, ALargerCopyThatCannotBeReadIsNotAskedAgain)
+{
+    QImage photo(1400, 1050, QImage::Format_RGB32);
+    photo.fill(Qt::darkBlue);
+    write(folder + "/photo.jpg", encoded(photo, "JPEG"));
+    QStringList arrived;
+    QObject::connect(cache.get(), &ImageCache::pictureArrived, [&](const QString &name) { arrived << name; });
+    cache->want(giftOf("photo.jpg", 200, 4.0 / 3));
+    reads.answer();
+    ASSERT_TRUE(QFile::remove(folder + "/photo.jpg"));
+    const WishItem wider = giftOf("photo.jpg", 400, 4.0 / 3);
+    cache->want(wider);
+    ASSERT_EQ(reads.asked.size(), 1u);
+    reads.answer();
+    EXPECT_EQ(arrived.size(), 2);
+    EXPECT_EQ(cache->held("photo.jpg").size(), QSize(200, 150)) << "the smaller copy stays";
+    EXPECT_TRUE(cache->missing().contains("photo.jpg"));
+    cache->want(wider);
+    cache->want(giftOf("photo.jpg", 420, 4.0 / 3));
+    EXPECT_TRUE(reads.asked.empty());
+}
+
 TEST_F(ImageCacheAsking, AFreshCutOutIsMadeSmallerOnTheWorkersAndStaysWholeForExports)
 {
     QImage fresh(1400, 1050, QImage::Format_ARGB32_Premultiplied);
