@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/AnimationSpec.h"
+#include "Model/CloudSync.h"
 #include "Model/ListArrivals.h"
 #include "Model/ListFiles.h"
 #include "Model/PictureReading.h"
@@ -247,7 +248,8 @@ private:
     // The open list's pictures among those that failed to load (now forgotten) are read again, then the
     // views draw again.
     void redrawWithPictures(const QSet<QString> &failed);
-    void folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, bool switched);
+    void folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, CloudSync::Switched switched);
+    void tellSwitchRefused(bool on, CloudSync::Switched::Why why);
     void showCloudList(const WishList &before, bool on);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);

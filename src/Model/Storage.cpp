@@ -141,7 +141,7 @@ bool Storage::hasICloudDrive() const
     return cloud_->hasICloudDrive();
 }
 
-void Storage::useICloud(bool on, std::function<void(bool switched)> done)
+void Storage::useICloud(bool on, std::function<void(Switched switched)> done)
 {
     cloud_->useICloud(on, std::move(done));
 }

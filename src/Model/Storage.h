@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/ChangeScan.h"
+#include "Model/CloudSync.h"
 #include "Model/KeptAside.h"
 #include "Model/ListFiles.h"
 #include "Model/ListShelves.h"
@@ -185,7 +186,8 @@ public:
     bool syncMerged() const;
     bool hasICloudDrive() const;
     // done(switched) runs on the GUI thread once the writer has switched (CloudSync::useICloud).
-    void useICloud(bool on, std::function<void(bool switched)> done);
+    using Switched = CloudSync::Switched;
+    void useICloud(bool on, std::function<void(Switched switched)> done);
 
     // ---- Change detection --------------------------------------------------------------------------
     void setOnChange(std::function<void()> handler) { changes_.setOnChange(std::move(handler)); }
