@@ -42,6 +42,10 @@ Je m&apos;occupe du découpage !</translation>
         <translation>Je n&apos;ai pas pu ramener tes listes sur cet ordinateur : elles restent dans ton dossier synchronisé 😟</translation>
     </message>
     <message>
+        <source>Je n&apos;ai pas pu emmener tes listes dans iCloud Drive : elles restent sur ce Mac 😟</source>
+        <translation>Je n&apos;ai pas pu emmener tes listes dans ton dossier synchronisé : elles restent sur cet ordinateur 😟</translation>
+    </message>
+    <message>
         <source>Ta liste vient d&apos;être mise à jour sur un autre Mac.</source>
         <translation>Ta liste vient d&apos;être mise à jour sur un autre ordinateur.</translation>
     </message>

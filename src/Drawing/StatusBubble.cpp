@@ -27,19 +27,20 @@ double idealWidth(const QString &text, const QFontMetricsF &metrics)
 
 } // namespace
 
-double textLimit(bool showsSpinner)
+double textLimit(bool showsSpinner, bool closable)
 {
-    return maxWidth - 2 * paddingX - (showsSpinner ? spinnerSize + spacing : 0);
+    return maxWidth - 2 * paddingX - (showsSpinner ? spinnerSize + spacing : 0) - (closable ? closeRoom : 0);
 }
 
-Layout layout(double textWidth, bool showsSpinner, const std::function<double(double width)> &heightAt)
+Layout layout(double textWidth, bool showsSpinner, const std::function<double(double width)> &heightAt, bool closable)
 {
-    const double limit = textLimit(showsSpinner);
+    const double limit = textLimit(showsSpinner, closable);
     const double width = std::isfinite(textWidth) ? std::clamp(textWidth, 0.0, limit) : limit;
     const double textHeight = heightAt(width);
     const double content = std::max(textHeight, showsSpinner ? spinnerSize : 0.0);
     Layout result;
-    result.size = QSizeF(width + 2 * paddingX + (showsSpinner ? spinnerSize + spacing : 0), content + 2 * paddingY);
+    result.size = QSizeF(width + 2 * paddingX + (showsSpinner ? spinnerSize + spacing : 0) + (closable ? closeRoom : 0),
+                         content + 2 * paddingY);
     double x = paddingX;
     if (showsSpinner) {
         result.spinner = QRectF(x, paddingY + (content - spinnerSize) / 2, spinnerSize, spinnerSize);
@@ -54,20 +55,21 @@ QFont font(const QPaintDevice *device)
     return FontBook::font(QStringLiteral("Noteworthy-Bold"), 15, device);
 }
 
-Layout layout(const QString &text, bool showsSpinner, const QPaintDevice *device)
+Layout layout(const QString &text, bool showsSpinner, const QPaintDevice *device, bool closable)
 {
     // Sized for the device, so measured on it too.
     const QFontMetricsF metrics(font(device), device);
     const QString shown = TextRules::withFrenchSpacing(text);
-    return layout(idealWidth(shown, metrics), showsSpinner, [&](double width) {
+    const auto heightAt = [&](double width) {
         return metrics.boundingRect(QRectF(0, 0, width, 1e6), textFlags, shown).height();
-    });
+    };
+    return layout(idealWidth(shown, metrics), showsSpinner, heightAt, closable);
 }
 
-void paintCard(QPainter &painter, const QString &text, bool showsSpinner)
+void paintCard(QPainter &painter, const QString &text, bool showsSpinner, bool closable)
 {
     const QFont f = font(painter.device());
-    const Layout l = layout(text, showsSpinner, painter.device());
+    const Layout l = layout(text, showsSpinner, painter.device(), closable);
     const QRectF frame(QPointF(), l.size);
     PainterKit::Saved saved(painter);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -103,31 +103,31 @@ void CloudSync::adoptAtLaunch()
         writeFlag(syncMergedKey, true);
 }
 
-bool CloudSync::adopt(bool carryAll, const std::optional<QUuid> &open)
+CloudSync::Switched CloudSync::adopt(bool carryAll, const std::optional<QUuid> &open)
 {
     const std::optional<QString> cloud = usableFolder();
     if (!cloud)
-        return false;
+        return {Switched::Why::noFolder};
     const QString previous = folders_.working();
     folders_.moveTo(*cloud, true);
     if (carryAll) {
         if (!carried(merge_.carryAll(previous), previous, false))
-            return false;
+            return {Switched::Why::notCarried};
     } else if (open) { // the open list must not vanish from the sheet
         merge_.carryOpenList(previous, *open);
     }
     folders_.note(QStringLiteral("synchro : iCloud Drive"));
-    return true;
+    return {};
 }
 
-bool CloudSync::leave()
+CloudSync::Switched CloudSync::leave()
 {
     const QString previous = folders_.working();
     folders_.moveTo(folders_.local(), false);
     if (!carried(merge_.carryAll(previous), previous, true))
-        return false;
+        return {Switched::Why::notCarried};
     folders_.note(QStringLiteral("synchro : désactivée"));
-    return true;
+    return {};
 }
 
 // A switch that could not carry every list is undone: the working folder stays the one left, which is
@@ -142,27 +142,23 @@ bool CloudSync::carried(int failed, const QString &previous, bool previousInClou
     return false;
 }
 
-void CloudSync::useICloud(bool on, std::function<void(bool)> done)
+void CloudSync::useICloud(bool on, std::function<void(Switched)> done)
 {
-    const auto atOnce = [this, &done](bool switched) {
+    const auto atOnce = [this, &done](Switched switched) {
         files_.handBack([done, switched] { done(switched); });
     };
     if (scratch_)
-        return atOnce(false);
+        return atOnce({Switched::Why::noFolder});
     if (on == folders_.isInCloud()) {
         if (!on)
             writeFlag(syncWantedKey, false); // nothing to carry back
-        return atOnce(true);
+        return atOnce({});
     }
     const bool carryAll = !on || !syncMerged();
     const std::optional<QUuid> open = openList_();
     changes_.setMoving(true);
     files_.afterWrites([this, on, carryAll, open, done] {
-        bool switched = true;
-        if (on)
-            switched = adopt(carryAll, open);
-        else
-            switched = leave();
+        const Switched switched = on ? adopt(carryAll, open) : leave();
         if (switched)
             changes_.restart();
         files_.handBack([this, on, switched, carryAll, done] {

@@ -20,6 +20,16 @@ class CloudSync final {
 public:
     // The open list's id, read when a switch copies it across.
     using OpenList = std::function<std::optional<QUuid>()>;
+    // How a switch ended, true when the folder moved; one not made says why.
+    struct Switched {
+        enum class Why {
+            made,
+            noFolder,  // no usable cloud folder, or scratch mode
+            notCarried // a list could not be carried: the switch was undone
+        };
+        Why why = Why::made;
+        operator bool() const { return why == Why::made; } // read as "switched"
+    };
 
     CloudSync(StorageFolders &folders, ListFiles &files, ChangeScan &changes, QSettings &settings,
                 QString cloudRoot, bool scratch, OpenList openList);
@@ -36,7 +46,7 @@ public:
     // runs on the GUI thread, switched false in scratch mode, when switching on finds no usable folder and
     // when a list could not be carried (the switch is then undone). Meanwhile looks at the folder report
     // nothing. GUI thread.
-    void useICloud(bool on, std::function<void(bool switched)> done);
+    void useICloud(bool on, std::function<void(Switched switched)> done);
 
 private:
     bool readFlag(const QString &key, bool absent) const;
@@ -44,11 +54,9 @@ private:
     std::optional<QString> usableFolder();
     // Moves into the cloud folder, bringing this machine's files when they were never brought; writer.
     // Each gives whether it moved: a move that could not carry every list is undone.
-    bool adopt(bool carryAll, const std::optional<QUuid> &open);
-    bool leave();
+    Switched adopt(bool carryAll, const std::optional<QUuid> &open);
+    Switched leave();
     bool carried(int failed, const QString &previous, bool previousInCloud);
-    // On the GUI thread once the writer has switched (or not).
-    void answer(bool switched, std::function<void(bool)> done);
 
     StorageFolders &folders_;
     ListFiles &files_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/AnimationSpec.h"
+#include "Model/CloudSync.h"
 #include "Model/ListArrivals.h"
 #include "Model/ListFiles.h"
 #include "Model/PictureReading.h"
@@ -196,6 +197,7 @@ public:
     // Takes a list kept aside (Storage::keptAside()) back: it goes back into its list, every piece of
     // either kept (the kept version's winning where both hold one), as many lists as the limits need,
     // and opens; nothing is written before it shows, and its file goes with the write that carries it.
+    // The kept file is read on the storage's writer, the busy count raised meanwhile.
     void takeBack(const QString &file);
 
     // ---- Reloading from disk ---------------------------------------------------------------------
@@ -246,7 +248,8 @@ private:
     // The open list's pictures among those that failed to load (now forgotten) are read again, then the
     // views draw again.
     void redrawWithPictures(const QSet<QString> &failed);
-    void folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, bool switched);
+    void folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, CloudSync::Switched switched);
+    void tellSwitchRefused(bool on, CloudSync::Switched::Why why);
     void showCloudList(const WishList &before, bool on);
     void confirmRemoval(const QUuid &id);
     void finishRemoval(const QUuid &id);
@@ -263,6 +266,8 @@ private:
     // A list taken back, split as the limits need: what the first part (the list's own id) cannot hold
     // is saved as lists of its own; the first part is for the sheet, with its kept file.
     std::pair<WishList, Returned> keepBack(const WishList &back, const QString &file);
+    void keptRead(ListArrivals::Ticket ticket, const QString &file, const std::optional<KeptAside::Version> &kept,
+                  const std::optional<WishList> &itsList);
     void takeBackArrived(const KeptAside::Version &kept);
     // What a write of the sheet's list does with the kept files it holds, once it is written.
     ListFiles::Then returnedOnceWritten();

@@ -159,22 +159,35 @@ void ListStore::forgetReturned()
 // opened, the quit) leaves the kept file where it is, still offered.
 void ListStore::takeBack(const QString &file)
 {
-    const std::optional<KeptAside::Version> kept = m_storage->keptVersion(file);
+    const ListArrivals::Ticket ticket = m_arrivals.expect(ListArrivals::Kind::opening);
+    QPointer<ListStore> self(this);
+    m_storage->readKept(file, m_list.id, [self, ticket, file](std::optional<KeptAside::Version> kept,
+                                                              std::optional<WishList> itsList) {
+        if (self)
+            self->keptRead(ticket, file, kept, itsList);
+    });
+}
+
+void ListStore::keptRead(ListArrivals::Ticket ticket, const QString &file, const std::optional<KeptAside::Version> &kept,
+                         const std::optional<WishList> &itsList)
+{
     raiseLibraryVersion();
-    if (!kept)
+    if (!kept || !m_arrivals.onItsWay(ticket)) {
+        m_arrivals.drop(ticket);
         return;
+    }
     const std::optional<WishList> current =
-        kept->list.id == m_list.id ? std::optional<WishList>(m_list) : m_storage->peek(kept->list.id);
+        kept->list.id == m_list.id ? std::optional<WishList>(m_list) : itsList;
     note(QStringLiteral("liste reprise : ") + file);
     QPointer<ListStore> self(this);
-    m_arrivals.arrive({.kind = ListArrivals::Kind::opening,
-                       .ahead = backInto(*kept, current),
-                       .arrive =
-                           [self, kept = *kept] {
-                               if (self)
-                                   self->takeBackArrived(kept);
-                           },
-                       .retrying = {}});
+    m_arrivals.arrive(ticket, {.kind = ListArrivals::Kind::opening,
+                               .ahead = backInto(*kept, current),
+                               .arrive =
+                                   [self, kept = *kept] {
+                                       if (self)
+                                           self->takeBackArrived(kept);
+                                   },
+                               .retrying = {}});
 }
 
 // Into the list as it is when it shows: the open list with what was edited since, another list as its

@@ -138,19 +138,17 @@ void ListStore::setICloudSync(bool on)
     persist(m_list);
     const ListArrivals::Ticket ticket = m_arrivals.expect(ListArrivals::Kind::moved);
     QPointer<ListStore> self(this);
-    m_storage->useICloud(on, [self, ticket, before = m_list, on](bool switched) {
+    m_storage->useICloud(on, [self, ticket, before = m_list, on](Storage::Switched switched) {
         if (self)
             self->folderSwitched(ticket, before, on, switched);
     });
 }
 
-void ListStore::folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, bool switched)
+void ListStore::folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, Storage::Switched switched)
 {
     if (!switched) {
         m_arrivals.drop(ticket);
-        showToast(Langue::texte(
-            on ? QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")
-               : QStringLiteral("Je n'ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟")));
+        tellSwitchRefused(on, switched.why);
         return;
     }
     images().forgetMissing();
@@ -169,6 +167,17 @@ void ListStore::folderSwitched(ListArrivals::Ticket ticket, const WishList &befo
                                            self->showCloudList(before, on);
                                    },
                                .retrying = {}});
+}
+
+// The storage journaled why; the person hears it in the same words.
+void ListStore::tellSwitchRefused(bool on, Storage::Switched::Why why)
+{
+    if (!on)
+        showToast(Langue::texte(QStringLiteral("Je n'ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟")));
+    else if (why == Storage::Switched::Why::notCarried)
+        showToast(Langue::texte(QStringLiteral("Je n'ai pas pu emmener tes listes dans iCloud Drive : elles restent sur ce Mac 😟")));
+    else
+        showToast(Langue::texte(QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie.")));
 }
 
 void ListStore::showCloudList(const WishList &before, bool on)

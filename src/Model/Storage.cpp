@@ -78,6 +78,19 @@ void Storage::whenWritten(std::function<void()> onGui)
     files_.afterWrites([this, onGui = std::move(onGui)]() mutable { files_.handBack(std::move(onGui)); });
 }
 
+void Storage::readKept(const QString &file, const QUuid &open, KeptRead onRead)
+{
+    files_.afterWrites([this, file, open, onRead = std::move(onRead)] {
+        std::optional<KeptAside::Version> kept = kept_.read(file);
+        std::optional<WishList> itsList;
+        if (kept && kept->list.id != open)
+            itsList = files_.peek(kept->list.id);
+        files_.handBack([onRead, kept = std::move(kept), itsList = std::move(itsList)]() mutable {
+            onRead(std::move(kept), std::move(itsList));
+        });
+    });
+}
+
 std::optional<QUuid> Storage::currentID() const
 {
     return record_->current();
@@ -128,7 +141,7 @@ bool Storage::hasICloudDrive() const
     return cloud_->hasICloudDrive();
 }
 
-void Storage::useICloud(bool on, std::function<void(bool switched)> done)
+void Storage::useICloud(bool on, std::function<void(Switched switched)> done)
 {
     cloud_->useICloud(on, std::move(done));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/ChangeScan.h"
+#include "Model/CloudSync.h"
 #include "Model/KeptAside.h"
 #include "Model/ListFiles.h"
 #include "Model/ListShelves.h"
@@ -153,6 +154,10 @@ public:
     ListShelves shelves() const { return ListShelves{summaries(), keptAside()}; }
     // One of them, read again; none when it is gone or does not read.
     std::optional<KeptAside::Version> keptVersion(const QString &file) const { return kept_.read(file); }
+    // The same read on the writer, after what was asked before, with the list it is a version of as its
+    // file holds it unless that is the list `open`; onRead has both on the GUI thread.
+    using KeptRead = std::function<void(std::optional<KeptAside::Version> kept, std::optional<WishList> itsList)>;
+    void readKept(const QString &file, const QUuid &open, KeptRead onRead);
     // Removes a kept file once what it held is back in the lists; any thread.
     void forgetKept(const QString &file) const { kept_.forget(file); }
     // Runs onGui on the GUI thread once everything asked so far is written.
@@ -181,7 +186,8 @@ public:
     bool syncMerged() const;
     bool hasICloudDrive() const;
     // done(switched) runs on the GUI thread once the writer has switched (CloudSync::useICloud).
-    void useICloud(bool on, std::function<void(bool switched)> done);
+    using Switched = CloudSync::Switched;
+    void useICloud(bool on, std::function<void(Switched switched)> done);
 
     // ---- Change detection --------------------------------------------------------------------------
     void setOnChange(std::function<void()> handler) { changes_.setOnChange(std::move(handler)); }

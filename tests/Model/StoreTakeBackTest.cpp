@@ -1,9 +1,11 @@
 // A kept version taken back, a rescue come back, a conflict copy that cannot be taken in: a kept file goes
 // only with the write that carries what it held, and a take-back dropped on its way leaves it where it was.
+#include "StorageProbe.h"
 #include "StoreTroubleFixture.h"
 
 #include <QDirIterator>
 #include <QPointer>
+#include <future>
 
 namespace {
 
@@ -128,8 +130,8 @@ TEST_F(StoreTakeBack, ATakeBackKeepsItsFileUntilAWriteCarriesIt)
         ASSERT_EQ(kept.size(), 1u);
 
         store->takeBack(kept[0].file);
-        ASSERT_FALSE(held.waiting.empty());
         settle();
+        ASSERT_FALSE(held.waiting.empty());
         if (then == Then::openAnother)
             store->openList(other.id);
         if (then != Then::quit) {
@@ -212,4 +214,35 @@ TEST_F(StoreTakeBack, AConflictCopyThatCannotBeTakenInIsSetAsideAndTold)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].summary.giftCount, int(big.items.size()));
     EXPECT_EQ(store->list().items.size(), open.items.size());
+}
+
+// The kept file is read on the writer in its turn, not on the sheet's thread: while the writer is busy
+// the sheet shows it is busy, nothing of the kept version is on its way yet, and the list taken back
+// shows once the writer has read it.
+TEST_F(StoreTakeBack, AKeptFileIsReadOnTheWriterInItsTurn)
+{
+    holdingReads = true;
+    const WishList open = startOnSample();
+    const WishList big = overLimitArrives(open);
+    const std::vector<Storage::Kept> kept = storage->keptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    const int busyBefore = store->busyCount();
+
+    std::promise<void> gate;
+    StorageProbe::files(*storage).afterWrites([opened = gate.get_future().share()] { opened.wait(); });
+    store->takeBack(kept[0].file);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held.waiting.empty()) << "the kept version was read on the sheet's thread";
+    EXPECT_EQ(store->busyCount(), busyBefore + 1);
+    gate.set_value();
+
+    settle();
+    ASSERT_FALSE(held.waiting.empty());
+    held.release();
+    settle();
+    EXPECT_EQ(store->list().id, open.id);
+    EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
+    EXPECT_EQ(store->busyCount(), busyBefore);
+    storage->flush();
+    EXPECT_TRUE(everywhere().contains(idsOf(big)));
 }

@@ -381,3 +381,33 @@ TEST_F(StoreTrouble, ASwitchOffThatCannotCarryTheListsIsUndoneAndTold)
     EXPECT_EQ(store->list().id, list.id);
     EXPECT_TRUE(storage->peek(list.id));
 }
+
+// Switching synchronisation on while the cloud folder's lists refuse writes: a list made here meanwhile
+// cannot be carried. The switch is undone; the person hears that the lists stay here, not that the cloud
+// folder is missing, and the journal says why.
+TEST_F(StoreTrouble, ASwitchOnThatCannotCarryTheListsSaysSo)
+{
+    const QString cloudRoot = folder.filePath(QStringLiteral("Nextcloud"));
+    QDir().mkpath(cloudRoot);
+    startOnSample(cloudRoot);
+    const QString cloudLists = storage->listsFolder();
+    store->setICloudSync(false);
+    settle();
+    ASSERT_FALSE(storage->isInICloud());
+    WishList made = sampleList();
+    made.id = QUuid::createUuid();
+    storage->save(made);
+    settle();
+    QString why;
+    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(cloudLists, why);
+    ASSERT_TRUE(refusing) << why.toStdString();
+
+    store->setICloudSync(true);
+    settle();
+    EXPECT_FALSE(storage->isInICloud());
+    EXPECT_FALSE(storage->syncWanted());
+    EXPECT_EQ(toasts.value(toasts.size() - 1),
+              QStringLiteral("Je n'ai pas pu emmener tes listes dans iCloud Drive : elles restent sur ce Mac 😟"));
+    EXPECT_TRUE(journaled(QStringLiteral("synchro : 1 liste(s) non déplacée(s)")));
+    EXPECT_TRUE(storage->peek(made.id));
+}

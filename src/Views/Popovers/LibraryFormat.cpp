@@ -11,9 +11,10 @@
 
 namespace LibraryFormat {
 
-double scrollHeight(int count)
+double scrollHeight(int count, double caption)
 {
-    return std::min(std::max(count, 1) * rowSlot, maxScrollHeight);
+    const double captionSlot = caption > 0 ? caption + rowSpacing : 0;
+    return std::min(std::max(count, 1) * rowSlot + captionSlot, maxScrollHeight);
 }
 
 QString rowTitle(const QString &storedTitle)

@@ -12,8 +12,9 @@ inline constexpr double rowSlot = 62; // a 46-point miniature, 6 above and below
 inline constexpr double maxScrollHeight = 320;
 inline constexpr double rowSpacing = 4;
 
-// The rows' scroll area for n lists: one slot each, at least one, at most five and a bit.
-double scrollHeight(int count);
+// The rows' scroll area for n lists: one slot each, at least one, then a caption of that height and its
+// gap when there is one; at most five rows and a bit.
+double scrollHeight(int count, double caption = 0);
 
 // A row's title: the stored one, or the application's name for an untitled list.
 QString rowTitle(const QString &storedTitle);

@@ -184,8 +184,9 @@ void LibraryView::showSummaries(ListShelves shelves)
         connect(row, &LibraryRow::takeBackRequested, this, &LibraryView::takeBack);
         fetchMiniature(row);
     }
-    const int shown = int(m_summaries.size() + shelves.kept.size()) + (shelves.kept.empty() ? 0 : 1);
-    m_scroll->setFixedHeight(int(LibraryFormat::scrollHeight(shown)));
+    const int shown = int(m_summaries.size() + shelves.kept.size());
+    const double caption = shelves.kept.empty() ? 0 : m_keptCaption->sizeHint().height();
+    m_scroll->setFixedHeight(int(LibraryFormat::scrollHeight(shown, caption)));
     emit rowsShown();
     if (m_miniaturesPending == 0)
         emit miniaturesShown();

@@ -78,14 +78,17 @@ QRectF StatusBubbleItem::boundingRect() const
 
 void StatusBubbleItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    StatusBubble::paintCard(*painter, m_text, m_spinner.has_value());
+    StatusBubble::paintCard(*painter, m_text, m_spinner.has_value(), m_closable);
     if (m_closable)
         StatusBubble::paintCloseMark(*painter, m_layout.size);
 }
 
 void StatusBubbleItem::setClosable()
 {
+    prepareGeometryChange();
     m_closable = true;
+    m_layout = StatusBubble::layout(m_text, m_spinner.has_value(), nullptr, true);
+    m_bounds = QRectF(QPointF(0, 0), m_layout.size).marginsAdded(shadowReach);
     setAcceptedMouseButtons(Qt::LeftButton);
     setCursor(Qt::PointingHandCursor);
     update();

@@ -415,3 +415,28 @@ TEST_F(LibraryFixture, AListSetAsideIsTakenBackFromItsRow)
     EXPECT_FALSE(view->keptCaption()->isVisible());
     EXPECT_EQ(view->rows().size(), 3u) << "the list and what followed it";
 }
+
+// The scroll area holds the caption over the kept lists at its own height, not a row's: no blank under
+// the last row while the rows fit.
+TEST_F(LibraryFixture, TheKeptCaptionLeavesNoBlankUnderTheRows)
+{
+    const WishList current = saved(QStringLiteral("Lettre"), 1, 0, ids[0]);
+    WishList big = WishList::makeNew();
+    big.id = ModelSamples::uuid(ids[1]);
+    for (std::size_t i = 0; i <= ListCoding::Limits::gifts; ++i)
+        big.items.push_back(ModelSamples::gift(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1().constData()));
+    {
+        QFile file(storage->localFolder() + "/liste-illisible-1700000000.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ListCoding::encode(big));
+    }
+    showLibrary(current);
+    view->adjustSize();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->keptCaption()->isVisible());
+    const LibraryRow *last = view->rows().back();
+    const int blank = view->scrollArea()->viewport()->height() - (last->geometry().bottom() + 1);
+    EXPECT_GE(blank, 0);
+    EXPECT_LE(blank, 4) << "a blank under the last row";
+    EXPECT_EQ(view->scrollArea()->verticalScrollBar()->maximum(), 0);
+}

@@ -18,6 +18,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using namespace SceneProbe;
@@ -369,6 +372,39 @@ TEST_F(SheetOverlays, AtRestNothingRuns)
     clock.advance(2);
     renderScene(scene);
     idle();
+}
+
+// A notice's cross keeps clear of its text: whatever the first line's length, some card shows between
+// the text's last ink on the cross's rows and the cross.
+TEST_F(SheetOverlays, TheNoticeCrossKeepsClearOfItsText)
+{
+    const QString texts[] = {QStringLiteral("Collé !"),
+                             QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'avais mise à "
+                                            "l'abri, la revoilà 👍")};
+    SheetScene scene(sheetContext());
+    scene.setContentSize(window);
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        store->dismissNotice();
+        store->showNotice(text);
+        clock.advance(1.5);
+        const StatusBubbleItem *notice = scene.bubbles()->noticeBubble();
+        ASSERT_TRUE(notice && notice->isClosable());
+        const QRectF frame = sceneRect(notice, notice->size());
+        const QImage shown = renderScene(scene);
+        const int crossLeft = int(std::floor(frame.right() - 13));
+        int inkRight = -1;
+        for (int y = int(frame.top()) + 6; y <= int(frame.top()) + 14; ++y) {
+            for (int x = int(frame.left()) + 4; x < crossLeft; ++x) {
+                if (Renders::distance(shown.pixelColor(x, y), card) > 60)
+                    inkRight = std::max(inkRight, x);
+            }
+        }
+        ASSERT_GE(inkRight, 0) << "the first line's ink";
+        EXPECT_GE(crossLeft - inkRight, 10) << "text beside the cross";
+        const QRectF cross(frame.right() - 13, frame.top() + 6, 7, 7);
+        EXPECT_LT(near(shown, cross, card, 60), 49) << "the cross";
+    }
 }
 
 } // namespace
