@@ -20,6 +20,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -84,6 +85,7 @@ struct StoreFixture : ::testing::Test {
 
     QTemporaryDir folder;
     std::vector<QString> journal;
+    std::mutex journalLock; // the storage notes on its writer, the store on the GUI thread
     std::unique_ptr<QSettings> settings;
     SerialQueue writer; // the storages' writer
     std::unique_ptr<Storage> storage;
@@ -97,6 +99,13 @@ struct StoreFixture : ::testing::Test {
     std::unique_ptr<PictureImport> pictures; // on store, with the same journal and scheduler
     std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers(); // ends first, its work with it
 
+    // A journal line, from any thread.
+    void note(const QString &line)
+    {
+        const std::lock_guard guard(journalLock);
+        journal.push_back(line);
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -107,7 +116,7 @@ struct StoreFixture : ::testing::Test {
         storageParts.settings = settings.get();
         storageParts.clock = std::make_shared<SystemClock>();
         storageParts.writer = &writer;
-        storageParts.journal = [this](const QString &line) { journal.push_back(line); };
+        storageParts.journal = [this](const QString &line) { note(line); };
         storage = std::make_unique<Storage>(configuration, storageParts);
     }
 
@@ -156,11 +165,11 @@ struct StoreFixture : ::testing::Test {
         parts.scheduler = scheduler;
         parts.random = random;
         parts.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
-        parts.journal = [this](const QString &line) { journal.push_back(line); };
+        parts.journal = [this](const QString &line) { note(line); };
         parts.images = &images;
         addParts(parts);
         PictureImport::Parts importing;
-        importing.journal = [this](const QString &line) { journal.push_back(line); };
+        importing.journal = [this](const QString &line) { note(line); };
         addImportParts(importing);
         withPictureTools(parts, importing);
         store = std::make_unique<ListStore>(parts);

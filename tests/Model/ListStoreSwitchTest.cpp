@@ -261,7 +261,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     Storage::Parts storageParts;
     configuration.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
     configuration.cloudRoot = cloudRoot;
-    storageParts.journal = [this](const QString &line) { journal.push_back(line); };
+    storageParts.journal = [this](const QString &line) { note(line); };
     storageParts.clock = std::make_shared<SystemClock>();
     storageParts.writer = &writer;
     store.reset();

@@ -309,7 +309,7 @@ struct StoreWorkersShowing : StoreWorkers {
         storageParts.settings = settings.get();
         storageParts.clock = std::make_shared<SystemClock>();
         storageParts.writer = &writer;
-        storageParts.journal = [this](const QString &line) { journal.push_back(line); };
+        storageParts.journal = [this](const QString &line) { note(line); };
         storage.reset();
         storage = std::make_unique<Storage>(configuration, storageParts);
         pictured = ModelSamples::gift("00000000-0000-4000-8000-0000000000E1", QStringLiteral("Luge"));

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <mutex>
+
 namespace {
 
 // One running copy of the application on the shared folder.
@@ -20,7 +22,7 @@ struct Copy {
         storageParts.settings = settings.get();
         storageParts.clock = std::make_shared<SystemClock>();
         storageParts.writer = &writer;
-        storageParts.journal = [this](const QString &line) { journal.append(line); };
+        storageParts.journal = [this](const QString &line) { note(line); };
         configuration.changeDelayMs = 20;
         storage = std::make_unique<Storage>(std::move(configuration), std::move(storageParts));
         images = std::make_unique<ImageCache>(
@@ -30,7 +32,7 @@ struct Copy {
         parts.scheduler = scheduler;
         parts.random = std::make_shared<SystemRandom>();
         parts.play = [](ListStore::Sound) {};
-        parts.journal = [this](const QString &line) { journal.append(line); };
+        parts.journal = [this](const QString &line) { note(line); };
         parts.images = images.get();
         parts.readPictures = PictureReading::atOnce();
         store = std::make_unique<ListStore>(std::move(parts));
@@ -44,6 +46,13 @@ struct Copy {
     }
 
     QStringList journal;
+    std::mutex journalLock; // the storage notes on its writer, the store on the GUI thread
+
+    void note(const QString &line)
+    {
+        const std::lock_guard guard(journalLock);
+        journal.append(line);
+    }
     std::unique_ptr<QSettings> settings;
     SerialQueue writer; // each copy has its own
     std::unique_ptr<Storage> storage;

@@ -30,7 +30,7 @@ protected:
         configuration.localFolder = folder.filePath(QStringLiteral("dossier-%1").arg(++starts));
         storageParts.settings = settings.get();
         storageParts.clock = std::make_shared<SystemClock>();
-        storageParts.journal = [this](const QString &line) { journal.push_back(line); };
+        storageParts.journal = [this](const QString &line) { note(line); };
         storageParts.writer = &writer;
         configuration.cloudRoot = cloudRoot;
         storage = std::make_unique<Storage>(configuration, storageParts);
