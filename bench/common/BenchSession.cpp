@@ -9,16 +9,30 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
 
 namespace BenchSession {
 
+namespace {
+std::string sessionRoot;
+
+// The session's folders hold a sheet's photographs: gone with the process.
+void removeSessionRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(sessionRoot, ignored);
+}
+} // namespace
+
 const bool privateHome = [] {
     std::string root = "/tmp/hollyquill-session-XXXXXX";
     if (!::mkdtemp(root.data()))
         return false;
+    sessionRoot = root;
+    std::atexit(removeSessionRoot);
     for (const char *name : {"home", "config", "data", "cache", "runtime", "tmp", "dossier"})
         ::mkdir((root + "/" + name).c_str(), 0700);
     ::setenv("HOME", (root + "/home").c_str(), 1);
