@@ -3,6 +3,7 @@
 #include "Model/ImageCache.h"
 
 #include <QStringList>
+#include <utility>
 
 ListArrivals::ListArrivals(Parts parts)
     : images_(*parts.images), read_(std::move(parts.read)), busy_(std::move(parts.busy)),
@@ -25,13 +26,23 @@ ListArrivals::Ticket ListArrivals::expect(Kind kind)
 
 void ListArrivals::arrive(Ticket ticket, Arrival arrival)
 {
+    if (onItsWay(ticket))
+        latestList_ = arrival.ahead.id;
     if (arrival.kind == Kind::redrawing || onItsWay(ticket))
         read(ticket, std::move(arrival));
 }
 
 void ListArrivals::arrive(Arrival arrival)
 {
+    // Taken in from disk after the list it changes, which would not take it in itself.
+    if (arrival.kind == Kind::changed && latest_ != 0 && latestKind_ == Kind::opening
+        && latestList_ == arrival.ahead.id) {
+        following_ = std::move(arrival);
+        return;
+    }
     const Ticket ticket = enter(arrival.kind);
+    if (onItsWay(ticket))
+        latestList_ = arrival.ahead.id;
     if (ticket != 0)
         read(ticket, std::move(arrival));
 }
@@ -76,8 +87,10 @@ void ListArrivals::release(Ticket ticket)
         expected_ = 0;
         busy_(-1);
     }
-    if (ticket == latest_)
+    if (ticket == latest_) {
         latest_ = 0;
+        following_.reset();
+    }
 }
 
 // Pictures known to be missing are left out (the views find them missing as before); redrawing reads
@@ -122,10 +135,15 @@ void ListArrivals::read(Ticket ticket, Arrival arrival)
 
 void ListArrivals::reach(Ticket ticket, const Arrival &arrival)
 {
-    if (arrival.kind != Kind::redrawing) {
-        if (!onItsWay(ticket))
-            return; // a later list won
-        release(ticket);
+    if (arrival.kind == Kind::redrawing) {
+        arrival.arrive();
+        return;
     }
+    if (!onItsWay(ticket))
+        return; // a later list won
+    std::optional<Arrival> next = std::exchange(following_, std::nullopt);
+    release(ticket);
     arrival.arrive();
+    if (next)
+        arrive(std::move(*next));
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class ImageCache;
 
@@ -18,8 +19,9 @@ class ImageCache;
 // version on disk in and shows it, so that no save of the sheet falls between the two.
 // The latest list on its way wins: a later one drops an earlier one, except that a change made
 // elsewhere to the open list never drops another list on its way (it is dropped instead: that list is
-// taken in from disk when it arrives). While the working folder moves, the sheet's saves wait until the
-// list of the new folder is shown. One store owns one road; all of it runs on the store's thread.
+// taken in from disk when it arrives), and a change to the very list on its way (the one the application
+// opens on) follows it once it has arrived. While the working folder moves, the sheet's saves wait until
+// the list of the new folder is shown. One store owns one road; all of it runs on the store's thread.
 class ListArrivals final {
 public:
     enum class Kind {
@@ -81,6 +83,8 @@ private:
     Ticket tickets_ = 0;
     Ticket latest_ = 0; // the list on its way that counts; 0 for none
     Kind latestKind_ = Kind::opening;
+    QUuid latestList_;
+    std::optional<Arrival> following_; // a change to the latest list, sent on once that list has arrived
     Ticket expected_ = 0; // an expected list, raising the busy count until it arrives or is dropped
     Ticket held_ = 0;     // the moved list the saves wait for
 };

@@ -1,12 +1,15 @@
 // The running application opens a list of the library only once its pictures were read on workers:
-// the sheet keeps the open list meanwhile with the busy bubble, then shows the new one whole.
+// the sheet keeps the open list meanwhile with the busy bubble, then shows the new one whole. The list
+// the application opens on comes the same way, and what another machine changes meanwhile reaches it.
 #include "../Model/ModelSamples.h"
 #include "../Model/StorageProbe.h"
 #include "LaunchedFixture.h"
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
+#include "Views/Sheet/SheetScene.h"
 
 #include <QBuffer>
+#include <QDateTime>
 
 namespace {
 
@@ -104,4 +107,49 @@ TEST_F(Launched, ASwitchWhileTheDiskIsSlowShowsTheNewListAndWritesInOrder)
     app.reset();
     services = std::make_unique<Services>();
     EXPECT_EQ(services->storage().loadCurrent().id, other.id);
+}
+
+// Another machine changes the open list while the launch's pictures are still being read, and the look
+// that follows (the folder watcher's, or the window becoming active) sees it: the change reaches the sheet,
+// taken in once the list has arrived, and stays on disk.
+TEST_F(Launched, AChangeMadeElsewhereWhileTheLaunchArrivesReachesTheSheet)
+{
+    WishList first = WishList::makeNew();
+    first.title = QStringLiteral("Ma liste");
+    services = std::make_unique<Services>();
+    Storage &storage = services->storage();
+    WishItem doll = ModelSamples::gift("00000000-0000-4000-8000-000000000301", QStringLiteral("Poupée"));
+    doll.imageFile = storage.saveImage(pictureBytes(320, 240), QStringLiteral("png"));
+    first.items.push_back(doll);
+    storage.save(first);
+    storage.setCurrentID(first.id);
+    storage.flush();
+    app = std::make_unique<Application>(*services);
+    app->didFinishLaunching();
+    ASSERT_GT(store().busyCount(), 0) << "the launch's pictures are read on the workers";
+
+    WishList there = first;
+    there.title = QStringLiteral("Ma liste, changée ailleurs");
+    WishItem train = ModelSamples::gift("00000000-0000-4000-8000-000000000302", QStringLiteral("Train"));
+    train.imageFile = storage.saveImage(pictureBytes(300, 200), QStringLiteral("png"));
+    there.items.push_back(train);
+    storage.flush();
+    QFile file(storage.listPath(first.id));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ListCoding::encode(there));
+    file.close();
+    file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    store().syncFromDisk();
+    ASSERT_GT(store().busyCount(), 0) << "the launch's list is still on its way";
+
+    SheetScene &scene = app->sheet().scene();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store().busyCount() == 0 && scene.showsEveryGift(); }));
+    store().syncFromDisk(); // the next look
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return store().list().title == there.title && store().busyCount() == 0 && scene.gift(train.id);
+    })) << "the sheet shows " << store().list().title.toStdString() << " with " << store().list().items.size()
+        << " gifts";
+    storage.flush();
+    EXPECT_EQ(ListCoding::decode(fileBytes(storage.listPath(first.id))), store().list());
 }
