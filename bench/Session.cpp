@@ -29,6 +29,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMimeData>
@@ -241,7 +242,7 @@ BENCHMARK(BM_Session)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The application made and launched on the open list of services: Application()'s own time, the launch
 // steps', then every gift shown (from before Application()), with the longest stall once the window
-// exists and the memory the process holds then.
+// exists and the memory the process holds then; then the sheet settling after its entrance.
 std::unique_ptr<Application> launch(benchmark::State &state, Services &services, PaintCounter &painted,
                                     double &longest)
 {
@@ -259,10 +260,15 @@ std::unique_ptr<Application> launch(benchmark::State &state, Services &services,
     state.counters["launch_rss_MB"] = residentMB();
     std::cout << "  Application(): " << made << " ms, launch steps " << launched - made << " ms, memory "
               << residentMB() << " MB\n";
-    // The sheet's entrance ends before the next moment (a switch paints its looks ahead for the sheet at rest).
+    // The sheet's entrance ends before the next moment (a switch paints its looks ahead for the sheet at rest):
+    // the page comes to rest (its spring outlasts a fixed wait), then its gifts' looks are painted afresh.
+    // Done when the page rests, counted from every gift shown; the stall is the longest of both waits.
+    const QGraphicsObject *page = app->sheet().scene().page();
+    const Figures rest = play([] {}, [page] { return page->transform().isIdentity() && page->opacity() == 1; });
     QElapsedTimer settling;
     settling.start();
-    play([] {}, [&settling] { return settling.elapsed() > 1200; });
+    const Figures looks = play([] {}, [&settling] { return settling.elapsed() > 1200; });
+    report(state, "launch_settle", {rest.doneMs, std::max(rest.stallMs, looks.stallMs)}, longest);
     return app;
 }
 
