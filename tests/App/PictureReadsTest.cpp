@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QGraphicsObject>
 #include <QMimeData>
 
 namespace {
@@ -114,4 +115,40 @@ TEST_F(Launched, LaunchShowsEveryGiftWithItsLookPaintedAhead)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return scene.showsEveryGift(); }));
     for (const WishItem &item : list.items)
         EXPECT_TRUE(scene.gift(item.id)->showsLookPaintedAhead()) << item.title.toStdString();
+}
+
+// Another machine adds a picture to the folder (for a list of its own): the look that sees the pictures
+// change reads again only those that were missing, and no gift of the sheet, its picture the same, has its
+// look painted again on the GUI thread.
+TEST_F(Launched, APictureAddedElsewhereRepaintsNoGift)
+{
+    services = std::make_unique<Services>();
+    Storage &storage = services->storage();
+    const WishList list = pictured(storage, QStringLiteral("Photos"), 4, 40);
+    storage.setCurrentID(list.id);
+    storage.flush();
+    app = std::make_unique<Application>(*services);
+    app->didFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    SheetScene &scene = app->sheet().scene();
+    const QGraphicsObject *page = scene.page();
+    const auto looksAhead = [&] {
+        return std::all_of(list.items.begin(), list.items.end(), [&](const WishItem &item) {
+            return scene.gift(item.id) && scene.gift(item.id)->showsLookPaintedAhead();
+        });
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return store().busyCount() == 0 && scene.showsEveryGift() && page->transform().isIdentity()
+            && page->opacity() == 1 && looksAhead();
+    })) << "the sheet at rest, its looks painted on the workers";
+    QTest::qWait(2 * int(GiftItem::rescaleDelay.count())); // the looks for the sheet at rest taken
+
+    QFile picture(QDir(storage.imagesFolder()).filePath(QStringLiteral("ailleurs.jpg")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(photoBytes(Qt::darkGreen));
+    picture.close();
+    store().syncFromDisk();
+    QTest::qWait(100); // a frame, were the gifts to be painted again
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store().busyCount() == 0; }));
+    EXPECT_TRUE(looksAhead());
 }

@@ -51,13 +51,15 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
         m_fresh = ids.contains(m_id);
         updateHits();
     });
-    // Pictures are never read here: the cache's readers bring them in, and the gift fills in.
+    // Pictures are never read here: the cache's readers bring them in, and the gift fills in. Its look is
+    // painted again only when its picture is another.
     connect(&store, &ListStore::imagesChanged, this, [this] {
         if (!m_shown)
             return;
-        takePicture();
+        const bool another = takePicture();
         m_context.images.want(m_item);
-        refresh();
+        if (another)
+            refresh();
     });
     connect(&m_context.images, &ImageCache::pictureArrived, this, [this](const QString &name) {
         if (m_shown && name == m_item.imageFile && takePicture())
