@@ -260,9 +260,13 @@ std::unique_ptr<Application> launch(benchmark::State &state, Services &services,
     std::cout << "  Application(): " << made << " ms, launch steps " << launched - made << " ms, memory "
               << residentMB() << " MB\n";
     // The sheet's entrance ends before the next moment (a switch paints its looks ahead for the sheet at rest).
+    // Its frames after every gift shows are stalls once the window exists too.
     QElapsedTimer settling;
     settling.start();
-    play([] {}, [&settling] { return settling.elapsed() > 1200; });
+    const Figures entrance = play([] {}, [&settling] { return settling.elapsed() > 1200; });
+    state.counters["launch_entrance_end_stall_ms"] = entrance.stallMs;
+    longest = std::max(longest, entrance.stallMs);
+    std::cout << "  launch_entrance_end: longest stall " << entrance.stallMs << " ms\n";
     return app;
 }
 
