@@ -154,6 +154,9 @@ private:
     static bool nearlyTurned(const QTransform &from, const QTransform &linear);
     // The kept look put down under the change from its transform to linear.
     void paintTurned(QPainter &painter, QPointF origin, const QTransform &linear);
+    // Whether drawn (in the item's coordinates) lies wholly inside every item above that clips it (the
+    // sheet's content).
+    bool liesWithinClips(const QRectF &drawn) const;
     // Has the look painted afresh once linear has been the transform shown for rescaleDelay.
     void settleTurn(const QTransform &linear, QPainter::RenderHints hints);
     void paintAfterTurn();

@@ -94,6 +94,15 @@ QPainterPath GiftItem::shape() const
     return m_shape;
 }
 
+bool GiftItem::liesWithinClips(const QRectF &drawn) const
+{
+    for (const QGraphicsItem *above = parentItem(); above; above = above->parentItem()) {
+        if ((above->flags() & ItemClipsChildrenToShape) && !above->shape().contains(mapRectToItem(above, drawn)))
+            return false;
+    }
+    return true;
+}
+
 GiftItem::Region GiftItem::hitRegion(QPointF local) const
 {
     if (!m_geometry)

@@ -227,7 +227,13 @@ void GiftItem::paintTurned(QPainter &painter, QPointF origin, const QTransform &
         * QTransform::fromTranslate(origin.x(), origin.y());
     painter.setWorldTransform(QTransform());
     painter.setWorldTransform(placed * painter.deviceTransform().inverted());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // frames of a motion: the fast copy
+    // Frames of a motion: the fast copy. The look's edges are clear (the margin around its shadow), so
+    // smoothing them only adds thin spans, which Qt fills on its threads at every frame. Unsmoothed, Qt
+    // cuts along a clip unsmoothed too: a look reaching the edge of what clips it stays smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QTransform itemToDevice = linear * QTransform::fromTranslate(origin.x(), origin.y());
+    if (liesWithinClips((placed * itemToDevice.inverted()).mapRect(QRectF(m_cache.rect()))))
+        painter.setRenderHint(QPainter::Antialiasing, false);
     m_cache.setDevicePixelRatio(1);
     painter.drawImage(QPointF(0, 0), m_cache);
 }

@@ -3,10 +3,13 @@
 #include "Drawing/Layer.h"
 #include "Drawing/PainterBands.h"
 #include "Drawing/PaperPainter.h"
+#include "Support/FutureHandOff.h"
 #include "Views/Shared/ItemTraits.h"
 
 #include <QPainter>
 #include <QPaintDevice>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,23 @@ QMarginsF reach(const Layer::Shadow &shadow)
                      margin + std::max(0.0, shadow.offset.x()), margin + std::max(0.0, shadow.offset.y()));
 }
 
+// The paper of size over its two shadows, drawn from the corner of bounds (the item's bounding rectangle).
+void drawPaper(QPainter &painter, const QRectF &bounds, PaperStyle style, QSizeF size, double fold)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-bounds.topLeft());
+    const QRectF page(QPointF(0, 0), size);
+    Layer::paint(painter, page.marginsAdded(reach(wideShadow)), 1, closeShadow, [&](QPainter &outer) {
+        Layer::paint(outer, page, 1, wideShadow,
+                     [&](QPainter &inner) { PaperPainter::paint(inner, style, size, fold); });
+    });
+}
+
+QSize pixelsOf(const QRectF &bounds, double ratio)
+{
+    return {int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio))};
+}
+
 } // namespace
 
 QMarginsF PaperItem::shadowReach()
@@ -41,6 +61,7 @@ PaperItem::PaperItem(QGraphicsItem *parent)
 
 void PaperItem::setStyle(PaperStyle style)
 {
+    dropAheadUnlike(style);
     m_previous.reset();
     m_previousCache = QPixmap();
     m_mix = 1;
@@ -54,6 +75,7 @@ void PaperItem::fadeTo(PaperStyle style)
 {
     if (style == m_style)
         return;
+    dropAheadUnlike(style);
     m_previous = m_style;
     std::swap(m_previousCache, m_cache); // the shown picture stays usable beneath
     m_cache = QPixmap();
@@ -79,6 +101,7 @@ void PaperItem::setMix(double mix)
 // The picture of the shown style is kept to be stretched while stretching.
 void PaperItem::resized()
 {
+    m_ahead.reset();
     m_previousCache = QPixmap();
     if (!m_stretching || m_previous)
         m_cache = QPixmap();
@@ -132,21 +155,59 @@ const QPixmap &PaperItem::picture(PaperStyle style, QPixmap &cache, double ratio
     if (cache.isNull() || cache.devicePixelRatio() != ratio) {
         if (&cache == &m_cache)
             m_cacheSize = m_size;
+        if (takeAhead(style, ratio, cache))
+            return cache;
         const QRectF bounds = boundingRect();
-        const QSize pixels(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio)));
-        cache = QPixmap(pixels);
+        cache = QPixmap(pixelsOf(bounds, ratio));
         cache.setDevicePixelRatio(ratio);
         cache.fill(Qt::transparent);
         QPainter painter(&cache);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-bounds.topLeft());
-        const QRectF page(QPointF(0, 0), m_size);
-        Layer::paint(painter, page.marginsAdded(reach(wideShadow)), 1, closeShadow, [&](QPainter &outer) {
-            Layer::paint(outer, page, 1, wideShadow,
-                         [&](QPainter &inner) { PaperPainter::paint(inner, style, m_size, m_fold); });
-        });
+        drawPaper(painter, bounds, style, m_size, m_fold);
     }
     return cache;
+}
+
+void PaperItem::paintAhead(double ratio, QThreadPool &pool)
+{
+    const Ahead asked{m_style, m_size, m_fold, ratio, QImage()};
+    const bool shown = !m_cache.isNull() && m_cacheSize == m_size && m_cache.devicePixelRatio() == ratio;
+    if (m_size.isEmpty() || shown || (m_ahead && m_ahead->isFor(asked)))
+        return;
+    m_ahead = asked;
+    QFuture<QImage> painting =
+        QtConcurrent::run(&pool, [bounds = boundingRect(), style = m_style, size = m_size, fold = m_fold, ratio] {
+            QImage image(pixelsOf(bounds, ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            drawPaper(painter, bounds, style, size, fold);
+            painter.end();
+            return image;
+        });
+    FutureHandOff::whenFinished(std::move(painting), this, [this, asked](QImage image) {
+        // Kept only while still awaited: nothing else asked, nor painted here meanwhile.
+        if (m_ahead && m_ahead->image.isNull() && m_ahead->isFor(asked))
+            m_ahead->image = std::move(image);
+    });
+}
+
+bool PaperItem::takeAhead(PaperStyle style, double ratio, QPixmap &cache)
+{
+    if (!m_ahead || m_ahead->style != style)
+        return false;
+    const bool fits = !m_ahead->image.isNull() && m_ahead->isFor({style, m_size, m_fold, ratio, QImage()});
+    if (fits) {
+        cache = QPixmap::fromImage(std::move(m_ahead->image));
+        cache.setDevicePixelRatio(ratio);
+    }
+    m_ahead.reset(); // taken, or painted here instead
+    return fits;
+}
+
+void PaperItem::dropAheadUnlike(PaperStyle style)
+{
+    if (m_ahead && m_ahead->style != style)
+        m_ahead.reset();
 }
 
 void PaperItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

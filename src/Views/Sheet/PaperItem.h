@@ -3,10 +3,13 @@
 #include "Model/WishList.h"
 
 #include <QGraphicsObject>
+#include <QImage>
 #include <QMarginsF>
 #include <QPixmap>
 #include <QSizeF>
 #include <optional>
+
+class QThreadPool;
 
 // The sheet of paper under everything else, drawn from (0, 0) over its two shadows, which keep their
 // point sizes at every scale. The drawing is kept as a pixmap per size, style and pixel ratio, so
@@ -33,6 +36,9 @@ public:
     // While on, a new size shows the paper drawn at the last one, stretched (a corner resize); off,
     // the paper is drawn afresh at its size.
     void setStretching(bool on);
+    // The picture of the shown style at this size and fold for pixel ratio, painted on pool: the first
+    // paint that still wants it takes it instead of painting it on the GUI thread.
+    void paintAhead(double ratio, QThreadPool &pool);
 
     // What the shadows add around the paper, in points.
     static QMarginsF shadowReach();
@@ -42,7 +48,22 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    // A picture painted off the GUI thread, and what it was painted for.
+    struct Ahead {
+        PaperStyle style;
+        QSizeF size;
+        double fold;
+        double ratio;
+        QImage image; // null while it is painted
+        bool isFor(const Ahead &other) const
+        {
+            return style == other.style && size == other.size && fold == other.fold && ratio == other.ratio;
+        }
+    };
+
     const QPixmap &picture(PaperStyle style, QPixmap &cache, double ratio);
+    bool takeAhead(PaperStyle style, double ratio, QPixmap &cache);
+    void dropAheadUnlike(PaperStyle style);
     void resized();
     void paintStretched(QPainter &painter, const QPixmap &kept) const;
 
@@ -56,4 +77,5 @@ private:
     std::optional<PaperStyle> m_previous;
     QPixmap m_previousCache;
     double m_mix = 1;
+    std::optional<Ahead> m_ahead;
 };

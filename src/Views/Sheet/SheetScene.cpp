@@ -277,6 +277,11 @@ void SheetScene::show(const WishList &list, const AnimationSpec &animation)
 
 void SheetScene::arriveAtLaunch()
 {
+    // The paper is painted on the looks' threads too, while the pieces come: the entrance's first frame
+    // finds it painted.
+    const QList<QGraphicsView *> shown = views();
+    if (!shown.isEmpty())
+        m_paper->paintAhead(shown.first()->viewport()->devicePixelRatioF(), m_context.looks);
     if (m_arriving)
         m_context.store.arriveAtLaunch([this] { launchArrived(); });
 }

@@ -10,6 +10,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
+#include <QThreadPool>
 
 namespace {
 
@@ -27,6 +28,7 @@ ToolItem::ToolItem(SheetContext &context, const QString &symbol, std::function<v
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
+    makeOutlineAhead();
 }
 
 ToolItem::ToolItem(SheetContext &context, const QString &symbol, std::function<void(QMenu &)> makeMenu,
@@ -39,6 +41,7 @@ ToolItem::ToolItem(SheetContext &context, const QString &symbol, std::function<v
 {
     setAcceptHoverEvents(false); // a menu shows no hover
     setAcceptedMouseButtons(Qt::LeftButton);
+    makeOutlineAhead();
 }
 
 ToolItem::~ToolItem() = default;
@@ -47,8 +50,17 @@ void ToolItem::setSymbol(const QString &symbol)
 {
     if (symbol != m_symbol) {
         m_symbol = symbol;
+        makeOutlineAhead();
         update();
     }
+}
+
+// The symbol's outline at its weight (unions of paths, which are slow) made on the looks' threads:
+// the first frame that shows the tool finds it made.
+void ToolItem::makeOutlineAhead() const
+{
+    m_context.looks.start(
+        [symbol = m_symbol] { SymbolBook::shared().path(symbol, symbolPoints * emPerPoint, QFont::DemiBold); });
 }
 
 void ToolItem::setActive(bool active)

@@ -57,6 +57,7 @@ protected:
 private:
     void setHovering(bool hovering);
     void refresh();
+    void makeOutlineAhead() const;
 
     SheetContext &m_context;
     QString m_symbol;
