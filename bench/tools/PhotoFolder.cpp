@@ -11,7 +11,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
+    if (args.size() < 2 || args.at(1).startsWith(u'-')) {
         std::cerr << "photo_folder FOLDER [GIFTS]\n";
         return 2;
     }
