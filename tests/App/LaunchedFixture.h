@@ -67,6 +67,15 @@ struct Launched : ::testing::Test {
         services->storage().setCurrentID(list.id);
         app = std::make_unique<Application>(*services);
     }
+    // The application started on the list id, already stored through services.
+    void startOn(const QUuid &id)
+    {
+        services->storage().setCurrentID(id);
+        services->storage().flush();
+        app = std::make_unique<Application>(*services);
+        app->didFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    }
     void launch(const QVariantMap &stored = {})
     {
         build(stored);

@@ -55,13 +55,9 @@ TEST_F(Launched, NoPictureIsDecodedOnTheGuiThread)
     Storage &storage = services->storage();
     const WishList first = pictured(storage, QStringLiteral("Première"), 3, 0);
     const WishList other = pictured(storage, QStringLiteral("Autre"), 4, 10);
-    storage.setCurrentID(first.id);
-    storage.flush();
     const int before = ImageCache::decodesOnGuiThread();
-
-    app = std::make_unique<Application>(*services);
-    app->didFinishLaunching();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    startOn(first.id);
+    ASSERT_FALSE(HasFatalFailure());
     SheetScene &scene = app->sheet().scene();
     const auto shows = [&](const QUuid &id) {
         return TestSupport::waitUntil(
@@ -105,12 +101,8 @@ TEST_F(Launched, LaunchShowsEveryGiftWithItsLookPaintedAhead)
     services = std::make_unique<Services>();
     Storage &storage = services->storage();
     const WishList list = pictured(storage, QStringLiteral("Photos"), 6, 30);
-    storage.setCurrentID(list.id);
-    storage.flush();
-
-    app = std::make_unique<Application>(*services);
-    app->didFinishLaunching();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    startOn(list.id);
+    ASSERT_FALSE(HasFatalFailure());
     SheetScene &scene = app->sheet().scene();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return scene.showsEveryGift(); }));
     for (const WishItem &item : list.items)
@@ -125,11 +117,8 @@ TEST_F(Launched, APictureAddedElsewhereRepaintsNoGift)
     services = std::make_unique<Services>();
     Storage &storage = services->storage();
     const WishList list = pictured(storage, QStringLiteral("Photos"), 4, 40);
-    storage.setCurrentID(list.id);
-    storage.flush();
-    app = std::make_unique<Application>(*services);
-    app->didFinishLaunching();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    startOn(list.id);
+    ASSERT_FALSE(HasFatalFailure());
     SheetScene &scene = app->sheet().scene();
     const QGraphicsObject *page = scene.page();
     const auto looksAhead = [&] {
