@@ -109,6 +109,33 @@ TEST_F(Launched, LaunchShowsEveryGiftWithItsLookPaintedAhead)
         EXPECT_TRUE(scene.gift(item.id)->showsLookPaintedAhead()) << item.title.toStdString();
 }
 
+// The looks painted ahead at launch are those of the sheet at rest: once its entrance rests, no gift asks
+// the looks' threads for another (before, each asked one for the last turn it left, then one at rest).
+TEST_F(Launched, TheEntranceComesToRestOnTheLooksPaintedAhead)
+{
+    services = std::make_unique<Services>();
+    const WishList list = pictured(services->storage(), QStringLiteral("Photos"), 6, 50);
+    startOn(list.id);
+    ASSERT_FALSE(HasFatalFailure());
+    SheetScene &scene = app->sheet().scene();
+    const QGraphicsObject *page = scene.page();
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return scene.showsEveryGift() && page->transform().isIdentity() && page->opacity() == 1;
+    })) << "the sheet at rest";
+    QTest::qWait(40); // the frame at rest painted
+    const auto asked = [&] {
+        quint64 sum = 0;
+        for (const WishItem &item : list.items)
+            sum += scene.gift(item.id)->looksAskedAfterTurns();
+        return sum;
+    };
+    const quint64 atRest = asked();
+    QTest::qWait(3 * int(GiftItem::rescaleDelay.count()));
+    EXPECT_EQ(asked(), atRest);
+    for (const WishItem &item : list.items)
+        EXPECT_TRUE(scene.gift(item.id)->showsLookPaintedAhead()) << item.title.toStdString();
+}
+
 // Another machine adds a picture to the folder (for a list of its own): the look that sees the pictures
 // change reads again only those that were missing, and no gift of the sheet, its picture the same, has its
 // look painted again on the GUI thread.

@@ -87,6 +87,8 @@ public:
     void offerLook(RestingLook look);
     // Whether the look shown now is the one painted ahead (none painted afresh since).
     bool showsLookPaintedAhead() const { return m_lookPaintedAhead; }
+    // How many looks were asked of the looks' threads once a turn was still.
+    quint64 looksAskedAfterTurns() const { return m_turnsPainted; }
     // Whether its last paint showed its picture, or the placeholder of a picture that cannot be read.
     bool paintedWhole() const { return m_paintedWhole; }
 
@@ -159,6 +161,7 @@ private:
     bool liesWithinClips(const QRectF &drawn) const;
     // Has the look painted afresh once linear has been the transform shown for rescaleDelay.
     void settleTurn(const QTransform &linear, QPainter::RenderHints hints);
+    void stillOnKeptLook();
     void paintAfterTurn();
     // Whether what is shown now is the look at rest that paintResting() paints.
     bool showsRestingLook() const;

@@ -162,6 +162,8 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const QPointF origin = device.map(QPointF(0, 0));
     if (m_cache.isNull())
         adoptOffered(linear);
+    if (nearlyEqual(linear, m_cacheTransform))
+        m_cacheTransform = linear; // the same up to rounding (a look painted for where a motion ends)
     if (m_rescale && !m_cache.isNull() && linear == m_cacheTransform && m_cacheScale > 0 && m_cacheScale != m_s) {
         PainterKit::Saved saved(*painter);
         painter->setOpacity(painter->opacity() * fade);
@@ -178,7 +180,9 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         m_paintedWhole = showsWhole();
         return;
     }
-    if ((m_cache.isNull() || linear != m_cacheTransform || m_cacheScale != m_s) && !adoptOffered(linear)) {
+    if (!m_cache.isNull() && linear == m_cacheTransform && m_cacheScale == m_s)
+        stillOnKeptLook();
+    else if (!adoptOffered(linear)) {
         m_lookPaintedAhead = false;
         // Painted again under the transform of the look it replaces (a refresh, not a frame of a turn or a
         // scale): what is drawn along its cut and its tape is worth keeping.
@@ -249,6 +253,16 @@ void GiftItem::settleTurn(const QTransform &linear, QPainter::RenderHints hints)
         m_settleTurn = 0;
         paintAfterTurn();
     });
+}
+
+// Back on the transform the kept look was painted for (the sheet at rest after its entrance): the look
+// asked for the turn it has left is not needed.
+void GiftItem::stillOnKeptLook()
+{
+    if (!m_settleTurn)
+        return;
+    m_context.scheduler.cancel(m_settleTurn);
+    m_settleTurn = 0;
 }
 
 void GiftItem::paintAfterTurn()

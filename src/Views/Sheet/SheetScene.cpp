@@ -322,8 +322,15 @@ void SheetScene::prepareSwitch(const WishList &list, std::function<void()> done)
         return;
     }
     const double density = view->viewport()->devicePixelRatioF();
+    // The looks are painted for the page at rest: the turn and swell of its entrance or a drop pass, and
+    // what is put down under them meanwhile is a copy of the look it comes to rest on.
+    QTransform contentToScene = m_content->sceneTransform();
+    if (!m_page->transform().isIdentity()) {
+        const QTransform pageToScene = m_page->sceneTransform();
+        contentToScene = contentToScene * pageToScene.inverted() * m_page->transform().inverted() * pageToScene;
+    }
     const QTransform layerToDevice =
-        m_content->sceneTransform() * view->viewportTransform() * QTransform::fromScale(density, density);
+        contentToScene * view->viewportTransform() * QTransform::fromScale(density, density);
     m_pieces->prepare(list, m_placement.scale, layerToDevice, view->renderHints(), this, std::move(done));
 }
 
