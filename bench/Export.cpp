@@ -80,18 +80,17 @@ struct Sheet {
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration, storageParts);
         images = std::make_unique<ImageCache>(
-            ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
+            ImageCache::Parts{.imagesFolder = [this] { return storage->folders().images(); }, .read = PictureReading::atOnce()});
         const WishList list = benchList(40, 10);
         for (std::size_t i = 0; i < list.items.size(); ++i)
             images->insert(list.items[i].imageFile, photo(int(i)));
-        storage->save(list);
-        storage->setCurrentID(list.id);
+        storage->files().save(list);
+        storage->record().set(list.id);
         ListStore::Parts parts;
-        parts.storage = storage.get();
+        parts.list = list;
         parts.scheduler = std::make_shared<ManualScheduler>();
         parts.play = [](ListStore::Sound) {};
         parts.journal = [](const QString &) {};
-        parts.images = images.get();
         BenchParts::fillStore(parts);
         store = std::make_unique<ListStore>(parts);
         Exporter::Parts exporting;

@@ -48,20 +48,19 @@ struct Sheet40 {
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration, storageParts);
         images = std::make_unique<ImageCache>(
-            ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
+            ImageCache::Parts{.imagesFolder = [this] { return storage->folders().images(); }, .read = PictureReading::atOnce()});
         const WishList list = benchList(40, 0);
-        QDir().mkpath(storage->imagesFolder());
+        QDir().mkpath(storage->folders().images());
         for (const WishItem &item : list.items) {
             QImage picture(400, int(400 / item.imageAspect), QImage::Format_ARGB32);
             picture.fill(QColor(80, 140, 200));
-            picture.save(QDir(storage->imagesFolder()).filePath(item.imageFile));
+            picture.save(QDir(storage->folders().images()).filePath(item.imageFile));
         }
-        storage->save(list);
-        storage->setCurrentID(list.id);
+        storage->files().save(list);
+        storage->record().set(list.id);
         ListStore::Parts parts;
-        parts.storage = storage.get();
+        parts.list = list;
         parts.scheduler = scheduler;
-        parts.images = images.get();
         BenchParts::fillStore(parts);
         store = std::make_unique<ListStore>(parts);
         context = std::make_unique<SheetContext>(SheetContext{.store = *store,

@@ -3,6 +3,7 @@
 // long until the five rows on screen show their miniatures and until all 200 are in, and the longest
 // single stretch the GUI thread was busy meanwhile.
 #include "BenchLists.h"
+#include "Model/ListShelves.h"
 #include "BenchParts.h"
 #include "Model/ImageCache.h"
 #include "Model/ListStore.h"
@@ -55,16 +56,16 @@ struct Library {
         for (int i = 0; i < listCount; ++i) {
             WishList list = benchList(12, 4);
             list.title = QStringLiteral("Liste %1").arg(i);
-            storage->save(list);
+            storage->files().save(list);
             for (const WishItem &item : list.items) {
-                QFile file(storage->imagesFolder() + QLatin1Char('/') + item.imageFile);
+                QFile file(storage->folders().images() + QLatin1Char('/') + item.imageFile);
                 if (file.open(QIODevice::WriteOnly))
                     file.write(png);
             }
         }
         // Every list on disk before the library opens: a list whose write ends while the library reads
         // the folder can be left out of that reading.
-        storage->flush();
+        storage->files().flush();
     }
 };
 
@@ -74,16 +75,13 @@ void BM_OpenLibrary200Lists(benchmark::State &state)
     static const std::unique_ptr<QThreadPool> readers = WorkerPool::makeReaders();
     double miniatures = 0, shownMiniatures = 0, stall = 0;
     for (auto _ : state) {
-        ImageCache images({.imagesFolder = [&] { return library.storage->imagesFolder(); }, .read = {}}); // cold: every miniature read
+        ImageCache images({.imagesFolder = [&] { return library.storage->folders().images(); }, .read = {}}); // cold: every miniature read
         ListStore::Parts parts;
-        parts.storage = library.storage.get();
-        parts.images = &images;
         parts.journal = [](const QString &) {};
-        BenchParts::fillStore(parts);
-        ListStore store(parts);
+        const std::unique_ptr<BenchParts::Keeping> sheet = BenchParts::keep(*library.storage, images, parts);
         QElapsedTimer clock;
         clock.start();
-        LibraryPopover popover(store, [] { return library.storage->shelves(); }, images, *readers, {});
+        LibraryPopover popover(*sheet->store, *sheet->keeper, [] { return ListShelves::read(library.storage->files(), library.storage->kept()); }, images, *readers, {});
         popover.popUp(QRect(400, 40, 30, 30), Popover::Side::below);
         const double visible = clock.nsecsElapsed() / 1e9;
         bool done = false;

@@ -1,5 +1,6 @@
 // What every edit pays: the commit (copy, equality test, snapshot for undo) and the autosave that
 // follows it (encoding, then the write, or the skip when the bytes are those last written).
+#include "Model/ImageCache.h"
 #include "Model/ListStore.h"
 
 #include "Model/ListCoding.h"
@@ -28,8 +29,10 @@ struct Bench {
     QTemporaryDir folder;
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    ImageCache images{{.imagesFolder = [this] { return storage->folders().images(); }, .read = {}}};
     QUndoStack undo;
-    std::unique_ptr<ListStore> store;
+    std::unique_ptr<BenchParts::Keeping> sheet;
+    ListStore *store = nullptr;
 
     Bench()
     {
@@ -40,16 +43,15 @@ struct Bench {
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration, storageParts);
         const WishList list = benchList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
+        storage->files().save(list);
+        storage->record().set(list.id);
         ListStore::Parts parts;
-        parts.storage = storage.get();
         parts.scheduler = scheduler;
         parts.random = std::make_shared<SeededSource>();
         parts.play = [](ListStore::Sound) {};
         parts.journal = [](const QString &) {};
-        BenchParts::fillStore(parts);
-        store = std::make_unique<ListStore>(parts);
+        sheet = BenchParts::keep(*storage, images, parts);
+        store = sheet->store.get();
         store->setUndoStack(&undo);
     }
 
@@ -59,7 +61,7 @@ struct Bench {
                       [&](WishList &list) { list.items[index].center.x += dx; });
     }
 
-    void autosave() { scheduler->advance(ListStore::autosaveDelay); }
+    void autosave() { scheduler->advance(ListKeeper::autosaveDelay); }
 };
 
 // A commit that changes nothing: copy and equality test only.
@@ -105,7 +107,7 @@ void commitOnly(benchmark::State &state)
         bench.nudge(0, dx);
         dx = -dx;
     }
-    bench.store.reset(); // the pending autosave goes with the store
+    bench.sheet.reset(); // the pending autosave goes with the keeper
 }
 BENCHMARK(commitOnly)->Unit(benchmark::kMicrosecond);
 

@@ -15,6 +15,7 @@
 #include "BenchSession.h"
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
@@ -55,7 +56,7 @@ using namespace BenchSession;
 WishList saveFortyGiftList(Storage &storage)
 {
     const WishList list = benchList(40, 10);
-    QDir().mkpath(storage.imagesFolder());
+    QDir().mkpath(storage.folders().images());
     for (int i = 0; i < int(list.items.size()); ++i) {
         // A cut-out: a photograph inside an oval, transparent around it.
         QImage photo;
@@ -68,25 +69,25 @@ WishList saveFortyGiftList(Storage &storage)
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(30, 20, 840, 660));
         painter.end();
-        picture.save(QDir(storage.imagesFolder()).filePath(list.items[size_t(i)].imageFile));
+        picture.save(QDir(storage.folders().images()).filePath(list.items[size_t(i)].imageFile));
     }
-    storage.save(list);
+    storage.files().save(list);
     return list;
 }
 
 // Another machine adds gifts to a list: their 1400-pixel pictures and the list file, newly dated.
 void addElsewhere(Storage &storage, WishList list, int gifts)
 {
-    storage.flush(); // this copy's own writes first
+    storage.files().flush(); // this copy's own writes first
     const WishList added = benchList(gifts, 20);
     for (int i = 0; i < gifts; ++i) {
         WishItem gift = added.items[size_t(i)];
         QImage picture;
         picture.loadFromData(BenchPhotos::photoJPEG(1400, 1050, i + 60), "JPEG");
-        picture.save(QDir(storage.imagesFolder()).filePath(gift.imageFile));
+        picture.save(QDir(storage.folders().images()).filePath(gift.imageFile));
         list.items.push_back(gift);
     }
-    QFile file(storage.listPath(list.id));
+    QFile file(storage.folders().listPath(list.id));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(ListCoding::encode(list));
     file.close();
@@ -151,8 +152,8 @@ void BM_Session(benchmark::State &state)
         Services services;
         const WishList forty = saveFortyGiftList(services.storage());
         const WishList start = WishList::makeNew();
-        services.storage().save(start);
-        services.storage().setCurrentID(start.id);
+        services.storage().files().save(start);
+        services.storage().record().set(start.id);
         Application app(services);
         app.didFinishLaunching();
         ListStore &store = app.sheet().store();
@@ -184,15 +185,15 @@ void BM_Session(benchmark::State &state)
         // A typed title, saved once the autosave wait is over.
         report(state, "edit_autosave",
                play([&] { store.setText(ListStore::ListText::title, QStringLiteral("Ma liste au père Noël")); },
-                    [&store] { return store.base() == store.list(); }),
+                    [&app, &store] { return app.sheet().keeper().base() == store.list(); }),
                longest);
 
         // A switch is done once a frame was painted after the new list became the open one with every gift shown.
         PaintCounter painted;
         app.sheet().window()->findChild<QGraphicsView *>()->viewport()->installEventFilter(&painted);
         const auto opened = [&app, &painted](const QUuid &id) { return shownWhole(app, painted, id); };
-        report(state, "switch_to_40", play([&] { store.openList(forty.id); }, opened(forty.id)), longest);
-        report(state, "switch_back", play([&] { store.openList(home); }, opened(home)), longest);
+        report(state, "switch_to_40", play([&] { app.sheet().keeper().openList(forty.id); }, opened(forty.id)), longest);
+        report(state, "switch_back", play([&] { app.sheet().keeper().openList(home); }, opened(home)), longest);
 
         // Another machine adds six pictured gifts to the open list: done once a frame shows them.
         const std::size_t before = store.list().items.size();
@@ -203,7 +204,7 @@ void BM_Session(benchmark::State &state)
                 *seenAt = painted.paints;
             return *seenAt && painted.paints > **seenAt;
         };
-        report(state, "sync_six_pictures", play([&] { store.syncFromDisk(); }, shown), longest);
+        report(state, "sync_six_pictures", play([&] { app.sheet().keeper().syncFromDisk(); }, shown), longest);
 
         const QString png = scratch.filePath(QStringLiteral("liste.png"));
         const QString pdf = scratch.filePath(QStringLiteral("liste.pdf"));
@@ -278,18 +279,17 @@ void BM_LaunchOnPhotographs(benchmark::State &state)
     for (auto _ : state) {
         Services services;
         const WishList other = WishList::makeNew();
-        services.storage().save(other);
+        services.storage().files().save(other);
         const WishList photos = BenchPhotos::savePhotographList(services.storage(), 60);
-        services.storage().setCurrentID(photos.id);
+        services.storage().record().set(photos.id);
         double longest = 0;
         PaintCounter painted;
         std::cout << "launch on 60 photographs:\n";
         const std::unique_ptr<Application> app = launch(state, services, painted, longest);
-        ListStore &store = app->sheet().store();
-        report(state, "switch_away", play([&] { store.openList(other.id); }, shownWhole(*app, painted, other.id)),
+        report(state, "switch_away", play([&] { app->sheet().keeper().openList(other.id); }, shownWhole(*app, painted, other.id)),
                longest);
         report(state, "switch_back_to_60",
-               play([&] { store.openList(photos.id); }, shownWhole(*app, painted, photos.id)), longest);
+               play([&] { app->sheet().keeper().openList(photos.id); }, shownWhole(*app, painted, photos.id)), longest);
         state.counters["peak_MB"] = peakResidentMB();
         state.counters["longest_stall_ms"] = longest;
         std::cout << "  longest stall: " << longest << " ms, peak memory " << peakResidentMB() << " MB\n";
@@ -303,19 +303,18 @@ void BM_SwitchToPhotographs(benchmark::State &state)
         Services services;
         const WishList photos = BenchPhotos::savePhotographList(services.storage(), 60);
         const WishList small = BenchPhotos::savePhotographList(services.storage(), 2);
-        services.storage().setCurrentID(small.id);
+        services.storage().record().set(small.id);
         double longest = 0;
         PaintCounter painted;
         std::cout << "switch to 60 photographs:\n";
         const std::unique_ptr<Application> app = launch(state, services, painted, longest);
-        ListStore &store = app->sheet().store();
-        report(state, "switch_to_60", play([&] { store.openList(photos.id); }, shownWhole(*app, painted, photos.id)),
+        report(state, "switch_to_60", play([&] { app->sheet().keeper().openList(photos.id); }, shownWhole(*app, painted, photos.id)),
                longest);
         state.counters["open_rss_MB"] = residentMB();
-        report(state, "switch_back", play([&] { store.openList(small.id); }, shownWhole(*app, painted, small.id)),
+        report(state, "switch_back", play([&] { app->sheet().keeper().openList(small.id); }, shownWhole(*app, painted, small.id)),
                longest);
         report(state, "switch_to_60_again",
-               play([&] { store.openList(photos.id); }, shownWhole(*app, painted, photos.id)), longest);
+               play([&] { app->sheet().keeper().openList(photos.id); }, shownWhole(*app, painted, photos.id)), longest);
         state.counters["longest_stall_ms"] = longest;
         std::cout << "  longest stall: " << longest << " ms, memory with the 60 open " << residentMB() << " MB\n";
     }

@@ -36,15 +36,15 @@ void fortySmallPictures(const QString &folder)
     BenchParts::fillStorage(storageParts, QDir(folder).filePath(QStringLiteral("reglages.ini")));
     Storage storage(configuration, storageParts);
     const WishList list = benchList(40, 0);
-    QDir().mkpath(storage.imagesFolder());
+    QDir().mkpath(storage.folders().images());
     for (int i = 0; i < int(list.items.size()); ++i) {
         QImage picture(480, 360, QImage::Format_ARGB32);
         picture.fill(QColor::fromHsv((i * 37) % 360, 180, 220));
-        picture.save(QDir(storage.imagesFolder()).filePath(list.items[size_t(i)].imageFile));
+        picture.save(QDir(storage.folders().images()).filePath(list.items[size_t(i)].imageFile));
     }
-    storage.save(list);
-    storage.setCurrentID(list.id);
-    storage.flush();
+    storage.files().save(list);
+    storage.record().set(list.id);
+    storage.files().flush();
 }
 
 // The journal time of the first line containing text, once there.

@@ -1,4 +1,5 @@
 #include "Model/Storage.h"
+#include "Model/ListShelves.h"
 
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
@@ -35,9 +36,9 @@ void BM_SaveUnchanged100Gifts(benchmark::State &state)
     QTemporaryDir root;
     auto storage = makeStorage(root);
     const WishList list = benchList(100, 0);
-    storage->save(list);
+    storage->files().save(list);
     for (auto _ : state)
-        storage->save(list);
+        storage->files().save(list);
 }
 BENCHMARK(BM_SaveUnchanged100Gifts)->Unit(benchmark::kMicrosecond);
 
@@ -50,7 +51,7 @@ void BM_SaveChanged100Gifts(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         list.title = QString::number(++n);
-        storage->save(list);
+        storage->files().save(list);
     }
 }
 BENCHMARK(BM_SaveChanged100Gifts)->Unit(benchmark::kMicrosecond);
@@ -106,9 +107,9 @@ void BM_Summaries50Lists(benchmark::State &state)
     QTemporaryDir root;
     auto storage = makeStorage(root);
     for (int i = 0; i < 50; ++i)
-        storage->save(benchList(20, 0));
+        storage->files().save(benchList(20, 0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(storage->summaries());
+        benchmark::DoNotOptimize(ListShelves::summaries(storage->files()));
 }
 BENCHMARK(BM_Summaries50Lists)->Unit(benchmark::kMillisecond);
 
@@ -125,7 +126,7 @@ void BM_Thumbnail160(benchmark::State &state)
     image.save(&buffer, "PNG");
     const QString name = storage->saveImage(bytes, QStringLiteral("png"));
     for (auto _ : state) {
-        ImageCache cache({.imagesFolder = [&] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
+        ImageCache cache({.imagesFolder = [&] { return storage->folders().images(); }, .read = PictureReading::atOnce()});
         benchmark::DoNotOptimize(cache.thumbnailReader(name, 160)());
     }
 }

@@ -33,17 +33,14 @@ std::unique_ptr<Storage> makeStorage(const QTemporaryDir &root, bool withCloud =
     return std::make_unique<Storage>(std::move(c), std::move(storageParts));
 }
 
-// A store on storage with a manual scheduler, silent.
-ListStore::Parts storeParts(Storage &storage, ImageCache &images)
+// A store and its keeper on storage with a manual scheduler, silent, launched.
+std::unique_ptr<BenchParts::Keeping> sheetOn(Storage &storage, ImageCache &images)
 {
     ListStore::Parts parts;
-    parts.storage = &storage;
-    parts.images = &images;
     parts.scheduler = std::make_shared<ManualScheduler>();
     parts.play = [](ListStore::Sound) {};
     parts.journal = [](const QString &) {};
-    BenchParts::fillStore(parts);
-    return parts;
+    return BenchParts::keep(storage, images, parts);
 }
 
 // Fills the working folder with lists of 10 gifts and one small picture per gift.
@@ -51,9 +48,9 @@ void fill(Storage &storage, int lists)
 {
     for (int i = 0; i < lists; ++i) {
         const WishList list = benchList(10, 0);
-        storage.save(list);
+        storage.files().save(list);
         for (const WishItem &item : list.items) {
-            QFile picture(storage.imagesFolder() + QLatin1Char('/') + item.imageFile);
+            QFile picture(storage.folders().images() + QLatin1Char('/') + item.imageFile);
             if (picture.open(QIODevice::WriteOnly))
                 picture.write("png");
         }
@@ -66,9 +63,9 @@ void BM_ChangesSinceLastLook(benchmark::State &state)
     QTemporaryDir root;
     auto storage = makeStorage(root);
     fill(*storage, int(state.range(0)));
-    storage->changesSinceLastLook();
+    storage->changes().changesSinceLastLook();
     for (auto _ : state)
-        benchmark::DoNotOptimize(storage->changesSinceLastLook());
+        benchmark::DoNotOptimize(storage->changes().changesSinceLastLook());
 }
 BENCHMARK(BM_ChangesSinceLastLook)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
@@ -76,8 +73,8 @@ BENCHMARK(BM_ChangesSinceLastLook)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosec
 void switchCloud(Storage &storage, bool on)
 {
     bool done = false;
-    storage.useICloud(on, [&](bool) { done = true; });
-    storage.flush();
+    storage.cloud().useICloud(on, [&](bool) { done = true; });
+    storage.files().flush();
     while (!done)
         QCoreApplication::processEvents();
 }
@@ -109,19 +106,19 @@ void BM_CloudSwitchKeepsTheGuiThread(benchmark::State &state)
         fill(*storage, 20);
         const QByteArray picture(200 * 1024, 'p');
         for (int i = 0; i < state.range(0); ++i) {
-            QFile file(storage->imagesFolder() + QStringLiteral("/photo-%1.png").arg(i));
+            QFile file(storage->folders().images() + QStringLiteral("/photo-%1.png").arg(i));
             if (file.open(QIODevice::WriteOnly))
                 file.write(picture);
         }
-        storage->flush();
-        ImageCache images({.imagesFolder = [&storage] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
-        ListStore store(storeParts(*storage, images));
+        storage->files().flush();
+        ImageCache images({.imagesFolder = [&storage] { return storage->folders().images(); }, .read = PictureReading::atOnce()});
+        const std::unique_ptr<BenchParts::Keeping> sheet = sheetOn(*storage, images);
         QElapsedTimer asked;
         asked.start();
-        store.setICloudSync(true);
+        sheet->keeper->setICloudSync(true);
         state.SetIterationTime(double(asked.nsecsElapsed()) / 1e9);
-        storage->flush();
-        while (store.busyCount() > 0 || !storage->isInICloud())
+        storage->files().flush();
+        while (sheet->store->busyCount() > 0 || !storage->folders().isInCloud())
             QCoreApplication::processEvents();
     }
 }
@@ -137,22 +134,23 @@ void BM_ReloadMergedOpenList(benchmark::State &state)
     QTemporaryDir root;
     auto storage = makeStorage(root);
     WishList list = benchList(100, 0);
-    storage->save(list);
-    storage->setCurrentID(list.id);
-    ImageCache images({.imagesFolder = [&storage] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
-    ListStore store(storeParts(*storage, images));
+    storage->files().save(list);
+    storage->record().set(list.id);
+    ImageCache images({.imagesFolder = [&storage] { return storage->folders().images(); }, .read = PictureReading::atOnce()});
+    const std::unique_ptr<BenchParts::Keeping> sheet = sheetOn(*storage, images);
+    ListStore &store = *sheet->store;
     int n = 0;
     for (auto _ : state) {
         store.setText(ListStore::ListText::title, QStringLiteral("ici ") + QString::number(n));
-        WishList theirs = store.base().value_or(store.list());
+        WishList theirs = sheet->keeper->base().value_or(store.list());
         theirs.message = QStringLiteral("là-bas ") + QString::number(n++);
-        QFile file(storage->listPath(list.id));
+        QFile file(storage->folders().listPath(list.id));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(ListCoding::encode(theirs));
         file.close();
         file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000 + n, Qt::UTC),
                          QFileDevice::FileModificationTime);
-        store.syncFromDisk();
+        sheet->keeper->syncFromDisk();
     }
 }
 BENCHMARK(BM_ReloadMergedOpenList)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
+
+#include <memory>
 
 #include <QString>
 
@@ -10,7 +13,15 @@ namespace BenchParts {
 
 // A settings file at settingsPath, kept open for the rest of the run, and the system clock.
 void fillStorage(Storage::Parts &parts, const QString &settingsPath);
-// Qt timers, the system random source and reading pictures at once, where none was given.
+// Qt timers and the system random source, where none was given.
 void fillStore(ListStore::Parts &parts);
+
+// A store made with parts and its keeper on storage, reading pictures at once, launched: its list shown.
+struct Keeping {
+    std::unique_ptr<ListStore> store;
+    std::unique_ptr<ListKeeper> keeper;
+    ~Keeping();
+};
+std::unique_ptr<Keeping> keep(Storage &storage, ImageCache &images, ListStore::Parts parts);
 
 } // namespace BenchParts

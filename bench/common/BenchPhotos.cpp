@@ -56,15 +56,15 @@ WishList photographList(int gifts)
 WishList savePhotographList(Storage &storage, int gifts)
 {
     const WishList list = photographList(gifts);
-    QDir().mkpath(storage.imagesFolder());
+    QDir().mkpath(storage.folders().images());
     int seed = 0;
     for (const WishItem &item : list.items) {
-        QFile file(QDir(storage.imagesFolder()).filePath(item.imageFile));
+        QFile file(QDir(storage.folders().images()).filePath(item.imageFile));
         if (file.open(QIODevice::WriteOnly))
             file.write(photoJPEG(photoWidth, photoHeight, seed++));
     }
-    storage.save(list);
-    storage.flush();
+    storage.files().save(list);
+    storage.files().flush();
     return list;
 }
 
@@ -77,8 +77,8 @@ WishList fillScratchFolder(const QString &folder, int gifts)
     BenchParts::fillStorage(storageParts, QDir(folder).filePath(QStringLiteral("reglages-banc.ini")));
     Storage storage(configuration, storageParts);
     const WishList list = savePhotographList(storage, gifts);
-    storage.setCurrentID(list.id);
-    storage.flush();
+    storage.record().set(list.id);
+    storage.files().flush();
     return list;
 }
 

@@ -15,14 +15,13 @@ BenchSheet::BenchSheet(const WishList &list, const std::function<void(ImageCache
     storageParts.journal = [](const QString &) {};
     storage = std::make_unique<Storage>(configuration, storageParts);
     images = std::make_unique<ImageCache>(
-        ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
+        ImageCache::Parts{.imagesFolder = [this] { return storage->folders().images(); }, .read = PictureReading::atOnce()});
     pictures(*images);
-    storage->save(list);
-    storage->setCurrentID(list.id);
+    storage->files().save(list);
+    storage->record().set(list.id);
     ListStore::Parts parts;
-    parts.storage = storage.get();
+    parts.list = list;
     parts.scheduler = scheduler;
-    parts.images = images.get();
     parts.play = [](ListStore::Sound) {};
     parts.journal = [](const QString &) {};
     BenchParts::fillStore(parts);

@@ -15,6 +15,7 @@
 #include "App/Updater.h"
 #include "Export/Exporter.h"
 #include "Import/ClipboardWatcher.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
@@ -80,7 +81,7 @@ Application::~Application()
     // folder (the next launch makes it), one not begun is dropped.
     m_backupTimer.stop();
     m_backups.clear();
-    m_services.storage().stopBackups();
+    m_services.storage().backups().stop();
     m_backups.wait();
     delete m_keys;
     m_demo = nullptr;
@@ -96,10 +97,8 @@ void Application::saveNow()
     // However slow the disk, the watch of the stop signals waits for this save.
     if (m_quitSignals)
         m_quitSignals->setSaving(true);
-    store().persist(store().list());
     // The session may end the process once this returns.
-    m_services.storage().flush();
-    store().rescueIfUnsaved();
+    keeper().saveAtQuit();
     if (m_quitSignals)
         m_quitSignals->setSaving(false);
 }
@@ -134,9 +133,7 @@ void Application::saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignal
 {
     m_quitSignals = quitSignals;
     if (quitSignals)
-        quitSignals->setLastWords([latest = store().latest(), &storage = m_services.storage()] {
-            storage.rescueUnwritten(latest->list());
-        });
+        quitSignals->setLastWords(keeper().lastWords());
     connect(&app, &QCoreApplication::aboutToQuit, this, &Application::saveNow);
     connect(&app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveNow(); });
 }
@@ -163,13 +160,14 @@ void Application::didFinishLaunching()
     for (QObject *holder : m_actions->paste->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(holder))
             connect(menu, &QMenu::aboutToShow, m_edit, &EditRouter::refresh);
-    Diagnostics::noteFirstPaint(window->rootView()->viewport(),
-                                [scene = &m_sheet.scene()] { return scene->showsEveryGift(); });
+    Diagnostics::noteFirstPaint(window->rootView()->viewport(), [scene = &m_sheet.scene(), keeper = &keeper()] {
+        return keeper->listArrived() && scene->showsEveryGift();
+    });
     m_firstFrame = window->rootView()->viewport();
     window->setMarginMenu(MenuBuilder::popupOf(m_menuBar));
     m_sheet.show(m_services.preferences().pinned());
-    // Laid out at its final size and shown: the list's pieces come once read and painted on the workers.
-    m_sheet.scene().arriveAtLaunch();
+    // Laid out at its final size and shown: the open list comes by the keeper's road.
+    keeper().launch();
     m_services.sheetVisibility().watch(window);
     addToolbar();
     m_delegate->makeStatusItem(std::unique_ptr<QMenu>(MenuBuilder::statusMenu(*m_actions)));
@@ -181,24 +179,17 @@ void Application::didFinishLaunching()
         if (self)
             self->magicPaste(content);
     };
-    QSet<QString> inUse;
-    for (const WishItem &item : store().list().items)
-        inUse.insert(item.imageFile);
-    storage.collectGarbage(inUse);
-    startSyncAndBackups();
+    keeper().whenLaunched([self] {
+        if (self)
+            self->launched();
+    });
     // Made at launch, so that the bus has answered about the mail portal by the first share.
     m_services.desktopServices();
     m_updater->start();
     window->raise();
     window->activateWindow();
-    store().showLaunchNews();
     m_probe = new LayoutProbe(LayoutProbe::pathFromEnvironment(), window, this);
     m_probe->writeNow();
-    startDemo();
-    if (DemoMode::outputFolder().isEmpty()) {
-        const WishList &list = store().list();
-        m_tutorial->startIfFirstLaunch(!list.items.empty() || !list.stickers.empty());
-    }
     QTimer::singleShot(viewsDescriptionMs, this, [this] {
         if (m_window)
             Diagnostics::describeViews(m_window, QStringLiteral("au lancement"));
@@ -236,28 +227,46 @@ void Application::magicPaste(const QMimeData *content)
         m_window->raise();
 }
 
+// The open list is there (or the launch's wait is over): the unused pictures are swept, the folder is
+// watched, backups start, and the tour opens on a first launch with an empty sheet.
+void Application::launched()
+{
+    QSet<QString> inUse;
+    for (const WishItem &item : store().list().items)
+        inUse.insert(item.imageFile);
+    m_services.storage().sweep().collectGarbage(inUse);
+    startSyncAndBackups();
+    startDemo();
+    if (DemoMode::outputFolder().isEmpty()) {
+        const WishList &list = store().list();
+        m_tutorial->startIfFirstLaunch(!list.items.empty() || !list.stickers.empty());
+    }
+}
+
 void Application::startSyncAndBackups()
 {
     Storage &storage = m_services.storage();
-    QPointer<ListStore> shown(&store());
+    QPointer<ListKeeper> keeper(&this->keeper());
     // Setting the handler (re)starts the folder watcher.
-    storage.setOnChange([shown] {
-        if (shown)
-            shown->syncFromDisk();
+    storage.changes().setOnChange([keeper] {
+        if (keeper)
+            keeper->syncFromDisk();
     });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [shown](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && shown)
-            shown->syncFromDisk();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [keeper](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && keeper)
+            keeper->syncFromDisk();
     });
-    m_actions->cloud->setChecked(storage.isInICloud());
-    // The folder switch ends later, on the storage's writer; the store then raises the library version.
+    const StorageFolders &folders = storage.folders();
+    m_actions->cloud->setChecked(folders.isInCloud());
+    // The folder switch ends later, on the storage's writer; the keeper then raises the library version.
     connect(&store(), &ListStore::libraryVersionChanged, m_actions->cloud,
-            [cloud = m_actions->cloud, &storage] { cloud->setChecked(storage.isInICloud()); });
-    Storage *shared = &storage;
+            [cloud = m_actions->cloud, &folders] { cloud->setChecked(folders.isInCloud()); });
+    Backups *backups = &storage.backups();
     SerialQueue *pool = &m_backups;
-    pool->post([shared] { shared->backUpIfNeeded(); });
+    pool->post([backups] { backups->backUpIfNeeded(); });
     m_backupTimer.setInterval(backupIntervalMs);
     m_backupTimer.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_backupTimer, &QTimer::timeout, this, [shared, pool] { pool->post([shared] { shared->backUpIfNeeded(); }); });
+    connect(&m_backupTimer, &QTimer::timeout, this,
+            [backups, pool] { pool->post([backups] { backups->backUpIfNeeded(); }); });
     m_backupTimer.start();
 }

@@ -66,11 +66,13 @@ protected:
 private:
     void bindPreferences();
     void magicPaste(const class QMimeData *content);
+    void launched();
     void startSyncAndBackups();
     void startDemo();
     void addToolbar();
     // What the commands work on.
     ListStore &store() override { return m_sheet.store(); }
+    ListKeeper &keeper() override { return m_sheet.keeper(); }
     PictureImport &pictures() override { return m_sheet.pictures(); }
     Storage &storage() override;
     Preferences &preferences() override;

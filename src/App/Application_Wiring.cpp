@@ -1,6 +1,8 @@
 #include "App/Actions.h"
 #include "App/AppDelegate.h"
 #include "App/Application.h"
+#include "Model/ListKeeper.h"
+#include "Model/ListShelves.h"
 #include "App/DemoMode.h"
 #include "App/DemoReport.h"
 #include "App/Services.h"
@@ -57,6 +59,8 @@ void Application::startDemo()
     hooks.pngData = [this] { return exporter().pngData(2); };
     hooks.writePDF = [this](const QString &path) { return exporter().writePDF(path); };
     hooks.shareText = [](const WishList &list) { return ShareText::make(list); };
+    hooks.failedSaves = [this] { return keeper().failedSaves(); };
+    hooks.save = [this] { keeper().save(store().list()); };
     hooks.quit = [this] { QCoreApplication::exit(m_demo && m_demo->failed() ? 1 : 0); };
     hooks.print = [](const QString &line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
@@ -72,14 +76,19 @@ void Application::addToolbar()
     SheetActions actions = m_actions->forToolbar(*m_commands);
     SheetContext &context = m_sheet.context();
     Services &services = m_services;
-    auto popups = [&context, &services](ToolbarPopover which, const ToolbarPopupCalls &calls) -> std::unique_ptr<ToolbarPopup> {
+    ListKeeper &keeper = this->keeper();
+    auto popups = [&context, &services, &keeper](ToolbarPopover which, const ToolbarPopupCalls &calls) -> std::unique_ptr<ToolbarPopup> {
         switch (which) {
         case ToolbarPopover::stickers:
             return stickerPopup(context.clock, calls);
         case ToolbarPopover::settings:
             return settingsPopup(context, calls);
         case ToolbarPopover::library:
-            return libraryPopup(context.store, [&storage = services.storage()] { return storage.shelves(); }, services.imageCache(), services.readers(), calls);
+            return libraryPopup(context.store, keeper,
+                                [&storage = services.storage()] {
+                                    return ListShelves::read(storage.files(), storage.kept());
+                                },
+                                services.imageCache(), services.readers(), calls);
         }
         return nullptr;
     };

@@ -1,6 +1,7 @@
 #include "App/Commands.h"
 
 #include "Import/ImageIntake.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Preferences.h"
@@ -88,7 +89,7 @@ void Commands::newList()
         m_host.store().showToast(freshSheetToast());
         return;
     }
-    m_host.store().createList();
+    m_host.keeper().createList();
 }
 
 void Commands::savePNG()
@@ -117,7 +118,7 @@ void Commands::printList()
 
 void Commands::restoreBackup()
 {
-    const QString backups = StorageFiles::pathIn(m_host.storage().localFolder(), QStringLiteral("Sauvegardes"));
+    const QString backups = StorageFiles::pathIn(m_host.storage().folders().local(), QStringLiteral("Sauvegardes"));
     // Day folders only: a backup still being written is hidden.
     if (QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
         m_host.showSheetIfHidden();
@@ -128,14 +129,14 @@ void Commands::restoreBackup()
     if (!day || day->isEmpty())
         return;
     m_host.showSheetIfHidden();
-    m_host.store().restoreBackup(*day);
+    m_host.keeper().restoreBackup(*day);
 }
 
 bool Commands::toggleICloud()
 {
     m_host.showSheetIfHidden();
-    m_host.store().setICloudSync(!m_host.storage().isInICloud());
-    return m_host.storage().isInICloud();
+    m_host.keeper().setICloudSync(!m_host.storage().folders().isInCloud());
+    return m_host.storage().folders().isInCloud();
 }
 
 void Commands::wandSwitched(bool on, WandSwitch from)

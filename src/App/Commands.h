@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class ListKeeper;
 class ListStore;
 class PictureImport;
 class Preferences;
@@ -18,6 +19,7 @@ public:
     virtual ~CommandHost() = default;
 
     virtual ListStore &store() = 0;
+    virtual ListKeeper &keeper() = 0;
     virtual PictureImport &pictures() = 0;
     virtual Storage &storage() = 0;
     virtual Preferences &preferences() = 0;

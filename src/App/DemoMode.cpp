@@ -178,13 +178,14 @@ void DemoMode::finish(bool calm)
     log(pdf ? QStringLiteral("PDF enregistré") : QStringLiteral("⚠️ export PDF impossible"));
     write((m_hooks.shareText ? m_hooks.shareText(m_store.list()) : QString()).toUtf8(),
           QStringLiteral("texte-partage.txt"));
-    if (m_store.failedSaves() > 0) {
+    if (const int failed = m_hooks.failedSaves ? m_hooks.failedSaves() : 0; failed > 0) {
         m_failed = true;
-        log(QStringLiteral("⚠️ %1 enregistrement(s) refusé(s) par le disque").arg(m_store.failedSaves()));
+        log(QStringLiteral("⚠️ %1 enregistrement(s) refusé(s) par le disque").arg(failed));
     }
     log(QStringLiteral("fin de la démo"));
     write(m_report.join(QLatin1Char('\n')).toUtf8(), QStringLiteral("rapport.txt"));
-    m_store.persist(m_store.list());
+    if (m_hooks.save)
+        m_hooks.save();
     emit finished();
     if (m_hooks.quit)
         m_hooks.quit();

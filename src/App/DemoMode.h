@@ -30,6 +30,9 @@ public:
         // Writes the PDF; false on failure.
         std::function<bool(const QString &path)> writePDF;
         std::function<QString(const WishList &)> shareText;
+        // The saves the disk refused since launch; the open list written at once.
+        std::function<int()> failedSaves;
+        std::function<void()> save;
         std::function<void()> quit;
         // Standard output, one line at a time.
         std::function<void(const QString &line)> print;

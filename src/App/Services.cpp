@@ -151,7 +151,7 @@ ImageCache &Services::imageCache()
 {
     if (!m_imageCache)
         m_imageCache = std::make_unique<ImageCache>(ImageCache::Parts{
-            .imagesFolder = [&storage = storage()] { return storage.imagesFolder(); },
+            .imagesFolder = [&folders = storage().folders()] { return folders.images(); },
             .read = PictureReading::onWorkers(&workers())});
     return *m_imageCache;
 }
@@ -166,11 +166,28 @@ WebFetcher &Services::webFetcher()
 ListStore::Parts Services::storeParts()
 {
     ListStore::Parts parts;
-    parts.storage = &storage();
-    parts.images = &imageCache();
     scheduler();
     parts.scheduler = m_scheduler;
     parts.random = std::make_shared<SystemRandom>();
+    return parts;
+}
+
+ListKeeper::Parts Services::keeperParts(ListStore &store)
+{
+    Storage &files = storage();
+    ListKeeper::Parts parts;
+    parts.store = &store;
+    parts.files = &files.files();
+    parts.kept = &files.kept();
+    parts.record = &files.record();
+    parts.changes = &files.changes();
+    parts.cloud = &files.cloud();
+    parts.backups = &files.backups();
+    parts.sweep = &files.sweep();
+    parts.scratch = files.isScratch();
+    parts.images = &imageCache();
+    scheduler();
+    parts.scheduler = m_scheduler;
     parts.readPictures = PictureReading::onWorkers(&workers());
     return parts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Export/Exporter.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
@@ -71,9 +72,11 @@ public:
     ImageCache &imageCache();
     // Pages and pictures of the web, for the pictures the user hands over.
     WebFetcher &webFetcher();
-    // What the list store works with: storage, pictures, timers, the system random source and reading
-    // pictures on workers.
+    // What the list store works with: timers and the system random source.
     ListStore::Parts storeParts();
+    // What the open list's keeper works with, beside store: the pieces of storage(), pictures, timers and
+    // reading pictures on workers.
+    ListKeeper::Parts keeperParts(ListStore &store);
     // What the picture import works with: fetching through webFetcher(), resolving with it, cut-outs into
     // storage() by learnedMasker() with GrabCut as its fallback, and reading on workers.
     PictureImport::Parts importParts();

@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/Services.h"
 #include "App/SheetWindow.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Platform/DesktopServices.h"
@@ -36,6 +37,7 @@ void play(SheetSound sound)
 
 SheetApp::SheetApp(Services &services)
     : m_store(std::make_unique<ListStore>(services.storeParts()))
+    , m_keeper(std::make_unique<ListKeeper>(services.keeperParts(*m_store)))
     , m_pictures(std::make_unique<PictureImport>(*m_store, services.imageCache(), services.scheduler(),
                                                  services.importParts()))
 {
@@ -51,6 +53,7 @@ SheetApp::SheetApp(Services &services)
         .visibility = &services.sheetVisibility(),
         .motion = &services.motionPreference(),
         .pictures = m_pictures.get(),
+        .keeper = m_keeper.get(),
     });
     if (Journal::isOn()) // off, the views build no journal lines at all
         m_context->journal = &Journal::line;
@@ -63,7 +66,7 @@ SheetApp::SheetApp(Services &services)
         });
     };
 
-    m_scene = std::make_unique<SheetScene>(*m_context, SheetScene::Start::arriving);
+    m_scene = std::make_unique<SheetScene>(*m_context);
     m_delegate = std::make_unique<AppDelegate>(AppDelegate::Parts{*m_store, services.frameClock(), services.settings()});
     auto *window = new SheetWindow(*m_scene, *m_context, m_delegate->windowRef());
     m_context->editLabel = [context = m_context.get(), window = QPointer<QWidget>(window)](const QUuid &giftId,
@@ -93,6 +96,6 @@ void SheetApp::show(bool pinned)
     m_shown = true;
     AppDelegate::SheetHost host = m_window->host();
     host.pinned = pinned;
-    host.whenReady = [scene = m_scene.get()](std::function<void()> ready) { scene->whenArrived(std::move(ready)); };
+    host.whenReady = [keeper = m_keeper.get()](std::function<void()> ready) { keeper->whenLaunched(std::move(ready)); };
     m_delegate->makeWindow(std::move(host));
 }

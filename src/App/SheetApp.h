@@ -7,13 +7,14 @@
 #include <memory>
 
 class AppDelegate;
+class ListKeeper;
 class ListStore;
 class PictureImport;
 class Services;
 class SheetScene;
 struct SheetContext;
 
-// The running application's sheet: the store on the open list, what the sheet's items work with
+// The running application's sheet: the store on the open list and its keeper, what the sheet's items work with
 // (the services' clock, timers, pictures and preferences, the sound board, the journal), the sheet
 // scene, and the delegate that owns the sheet window and shows it. Built once, after the services.
 class SheetApp final {
@@ -27,6 +28,7 @@ public:
     void show(bool pinned);
 
     ListStore &store() const { return *m_store; }
+    ListKeeper &keeper() const { return *m_keeper; }
     PictureImport &pictures() const { return *m_pictures; }
     AppDelegate &delegate() const { return *m_delegate; }
     SheetContext &context() const { return *m_context; }
@@ -35,6 +37,7 @@ public:
 
 private:
     std::unique_ptr<ListStore> m_store;
+    std::unique_ptr<ListKeeper> m_keeper;
     std::unique_ptr<PictureImport> m_pictures;
     std::unique_ptr<SheetContext> m_context;
     std::unique_ptr<SheetScene> m_scene;

@@ -24,9 +24,9 @@ const QString stoppedText = QStringLiteral("interrompue à la fermeture");
 
 } // namespace
 
-Backups::Backups(StorageFolders &folders, ListFiles &files, Save save, std::shared_ptr<const Clock> clock,
+Backups::Backups(StorageFolders &folders, ListFiles &files, std::shared_ptr<const Clock> clock,
                  bool scratch)
-    : folders_(folders), files_(files), save_(std::move(save)), clock_(std::move(clock)), scratch_(scratch)
+    : folders_(folders), files_(files), clock_(std::move(clock)), scratch_(scratch)
 {
 }
 
@@ -215,7 +215,7 @@ int Backups::restore(const QString &from)
         files_.afterWrites([this, pictures = picturesOf(list), from = pathIn(base, imagesName)] {
             copyPictures(pictures, from, folders_.images(), note());
         });
-        save_(list);
+        files_.save(list);
         ++count;
     }
     folders_.note(QStringLiteral("sauvegarde restaurée : ") + QString::number(count) + QStringLiteral(" liste(s)"));

@@ -25,11 +25,7 @@ public:
     // A backup lock without an owner dated further than this in the future (the clock set back since)
     // is taken over at once.
     static constexpr qint64 futureLockSeconds = 60;
-    // How restored lists are written: the storage's save.
-    using Save = std::function<void(const WishList &)>;
-
-    Backups(StorageFolders &folders, ListFiles &files, Save save, std::shared_ptr<const Clock> clock,
-            bool scratch);
+    Backups(StorageFolders &folders, ListFiles &files, std::shared_ptr<const Clock> clock, bool scratch);
 
     // Today's backup, once a day, of the lists as the one read gives them; any thread, never fails
     // outwardly. Nothing in scratch mode.
@@ -55,7 +51,6 @@ private:
 
     StorageFolders &folders_;
     ListFiles &files_;
-    const Save save_;
     const std::shared_ptr<const Clock> clock_;
     const bool scratch_;
     std::atomic<bool> stopped_{false};

@@ -4,6 +4,7 @@
 #include "Model/ListCoding.h"
 #include "Model/ListFiles.h"
 #include "Model/StorageFolders.h"
+#include "Platform/Clock.h"
 #include "Support/SettingsFlag.h"
 
 #include <QDir>
@@ -40,9 +41,9 @@ std::optional<QString> probeFailure(const QString &folder)
 } // namespace
 
 CloudSync::CloudSync(StorageFolders &folders, ListFiles &files, ChangeScan &changes, QSettings &settings,
-                     QString cloudRoot, bool scratch, OpenList openList)
+                     std::shared_ptr<const Clock> clock, QString cloudRoot, bool scratch, OpenList openList)
     : folders_(folders), files_(files), changes_(changes), merge_(folders, files), settings_(settings),
-      cloudRoot_(std::move(cloudRoot)), scratch_(scratch), openList_(std::move(openList))
+      clock_(std::move(clock)), cloudRoot_(std::move(cloudRoot)), scratch_(scratch), openList_(std::move(openList))
 {
 }
 
@@ -90,17 +91,24 @@ std::optional<QString> CloudSync::usableFolder()
     return cloud;
 }
 
-void CloudSync::adoptAtLaunch()
+void CloudSync::adoptAtLaunch(std::function<void()> done)
 {
-    if (scratch_ || !syncWanted())
-        return;
+    const bool wanted = !scratch_ && syncWanted();
     const bool carryAll = !syncMerged();
     const std::optional<QUuid> open = openList_();
-    bool adopted = false;
-    files_.afterWrites([&] { adopted = adopt(carryAll, open); });
-    files_.flush();
-    if (adopted && carryAll)
-        writeFlag(syncMergedKey, true);
+    changes_.setMoving(true);
+    files_.afterWrites([this, wanted, carryAll, open, done = std::move(done)]() mutable {
+        const bool adopted = wanted && adopt(carryAll, open);
+        changes_.restart();
+        files_.handBack([this, adopted, carryAll, done = std::move(done)] {
+            if (adopted && carryAll)
+                writeFlag(syncMergedKey, true);
+            changes_.setMoving(false);
+            if (adopted)
+                changes_.restartWatcher();
+            done();
+        });
+    });
 }
 
 CloudSync::Switched CloudSync::adopt(bool carryAll, const std::optional<QUuid> &open)
@@ -110,6 +118,8 @@ CloudSync::Switched CloudSync::adopt(bool carryAll, const std::optional<QUuid> &
         return {Switched::Why::noFolder};
     const QString previous = folders_.working();
     folders_.moveTo(*cloud, true);
+    removeStaleTemporaries({folders_.lists(), folders_.images()}, clock_->now().toSecsSinceEpoch(),
+                           [this](const QString &line) { folders_.note(line); });
     if (carryAll) {
         if (!carried(merge_.carryAll(previous), previous, false))
             return {Switched::Why::notCarried};

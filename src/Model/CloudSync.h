@@ -5,9 +5,11 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ChangeScan;
+class Clock;
 class ListFiles;
 class QSettings;
 class StorageFolders;
@@ -32,15 +34,16 @@ public:
     };
 
     CloudSync(StorageFolders &folders, ListFiles &files, ChangeScan &changes, QSettings &settings,
-                QString cloudRoot, bool scratch, OpenList openList);
+              std::shared_ptr<const Clock> clock, QString cloudRoot, bool scratch, OpenList openList);
 
     bool syncWanted() const;
     bool syncMerged() const;
     // The sync client's root exists and is a folder.
     bool hasICloudDrive() const;
-    // At creation: the cloud folder becomes the working folder when it is wanted and usable; the GUI
-    // thread waits for it.
-    void adoptAtLaunch();
+    // At launch: the cloud folder becomes the working folder when it is wanted and usable, on the writer
+    // once what was asked before is done, and the working folder is taken as it is then
+    // (ChangeScan::restart); meanwhile looks at the folder report nothing. done runs on the GUI thread.
+    void adoptAtLaunch(std::function<void()> done);
     // Switches the working folder without keeping the GUI thread waiting: the writer does it once what
     // was asked before is written (so that it lands in the folder it was asked in), then done(switched)
     // runs on the GUI thread, switched false in scratch mode, when switching on finds no usable folder and
@@ -63,6 +66,7 @@ private:
     ChangeScan &changes_;
     FolderMerge merge_;
     QSettings &settings_;
+    const std::shared_ptr<const Clock> clock_;
     const QString cloudRoot_;
     const bool scratch_;
     const OpenList openList_;

@@ -200,6 +200,28 @@ std::vector<KeptAside::Version> KeptAside::rescues() const
     return found;
 }
 
+std::vector<std::optional<KeptAside::Copy>> KeptAside::setAsideDamagedRescues() const
+{
+    std::vector<std::optional<Copy>> copies;
+    for (const QString &folder : rescueFolders()) {
+        for (const FileSystem::Entry &entry : filesIn(folder, isRescueName)) {
+            const QString path = pathIn(folder, entry.name);
+            if (readVersion(path, true))
+                continue;
+            const std::optional<QByteArray> bytes = readKept(path);
+            const std::optional<Copy> copy = bytes ? setAside(*bytes) : setAsideStart(path);
+            note_(QStringLiteral("liste mise à l'abri illisible, mise de côté : ") + entry.name);
+            if (copy) {
+                (void)FileSystem::remove(basePath(path));
+                if (!FileSystem::remove(path) && FileSystem::exists(path))
+                    note_(QStringLiteral("liste mise à l'abri illisible impossible à enlever : ") + entry.name);
+            }
+            copies.push_back(copy);
+        }
+    }
+    return copies;
+}
+
 // ---- Copies set aside ------------------------------------------------------------------------------
 
 std::optional<KeptAside::Copy> KeptAside::setAside(const QByteArray &bytes) const

@@ -61,6 +61,10 @@ public:
     std::vector<QUuid> takeLost() const;
     // The rescues that read, oldest first.
     std::vector<Version> rescues() const;
+    // The rescues that do not read as a list, each set aside as a damaged list file is (setAside()) and
+    // then removed with its base, so that no launch reads it again; the copies, one a rescue (none where
+    // no copy could be made: the rescue then stays).
+    std::vector<std::optional<Copy>> setAsideDamagedRescues() const;
 
     // ---- Copies set aside --------------------------------------------------------------------------
     std::optional<Copy> setAside(const QByteArray &bytes) const;

@@ -18,7 +18,7 @@ ListArrivals::Ticket ListArrivals::expect(Kind kind)
     if (ticket == 0 || kind == Kind::redrawing)
         return ticket;
     expected_ = ticket;
-    if (kind == Kind::moved)
+    if (kind == Kind::moved || kind == Kind::launching)
         held_ = ticket;
     busy_(1);
     return ticket;
@@ -35,8 +35,8 @@ void ListArrivals::arrive(Ticket ticket, Arrival arrival)
 void ListArrivals::arrive(Arrival arrival)
 {
     // Taken in from disk after the list it changes, which would not take it in itself.
-    if (arrival.kind == Kind::changed && latest_ != 0 && latestKind_ == Kind::opening
-        && latestList_ == arrival.ahead.id) {
+    if (arrival.kind == Kind::changed && latest_ != 0 &&
+        (latestKind_ == Kind::opening || latestKind_ == Kind::launching) && latestList_ == arrival.ahead.id) {
         following_ = std::move(arrival);
         return;
     }
@@ -62,6 +62,12 @@ void ListArrivals::drop(Kind kind)
 bool ListArrivals::onItsWay(Ticket ticket) const
 {
     return ticket != 0 && ticket == latest_;
+}
+
+void ListArrivals::hurry(Ticket ticket)
+{
+    if (onItsWay(ticket) && reading_)
+        reach(ticket, Arrival(*reading_));
 }
 
 ListArrivals::Ticket ListArrivals::enter(Kind kind)
@@ -90,6 +96,7 @@ void ListArrivals::release(Ticket ticket)
     if (ticket == latest_) {
         latest_ = 0;
         following_.reset();
+        reading_.reset();
     }
 }
 
@@ -100,6 +107,8 @@ void ListArrivals::read(Ticket ticket, Arrival arrival)
     QStringList names;
     PictureReading::Readers readers;
     const bool redrawing = arrival.kind == Kind::redrawing;
+    if (!redrawing)
+        reading_ = arrival;
     for (const WishItem &item : arrival.ahead.items) {
         const QString &name = item.imageFile;
         const bool wanted = redrawing ? arrival.retrying.contains(name) : !images_.missing().contains(name);

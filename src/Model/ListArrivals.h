@@ -12,20 +12,22 @@
 
 class ImageCache;
 
-// The one road a list takes to the sheet, whether it is opened from the library, changed elsewhere,
-// found in the folder just moved to, or given its pictures back by a restored backup. On its way the
+// The one road a list takes to the sheet, whether it is the list the application opens on, opened from
+// the library, made new, the one that replaces a list deleted, changed elsewhere, found in the folder just
+// moved to, or given its pictures back by a restored backup. On its way the
 // pictures the cache lacks are read on the workers (the busy count raised meanwhile) and whatever shows
 // the lists gets ready for it (Prepare); then, on the store's thread and in one turn, the store takes the
 // version on disk in and shows it, so that no save of the sheet falls between the two.
 // The latest list on its way wins: a later one drops an earlier one, except that a change made
 // elsewhere to the open list never drops another list on its way (it is dropped instead: that list is
-// taken in from disk when it arrives), and a change to the very list on its way (the one the application
-// opens on) follows it once it has arrived. While the working folder moves, the sheet's saves wait until
-// the list of the new folder is shown. One store owns one road; all of it runs on the store's thread.
+// taken in from disk when it arrives), and a change to the very list on its way follows it once it has
+// arrived. While the working folder moves (at launch too), the sheet's saves wait until the list of the
+// folder is shown. One keeper owns one road; all of it runs on the GUI thread.
 class ListArrivals final {
 public:
     enum class Kind {
-        opening,   // another list, from the library
+        launching, // the list the application opens on, known once the folder is settled
+        opening,   // another list: from the library, new, or replacing one deleted
         changed,   // the open list, changed elsewhere
         moved,     // the list of the folder just moved to, known once the folder has moved
         redrawing, // the open list, some of its pictures back: only those are read, nothing else waits
@@ -46,7 +48,7 @@ public:
         ImageCache *images = nullptr;  // not owned
         PictureReading::Read read;     // runs the readers on the workers
         std::function<void(int)> busy; // raises or lowers the store's busy count
-        QObject *context = nullptr;    // the store: nothing arrives once it is gone
+        QObject *context = nullptr;    // the keeper: nothing arrives once it is gone
     };
 
     explicit ListArrivals(Parts parts);
@@ -64,7 +66,10 @@ public:
     // Drops the list on its way when it is of that kind (opening the list already open).
     void drop(Kind kind);
     bool onItsWay(Ticket ticket) const;
-    // The sheet's saves wait: the list of the folder just moved to is on its way.
+    // Shows the list on its way now when its pictures are still being read (they come to the views as
+    // they are read); nothing when it is not known yet.
+    void hurry(Ticket ticket);
+    // The sheet's saves wait: the list of the folder just moved to (or settled at launch) is on its way.
     bool holdsSaves() const { return held_ != 0; }
 
 private:
@@ -85,6 +90,7 @@ private:
     Kind latestKind_ = Kind::opening;
     QUuid latestList_;
     std::optional<Arrival> following_; // a change to the latest list, sent on once that list has arrived
+    std::optional<Arrival> reading_;   // the latest list's, while its pictures are read
     Ticket expected_ = 0; // an expected list, raising the busy count until it arrives or is dropped
     Ticket held_ = 0;     // the moved list the saves wait for
 };

@@ -74,13 +74,31 @@ WishList decode(const QByteArray &bytes, const QUuid &idFromFileName);
 // stickers.
 WishList decodeKept(const QByteArray &bytes);
 
-// Whether a file may hold the list: its gifts and stickers within the limits (a list's texts and
-// polygons are held to them where they are made).
+// Whether a file may hold the list as the reader reads it: its gifts and stickers, each of its texts and
+// each gift's outline within Limits (the bytes are checked on what encode() makes: fitsBytes()).
 bool fits(const WishList &list);
-// The list as lists a file may hold: the first keeps its id, its texts and what fits, in drawing order;
-// each next one (a fresh id, the same texts and paper, its title saying it follows) takes what follows,
-// up to the limits. A list that fits comes back alone.
-std::vector<WishList> split(const WishList &list);
+bool fitsBytes(const QByteArray &bytes);
+// The list with each text over Limits::textLength cut to it and each outline over Limits::polygonPoints
+// thinned to it; a gift whose picture name is over the limit cannot be named and is left out. cut says
+// whether a text was cut or a gift left out.
+WishList trimmed(const WishList &list, bool *cut = nullptr);
+
+// A list that holds more pieces than a file may goes on in lists of its own, its "suites": the suite
+// numbered n of the list `of` always has the same id, so that a split run again after it was cut short
+// writes into the same files. A piece is in one file only: what a suite of the list holds never stays
+// in the list.
+QUuid suiteId(const QUuid &of, int number);
+inline constexpr int mostSuites = int(Limits::keptFiles);
+struct Split {
+    WishList first;               // the list itself, its own id: what fits, in drawing order
+    std::vector<WishList> suites; // the suites whose file changes, each whole as it is to be written
+    std::vector<QUuid> held;      // the pieces of the list that a suite holds, now or once written
+};
+// held: what the list's suites hold now, by number from 1 (none for a missing file). The list's pieces a
+// suite holds go with it; what the list cannot hold after that fills the suites in order, up to the
+// limits, after what they hold (a new suite takes the list's texts and paper, its title saying it
+// follows). The list should be trimmed() first.
+Split split(const WishList &list, const std::vector<std::optional<WishList>> &held);
 
 // 36 characters, upper-case hexadecimal.
 QString uuidText(const QUuid &id);

@@ -149,6 +149,16 @@ std::optional<WishList> ListFiles::peek(const QUuid &id) const
     return std::move(listing.lists.front().list);
 }
 
+bool ListFiles::exists(const QUuid &id) const
+{
+    return !read(Query{id}).lists.empty();
+}
+
+int ListFiles::count() const
+{
+    return int(read(Query{}).lists.size());
+}
+
 std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
 {
     Listing listing = read(Query{id, Contents::lists, false});
@@ -164,7 +174,6 @@ std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
         });
     }
     std::lock_guard guard(lock_);
-    moved_.erase(id); // the sheet takes in the file as it is now
     if (!found || !found->list) {
         base_.erase(id); // whatever is there now is not what this copy wrote
         return std::nullopt;
@@ -250,7 +259,6 @@ void ListFiles::restart(const Listing &listing)
     }
     std::lock_guard guard(lock_);
     base_.clear();
-    moved_.clear();
     known_ = std::move(seen);
 }
 

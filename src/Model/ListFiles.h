@@ -62,11 +62,11 @@ public:
         int code = 0;  // errno of a failure; 0 when there is none to give
         QString error; // the failure's description
         bool broughtIn = false; // a version from elsewhere (bringIn), not a list this copy asked to save
-        // More than a file may hold: written with what fits, the rest written as these new lists.
+        // More than a file may hold: written with what fits, the rest into these suites of the list.
         std::vector<QUuid> splitOff;
         // Another copy's version found unreadable in the file, newly set aside before it was written over.
         std::optional<Unreadable> setAside;
-        std::set<QUuid> moved; // the pieces split off into them
+        bool trimmed = false; // a text over the limits was cut to them
     };
     using Then = std::function<void(const Outcome &)>;
 
@@ -140,6 +140,8 @@ public:
     // Takes a version from elsewhere into the list file; what is asked for the list afterwards waits
     // behind it. then runs on the writer with its outcome.
     void bringIn(const QUuid &id, Incoming incoming, bool mirror = false, Then then = {});
+    // Whether something is still to do for the list (a write or removal asked and not yet done); any thread.
+    bool asking(const QUuid &id) const;
     // Runs task on the writer once everything asked before is done.
     void afterWrites(std::function<void()> task);
     // Waits until everything asked so far is done: the calling thread waits on the disk.
@@ -153,6 +155,9 @@ public:
     Listing read(const Query &query) const;
     // The list of that id as read() gives it; none when missing or undecodable. Nothing is recorded.
     std::optional<WishList> peek(const QUuid &id) const;
+    // Whether the list is there (or asked), readable or not; how many lists there are.
+    bool exists(const QUuid &id) const;
+    int count() const;
     // The list this copy takes in, to show and edit it: its bytes become the base the next write of it
     // is checked against (a list still to write is given as asked). An undecodable file (too large
     // among them) leaves no base, so that the next save writes it whole, and is set aside by the writer
@@ -168,6 +173,19 @@ public:
     // The caller runs on the writer (a task given to afterWrites).
     Outcome writeIncoming(const QUuid &id, const Incoming &incoming,
                           std::optional<FileTime> dated = std::nullopt);
+    // Writes a kept version (KeptAside) back into the list file it is a version of as a version from
+    // elsewhere: three ways from the version it was edited from when that is known (a side that changed a
+    // piece or a text wins, the file's when both did), else with every piece of either, the kept
+    // version's texts and pieces winning; split as the limits need. Its file goes once written; a failed
+    // write leaves it where it is. The caller runs on the writer.
+    struct BroughtBack {
+        Outcome outcome;
+        WishList list; // what was to be written
+    };
+    BroughtBack bringBack(const KeptAside::Version &kept);
+    // Writes again each list whose suites were being written when the process ended, leaving out what
+    // they hold (at launch, before anything else is asked).
+    void finishSplits();
 
     // A conflict copy of the list that does not read as a list (bytes: what was read of it; none when it is
     // too large to read), set aside as a damaged list file is, then removed once kept; the caller's thread.
@@ -215,9 +233,12 @@ private:
         WishList mine;
         QByteArray bytes;
         bool any = false; // another copy's version was merged in
-        std::vector<QUuid> splitOff; // lists written with what this one could not hold
+        std::vector<QUuid> splitOff; // suites written with what this one could not hold
         std::optional<Unreadable> setAside;
-        std::set<QUuid> moved; // the pieces split off into them
+        bool trimmed = false;  // a text was cut to the limits
+        bool reshaped = false; // held to the limits: not the list asked for
+        bool marked = false;   // its split's marker is down until it is written
+        static Merge of(const QUuid &id, std::optional<WishList> base, WishList mine, QByteArray bytes);
     };
 
     // ListFiles_Asks.cpp: the asks and the hand-back.
@@ -237,19 +258,17 @@ private:
     };
     Look lookAt(const QString &path, Merge &merge) const;
     bool takeIn(Merge &merge, const QByteArray &theirs) const;
-    // ListFiles_Limits.cpp: what the list to write cannot hold goes into lists of its own, written first;
-    // the errno of one that cannot be written, else 0. dropSplitOff() takes them away again.
+    // ListFiles_Limits.cpp: the list to write held to the limits, what it cannot hold written first into
+    // its suites; the errno of one that cannot be written, else 0.
     int fitToLimits(Merge &merge);
-    void dropSplitOff(const Merge &merge);
-    // The list to write without the pieces a split took off it that the sheet has not yet seen go (its
-    // base then holds them still): a change of one of them is not taken for a piece removed elsewhere.
-    void withoutMoved(Merge &merge) const;
+    // What the list's suites hold now, by number from 1.
+    std::vector<std::optional<WishList>> suitesOf(const QUuid &id) const;
+    static std::optional<WishList> suiteBefore(const std::vector<std::optional<WishList>> &held, const QUuid &suite);
+    QString markerPath(const QUuid &id) const;
     // Records what the file holds now: the entry put in place, else what is there.
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
     Outcome removeFile(const QUuid &id);
     Outcome failure(const QUuid &id, int code, const QString &error) const;
-    // A write given up: what was split off it goes too.
-    Outcome givenUp(const Merge &merge, int code, const QString &error);
 
     Listing readOne(const QUuid &id, Contents contents) const;
     Listing readFolder(const Query &query) const;
@@ -269,13 +288,12 @@ private:
     const std::shared_ptr<const Clock> clock_;
     const KeptAside kept_;
 
-    // Guards base_, known_, asked_, moved_ and failed_, and nothing else; no file work under it.
+    // Guards base_, known_, asked_ and failed_, and nothing else; no file work under it.
     mutable std::mutex lock_;
     std::set<QUuid> failed_; // lists whose last write failed
     std::map<QUuid, Base> base_;
     std::map<QUuid, Stamp> known_;
     std::map<QUuid, std::deque<Ask>> asked_; // in the order the writer does them
-    std::map<QUuid, std::set<QUuid>> moved_; // pieces split off each list, until its file is taken in
     quint64 tickets_ = 0;
 
     std::mutex handBackLock_;

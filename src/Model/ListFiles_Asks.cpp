@@ -42,6 +42,12 @@ void ListFiles::save(const WishList &list, bool mirror, Then then)
     ask(list.id, std::move(asking));
 }
 
+bool ListFiles::asking(const QUuid &id) const
+{
+    std::lock_guard guard(lock_);
+    return asked_.count(id) > 0;
+}
+
 void ListFiles::remove(const QUuid &id)
 {
     ask(id, Ask{});

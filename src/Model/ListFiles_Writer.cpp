@@ -22,7 +22,27 @@ bool stillAsRead(bool regular, const FileSystem::Entry &read, const std::optiona
     return now && ListFiles::Stamp::of(*now) == ListFiles::Stamp::of(read);
 }
 
+ListFiles::Outcome outcomeOf(const QUuid &id, ListFiles::Outcome::Kind kind, int code = 0, const QString &error = {})
+{
+    ListFiles::Outcome outcome;
+    outcome.id = id;
+    outcome.kind = kind;
+    outcome.code = code;
+    outcome.error = error;
+    return outcome;
+}
+
 } // namespace
+
+ListFiles::Merge ListFiles::Merge::of(const QUuid &id, std::optional<WishList> base, WishList mine, QByteArray bytes)
+{
+    Merge merge;
+    merge.id = id;
+    merge.base = std::move(base);
+    merge.mine = std::move(mine);
+    merge.bytes = std::move(bytes);
+    return merge;
+}
 
 ListFiles::Look ListFiles::lookAt(const QString &path, Merge &merge) const
 {
@@ -47,8 +67,7 @@ ListFiles::Outcome ListFiles::writeList(const QUuid &id, const Ask &ask)
         if (const auto found = base_.find(id); found != base_.end())
             base = found->second;
     }
-    Merge merge{id, base ? std::optional(base->list) : std::nullopt, *ask.list, ask.bytes, false, {}, {}, {}};
-    withoutMoved(merge);
+    Merge merge = Merge::of(id, base ? std::optional(base->list) : std::nullopt, *ask.list, ask.bytes);
     return write(std::move(merge), base ? std::optional(base->bytes) : std::nullopt, ask);
 }
 
@@ -78,7 +97,7 @@ ListFiles::Outcome ListFiles::writeBroughtIn(const QUuid &id, const Ask &ask)
         } catch (const ListCoding::EncodeError &) {
         }
     }
-    return write(Merge{id, from, *ask.list, ask.bytes, false, {}, {}, {}}, std::move(expected), ask);
+    return write(Merge::of(id, from, *ask.list, ask.bytes), std::move(expected), ask);
 }
 
 namespace {
@@ -137,7 +156,7 @@ ListFiles::Outcome ListFiles::write(Merge merge, std::optional<QByteArray> expec
             },
             merge.any ? std::nullopt : ask.dated);
         if (put.result == FileSystem::Replacement::Result::failed)
-            return givenUp(merge, put.code, FileSystem::errorText(put.code));
+            return failure(merge.id, put.code, FileSystem::errorText(put.code));
         if (put.result == FileSystem::Replacement::Result::declined)
             continue; // written meanwhile: look again
         if (put.swapped && put.displaced && put.displaced != current) {
@@ -148,7 +167,7 @@ ListFiles::Outcome ListFiles::write(Merge merge, std::optional<QByteArray> expec
         }
         return settle(merge, ask, put.placed);
     }
-    return givenUp(merge, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
+    return failure(merge.id, EBUSY, QStringLiteral("la liste change sans cesse ailleurs"));
 }
 
 // Merges another copy's version into the list to write, three ways from the base (without a base,
@@ -181,9 +200,9 @@ void ListFiles::setAside(Merge &merge, const std::optional<QByteArray> &bytes) c
         merge.setAside = damage;
 }
 
-// Records what the file now holds. After a merge (or a split) the base stays the list asked for (what
-// the sheet holds) and the file's date is left unseen, so that the next look reports the list changed
-// and the sheet takes the file in (ListStore::syncFromDisk). A version from elsewhere moves no base: the
+// Records what the file now holds. After a merge, or a list held to the limits, the base stays the list
+// asked for (what the sheet holds) and the file's date is left unseen, so that the next look reports the
+// list changed and the sheet takes the file in (ListKeeper::syncFromDisk). A version from elsewhere moves no base: the
 // look that found it reported the list changed, and once merged with yet another version (or split) it
 // is left unseen.
 ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed)
@@ -191,11 +210,9 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
     const bool written = placed.has_value();
     const bool fromElsewhere = ask.incoming.has_value();
     const std::optional<FileSystem::Entry> entry = written ? placed : FileSystem::entry(folders_.listPath(merge.id));
-    const bool taken = merge.any || !merge.splitOff.empty();
+    const bool taken = merge.any || merge.reshaped || !merge.splitOff.empty();
     {
         std::lock_guard guard(lock_);
-        if (!merge.moved.empty())
-            moved_[merge.id].insert(merge.moved.begin(), merge.moved.end());
         if (taken) {
             if (!fromElsewhere)
                 base_[merge.id] = Base{ask.bytes, *ask.list};
@@ -207,49 +224,40 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
             known_[merge.id] = entry ? Stamp::of(*entry) : Stamp{};
         }
     }
+    if (merge.marked && !FileSystem::remove(markerPath(merge.id)))
+        note(QStringLiteral("marque de suite de liste impossible à enlever"));
     QString error;
     if (ask.mirror && !FileSystem::writeAtomically(folders_.localPath(legacyName), merge.bytes, &error))
         note(QStringLiteral("copie en liste.json impossible : ") + error);
     if (merge.any)
         note(QStringLiteral("synchro : liste réunie avec celle d'une autre copie de l'app"));
     using Kind = Outcome::Kind;
-    return Outcome{merge.id,
-                   taken     ? Kind::merged
-                   : written ? Kind::written
-                             : Kind::unchanged,
-                   0,
-                   {},
-                   fromElsewhere,
-                   merge.splitOff,
-                   merge.setAside,
-                   merge.moved};
+    Outcome outcome = outcomeOf(merge.id, taken ? Kind::merged : written ? Kind::written : Kind::unchanged);
+    outcome.broughtIn = fromElsewhere;
+    outcome.splitOff = merge.splitOff;
+    outcome.setAside = merge.setAside;
+    outcome.trimmed = merge.trimmed;
+    return outcome;
 }
 
 ListFiles::Outcome ListFiles::removeFile(const QUuid &id)
 {
     const QString path = folders_.listPath(id);
-    Outcome outcome{id, Outcome::Kind::removed, 0, {}, false, {}, {}, {}};
+    Outcome outcome = outcomeOf(id, Outcome::Kind::removed);
     const bool removed = FileSystem::remove(path);
     const int code = errno;
     if (!removed && FileSystem::exists(path)) {
-        outcome = Outcome{id, Outcome::Kind::failed, code, FileSystem::errorText(code), false, {}, {}, {}};
+        outcome = outcomeOf(id, Outcome::Kind::failed, code, FileSystem::errorText(code));
         note(QStringLiteral("liste impossible à jeter : ") + ListCoding::uuidText(id));
     }
     std::lock_guard guard(lock_);
     base_.erase(id);
     known_.erase(id);
-    moved_.erase(id);
     return outcome;
-}
-
-ListFiles::Outcome ListFiles::givenUp(const Merge &merge, int code, const QString &error)
-{
-    dropSplitOff(merge);
-    return failure(merge.id, code, error);
 }
 
 ListFiles::Outcome ListFiles::failure(const QUuid &id, int code, const QString &error) const
 {
     note(QStringLiteral("enregistrement impossible : ") + error);
-    return Outcome{id, Outcome::Kind::failed, code, error, false, {}, {}, {}};
+    return outcomeOf(id, Outcome::Kind::failed, code, error);
 }

@@ -8,6 +8,9 @@
 #include <optional>
 #include <vector>
 
+class KeptAside;
+class ListFiles;
+
 // What "Mes listes" shows: the saved lists and the versions kept aside that read, each newest first.
 struct ListShelves {
     // One saved list as the library shows it.
@@ -29,4 +32,10 @@ struct ListShelves {
 
     std::vector<Summary> lists;
     std::vector<Kept> kept;
+
+    // Every list that decodes, newest first (stable for equal dates); any thread.
+    static std::vector<Summary> summaries(const ListFiles &files);
+    // Every kept version that reads, newest first; any thread.
+    static std::vector<Kept> keptAside(const KeptAside &kept);
+    static ListShelves read(const ListFiles &files, const KeptAside &kept);
 };

@@ -1,8 +1,6 @@
 #include "Model/ListStore.h"
 
 #include "Support/Journal.h"
-#include "Model/ImageCache.h"
-#include "Model/Storage.h"
 #include "Support/SoundBoard.h"
 
 #include <QThread>
@@ -50,29 +48,17 @@ private:
 // ---- Creation ------------------------------------------------------------------------------------
 
 ListStore::ListStore(Parts parts, QObject *parent)
-    : QObject(parent), m_storage(parts.storage), m_scheduler(std::move(parts.scheduler)),
-      m_random(std::move(parts.random)), m_play(std::move(parts.play)), m_journal(std::move(parts.journal)),
-      m_images(parts.images), m_arrivals(ListArrivals::Parts{parts.images, std::move(parts.readPictures),
-                                                             [self = QPointer<ListStore>(this)](int by) {
-                                                                 if (self)
-                                                                     self->changeBusyCount(by);
-                                                             },
-                                                             this})
+    : QObject(parent), m_scheduler(std::move(parts.scheduler)), m_random(std::move(parts.random)),
+      m_play(std::move(parts.play)), m_journal(std::move(parts.journal)),
+      m_list(parts.list ? *parts.list : WishList::makeNew())
 {
-    Q_ASSERT(m_storage && m_images && m_scheduler && m_random);
-    m_list = m_storage->loadCurrent();
-    returnRescued();
-    m_latest->set(std::make_shared<const WishList>(m_list));
-    m_storage->setOnWritten([self = QPointer<ListStore>(this)](const Storage::WriteOutcome &outcome) {
-        if (self)
-            self->written(outcome);
-    });
+    Q_ASSERT(m_scheduler && m_random);
+    if (parts.list) // what shows until a list arrives is none until it is edited
+        m_latest->set(std::make_shared<const WishList>(m_list));
 }
 
 ListStore::~ListStore()
 {
-    m_storage->setOnWritten({});
-    m_scheduler->cancel(m_autosave);
     m_scheduler->cancel(m_toastHiding);
 }
 
@@ -83,9 +69,10 @@ void ListStore::setUndoStack(QUndoStack *stack)
         stack->setUndoLimit(undoLevels);
 }
 
-ImageCache &ListStore::images() const
+void ListStore::clearUndo()
 {
-    return *m_images;
+    if (m_undoStack)
+        m_undoStack->clear();
 }
 
 // ---- Publishing ----------------------------------------------------------------------------------
@@ -93,33 +80,8 @@ ImageCache &ListStore::images() const
 void ListStore::publishList(WishList list, const AnimationSpec &animation)
 {
     m_list = std::move(list);
-    announceList(animation);
-}
-
-void ListStore::announceList(const AnimationSpec &animation)
-{
     m_latest->set(std::make_shared<const WishList>(m_list));
     emit listChanged(m_list, animation);
-    scheduleAutosave();
-}
-
-// Every assignment restarts the wait; the latest list is saved once it ends.
-void ListStore::scheduleAutosave()
-{
-    m_scheduler->cancel(m_autosave);
-    m_autosave = m_scheduler->schedule(
-        autosaveDelay,
-        [self = QPointer<ListStore>(this)] {
-            if (!self)
-                return;
-            Q_ASSERT(QThread::currentThread() == self->thread());
-            self->m_autosave = 0;
-            if (self->m_arrivals.holdsSaves()) // the list of the folder just moved to is on its way
-                self->scheduleAutosave();
-            else
-                self->persist(self->m_list);
-        },
-        Qt::PreciseTimer);
 }
 
 void ListStore::play(Sound sound) const
@@ -183,9 +145,27 @@ void ListStore::restore(WishList restored)
     m_sheet.setSelection(std::nullopt, spring);
 }
 
-std::optional<WishList> ListStore::base() const
+void ListStore::replace(WishList list, Replacing how)
 {
-    return m_storage->base(m_list.id);
+    Q_ASSERT(QThread::currentThread() == thread());
+    clearUndo();
+    const AnimationSpec spring = AnimationSpec::spring(0.45, 0.85);
+    switch (how) {
+    case Replacing::another:
+        m_sheet.clear(spring);
+        publishList(std::move(list), spring);
+        play(Sound::rustle);
+        return;
+    case Replacing::merged:
+        if (const std::optional<QUuid> selected = m_sheet.selection(); selected && !list.holds(*selected))
+            m_sheet.setSelection(std::nullopt, spring);
+        publishList(std::move(list), spring);
+        return;
+    case Replacing::quietly:
+        m_sheet.clear(AnimationSpec::none());
+        publishList(std::move(list), AnimationSpec::none());
+        return;
+    }
 }
 
 // ---- Direct assignments --------------------------------------------------------------------------
@@ -198,19 +178,20 @@ void ListStore::setDropTargeted(bool targeted)
 
 void ListStore::setText(ListText which, const QString &text)
 {
+    WishList list = m_list;
     switch (which) {
     case ListText::title:
-        m_list.title = text;
+        list.title = text;
         break;
     case ListText::greeting:
-        m_list.greeting = text;
+        list.greeting = text;
         break;
     case ListText::message:
-        m_list.message = text;
+        list.message = text;
         break;
     case ListText::signature:
-        m_list.signature = text;
+        list.signature = text;
         break;
     }
-    announceList(AnimationSpec::none());
+    publishList(std::move(list), AnimationSpec::none());
 }

@@ -1,7 +1,6 @@
 // ListStore: editing the open list and placing new pieces on it.
 #include "Model/ListStore.h"
 #include "Support/Langue.h"
-#include "Model/Storage.h"
 
 #include <QThread>
 #include <algorithm>
@@ -139,21 +138,6 @@ void ListStore::setPaper(PaperStyle style)
     play(Sound::rustle);
 }
 
-void ListStore::showToast(const QString &text)
-{
-    m_scheduler->cancel(m_toastHiding);
-    m_toast = Toast{QUuid::createUuid(), text};
-    emit toastChanged(m_toast, AnimationSpec::spring(0.35, 0.8));
-    m_toastHiding = m_scheduler->schedule(toastLifetime, [self = QPointer<ListStore>(this)] {
-        if (!self)
-            return;
-        Q_ASSERT(QThread::currentThread() == self->thread());
-        self->m_toastHiding = 0;
-        self->m_toast.reset();
-        emit self->toastChanged(self->m_toast, AnimationSpec::easeInOut(0.3));
-    });
-}
-
 // ---- Placing new pieces --------------------------------------------------------------------------
 
 void ListStore::addSticker(StickerKind kind)
@@ -170,12 +154,6 @@ void ListStore::addSticker(StickerKind kind)
     commit(Langue::texte(QStringLiteral("Coller une gommette")), AnimationSpec::none(),
            [&](WishList &list) { list.stickers.push_back(sticker); });
     play(Sound::boop);
-}
-
-void ListStore::changeBusyCount(int by)
-{
-    m_busyCount += by;
-    emit busyCountChanged(m_busyCount);
 }
 
 Placement::NewGift ListStore::placeGift(double aspect, const std::optional<Point> &dropPoint)

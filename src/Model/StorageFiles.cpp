@@ -69,3 +69,13 @@ bool copyPictures(const QSet<QString> &names, const QString &from, const QString
 }
 
 } // namespace StorageFiles
+
+void StorageFiles::removeStaleTemporaries(const QStringList &folders, qint64 now, const Note &note)
+{
+    const FileSystem::FileTime before{std::chrono::seconds(now - staleTemporarySeconds)};
+    int removed = 0;
+    for (const QString &folder : folders)
+        removed += FileSystem::removeTemporaries(folder, before);
+    if (removed > 0)
+        note(QStringLiteral("fichiers temporaires abandonnés enlevés : ") + QString::number(removed));
+}

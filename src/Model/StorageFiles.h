@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <atomic>
 #include <functional>
@@ -26,6 +27,11 @@ inline const QString jsonSuffix = QStringLiteral(".json");
 
 // Where the parts of storage send their journal lines; any thread.
 using Note = std::function<void(const QString &)>;
+
+// A temporary file of an interrupted save older than this is abandoned.
+inline constexpr qint64 staleTemporarySeconds = 3600;
+// Removes the abandoned temporary files of the folders given, as of now (seconds since 1970).
+void removeStaleTemporaries(const QStringList &folders, qint64 now, const Note &note);
 
 // The path of name inside folder. QDir::filePath returns a name that begins with ":" (a Qt resource)
 // or "/" by itself, so names read from lists or from folder listings are joined here instead.

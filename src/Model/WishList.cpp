@@ -1,5 +1,7 @@
 #include "Model/WishList.h"
 
+#include <algorithm>
+
 #include "Import/WebAddress.h"
 #include "Support/Langue.h"
 
@@ -171,6 +173,12 @@ template <typename Element> void appendNew(std::vector<Element> &elements, const
 }
 
 } // namespace
+
+bool WishList::holds(const QUuid &piece) const
+{
+    return std::any_of(items.begin(), items.end(), [&](const WishItem &item) { return item.id == piece; }) ||
+           std::any_of(stickers.begin(), stickers.end(), [&](const Sticker &sticker) { return sticker.id == piece; });
+}
 
 WishList WishList::union_(const WishList &a, const WishList &b)
 {

@@ -94,6 +94,8 @@ struct WishList {
     std::vector<Sticker> stickers;
 
     bool operator==(const WishList &) const = default;
+    // Whether one of its gifts or stickers has that id.
+    bool holds(const QUuid &piece) const;
 
     // A new empty list: fresh id, texts in the interface language in force now.
     static WishList makeNew();

@@ -1,5 +1,7 @@
 #include "Views/RootView.h"
 
+#include "Model/ListKeeper.h"
+
 #include "Model/ListStore.h"
 #include "Model/SheetState.h"
 #include "Model/Sheet.h"
@@ -165,10 +167,14 @@ void RootView::showEvent(QShowEvent *event)
 {
     QGraphicsView::showEvent(event);
     // The sheet comes in once its pieces are there to come with it.
-    m_scene.whenArrived([self = QPointer<RootView>(this)] {
+    auto appear = [self = QPointer<RootView>(this)] {
         if (self && !self->m_appeared)
             self->appear();
-    });
+    };
+    if (m_context.keeper)
+        m_context.keeper->whenLaunched(std::move(appear));
+    else
+        appear();
 }
 
 void RootView::enterEvent(QEnterEvent *event)

@@ -40,7 +40,7 @@ TEST(ApplicationQuit, SavingClosesAnOpenLabelEditorFirstSoItsTextIsKept)
     title->setText(QStringLiteral("Vélo rouge")); // typed, Return never pressed
 
     app.saveNow();
-    const std::optional<WishList> saved = services.storage().load(store.list().id);
+    const std::optional<WishList> saved = services.storage().files().load(store.list().id);
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->items.size(), 1u);
     EXPECT_EQ(saved->items.front().title, QStringLiteral("Vélo rouge"));

@@ -131,7 +131,7 @@ TEST_F(Launched, TheSheetKeysLeaveTheLabelEditorAlone)
     list.items.back().link = QStringLiteral("https://example.org/luge");
     const QUuid id = list.items.back().id;
     buildOn(list);
-    app->didFinishLaunching();
+    finishLaunching();
     window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
     store().sheet().select(id);

@@ -37,7 +37,7 @@ TEST_F(Launched, StoredPreferencesSetTheCheckMarksAndTheLevelBeforeTheFirstShow)
         }
     } firstShow;
     window()->installEventFilter(&firstShow);
-    app->didFinishLaunching();
+    finishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     ASSERT_TRUE(firstShow.onTop.has_value());
     EXPECT_TRUE(*firstShow.onTop);
@@ -85,7 +85,7 @@ TEST_F(Launched, AFirstLaunchOnASheetWithWorkOnlyMarksTheTourSeen)
 {
     build();
     store().addSticker(StickerKind::star);
-    app->didFinishLaunching();
+    finishLaunching();
     Tutorial &tour = services->tutorial();
     EXPECT_TRUE(tour.seen());
     QTest::qWait(1500);
@@ -167,7 +167,7 @@ TEST_F(Launched, AListChangedByAnotherProgramComesOntoTheSheet)
     SerialQueue otherWriter;
     storageParts.writer = &otherWriter;
     Storage elsewhere(configuration, storageParts);
-    elsewhere.save(changed);
+    elsewhere.files().save(changed);
     EXPECT_TRUE(TestSupport::waitUntil([this] { return store().list().title == QStringLiteral("Écrite ailleurs"); },
                                        10000));
 }

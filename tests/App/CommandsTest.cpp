@@ -94,6 +94,7 @@ struct Shell : StoreFixture {
         Shell &s;
         explicit Host(Shell &shell) : s(shell) {}
         ListStore &store() override { return *s.store; }
+        ListKeeper &keeper() override { return *s.keeper; }
         PictureImport &pictures() override { return *s.pictures; }
         Storage &storage() override { return *s.storage; }
         Preferences &preferences() override { return s.prefs; }
@@ -190,7 +191,7 @@ TEST_F(Shell, NewListPasteMagicAndCloudThroughFakes)
 
     // No cloud folder here: the switch fails and says so.
     EXPECT_FALSE(commands.toggleICloud());
-    EXPECT_FALSE(storage->isInICloud());
+    EXPECT_FALSE(storage->folders().isInCloud());
 
     // A cancelled panel does nothing at all.
     visible = false;

@@ -35,6 +35,8 @@ struct Demo : StoreFixture {
             return file.open(QIODevice::WriteOnly) && file.write("%PDF") == 4;
         };
         h.shareText = [](const WishList &list) { return QStringLiteral("Liste : ") + list.title; };
+        h.failedSaves = [this] { return keeper->failedSaves(); };
+        h.save = [this] { keeper->save(store->list()); };
         h.quit = [this] { ++quits; };
         h.print = [this](const QString &line) { printed << line; };
         return h;
@@ -142,12 +144,12 @@ TEST_F(Demo, AListThatHadGiftsDoesNotEndTheWaitForTheFirstPicture)
 TEST_F(Demo, RefusedSavesEndItAsAFailure)
 {
     open(WishList::makeNew());
-    const QString lists = storage->listsFolder();
+    const QString lists = storage->folders().lists();
     ASSERT_TRUE(QDir().rename(lists, lists + "-ailleurs"));
     ASSERT_TRUE(QFile::link(lists + "-ailleurs", lists));
     store->setText(ListStore::ListText::title, "Noël");
-    advance(int(ListStore::autosaveDelay.count()));
-    storage->flush();
+    advance(int(ListKeeper::autosaveDelay.count()));
+    storage->files().flush();
     QCoreApplication::sendPostedEvents();
 
     DemoMode demo(*store, *pictures, output.path(), {}, hooks());

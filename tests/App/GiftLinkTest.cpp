@@ -58,7 +58,7 @@ struct GiftLink : Launched {
         list.items.back().link = QStringLiteral("jouets.example/luge?couleur=rouge&taille=grande");
         userSettings().setValue(QStringLiteral("tutoVu"), true);
         buildOn(list);
-        app->didFinishLaunching();
+        finishLaunching();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window()));

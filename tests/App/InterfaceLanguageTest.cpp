@@ -41,7 +41,7 @@ struct StartedLikeMain : Launched {
         table.reset(Langue::installerTraduction(services->settings()));
         ASSERT_TRUE(table);
         app = std::make_unique<Application>(*services);
-        app->didFinishLaunching();
+        finishLaunching();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     }
 };
@@ -51,9 +51,9 @@ WishList savedAgo(Storage &storage, const QString &title, qint64 age)
 {
     WishList list = WishList::makeNew();
     list.title = title;
-    storage.save(list);
-    storage.flush();
-    QFile file(storage.listPath(list.id));
+    storage.files().save(list);
+    storage.files().flush();
+    QFile file(storage.folders().listPath(list.id));
     EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
                 file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
     return list;
@@ -65,7 +65,7 @@ TEST_F(StartedLikeMain, MyListsTellsWhenInTheInterfacesLanguage)
         savedAgo(s.storage(), QStringLiteral("Luge"), 65);
         savedAgo(s.storage(), QStringLiteral("Train"), 125);
         savedAgo(s.storage(), QStringLiteral("Poupée"), 3 * 86400 + 60);
-        s.storage().setCurrentID(savedAgo(s.storage(), QStringLiteral("Ma liste"), 0).id);
+        s.storage().record().set(savedAgo(s.storage(), QStringLiteral("Ma liste"), 0).id);
     });
     auto *bar = qobject_cast<SheetToolbar *>(window()->rootView()->toolbar());
     ASSERT_TRUE(bar);

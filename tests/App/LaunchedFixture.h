@@ -6,6 +6,7 @@
 #include "App/Services.h"
 #include "App/SheetWindow.h"
 #include "App/StatusItem.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/Storage.h"
 #include "TestSupport.h"
@@ -63,27 +64,34 @@ struct Launched : ::testing::Test {
     void buildOn(const WishList &list)
     {
         services = std::make_unique<Services>();
-        services->storage().save(list);
-        services->storage().setCurrentID(list.id);
+        services->storage().files().save(list);
+        services->storage().record().set(list.id);
         app = std::make_unique<Application>(*services);
     }
     // The application started on the list id, already stored through services.
     void startOn(const QUuid &id)
     {
-        services->storage().setCurrentID(id);
-        services->storage().flush();
+        services->storage().record().set(id);
+        services->storage().files().flush();
         app = std::make_unique<Application>(*services);
-        app->didFinishLaunching();
+        finishLaunching();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     }
     void launch(const QVariantMap &stored = {})
     {
         build(stored);
-        app->didFinishLaunching();
+        finishLaunching();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    }
+    // The launch, until its list shows.
+    void finishLaunching()
+    {
+        app->didFinishLaunching();
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return keeper().launched(); }));
     }
     SheetWindow *window() { return app->sheet().window(); }
     ListStore &store() { return app->sheet().store(); }
+    ListKeeper &keeper() { return app->sheet().keeper(); }
     QMenu *statusMenu() { return app->delegate().statusItem()->menu(); }
     QMenu *mainMenu(int i) { return app->menuBar()->actions().at(i)->menu(); }
     QAction *mainItem(int menu, const QString &text)

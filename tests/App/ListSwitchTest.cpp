@@ -2,6 +2,8 @@
 // the sheet keeps the open list meanwhile with the busy bubble, then shows the new one whole. The list
 // the application opens on comes the same way, and what another machine changes meanwhile reaches it.
 #include "../Model/ModelSamples.h"
+#include "../Model/ListStoreFixture.h"
+#include "Model/ListShelves.h"
 #include "../Model/StorageProbe.h"
 #include "LaunchedFixture.h"
 #include "Model/ImageCache.h"
@@ -12,17 +14,6 @@
 #include <QDateTime>
 
 namespace {
-
-QByteArray pictureBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -44,8 +35,8 @@ TEST_F(Launched, AListOfTheLibraryAppearsOnceItsPicturesAreRead)
         gift.imageFile = services->storage().saveImage(pictureBytes(300 + i, 200), QStringLiteral("png"));
         other.items.push_back(gift);
     }
-    services->storage().save(other);
-    app->didFinishLaunching();
+    services->storage().files().save(other);
+    finishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     const QUuid first = store().list().id;
 
@@ -60,7 +51,7 @@ TEST_F(Launched, AListOfTheLibraryAppearsOnceItsPicturesAreRead)
         });
     });
 
-    store().openList(other.id);
+    keeper().openList(other.id);
     EXPECT_EQ(store().list().id, first) << "the sheet keeps its list while the pictures are read";
     EXPECT_EQ(store().busyCount(), 1);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return store().busyCount() == 0; }));
@@ -80,33 +71,33 @@ TEST_F(Launched, ASwitchWhileTheDiskIsSlowShowsTheNewListAndWritesInOrder)
     buildOn(first);
     WishList other = WishList::makeNew();
     other.title = QStringLiteral("Liste de Noé");
-    services->storage().save(other);
-    app->didFinishLaunching();
+    services->storage().files().save(other);
+    finishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     Storage &storage = services->storage();
-    storage.flush();
-    const QString firstFile = storage.listPath(first.id);
+    storage.files().flush();
+    const QString firstFile = storage.folders().listPath(first.id);
     const QByteArray firstBefore = fileBytes(firstFile);
 
     StorageProbe::WriterGate disk(storage);
     store().setText(ListStore::ListText::title, QStringLiteral("Première, changée"));
-    store().openList(other.id);
+    keeper().openList(other.id);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return store().list().id == other.id; }));
     EXPECT_EQ(store().busyCount(), 0);
     EXPECT_EQ(fileBytes(firstFile), firstBefore) << "nothing was written yet";
-    EXPECT_EQ(storage.currentID(), other.id);
+    EXPECT_EQ(storage.record().current(), other.id);
     QStringList titles;
-    for (const Storage::Summary &summary : storage.summaries())
+    for (const ListShelves::Summary &summary : ListShelves::summaries(storage.files()))
         titles.append(summary.title);
     titles.sort();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Liste de Noé"), QStringLiteral("Première, changée")}));
 
     disk.release();
-    storage.flush();
+    storage.files().flush();
     EXPECT_EQ(ListCoding::decode(fileBytes(firstFile)).title, QStringLiteral("Première, changée"));
     app.reset();
     services = std::make_unique<Services>();
-    EXPECT_EQ(services->storage().loadCurrent().id, other.id);
+    EXPECT_EQ(openedAtLaunch(services->storage()).id, other.id);
 }
 
 // Another machine changes the open list while the launch's pictures are still being read, and the look
@@ -121,9 +112,9 @@ TEST_F(Launched, AChangeMadeElsewhereWhileTheLaunchArrivesReachesTheSheet)
     WishItem doll = ModelSamples::gift("00000000-0000-4000-8000-000000000301", QStringLiteral("Poupée"));
     doll.imageFile = storage.saveImage(pictureBytes(320, 240), QStringLiteral("png"));
     first.items.push_back(doll);
-    storage.save(first);
-    storage.setCurrentID(first.id);
-    storage.flush();
+    storage.files().save(first);
+    storage.record().set(first.id);
+    storage.files().flush();
     app = std::make_unique<Application>(*services);
     app->didFinishLaunching();
     ASSERT_GT(store().busyCount(), 0) << "the launch's pictures are read on the workers";
@@ -133,23 +124,23 @@ TEST_F(Launched, AChangeMadeElsewhereWhileTheLaunchArrivesReachesTheSheet)
     WishItem train = ModelSamples::gift("00000000-0000-4000-8000-000000000302", QStringLiteral("Train"));
     train.imageFile = storage.saveImage(pictureBytes(300, 200), QStringLiteral("png"));
     there.items.push_back(train);
-    storage.flush();
-    QFile file(storage.listPath(first.id));
+    storage.files().flush();
+    QFile file(storage.folders().listPath(first.id));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(ListCoding::encode(there));
     file.close();
     file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
-    store().syncFromDisk();
+    keeper().syncFromDisk();
     ASSERT_GT(store().busyCount(), 0) << "the launch's list is still on its way";
 
     SheetScene &scene = app->sheet().scene();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return store().busyCount() == 0 && scene.showsEveryGift(); }));
-    store().syncFromDisk(); // the next look
+    keeper().syncFromDisk(); // the next look
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         return store().list().title == there.title && store().busyCount() == 0 && scene.gift(train.id);
     })) << "the sheet shows " << store().list().title.toStdString() << " with " << store().list().items.size()
         << " gifts";
-    storage.flush();
-    EXPECT_EQ(ListCoding::decode(fileBytes(storage.listPath(first.id))), store().list());
+    storage.files().flush();
+    EXPECT_EQ(ListCoding::decode(fileBytes(storage.folders().listPath(first.id))), store().list());
 }

@@ -43,7 +43,7 @@ WishList pictured(Storage &storage, const QString &title, int gifts, int first)
         gift.center = {100.0 + 90 * i, 200.0 + 60 * i};
         list.items.push_back(gift);
     }
-    storage.save(list);
+    storage.files().save(list);
     return list;
 }
 
@@ -64,22 +64,22 @@ TEST_F(Launched, NoPictureIsDecodedOnTheGuiThread)
             [&] { return store().list().id == id && store().busyCount() == 0 && scene.showsEveryGift(); });
     };
     ASSERT_TRUE(shows(first.id)) << "launched";
-    store().openList(other.id);
+    keeper().openList(other.id);
     ASSERT_TRUE(shows(other.id)) << "switched";
-    store().openList(first.id);
+    keeper().openList(first.id);
     ASSERT_TRUE(shows(first.id)) << "switched back";
 
     // Another machine adds two gifts with their pictures.
     WishList grown = first;
     const WishList added = pictured(storage, QStringLiteral("Ailleurs"), 2, 20);
     grown.items.insert(grown.items.end(), added.items.begin(), added.items.end());
-    storage.flush();
-    QFile file(storage.listPath(first.id));
+    storage.files().flush();
+    QFile file(storage.folders().listPath(first.id));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(ListCoding::encode(grown));
     file.close();
     file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
-    store().syncFromDisk();
+    keeper().syncFromDisk();
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         return store().list().items.size() == 5 && store().busyCount() == 0 && scene.showsEveryGift();
     })) << "taken in";
@@ -159,11 +159,11 @@ TEST_F(Launched, APictureAddedElsewhereRepaintsNoGift)
     })) << "the sheet at rest, its looks painted on the workers";
     QTest::qWait(2 * int(GiftItem::rescaleDelay.count())); // the looks for the sheet at rest taken
 
-    QFile picture(QDir(storage.imagesFolder()).filePath(QStringLiteral("ailleurs.jpg")));
+    QFile picture(QDir(storage.folders().images()).filePath(QStringLiteral("ailleurs.jpg")));
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write(photoBytes(Qt::darkGreen));
     picture.close();
-    store().syncFromDisk();
+    keeper().syncFromDisk();
     QTest::qWait(100); // a frame, were the gifts to be painted again
     ASSERT_TRUE(TestSupport::waitUntil([&] { return store().busyCount() == 0; }));
     EXPECT_TRUE(looksAhead());

@@ -118,10 +118,12 @@ TEST(Services, TheStoreWorksOnTheEnvironmentsFolderAndFetchesThroughOneFetcher)
     EXPECT_TRUE(inScratchMode);
     EXPECT_EQ(&services.webFetcher(), &services.webFetcher());
 
-    const ListStore::Parts store = services.storeParts();
-    EXPECT_EQ(store.storage, &services.storage());
-    EXPECT_EQ(store.images, &services.imageCache());
-    EXPECT_TRUE(store.readPictures);
+    ListStore store(services.storeParts());
+    const ListKeeper::Parts keeping = services.keeperParts(store);
+    EXPECT_EQ(keeping.store, &store);
+    EXPECT_EQ(keeping.files, &services.storage().files());
+    EXPECT_EQ(keeping.images, &services.imageCache());
+    EXPECT_TRUE(keeping.readPictures);
     const PictureImport::Parts importing = services.importParts();
     EXPECT_TRUE(importing.resolve && importing.cutOut);
     EXPECT_TRUE(importing.readPictures);
@@ -214,8 +216,9 @@ TEST(Services, QuittingDropsTheLearnedMasksPassUnderWay)
 TEST(Services, PictureReadingLeavesQtsPaintingPoolFree)
 {
     Services services;
+    ListStore store(services.storeParts());
     const std::pair<const char *, PictureReading::Read> reads[] = {
-        {"store", services.storeParts().readPictures},
+        {"keeper", services.keeperParts(store).readPictures},
         {"import", services.importParts().readPictures},
     };
     for (const auto &[name, read] : reads) {

@@ -86,10 +86,10 @@ struct ShareStretch : Launched {
             item.title = QStringLiteral("Cadeau %1").arg(i + 1);
             list.items.push_back(item);
         }
-        services->storage().save(list);
-        services->storage().setCurrentID(list.id);
+        services->storage().files().save(list);
+        services->storage().record().set(list.id);
         app = std::make_unique<Application>(*services);
-        app->didFinishLaunching();
+        finishLaunching();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     }
 };

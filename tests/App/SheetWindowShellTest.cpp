@@ -6,6 +6,7 @@
 #include "App/SheetFade.h"
 #include "TestSupport.h"
 #include "App/SheetWindow.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Views/Motion/FrameClock.h"
 #include "Views/RootView.h"
@@ -25,6 +26,7 @@ TEST(SheetWindowShell, DrivesTheApplicationsOwnWindow)
     Services services;
     SheetApp sheet(services);
     sheet.show(false);
+    sheet.keeper().launch(); // as the application does once the window shows
     auto *window = qobject_cast<SheetWindow *>(sheet.delegate().window());
     ASSERT_TRUE(window);
     ListStore &store = sheet.store();

@@ -70,7 +70,7 @@ TEST(OversizedList, IsLeftAsItIsAnotherListOpensAndAStopSignalIsAnsweredAtOnce)
         const QString journal = run.path("journal.txt");
         run.env.insert("HOLLYQUILL_JOURNAL", journal);
         run.start();
-        ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("première image affichée"), 30000));
+        ASSERT_TRUE(AppRun::waitForText(journal, QStringLiteral("feuille entière affichée"), 30000));
 
         QElapsedTimer stopping;
         stopping.start();

@@ -219,8 +219,8 @@ TEST_F(ExporterFixture, PictureNotInTheCacheIsReadByTheWorker)
     const WishItem &gift = store->list().items[0];
     QImage green(300, 300, QImage::Format_ARGB32);
     green.fill(QColor(0, 200, 0));
-    QDir().mkpath(storage->imagesFolder());
-    ASSERT_TRUE(green.save(QDir(storage->imagesFolder()).filePath(gift.imageFile), "PNG"));
+    QDir().mkpath(storage->folders().images());
+    ASSERT_TRUE(green.save(QDir(storage->folders().images()).filePath(gift.imageFile), "PNG"));
     ASSERT_FALSE(images.contains(gift.imageFile));
     const QColor seen =
         giftOnTheDefaultPage(*this, gift, [&] { EXPECT_FALSE(images.contains(gift.imageFile)); });

@@ -1,4 +1,5 @@
 #include "StorageFixture.h"
+#include "Model/ListShelves.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ protected:
         write(images() + "/K1.png", png(4, 4, Qt::red));
         write(images() + "/K2.png", png(4, 4, Qt::green));
         storage = make();
-        storage->backUpIfNeeded();
+        storage->backups().backUpIfNeeded();
         ASSERT_TRUE(isFile(day() + "/listes/" + text(kept.id) + ".json"));
     }
 
@@ -26,8 +27,8 @@ protected:
 
 TEST_F(BackupRestore, ListsThatAreAlreadyThereAreNotAdded)
 {
-    EXPECT_EQ(storage->restoreBackup(day()), 0);
-    EXPECT_EQ(storage->listCount(), 1);
+    EXPECT_EQ(storage->backups().restore(day()), 0);
+    EXPECT_EQ(storage->files().count(), 1);
     EXPECT_EQ(journal().last(), "sauvegarde restaurée : 0 liste(s)");
 }
 
@@ -35,14 +36,14 @@ TEST_F(BackupRestore, AnEditedListComesBackBesideTheCurrentOne)
 {
     WishList edited = kept;
     edited.title = "modifiée";
-    storage->save(edited);
-    EXPECT_EQ(storage->restoreBackup(day()), 1);
-    EXPECT_EQ(storage->load(kept.id), edited);
-    const auto all = storage->summaries();
+    storage->files().save(edited);
+    EXPECT_EQ(storage->backups().restore(day()), 1);
+    EXPECT_EQ(storage->files().load(kept.id), edited);
+    const auto all = ListShelves::summaries(storage->files());
     ASSERT_EQ(all.size(), 2u);
     const auto restored = all[0].id == kept.id ? all[1] : all[0];
     EXPECT_NE(restored.id, kept.id);
-    WishList back = *storage->load(restored.id);
+    WishList back = *storage->files().load(restored.id);
     EXPECT_EQ(back.title, "gardée");
     back.id = kept.id;
     EXPECT_EQ(back, kept);
@@ -51,7 +52,7 @@ TEST_F(BackupRestore, AnEditedListComesBackBesideTheCurrentOne)
 
 TEST_F(BackupRestore, ADeletedListComesBackWithItsPictures)
 {
-    storage->remove(kept.id);
+    storage->files().remove(kept.id);
     QFile::remove(images() + "/K1.png");
     write(images() + "/K2.png", png(4, 4, Qt::blue)); // already there: kept as is
     const auto k2 = read(images() + "/K2.png");
@@ -59,11 +60,11 @@ TEST_F(BackupRestore, ADeletedListComesBackWithItsPictures)
     // Either the day folder or its "listes" folder.
     for (const QString &from : {day(), day() + "/listes", day() + "/listes/"}) {
         SCOPED_TRACE(from.toStdString());
-        storage->remove(kept.id);
+        storage->files().remove(kept.id);
         QFile::remove(images() + "/K1.png");
-        EXPECT_EQ(storage->restoreBackup(from), 1);
-        storage->flush(); // the pictures are copied by the writer
-        EXPECT_EQ(storage->load(kept.id), kept);
+        EXPECT_EQ(storage->backups().restore(from), 1);
+        storage->files().flush(); // the pictures are copied by the writer
+        EXPECT_EQ(storage->files().load(kept.id), kept);
         EXPECT_EQ(read(images() + "/K1.png"), read(day() + "/Découpages/K1.png"));
         EXPECT_EQ(FileSystem::modificationTime(images() + "/K1.png"),
                   FileSystem::modificationTime(day() + "/Découpages/K1.png"));
@@ -78,27 +79,27 @@ TEST_F(BackupRestore, OnlyReadableJsonListsAreRestored)
     write(day() + "/listes/" + text(QUuid::createUuid()) + ".json", "{ cassé");
     write(day() + "/listes/" + text(QUuid::createUuid()) + ".txt", ListCoding::encode(listWith("texte")));
     write(day() + "/listes/." + text(QUuid::createUuid()) + ".json", ListCoding::encode(listWith("cachée")));
-    storage->remove(kept.id);
-    EXPECT_EQ(storage->restoreBackup(day()), 2);
-    storage->flush();
-    EXPECT_EQ(storage->load(loose.id), loose); // keeps the id inside when its name is not one
-    EXPECT_TRUE(storage->load(kept.id));
+    storage->files().remove(kept.id);
+    EXPECT_EQ(storage->backups().restore(day()), 2);
+    storage->files().flush();
+    EXPECT_EQ(storage->files().load(loose.id), loose); // keeps the id inside when its name is not one
+    EXPECT_TRUE(storage->files().load(kept.id));
     EXPECT_FALSE(FileSystem::exists(images() + "/ABSENTE.png"));
-    EXPECT_EQ(storage->listCount(), 2);
+    EXPECT_EQ(storage->files().count(), 2);
 }
 
 TEST_F(BackupRestore, AFolderWithoutListsRestoresNothing)
 {
-    EXPECT_EQ(storage->restoreBackup(root.path() + "/nulle-part"), 0);
+    EXPECT_EQ(storage->backups().restore(root.path() + "/nulle-part"), 0);
     EXPECT_EQ(journal().last(), "sauvegarde restaurée : 0 liste(s)");
 }
 
 TEST_F(BackupRestore, RestoringWorksInScratchMode)
 {
     auto scratch = make(true);
-    scratch->remove(kept.id);
-    EXPECT_EQ(scratch->restoreBackup(day()), 1);
-    EXPECT_TRUE(scratch->load(kept.id));
+    scratch->files().remove(kept.id);
+    EXPECT_EQ(scratch->backups().restore(day()), 1);
+    EXPECT_TRUE(scratch->files().load(kept.id));
 }
 
 TEST_F(BackupRestore, UnsafePictureNamesNeverCopyOutsideThePicturesFolder)
@@ -115,9 +116,9 @@ TEST_F(BackupRestore, UnsafePictureNamesNeverCopyOutsideThePicturesFolder)
     write(day() + "/listes/" + text(trap.id) + ".json", ListCoding::encode(trap));
 
     const QStringList before = tree(root.path());
-    EXPECT_EQ(storage->restoreBackup(day()), 1);
-    EXPECT_EQ(storage->load(trap.id), trap);
-    storage->flush();
+    EXPECT_EQ(storage->backups().restore(day()), 1);
+    EXPECT_EQ(storage->files().load(trap.id), trap);
+    storage->files().flush();
     QStringList added = tree(root.path());
     for (const QString &path : before)
         added.removeOne(path);
@@ -134,15 +135,15 @@ TEST_F(BackupRestore, LinkedFoldersOfABackupAreSkipped)
     write(crafted + "/listes/" + text(bait.id) + ".json", ListCoding::encode(bait));
     ASSERT_TRUE(QFile::link(ssh, crafted + "/Découpages"));
 
-    EXPECT_EQ(storage->restoreBackup(crafted), 1);
-    storage->flush();
-    EXPECT_EQ(storage->load(bait.id), bait);
+    EXPECT_EQ(storage->backups().restore(crafted), 1);
+    storage->files().flush();
+    EXPECT_EQ(storage->files().load(bait.id), bait);
     EXPECT_FALSE(FileSystem::exists(images() + "/id_ed25519"));
     EXPECT_EQ(journal().filter("image non copiée").size(), 1) << journal().join('\n').toStdString();
     EXPECT_TRUE(tree(local()).filter("id_ed25519").isEmpty());
 
     // Its lists folder, or the day folder itself, a link: nothing is restored.
-    storage->remove(bait.id);
+    storage->files().remove(bait.id);
     const QString lists = root.path() + "/ailleurs/listes";
     const QString linkedLists = root.path() + "/reçue/2024-11-29";
     write(lists + '/' + text(bait.id) + ".json", ListCoding::encode(bait));
@@ -152,8 +153,8 @@ TEST_F(BackupRestore, LinkedFoldersOfABackupAreSkipped)
     ASSERT_TRUE(QFile::link(root.path() + "/ailleurs", linkedDay));
     for (const QString &from : {linkedLists, linkedLists + "/listes", linkedDay}) {
         SCOPED_TRACE(from.toStdString());
-        EXPECT_EQ(storage->restoreBackup(from), 0);
-        EXPECT_FALSE(storage->exists(bait.id));
+        EXPECT_EQ(storage->backups().restore(from), 0);
+        EXPECT_FALSE(storage->files().exists(bait.id));
         EXPECT_TRUE(journal().last().startsWith("sauvegarde non restaurée : ")) << journal().last().toStdString();
     }
 }

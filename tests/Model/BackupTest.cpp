@@ -38,8 +38,8 @@ protected:
 
 TEST_F(Backup, DayNamesAreLocalDates)
 {
-    EXPECT_EQ(Storage::dayName(QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::LocalTime)), "2024-01-02");
-    EXPECT_EQ(Storage::dayName(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime)),
+    EXPECT_EQ(Backups::dayName(QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::LocalTime)), "2024-01-02");
+    EXPECT_EQ(Backups::dayName(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime)),
               "2024-12-31");
 }
 
@@ -47,7 +47,7 @@ TEST_F(Backup, ADayFolderHoldsTheListsAndThePicturesTheyUse)
 {
     populate();
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
 
     const QStringList expected = {
         "listes",
@@ -80,14 +80,14 @@ TEST_F(Backup, OnceADay)
 {
     populate();
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     QFile::remove(lists() + '/' + text(second.id) + ".json");
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_TRUE(isFile(today() + "/listes/" + text(second.id) + ".json"));
     EXPECT_EQ(journal().size(), 1);
 
     clock->advance(86400);
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_TRUE(FileSystem::exists(backups() + "/2024-12-02/listes/" + text(first.id) + ".json"));
     EXPECT_FALSE(FileSystem::exists(backups() + "/2024-12-02/listes/" + text(second.id) + ".json"));
     EXPECT_EQ(journal().last(), "sauvegarde du jour : 2 liste(s)");
@@ -97,7 +97,7 @@ TEST_F(Backup, NothingWithoutLists)
 {
     write(lists() + "/notes.json", "{}");
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_FALSE(FileSystem::exists(backups()));
     EXPECT_TRUE(journal().isEmpty());
 }
@@ -106,7 +106,7 @@ TEST_F(Backup, NothingInScratchMode)
 {
     populate();
     auto storage = make(true);
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_FALSE(FileSystem::exists(backups()));
 }
 
@@ -115,7 +115,7 @@ TEST_F(Backup, KeepsTheThirtyNewestDaysAndLeavesEverythingElse)
     populate();
     QStringList days;
     for (int i = 0; i < 31; ++i) {
-        const QString day = Storage::dayName(QDateTime(QDate(2024, 10, 1).addDays(i), QTime(12, 0)));
+        const QString day = Backups::dayName(QDateTime(QDate(2024, 10, 1).addDays(i), QTime(12, 0)));
         days.append(day);
         QDir().mkpath(backups() + '/' + day + "/listes");
     }
@@ -124,7 +124,7 @@ TEST_F(Backup, KeepsTheThirtyNewestDaysAndLeavesEverythingElse)
     write(backups() + "/2024-13-45", "pas une date");
     write(backups() + "/0001-01-01 copie", "x");
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
 
     // 32 days now: the two oldest go.
     QStringList left;
@@ -148,7 +148,7 @@ TEST_F(Backup, ALeftoverTemporaryFolderIsReplaced)
     populate();
     write(backups() + "/.2024-12-01-en-cours/listes/VIEUX.json", "{}");
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_FALSE(FileSystem::exists(backups() + "/.2024-12-01-en-cours"));
     EXPECT_FALSE(FileSystem::exists(today() + "/listes/VIEUX.json"));
     EXPECT_TRUE(isFile(today() + "/listes/" + text(first.id) + ".json"));
@@ -159,12 +159,12 @@ TEST_F(Backup, AFailureIsJournaledAndTriedAgain)
     populate();
     write(backups(), "un fichier, pas un dossier");
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     ASSERT_EQ(journal().size(), 1);
     EXPECT_TRUE(journal()[0].startsWith("sauvegarde impossible : ")) << journal()[0].toStdString();
 
     QFile::remove(backups());
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_EQ(journal().last(), "sauvegarde du jour : 3 liste(s)");
     EXPECT_FALSE(FileSystem::exists(backups() + "/.2024-12-01-en-cours"));
 }
@@ -174,8 +174,8 @@ TEST_F(Backup, TwoAtOnceMakeOneDay)
     populate();
     auto storage = make();
     auto other = make(); // another instance on the same folders
-    std::thread a([&] { storage->backUpIfNeeded(); });
-    std::thread b([&] { other->backUpIfNeeded(); });
+    std::thread a([&] { storage->backups().backUpIfNeeded(); });
+    std::thread b([&] { other->backups().backUpIfNeeded(); });
     a.join();
     b.join();
     EXPECT_EQ(tree(backups()).filter(QRegularExpression("^2024-12-01$")).size(), 1);
@@ -198,12 +198,12 @@ TEST_F(Backup, AnOwnerlessLockIsTakenOverOnceOld)
     write(lock, "");
     setTime(lock, now - 10);
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_FALSE(FileSystem::exists(today()));
     EXPECT_EQ(journal(), QStringList{"sauvegarde laissée : verrou sans propriétaire lisible, depuis 10 s"});
 
     setTime(lock, now - 600);
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_TRUE(isFile(today() + "/listes/" + text(first.id) + ".json"));
     EXPECT_EQ(journal().mid(1), (QStringList{"verrou de sauvegarde sans propriétaire repris (depuis 600 s)",
                                              "sauvegarde du jour : 3 liste(s)"}));
@@ -246,7 +246,7 @@ TEST_F(Backup, AnOwnerlessLockFromTheFutureIsTakenOverAnotherMachinesNever)
         write(lock, c.content);
         setTime(lock, clock->now().toSecsSinceEpoch() - c.age);
         const qsizetype before = journal().size();
-        storage->backUpIfNeeded();
+        storage->backups().backUpIfNeeded();
         EXPECT_EQ(FileSystem::exists(today()), c.taken);
         ASSERT_GT(journal().size(), before);
         EXPECT_EQ(journal().at(before).toStdString(), c.line.toStdString());
@@ -261,7 +261,7 @@ TEST_F(Backup, ALockWhoseOwnerRunsKeepsTheBackupOutWhateverItsAge)
     QLockFile held(local() + "/.sauvegarde.lock");
     ASSERT_TRUE(held.tryLock(0));
     setTime(held.fileName(), clock->now().toSecsSinceEpoch() - 7200);
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_FALSE(FileSystem::exists(today()));
     ASSERT_EQ(journal().size(), 1);
     const QString pid = QString::number(QCoreApplication::applicationPid());
@@ -272,7 +272,7 @@ TEST_F(Backup, ALockWhoseOwnerRunsKeepsTheBackupOutWhateverItsAge)
         << journal()[0].toStdString();
 
     held.unlock();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_EQ(journal().last(), "sauvegarde du jour : 3 liste(s)");
 }
 
@@ -288,7 +288,7 @@ TEST_F(Backup, UnsafePictureNamesAreNotCopied)
                                              gift(".cachee.png"), gift("lien.png"), gift("")});
     writeList(list);
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_EQ(tree(today() + "/Découpages"), QStringList());
     EXPECT_EQ(tree(today()), (QStringList{"Découpages", "listes", "listes/" + text(list.id) + ".json"}));
     EXPECT_EQ(tree(backups()).filter("x.png"), QStringList());
@@ -305,13 +305,13 @@ TEST_F(Backup, ALostLocalFolderIsMadeAgainOrTheFailureJournaled)
     // A file where the local folder was: no backup, and the journal says why.
     QDir(local()).removeRecursively();
     write(local(), "un fichier");
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     ASSERT_EQ(journal().size(), 1);
     EXPECT_TRUE(journal()[0].startsWith("sauvegarde impossible : ")) << journal()[0].toStdString();
 
     // The local folder gone: made again by the day's backup.
     QFile::remove(local());
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_EQ(journal().last(), "sauvegarde du jour : 1 liste(s)");
     EXPECT_TRUE(isFile(today() + "/listes/" + text(list.id) + ".json"));
 }
@@ -322,7 +322,7 @@ TEST_F(Backup, APictureNameBeginningWithAColonIsCopiedFromThePicturesFolder)
     writeList(list);
     write(images() + "/:deux-points.png", png(4, 4, Qt::blue));
     auto storage = make();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_EQ(read(today() + "/Découpages/:deux-points.png"), read(images() + "/:deux-points.png"));
 }
 
@@ -338,8 +338,8 @@ TEST_F(Backup, AStoppedBackupLeavesNothingHalfWritten)
     }
     writeList(listWith("beaucoup", many));
     auto storage = make();
-    std::thread running([&] { storage->backUpIfNeeded(); });
-    storage->stopBackups();
+    std::thread running([&] { storage->backups().backUpIfNeeded(); });
+    storage->backups().stop();
     running.join();
 
     const QStringList left = tree(backups());
@@ -349,6 +349,6 @@ TEST_F(Backup, AStoppedBackupLeavesNothingHalfWritten)
     }
 
     QDir(backups()).removeRecursively();
-    storage->backUpIfNeeded();
+    storage->backups().backUpIfNeeded();
     EXPECT_FALSE(QFileInfo::exists(today()));
 }

@@ -1,4 +1,5 @@
 #include "Platform/FolderWatcher.h"
+#include "ListStoreFixture.h"
 #include "StorageProbe.h"
 #include "SyncFixture.h"
 
@@ -19,11 +20,11 @@ TEST_F(CloudSwitch, ScratchModeNeverUsesTheCloud)
 {
     put(a.lists(), listWith("brouillon"), 1000);
     auto storage = start(a, true);
-    EXPECT_FALSE(storage->isInICloud());
+    EXPECT_FALSE(storage->folders().isInCloud());
     EXPECT_FALSE(useICloud(*storage, true));
     EXPECT_FALSE(useICloud(*storage, false));
-    EXPECT_FALSE(storage->isInICloud());
-    EXPECT_EQ(storage->folder(), a.local());
+    EXPECT_FALSE(storage->folders().isInCloud());
+    EXPECT_EQ(storage->folders().working(), a.local());
     EXPECT_FALSE(a.setting(wantedKey));
     EXPECT_FALSE(a.setting(mergedKey));
     EXPECT_FALSE(QFileInfo::exists(cloud()));
@@ -39,23 +40,23 @@ TEST_F(CloudSwitch, WithoutARootNothingChanges)
         if (stored)
             m.setSetting(wantedKey, *stored);
         auto storage = start(m);
-        EXPECT_FALSE(storage->hasICloudDrive());
-        EXPECT_FALSE(storage->isInICloud());
+        EXPECT_FALSE(storage->cloud().hasICloudDrive());
+        EXPECT_FALSE(storage->folders().isInCloud());
         EXPECT_FALSE(useICloud(*storage, true));
-        EXPECT_FALSE(storage->isInICloud());
+        EXPECT_FALSE(storage->folders().isInCloud());
         EXPECT_EQ(m.setting(wantedKey), stored ? std::optional<QString>("false") : std::nullopt);
         EXPECT_TRUE(m.journal.isEmpty());
     }
     write(cloudRoot(), "un fichier, pas un dossier");
-    EXPECT_FALSE(start(a)->hasICloudDrive());
+    EXPECT_FALSE(start(a)->cloud().hasICloudDrive());
 }
 
 TEST_F(CloudSwitch, AnUnusableCloudFolderIsJournaled)
 {
     write(cloud(), "un fichier à la place du dossier");
     auto storage = start(a);
-    EXPECT_FALSE(storage->isInICloud());
-    EXPECT_EQ(storage->folder(), a.local());
+    EXPECT_FALSE(storage->folders().isInCloud());
+    EXPECT_EQ(storage->folders().working(), a.local());
     ASSERT_EQ(a.journal.size(), 1);
     EXPECT_TRUE(a.journal[0].startsWith("synchro : iCloud Drive inaccessible ("))
         << a.journal[0].toStdString();
@@ -76,16 +77,16 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     write(a.lists() + "/.cachee.json", "{}");
     write(a.images() + "/.cache", "x");
     auto storage = start(a);
-    ASSERT_FALSE(storage->isInICloud());
+    ASSERT_FALSE(storage->folders().isInCloud());
     int calls = 0;
-    storage->setOnChange([&] { ++calls; });
-    ASSERT_TRUE(storage->load(kept.id)); // its bytes now count as written
+    storage->changes().setOnChange([&] { ++calls; });
+    ASSERT_TRUE(storage->files().load(kept.id)); // its bytes now count as written
     FolderWatcher *localWatcher = StorageProbe::watcher(*storage);
 
     // On: the local files are copied with their dates; the records come from the cloud folder.
     EXPECT_TRUE(useICloud(*storage, true));
-    EXPECT_TRUE(storage->isInICloud());
-    EXPECT_EQ(storage->folder(), cloud());
+    EXPECT_TRUE(storage->folders().isInCloud());
+    EXPECT_EQ(storage->folders().working(), cloud());
     EXPECT_EQ(a.setting(wantedKey), "true");
     EXPECT_EQ(a.setting(mergedKey), "true");
     EXPECT_EQ(a.journal, QStringList{adopted});
@@ -99,8 +100,8 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     ASSERT_TRUE(StorageProbe::watcher(*storage));
     EXPECT_EQ(StorageProbe::watcher(*storage)->folder(), cloud());
     // Nothing counts as written after a switch: the same bytes are written again.
-    storage->save(kept);
-    storage->flush();
+    storage->files().save(kept);
+    storage->files().flush();
     EXPECT_NE(seconds(cloudLists() + '/' + text(kept.id) + ".json"), 1000);
     EXPECT_EQ(seconds(local), 1000);
 
@@ -123,8 +124,8 @@ TEST_F(CloudSwitch, OnOnAgainOffOffAgain)
     // Off: the cloud's newer files come home; the cloud folder is left as it is.
     const QStringList cloudBefore = tree(cloud());
     EXPECT_TRUE(useICloud(*storage, false));
-    EXPECT_FALSE(storage->isInICloud());
-    EXPECT_EQ(storage->folder(), a.local());
+    EXPECT_FALSE(storage->folders().isInCloud());
+    EXPECT_EQ(storage->folders().working(), a.local());
     EXPECT_EQ(a.setting(wantedKey), "false");
     EXPECT_EQ(a.setting(mergedKey), "false");
     EXPECT_EQ(a.journal, (QStringList{adopted, switchedOff}));
@@ -158,7 +159,7 @@ TEST_F(CloudSwitch, SwitchingOffWhileLocalOnlyWritesTheWish)
 {
     QDir(cloudRoot()).removeRecursively();
     auto storage = start(a);
-    storage->setOnChange([] {});
+    storage->changes().setOnChange([] {});
     FolderWatcher *watcher = StorageProbe::watcher(*storage);
     EXPECT_TRUE(useICloud(*storage, false));
     EXPECT_EQ(a.setting(wantedKey), "false");
@@ -173,14 +174,14 @@ TEST_F(CloudSwitch, TwoMachinesAdoptAtLaunchNewerWinning)
     put(a.lists(), shared, 1000);
     write(a.images() + "/A.png", png());
     auto first = start(a);
-    EXPECT_TRUE(first->isInICloud());
-    EXPECT_EQ(first->folder(), cloud());
+    EXPECT_TRUE(first->folders().isInCloud());
+    EXPECT_EQ(first->folders().working(), cloud());
     EXPECT_EQ(a.journal, QStringList{adopted});
     EXPECT_EQ(a.setting(mergedKey), "true");
     EXPECT_FALSE(a.setting(wantedKey)); // written only by a switch
-    EXPECT_EQ(first->listCount(), 1);
+    EXPECT_EQ(first->files().count(), 1);
     EXPECT_EQ(StorageProbe::knownImageCount(*first), 1);
-    EXPECT_EQ(first->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(first->changes().changesSinceLastLook(), ChangeScan::Changes{});
 
     // The second machine brings an older copy of the shared list and a newer list of its own.
     WishList olderHere = shared;
@@ -189,22 +190,22 @@ TEST_F(CloudSwitch, TwoMachinesAdoptAtLaunchNewerWinning)
     const WishList own = listWith("à moi");
     put(b.lists(), own, 2000);
     auto second = start(b);
-    EXPECT_TRUE(second->isInICloud());
+    EXPECT_TRUE(second->folders().isInCloud());
     EXPECT_EQ(b.journal, QStringList{adopted});
-    EXPECT_EQ(second->load(shared.id), shared);
+    EXPECT_EQ(second->files().load(shared.id), shared);
     EXPECT_EQ(seconds(cloudLists() + '/' + text(own.id) + ".json"), 2000);
-    EXPECT_EQ(second->listCount(), 2);
+    EXPECT_EQ(second->files().count(), 2);
 
     // The first machine sees the second's list as a change.
-    const Storage::Changes changes = first->changesSinceLastLook();
+    const ChangeScan::Changes changes = first->changes().changesSinceLastLook();
     EXPECT_EQ(changes.changed, QSet<QUuid>{own.id});
 
     // Once merged, a relaunch copies nothing more (but for the open list, below).
     put(a.lists(), listWith("faite hors ligne"), 3000);
     second.reset();
     auto again = start(a);
-    EXPECT_TRUE(again->isInICloud());
-    EXPECT_EQ(again->listCount(), 2);
+    EXPECT_TRUE(again->folders().isInCloud());
+    EXPECT_EQ(again->files().count(), 2);
 }
 
 // A picture is never changed once written: one the cloud folder holds under the same name is the same
@@ -268,7 +269,7 @@ TEST_F(CloudSwitch, OnlyMissingRegularVisiblePicturesAreCopied)
         c.setUp(a.images() + '/' + c.name, cloudImages() + '/' + c.name);
 
     auto storage = start(a);
-    ASSERT_TRUE(storage->isInICloud());
+    ASSERT_TRUE(storage->folders().isInCloud());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QString target = cloudImages() + '/' + c.name;
@@ -312,8 +313,8 @@ TEST_F(CloudSwitch, SettingsWrittenAsTextByAnotherRunAreRead)
         const WishList list = listWith("liste");
         put(m.lists(), list, 1000);
         auto storage = start(m);
-        EXPECT_EQ(storage->syncWanted(), c.adopts);
-        EXPECT_EQ(storage->isInICloud(), c.adopts);
+        EXPECT_EQ(storage->cloud().syncWanted(), c.adopts);
+        EXPECT_EQ(storage->folders().isInCloud(), c.adopts);
         EXPECT_EQ(isFile(cloudLists() + '/' + text(list.id) + ".json"), c.copies);
     }
 }
@@ -335,12 +336,12 @@ protected:
         ASSERT_TRUE(QDir().rename(cloudRoot(), away));
         {
             auto offline = start(a);
-            ASSERT_FALSE(offline->isInICloud());
+            ASSERT_FALSE(offline->folders().isInCloud());
             offline->saveImage(png(), "png");
             write(a.images() + "/P.png", png());
-            offline->save(other);
-            offline->setCurrentID(open.id);
-            offline->save(open);
+            offline->files().save(other);
+            offline->record().set(open.id);
+            offline->files().save(open);
         }
         ASSERT_TRUE(QDir().rename(away, cloudRoot()));
         a.journal.clear();
@@ -360,19 +361,19 @@ protected:
 TEST_F(CloudOpenList, AtLaunch)
 {
     auto storage = start(a);
-    ASSERT_TRUE(storage->isInICloud());
+    ASSERT_TRUE(storage->folders().isInCloud());
     expectOpenListCopiedAlone();
-    EXPECT_EQ(storage->loadCurrent(), open);
+    EXPECT_EQ(openedAtLaunch(*storage), open);
 }
 
 TEST_F(CloudOpenList, WhenSwitchingOn)
 {
     a.setSetting(wantedKey, false);
     auto storage = start(a);
-    ASSERT_FALSE(storage->isInICloud());
+    ASSERT_FALSE(storage->folders().isInCloud());
     EXPECT_TRUE(useICloud(*storage, true));
     expectOpenListCopiedAlone();
-    EXPECT_EQ(storage->loadCurrent(), open);
+    EXPECT_EQ(openedAtLaunch(*storage), open);
 }
 
 TEST_F(CloudOpenList, AVersionInTheCloudIsKept)
@@ -381,5 +382,5 @@ TEST_F(CloudOpenList, AVersionInTheCloudIsKept)
     there.title = "déjà là";
     put(cloudLists(), there, 1000);
     auto storage = start(a);
-    EXPECT_EQ(storage->loadCurrent(), there);
+    EXPECT_EQ(openedAtLaunch(*storage), there);
 }

@@ -256,9 +256,10 @@ TEST_F(KillTrials, TheCloudSwitchOffKilledAtAnyMomentHidesNothing)
         parts.writer = &writer;
         parts.journal = [](const QString &) {};
         Storage storage(std::move(c), std::move(parts));
+        adoptAtLaunch(storage);
         std::map<QUuid, std::set<QUuid>> shown;
         for (const QUuid &id : ids)
-            shown[id] = giftsOf(storage.peek(id).value_or(WishList{}));
+            shown[id] = giftsOf(storage.files().peek(id).value_or(WishList{}));
         return shown;
     };
     setUp();

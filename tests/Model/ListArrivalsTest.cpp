@@ -2,6 +2,7 @@
 // with an edit on each side. On the real store and storage, the pictures read ahead held as a slow disk
 // holds them.
 #include "ListStoreFixture.h"
+#include "HeldReads.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -13,46 +14,21 @@
 
 namespace {
 
-// Picture reads that wait until released, then hand their pictures back on the store's thread.
-struct HeldReads {
-    std::vector<std::function<void()>> waiting;
-
-    PictureReading::Read read()
-    {
-        return [this](PictureReading::Readers readers, QObject *context,
-                      std::function<void(QList<QImage>)> done) {
-            waiting.push_back(
-                [guard = QPointer<QObject>(context), readers = std::move(readers), done = std::move(done)] {
-                    QList<QImage> pictures;
-                    for (const auto &reader : readers)
-                        pictures.append(reader());
-                    if (guard)
-                        done(pictures);
-                });
-        };
-    }
-
-    void release()
-    {
-        const std::vector<std::function<void()>> due = std::exchange(waiting, {});
-        for (const auto &read : due)
-            read();
-    }
-};
-
 struct ConflictCopies : StoreFixture {
     HeldReads held;
 
-    void addParts(ListStore::Parts &parts) override { parts.readPictures = held.read(); }
+    void addParts(ListKeeper::Parts &parts) override { parts.readPictures = held.read(); }
+    void beforeLaunch() override { held.holding = false; }
+    void afterLaunch() override { held.holding = true; }
 
     // Lets everything asked run its course: writes, their outcomes, the looks they lead to, the reads.
     void settle()
     {
         for (int round = 0; round < 4; ++round) {
-            storage->flush();
+            storage->files().flush();
             QCoreApplication::sendPostedEvents();
-            held.release();
-            advance(int(ListStore::autosaveDelay.count()));
+            held.answer();
+            advance(int(ListKeeper::autosaveDelay.count()));
         }
     }
 
@@ -79,25 +55,25 @@ TEST_F(ConflictCopies, ACopyTakenInWhileTheSheetReadsAheadLosesNothing)
         WishList list = sampleList();
         list.id = QUuid::createUuid();
         open(list);
-        storage->flush();
+        storage->files().flush();
         WishItem sledge = ModelSamples::gift("00000000-0000-4000-8000-0000000000E1", QStringLiteral("Luge"));
         sledge.imageFile = storage->saveImage(pictureBytes(40, 30), QStringLiteral("png"));
         WishList copy = list;
         copy.items.push_back(sledge);
         const QString copyPath =
-            storage->listsFolder() + '/' + ListCoding::uuidText(list.id) + QStringLiteral(" 2.json");
+            storage->folders().lists() + '/' + ListCoding::uuidText(list.id) + QStringLiteral(" 2.json");
         QFile file(copyPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ListCoding::encode(copy));
         file.close();
 
-        store->syncFromDisk();
-        ASSERT_EQ(held.waiting.size(), 1u) << "the sheet reads the copy's picture ahead";
+        keeper->syncFromDisk();
+        ASSERT_EQ(held.asked.size(), 1u) << "the sheet reads the copy's picture ahead";
         if (unionWrittenFirst)
-            storage->flush();
+            storage->files().flush();
         store->addSticker(StickerKind::bell);
         const QUuid bell = store->list().stickers.back().id;
-        advance(int(ListStore::autosaveDelay.count()));
+        advance(int(ListKeeper::autosaveDelay.count()));
         settle();
 
         EXPECT_TRUE(holds(onDisk(list.id), sledge.id)) << "the copy's gift left the file";
@@ -117,8 +93,10 @@ struct Machine {
     SerialQueue writer;
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    ImageCache images{{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()}};
-    std::unique_ptr<ListStore> store;
+    ImageCache images{{.imagesFolder = [this] { return storage->folders().images(); }, .read = PictureReading::atOnce()}};
+    std::unique_ptr<OpenSheet> sheet;
+    ListStore *store = nullptr;
+    ListKeeper *keeper = nullptr;
 
     Machine(const QString &home, const QString &cloudRoot)
         : settings(home + QStringLiteral("/reglages.ini"), QSettings::IniFormat)
@@ -132,19 +110,13 @@ struct Machine {
         storageParts.writer = &writer;
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(std::move(c), std::move(storageParts));
-        ListStore::Parts parts;
-        parts.storage = storage.get();
-        parts.scheduler = scheduler;
-        parts.random = std::make_shared<SystemRandom>();
-        parts.play = [](ListStore::Sound) {};
-        parts.journal = [](const QString &) {};
-        parts.images = &images;
-        parts.readPictures = PictureReading::atOnce();
-        store = std::make_unique<ListStore>(parts);
+        sheet = std::make_unique<OpenSheet>(*storage, images, scheduler);
+        store = sheet->store.get();
+        keeper = sheet->keeper.get();
     }
     ~Machine()
     {
-        store.reset();
+        sheet.reset();
         storage.reset();
     }
 
@@ -152,16 +124,16 @@ struct Machine {
     void edit(const std::function<void(WishList &)> &change)
     {
         store->commit(QStringLiteral("Changer"), AnimationSpec::none(), change);
-        scheduler->advance(ListStore::autosaveDelay);
-        storage->flush();
+        scheduler->advance(ListKeeper::autosaveDelay);
+        storage->files().flush();
     }
 
     void switchCloud(bool on)
     {
-        store->setICloudSync(on);
-        storage->flush();
+        keeper->setICloudSync(on);
+        storage->files().flush();
         ASSERT_TRUE(TestSupport::waitUntil([this] { return store->busyCount() == 0; }));
-        ASSERT_EQ(storage->isInICloud(), on);
+        ASSERT_EQ(storage->folders().isInCloud(), on);
     }
 };
 
@@ -242,7 +214,7 @@ TEST(CloudSwitchEdits, AnEditOnEachSideIsKeptByBothMachines)
         dateBack(cloudFile, 300); // written some minutes ago
         Machine here(root.filePath(QStringLiteral("ici")), cloudRoot);
         Machine there(root.filePath(QStringLiteral("la-bas")), cloudRoot);
-        ASSERT_TRUE(here.storage->isInICloud() && there.storage->isInICloud());
+        ASSERT_TRUE(here.storage->folders().isInCloud() && there.storage->folders().isInCloud());
         ASSERT_EQ(here.store->list(), shared);
         ASSERT_EQ(there.store->list(), shared);
 
@@ -253,15 +225,15 @@ TEST(CloudSwitchEdits, AnEditOnEachSideIsKeptByBothMachines)
         }
         if (c.here) {
             here.edit(c.here); // a minute later, with synchronisation off
-            dateBack(here.storage->listPath(shared.id), 60);
+            dateBack(here.storage->folders().listPath(shared.id), 60);
         }
         here.switchCloud(true);
-        here.storage->flush();
+        here.storage->files().flush();
         EXPECT_EQ(titles(fileAt(cloudFile)), c.kept);
         EXPECT_EQ(titles(here.store->list()), c.kept);
 
-        there.store->syncFromDisk(); // the other machine's next look
-        there.storage->flush();
+        there.keeper->syncFromDisk(); // the other machine's next look
+        there.storage->files().flush();
         EXPECT_EQ(titles(there.store->list()), c.kept);
         EXPECT_EQ(titles(fileAt(cloudFile)), c.kept);
     }

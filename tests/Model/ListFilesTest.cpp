@@ -4,6 +4,7 @@
 // for changes made elsewhere, and a version another copy wrote meanwhile must be merged, never
 // overwritten.
 #include "StorageFixture.h"
+#include "Model/ListShelves.h"
 #include "StorageProbe.h"
 #include "TestSupport.h"
 
@@ -15,10 +16,10 @@ namespace {
 using ListFilesWriter = StorageFixture;
 using Gate = StorageProbe::WriterGate;
 
-QStringList titles(const std::vector<Storage::Summary> &summaries)
+QStringList titles(const std::vector<ListShelves::Summary> &summaries)
 {
     QStringList result;
-    for (const Storage::Summary &summary : summaries)
+    for (const ListShelves::Summary &summary : summaries)
         result.append(summary.title);
     return result;
 }
@@ -30,10 +31,10 @@ TEST_F(ListFilesWriter, WhatIsStillToWriteIsWhatEveryReadGives)
     auto storage = make();
     WishList kept = listWith("gardée", {gift("A.png")});
     const WishList dropped = listWith("jetée");
-    storage->save(kept);
-    storage->save(dropped);
-    storage->setCurrentID(dropped.id);
-    storage->flush();
+    storage->files().save(kept);
+    storage->files().save(dropped);
+    storage->record().set(dropped.id);
+    storage->files().flush();
     const QByteArray keptBefore = read(lists() + '/' + text(kept.id) + ".json");
     const QByteArray recordBefore = read(local() + "/etat.json");
 
@@ -41,10 +42,10 @@ TEST_F(ListFilesWriter, WhatIsStillToWriteIsWhatEveryReadGives)
     kept.title = "gardée, changée";
     kept.items.push_back(gift("B.png", {100, 100}));
     const WishList added = listWith("nouvelle");
-    storage->save(kept);
-    storage->remove(dropped.id);
-    storage->save(added);
-    storage->setCurrentID(added.id);
+    storage->files().save(kept);
+    storage->files().remove(dropped.id);
+    storage->files().save(added);
+    storage->record().set(added.id);
 
     // Nothing is on disk yet...
     EXPECT_EQ(read(lists() + '/' + text(kept.id) + ".json"), keptBefore);
@@ -52,29 +53,29 @@ TEST_F(ListFilesWriter, WhatIsStillToWriteIsWhatEveryReadGives)
     EXPECT_FALSE(isFile(lists() + '/' + text(added.id) + ".json"));
     EXPECT_EQ(read(local() + "/etat.json"), recordBefore);
     // ...and every read already tells what was asked.
-    EXPECT_EQ(storage->load(kept.id), kept);
-    EXPECT_EQ(storage->load(dropped.id), std::nullopt);
-    EXPECT_EQ(storage->load(added.id), added);
-    EXPECT_FALSE(storage->exists(dropped.id));
-    EXPECT_TRUE(storage->exists(added.id));
-    EXPECT_EQ(storage->listCount(), 2);
-    EXPECT_EQ(storage->currentID(), added.id);
-    const std::vector<Storage::Summary> summaries = storage->summaries();
+    EXPECT_EQ(storage->files().load(kept.id), kept);
+    EXPECT_EQ(storage->files().load(dropped.id), std::nullopt);
+    EXPECT_EQ(storage->files().load(added.id), added);
+    EXPECT_FALSE(storage->files().exists(dropped.id));
+    EXPECT_TRUE(storage->files().exists(added.id));
+    EXPECT_EQ(storage->files().count(), 2);
+    EXPECT_EQ(storage->record().current(), added.id);
+    const std::vector<ListShelves::Summary> summaries = ListShelves::summaries(storage->files());
     EXPECT_EQ(titles(summaries).size(), 2);
     EXPECT_TRUE(titles(summaries).contains("gardée, changée"));
     EXPECT_TRUE(titles(summaries).contains("nouvelle"));
     const auto keptSummary = std::find_if(summaries.begin(), summaries.end(),
-                                          [&](const Storage::Summary &s) { return s.id == kept.id; });
+                                          [&](const ListShelves::Summary &s) { return s.id == kept.id; });
     ASSERT_NE(keptSummary, summaries.end());
     EXPECT_EQ(keptSummary->giftCount, 2);
     EXPECT_EQ(keptSummary->previewImage, QStringLiteral("B.png"));
 
     gate.release();
-    storage->flush();
+    storage->files().flush();
     EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(kept.id) + ".json")), kept);
     EXPECT_FALSE(isFile(lists() + '/' + text(dropped.id) + ".json"));
     EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(added.id) + ".json")), added);
-    EXPECT_EQ(make()->currentID(), added.id);
+    EXPECT_EQ(make()->record().current(), added.id);
     EXPECT_TRUE(journal().isEmpty()) << journal().join('\n').toStdString();
 }
 
@@ -99,20 +100,20 @@ TEST_F(ListFilesWriter, TheLatestAskForAListIsWhatLands)
         WishList first = listWith("première");
         WishList second = first;
         second.title = "seconde";
-        storage->save(first);
-        storage->flush();
+        storage->files().save(first);
+        storage->files().flush();
         {
             Gate gate(*storage);
             for (const Ask ask : c.asks) {
                 if (ask == Ask::remove)
-                    storage->remove(first.id);
+                    storage->files().remove(first.id);
                 else
-                    storage->save(ask == Ask::saveFirst ? first : second);
+                    storage->files().save(ask == Ask::saveFirst ? first : second);
             }
-            EXPECT_EQ(storage->load(first.id) ? std::optional<QString>(storage->load(first.id)->title) : std::nullopt,
+            EXPECT_EQ(storage->files().load(first.id) ? std::optional<QString>(storage->files().load(first.id)->title) : std::nullopt,
                       c.title);
         }
-        storage->flush();
+        storage->files().flush();
         const QString path = lists() + '/' + text(first.id) + ".json";
         EXPECT_EQ(isFile(path) ? std::optional<QString>(ListCoding::decode(read(path)).title) : std::nullopt, c.title);
     }
@@ -124,36 +125,36 @@ TEST_F(ListFilesWriter, AnotherMachinesWriteLandingWhileOursWaitsIsMergedIn)
 {
     auto storage = make();
     WishList list = listWith("ici", {gift("A.png")});
-    storage->save(list);
-    storage->flush();
-    ASSERT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    storage->files().save(list);
+    storage->files().flush();
+    ASSERT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
     QCoreApplication::processEvents(); // the first write's outcome
-    std::vector<Storage::WriteOutcome> outcomes;
-    storage->setOnWritten([&](const Storage::WriteOutcome &outcome) { outcomes.push_back(outcome); });
+    std::vector<ListFiles::Outcome> outcomes;
+    storage->files().setOnOutcome([&](const ListFiles::Outcome &outcome) { outcomes.push_back(outcome); });
 
     Gate gate(*storage);
     WishList mine = list;
     mine.title = "ici, changée";
     mine.items.push_back(gift("ICI.png", {120, 200}));
-    storage->save(mine);
+    storage->files().save(mine);
     WishList theirs = list;
     theirs.title = "ailleurs";
     theirs.message = "écrit ailleurs";
     theirs.items.push_back(gift("LA-BAS.png", {400, 500}));
     write(lists() + '/' + text(list.id) + ".json", ListCoding::encode(theirs));
     setTime(lists() + '/' + text(list.id) + ".json", 1700000000);
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{}); // ours is still to write
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{}); // ours is still to write
 
     gate.release();
-    storage->flush();
+    storage->files().flush();
     WishList merged = mine; // the title changed on both sides: ours
     merged.message = theirs.message;
     merged.items = {list.items[0], theirs.items[1], mine.items[1]};
     EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(list.id) + ".json")), merged);
-    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
-    EXPECT_EQ(storage->load(list.id), merged);
+    EXPECT_EQ(storage->changes().changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    EXPECT_EQ(storage->files().load(list.id), merged);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !outcomes.empty(); }));
-    EXPECT_EQ(outcomes.front().kind, Storage::WriteOutcome::Kind::merged);
+    EXPECT_EQ(outcomes.front().kind, ListFiles::Outcome::Kind::merged);
 }
 
 // What the writer finds in the file decides what it writes: the version it last wrote is replaced, another
@@ -161,7 +162,7 @@ TEST_F(ListFilesWriter, AnotherMachinesWriteLandingWhileOursWaitsIsMergedIn)
 // a file gone is made again, and the very bytes asked are left as they are.
 TEST_F(ListFilesWriter, TheFileIsReplacedOnlyWhenItHoldsTheVersionLastWritten)
 {
-    using Kind = Storage::WriteOutcome::Kind;
+    using Kind = ListFiles::Outcome::Kind;
     const WishList base = listWith("liste", {gift("A.png")});
     WishList mine = base;
     mine.items.push_back(gift("ICI.png", {120, 200}));
@@ -186,16 +187,16 @@ TEST_F(ListFilesWriter, TheFileIsReplacedOnlyWhenItHoldsTheVersionLastWritten)
         SCOPED_TRACE(c.label);
         QDir(local()).removeRecursively();
         auto storage = make();
-        std::vector<Storage::WriteOutcome> outcomes;
-        storage->setOnWritten([&](const Storage::WriteOutcome &outcome) { outcomes.push_back(outcome); });
-        storage->save(base);
-        storage->flush();
+        std::vector<ListFiles::Outcome> outcomes;
+        storage->files().setOnOutcome([&](const ListFiles::Outcome &outcome) { outcomes.push_back(outcome); });
+        storage->files().save(base);
+        storage->files().flush();
         const QString path = lists() + '/' + text(base.id) + ".json";
         QFile::remove(path);
         if (c.found)
             write(path, *c.found);
-        storage->save(mine);
-        storage->flush();
+        storage->files().save(mine);
+        storage->files().flush();
         EXPECT_EQ(ListCoding::decode(read(path)), c.written);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return outcomes.size() == 2; }));
         EXPECT_EQ(outcomes.back().kind, c.kind);
@@ -209,18 +210,18 @@ TEST_F(ListFilesWriter, AConflictCopyOfAListStillToWriteIsUnitedWithWhatWasAsked
 {
     auto storage = make();
     WishList list = listWith("liste", {gift("A.png")});
-    storage->save(list);
-    storage->flush();
-    ASSERT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    storage->files().save(list);
+    storage->files().flush();
+    ASSERT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
 
     Gate gate(*storage);
     list.items.push_back(gift("ICI.png", {120, 200}));
-    storage->save(list);
+    storage->files().save(list);
     WishList copy = listWith("liste", {gift("LA-BAS.png", {400, 500})});
     copy.id = list.id;
     const QString copyPath = lists() + '/' + text(list.id) + " 2.json";
     write(copyPath, ListCoding::encode(copy));
-    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    EXPECT_EQ(storage->changes().changesSinceLastLook().changed, QSet<QUuid>{list.id});
     EXPECT_TRUE(isFile(copyPath));
     const auto pictures = [](const std::optional<WishList> &l) {
         QStringList names;
@@ -229,14 +230,14 @@ TEST_F(ListFilesWriter, AConflictCopyOfAListStillToWriteIsUnitedWithWhatWasAsked
         names.sort();
         return names;
     };
-    EXPECT_EQ(pictures(storage->load(list.id)), (QStringList{"A.png", "ICI.png", "LA-BAS.png"}));
+    EXPECT_EQ(pictures(storage->files().load(list.id)), (QStringList{"A.png", "ICI.png", "LA-BAS.png"}));
 
     gate.release();
-    storage->flush();
+    storage->files().flush();
     EXPECT_FALSE(isFile(copyPath));
     EXPECT_EQ(pictures(ListCoding::decode(read(lists() + '/' + text(list.id) + ".json"))),
               (QStringList{"A.png", "ICI.png", "LA-BAS.png"}));
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
 }
 
 // The sweep runs behind the writes asked before it: a picture the removed list alone used is
@@ -247,16 +248,16 @@ TEST_F(ListFilesWriter, TheSweepFollowsTheWritesAskedBeforeIt)
     write(images() + "/VIEUX.png", png());
     write(images() + "/NEUF.png", png());
     const WishList old = listWith("ancienne", {gift("VIEUX.png")});
-    storage->save(old);
-    storage->flush();
+    storage->files().save(old);
+    storage->files().flush();
 
     Gate gate(*storage);
-    storage->remove(old.id);
-    storage->save(listWith("nouvelle", {gift("NEUF.png")}));
-    storage->collectGarbage({});
+    storage->files().remove(old.id);
+    storage->files().save(listWith("nouvelle", {gift("NEUF.png")}));
+    storage->sweep().collectGarbage({});
     EXPECT_FALSE(isFile(local() + "/decoupages-inutilises.json"));
     gate.release();
-    storage->flush();
+    storage->files().flush();
     EXPECT_EQ(read(local() + "/decoupages-inutilises.json"),
               "{\n  \"VIEUX.png\" : \"" + ListCoding::dateText(clock->now()).toUtf8() + "\"\n}");
 }

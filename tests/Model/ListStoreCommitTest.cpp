@@ -19,8 +19,8 @@ TEST_F(StoreCommits, CreationOpensTheCurrentListAndSavesNothing)
     const WishList list = sampleList();
     open(list);
     EXPECT_EQ(store->list(), list);
-    storage->flush(); // the base is what the writer last wrote or took in
-    EXPECT_EQ(store->base(), list);
+    storage->files().flush(); // the base is what the writer last wrote or took in
+    EXPECT_EQ(keeper->base(), list);
     EXPECT_FALSE(store->sheet().selection());
     EXPECT_TRUE(store->sheet().freshIDs().isEmpty());
     EXPECT_TRUE(store->sheet().crumplingIDs().isEmpty());
@@ -90,10 +90,10 @@ TEST_F(StoreCommits, TwoCommitsInABurstGiveOneSaveOfTheLaterList)
 
     advance(449); // t = 649: the first list was never written
     EXPECT_EQ(onDisk(original.id), original);
-    EXPECT_EQ(store->base(), original);
+    EXPECT_EQ(keeper->base(), original);
     advance(1);
     EXPECT_EQ(onDisk(original.id), second);
-    EXPECT_EQ(store->base(), second);
+    EXPECT_EQ(keeper->base(), second);
     EXPECT_TRUE(scheduler->pending().empty());
 }
 
@@ -157,6 +157,7 @@ TEST_F(StoreCommits, StepsOutliveTheStoreHarmlessly)
 {
     open(sampleList());
     store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(), moveFirstGift);
+    keeper.reset();
     store.reset();
     undo.undo();
     undo.redo();
@@ -171,15 +172,15 @@ TEST_F(StoreCommits, PersistUpdatesTheBaseOnlyForTheOpenList)
 
     WishList other = WishList::makeNew();
     other.title = QStringLiteral("Autre liste");
-    store->persist(other);
+    keeper->save(other);
     EXPECT_EQ(onDisk(other.id), other);
-    EXPECT_EQ(store->base(), original);
+    EXPECT_EQ(keeper->base(), original);
 
     WishList edited = original;
     edited.message = QStringLiteral("Changé");
-    store->persist(edited);
+    keeper->save(edited);
     EXPECT_EQ(onDisk(original.id), edited);
-    EXPECT_EQ(store->base(), edited);
+    EXPECT_EQ(keeper->base(), edited);
     EXPECT_EQ(store->list(), original); // persisting does not publish
 }
 
@@ -215,7 +216,7 @@ TEST_F(StoreCommits, MakingTheStoreWithoutAnyListCreatesOneAndStaysIdle)
     const QUuid id = store->list().id;
     EXPECT_FALSE(id.isNull());
     EXPECT_EQ(onDisk(id), store->list()); // storage made and saved it
-    EXPECT_EQ(store->base(), store->list());
+    EXPECT_EQ(keeper->base(), store->list());
     EXPECT_TRUE(scheduler->pending().empty());
 }
 
@@ -223,17 +224,10 @@ TEST_F(StoreCommits, MakingTheStoreWithoutAnyListCreatesOneAndStaysIdle)
 TEST_F(StoreCommits, AutosaveOnRealTimers)
 {
     WishList original = sampleList();
-    storage->save(original);
-    storage->setCurrentID(original.id);
-    ListStore::Parts parts;
-    parts.storage = storage.get();
-    parts.play = [](ListStore::Sound) {};
-    parts.journal = [](const QString &) {};
-    parts.images = &images;
-    parts.scheduler = std::make_shared<TimerScheduler>();
-    parts.random = std::make_shared<SystemRandom>();
-    parts.readPictures = PictureReading::atOnce();
-    ListStore real(parts);
+    storage->files().save(original);
+    storage->record().set(original.id);
+    OpenSheet sheet(*storage, images, std::make_shared<TimerScheduler>());
+    ListStore &real = *sheet.store;
 
     QElapsedTimer clock;
     clock.start();
@@ -242,5 +236,5 @@ TEST_F(StoreCommits, AutosaveOnRealTimers)
     EXPECT_EQ(onDisk(original.id), original);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return onDisk(original.id) == committed; }, 5000));
     EXPECT_GE(clock.elapsed(), 440);
-    EXPECT_EQ(real.base(), committed);
+    EXPECT_EQ(sheet.keeper->base(), committed);
 }

@@ -2,16 +2,19 @@
 
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
 #include "Platform/Clock.h"
 #include "ModelSamples.h"
+#include "TestSupport.h"
 #include "Support/SeededRandom.h"
 #include "Support/SerialQueue.h"
 #include "Support/WorkerPool.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QFile>
 #include <QSettings>
@@ -75,6 +78,72 @@ struct ScriptedRandom final : RandomSource {
     }
 };
 
+// What a keeper on that storage and store works with: the storage's pieces, reading pictures at once.
+inline ListKeeper::Parts keeperParts(Storage &storage, ListStore &store, ImageCache &images,
+                                     std::shared_ptr<Scheduler> scheduler)
+{
+    ListKeeper::Parts parts;
+    parts.store = &store;
+    parts.files = &storage.files();
+    parts.kept = &storage.kept();
+    parts.record = &storage.record();
+    parts.changes = &storage.changes();
+    parts.cloud = &storage.cloud();
+    parts.backups = &storage.backups();
+    parts.sweep = &storage.sweep();
+    parts.scratch = storage.isScratch();
+    parts.images = &images;
+    parts.scheduler = std::move(scheduler);
+    return parts;
+}
+
+// The keeper's launch run to its end: the writer's work and what it hands back done until its list shows.
+inline void launched(Storage &storage, ListKeeper &keeper)
+{
+    keeper.launch();
+    for (int round = 0; round < 50 && !keeper.launched(); ++round) {
+        storage.files().flush();
+        QCoreApplication::sendPostedEvents();
+    }
+    if (!keeper.launched()) // pictures read on workers
+        TestSupport::waitUntil([&] { return keeper.launched(); });
+}
+
+// A store and its keeper on a storage, launched: one machine of a test of several.
+struct OpenSheet {
+    std::unique_ptr<ListStore> store;
+    std::unique_ptr<ListKeeper> keeper;
+
+    OpenSheet(Storage &storage, ImageCache &images, std::shared_ptr<Scheduler> scheduler,
+              std::function<void(const QString &)> journal = [](const QString &) {})
+    {
+        ListStore::Parts parts;
+        parts.scheduler = scheduler;
+        parts.random = std::make_shared<SystemRandom>();
+        parts.play = [](ListStore::Sound) {};
+        parts.journal = journal;
+        store = std::make_unique<ListStore>(parts);
+        ListKeeper::Parts keeping = keeperParts(storage, *store, images, std::move(scheduler));
+        keeping.journal = std::move(journal);
+        keeping.readPictures = PictureReading::atOnce();
+        keeper = std::make_unique<ListKeeper>(keeping);
+        launched(storage, *keeper);
+    }
+    ~OpenSheet()
+    {
+        keeper.reset();
+        store.reset();
+    }
+};
+
+// The list a launch on that storage opens on, as the store shows it once the launch is over.
+inline WishList openedAtLaunch(Storage &storage)
+{
+    ImageCache images{{.imagesFolder = [&storage] { return storage.folders().images(); }, .read = PictureReading::atOnce()}};
+    const OpenSheet sheet(storage, images, std::make_shared<ManualScheduler>());
+    return sheet.store->list();
+}
+
 // A store on a storage in a temporary folder, with a manual scheduler, scripted draws and
 // recorded sounds, journal lines and published changes.
 struct StoreFixture : ::testing::Test {
@@ -94,8 +163,9 @@ struct StoreFixture : ::testing::Test {
     std::vector<ListStore::Sound> sounds;
     std::vector<Emission> emissions;
     QUndoStack undo;
-    ImageCache images{{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()}};
+    ImageCache images{{.imagesFolder = [this] { return storage->folders().images(); }, .read = PictureReading::atOnce()}};
     std::unique_ptr<ListStore> store;
+    std::unique_ptr<ListKeeper> keeper;
     std::unique_ptr<PictureImport> pictures; // on store, with the same journal and scheduler
     std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers(); // ends first, its work with it
 
@@ -123,20 +193,21 @@ struct StoreFixture : ::testing::Test {
     void TearDown() override
     {
         pictures.reset();
+        keeper.reset();
         store.reset();
     }
 
     // Saves list as the open one and makes the store on it; the undo stack is handed over unless told.
     void open(const WishList &list, bool withUndo = true)
     {
-        storage->save(list);
-        storage->setCurrentID(list.id);
+        storage->files().save(list);
+        storage->record().set(list.id);
         makeStore(withUndo);
     }
 
     // Reading at once, and the application's resolving and cutting out, where a group of tests gave none;
     // a fetch that finds nothing.
-    void withPictureTools(ListStore::Parts &parts, PictureImport::Parts &importing)
+    void withPictureTools(ListKeeper::Parts &parts, PictureImport::Parts &importing)
     {
         if (!parts.readPictures)
             parts.readPictures = PictureReading::atOnce();
@@ -155,27 +226,39 @@ struct StoreFixture : ::testing::Test {
     }
 
     // Further services a group of tests fills in.
-    virtual void addParts(ListStore::Parts &) {}
+    virtual void addStoreParts(ListStore::Parts &) {}
+    virtual void addParts(ListKeeper::Parts &) {}
     virtual void addImportParts(PictureImport::Parts &) {}
 
-    void makeStore(bool withUndo = true)
+    // The store and its keeper on the storage, the keeper launched and its list shown (see launchNow()).
+    void makeStore(bool withUndo = true, bool launching = true)
     {
         ListStore::Parts parts;
-        parts.storage = storage.get();
         parts.scheduler = scheduler;
         parts.random = random;
         parts.play = [this](ListStore::Sound sound) { sounds.push_back(sound); };
         parts.journal = [this](const QString &line) { note(line); };
-        parts.images = &images;
-        addParts(parts);
+        addStoreParts(parts);
+        store = std::make_unique<ListStore>(parts);
+        ListKeeper::Parts keeping = keeperParts(*storage, *store, images, scheduler);
+        keeping.journal = [this](const QString &line) { note(line); };
+        addParts(keeping);
         PictureImport::Parts importing;
         importing.journal = [this](const QString &line) { note(line); };
         addImportParts(importing);
-        withPictureTools(parts, importing);
-        store = std::make_unique<ListStore>(parts);
-        pictures = std::make_unique<PictureImport>(*store, *parts.images, *scheduler, importing);
+        withPictureTools(keeping, importing);
+        keeper = std::make_unique<ListKeeper>(keeping);
+        pictures = std::make_unique<PictureImport>(*store, *keeping.images, *scheduler, importing);
         if (withUndo)
             store->setUndoStack(&undo);
+        record();
+        if (launching)
+            launchNow();
+    }
+
+    // Records what the store publishes from now.
+    void record()
+    {
         QObject::connect(store.get(), &ListStore::listChanged,
                          [this](const WishList &, const AnimationSpec &a) {
                              emissions.push_back({QStringLiteral("list"), a});
@@ -198,6 +281,18 @@ struct StoreFixture : ::testing::Test {
                          });
     }
 
+    // The keeper launched until its list shows; what the launch published is not counted.
+    void launchNow()
+    {
+        beforeLaunch();
+        launched(*storage, *keeper);
+        afterLaunch();
+        emissions.clear();
+    }
+    // Around the launch, for tests that hold the pictures' reads once the sheet shows.
+    virtual void beforeLaunch() {}
+    virtual void afterLaunch() {}
+
     // The animation of the last emission of that value, if any.
     std::optional<AnimationSpec> lastAnimation(const QString &what) const
     {
@@ -217,14 +312,23 @@ struct StoreFixture : ::testing::Test {
     // What the list file holds now, read straight from the disk.
     std::optional<WishList> onDisk(const QUuid &id) const
     {
-        storage->flush();
-        QFile file(storage->listPath(id));
+        storage->files().flush();
+        QFile file(storage->folders().listPath(id));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         return ListCoding::decode(file.readAll(), id);
     }
 
     void advance(int ms) { scheduler->advance(std::chrono::milliseconds(ms)); }
+
+    // What the writer, and then the GUI thread, have still to do, done.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            storage->files().flush();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
 };
 
 // A list of three gifts and two stickers with whole-second dates, so that it survives the file.

@@ -35,10 +35,10 @@ struct StoreImport : StoreFixture {
     QTemporaryDir files;
     std::vector<Cut> cuts;
     std::vector<Resolving> resolving;
-    ImageCache cache{{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()}};
+    ImageCache cache{{.imagesFolder = [this] { return storage->folders().images(); }, .read = PictureReading::atOnce()}};
     bool realCutOut = false;
 
-    void addParts(ListStore::Parts &parts) override { parts.images = &cache; }
+    void addParts(ListKeeper::Parts &parts) override { parts.images = &cache; }
 
     void addImportParts(PictureImport::Parts &parts) override
     {
@@ -257,8 +257,8 @@ TEST_F(StoreImport, ACutOutReadyAfterTheListChangedIsDropped)
         list.title = QStringLiteral("Liste de Tom");
         return list;
     }();
-    storage->save(other);
-    store->openList(other.id);
+    storage->files().save(other);
+    keeper->openList(other.id);
     ASSERT_EQ(store->list().id, other.id);
     const std::size_t steps = std::size_t(undo.count());
 
@@ -295,7 +295,7 @@ TEST_F(StoreImportCutting, APictureBecomesAStoredGiftAndATinyOneAToast)
     EXPECT_NEAR(gift.imageAspect, 64.0 / 48.0, 1e-9);
     EXPECT_GE(gift.cutPolygon.size(), 3u);
     EXPECT_TRUE(cache.contains(gift.imageFile));
-    EXPECT_EQ(QDir(storage->imagesFolder()).entryList(QDir::Files), QStringList{gift.imageFile});
+    EXPECT_EQ(QDir(storage->folders().images()).entryList(QDir::Files), QStringList{gift.imageFile});
     EXPECT_TRUE(showing(cuttingFailed));
 }
 
@@ -347,18 +347,18 @@ TEST_F(StoreImportCutting, ADiskRefusingThePictureIsNamedAndLeavesNothing)
     for (const TestSupport::DiskTrouble &c : cases) {
         SCOPED_TRACE(c.what);
         QString why;
-        const Trouble trouble = c.make(storage->imagesFolder(), why);
+        const Trouble trouble = c.make(storage->folders().images(), why);
         if (!trouble) {
             std::cout << "skipped: " << c.what << ": " << why.toStdString() << std::endl;
             continue;
         }
-        const QStringList before = QDir(storage->imagesFolder()).entryList(QDir::Files | QDir::Hidden);
+        const QStringList before = QDir(storage->folders().images()).entryList(QDir::Files | QDir::Hidden);
         pictures->importFiles({file(QStringLiteral("ballon_rouge.png"), pictureBytes(64, 48))}, std::nullopt, Hints{});
         advance(0);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return store->busyCount() == 0; }, 10000));
         EXPECT_TRUE(store->toast() && store->toast()->text == c.said)
             << (store->toast() ? store->toast()->text.toStdString() : std::string("no bubble"));
         EXPECT_EQ(store->list().items.size(), sampleList().items.size());
-        EXPECT_EQ(QDir(storage->imagesFolder()).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(QDir(storage->folders().images()).entryList(QDir::Files | QDir::Hidden), before);
     }
 }

@@ -268,8 +268,8 @@ TEST_F(StorePlacement, AGiftDroppedAtAPointDrawsOnlyItsLooks)
     EXPECT_EQ(random->draws[1].count, 5);
     expectRange(random->draws[2], {-13, 13});
     expectRange(random->draws[3], {-0.6, 0.6});
-    storage->flush();
-    EXPECT_EQ(store->list(), store->base()); // placing changes nothing by itself
+    storage->files().flush();
+    EXPECT_EQ(store->list(), keeper->base()); // placing changes nothing by itself
     EXPECT_TRUE(scheduler->pending().empty());
 }
 

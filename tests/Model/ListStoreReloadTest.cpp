@@ -27,15 +27,15 @@ protected:
         other.title = QStringLiteral("Autre");
         writeElsewhere(other);
         writeElsewhere(sampleList());
-        storage->setCurrentID(sampleList().id);
+        storage->record().set(sampleList().id);
         makeStore();
         store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
                       [](WishList &list) { list.items[2].center.y += 1; });
         advance(1000); // saved: mine equals base again once written
-        storage->flush();
-        ASSERT_EQ(store->base(), store->list());
+        storage->files().flush();
+        ASSERT_EQ(keeper->base(), store->list());
         ASSERT_EQ(undo.count(), 1);
-        storage->changesSinceLastLook();
+        storage->changes().changesSinceLastLook();
         journal.clear();
         emissions.clear();
         sounds.clear();
@@ -44,11 +44,12 @@ protected:
     // The sample list written again elsewhere and opened by a new store, with nothing edited.
     void reopen()
     {
+        keeper.reset();
         store.reset();
         undo.clear();
         writeElsewhere(sampleList());
         makeStore();
-        storage->changesSinceLastLook();
+        storage->changes().changesSinceLastLook();
         journal.clear();
         emissions.clear();
         sounds.clear();
@@ -59,15 +60,15 @@ protected:
 
     void removeElsewhere(const QUuid &id)
     {
-        storage->flush();
-        QFile::remove(storage->listPath(id));
+        storage->files().flush();
+        QFile::remove(storage->folders().listPath(id));
     }
 
     // Our own writes are on disk first.
     void writeBytes(const QUuid &id, const QByteArray &bytes)
     {
-        storage->flush();
-        const QString path = storage->listPath(id);
+        storage->files().flush();
+        const QString path = storage->folders().listPath(id);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -84,8 +85,8 @@ protected:
 
     std::optional<qint64> fileDate(const QUuid &id) const
     {
-        storage->flush();
-        const auto date = FileSystem::modificationTime(storage->listPath(id));
+        storage->files().flush();
+        const auto date = FileSystem::modificationTime(storage->folders().listPath(id));
         if (!date)
             return std::nullopt;
         return std::chrono::duration_cast<std::chrono::seconds>(date->time_since_epoch()).count();
@@ -96,7 +97,7 @@ TEST_F(StoreReload, NothingChangedDoesNothing)
 {
     QSignalSpy redraws(store.get(), &ListStore::imagesChanged);
     const WishList before = store->list();
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->libraryVersion(), 0);
     EXPECT_FALSE(store->toast());
     EXPECT_EQ(store->list(), before);
@@ -110,13 +111,13 @@ TEST_F(StoreReload, NewPicturesOnlyRedrawAndRetryMissingOnes)
 {
     images.insertRead(QStringLiteral("arrivera.png"), images.fullReader(QStringLiteral("arrivera.png"))());
     ASSERT_TRUE(images.missing().contains(QStringLiteral("arrivera.png")));
-    QFile picture(storage->imagesFolder() + "/arrivera.png");
+    QFile picture(storage->folders().images() + "/arrivera.png");
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write("png");
     picture.close();
 
     QSignalSpy redraws(store.get(), &ListStore::imagesChanged);
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(redraws.count(), 1);
     EXPECT_TRUE(images.missing().isEmpty());
     EXPECT_EQ(store->libraryVersion(), 0);
@@ -129,10 +130,10 @@ TEST_F(StoreReload, AnotherListChangedReloadsOnlyTheLibrary)
     other.title = QStringLiteral("Changée ailleurs");
     writeElsewhere(other);
     const WishList before = store->list();
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->libraryVersion(), 1);
     EXPECT_EQ(store->list(), before);
-    EXPECT_EQ(store->base(), before);
+    EXPECT_EQ(keeper->base(), before);
     EXPECT_EQ(undo.count(), 1);
     EXPECT_FALSE(store->toast());
 }
@@ -141,7 +142,7 @@ TEST_F(StoreReload, TheOpenListRewrittenAsItIsChangesNothingButTheLibrary)
 {
     store->sheet().select(giftA());
     writeElsewhere(store->list());
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_FALSE(store->toast());
     EXPECT_EQ(undo.count(), 1);
     EXPECT_EQ(store->sheet().selection(), giftA());
@@ -152,7 +153,7 @@ TEST_F(StoreReload, AnUnreadableOpenListStaysOnTheSheet)
 {
     const WishList before = store->list();
     writeBytes(before.id, "{ abîmée");
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->list(), before);
     EXPECT_EQ(undo.count(), 1);
     EXPECT_FALSE(store->toast());
@@ -168,9 +169,9 @@ TEST_F(StoreReload, AChangeElsewhereWithNothingEditedHereIsTakenAsItIs)
     writeElsewhere(theirs);
     const qint64 date = *fileDate(theirs.id);
 
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->list(), theirs);
-    EXPECT_EQ(store->base(), theirs);
+    EXPECT_EQ(keeper->base(), theirs);
     EXPECT_EQ(undo.count(), 0);
     EXPECT_FALSE(store->sheet().selection()); // its gift is gone
     EXPECT_EQ(lastAnimation("list"), AnimationSpec::spring(0.45, 0.85));
@@ -223,14 +224,14 @@ TEST_F(StoreReload, FieldsMergeThreeWays)
         c.mine(*store);
         WishList expected = store->list();
         c.expected(expected);
-        WishList theirs = *store->base();
+        WishList theirs = *keeper->base();
         c.theirs(theirs);
         writeElsewhere(theirs);
 
-        store->syncFromDisk();
+        keeper->syncFromDisk();
         EXPECT_EQ(store->list(), expected);
         EXPECT_EQ(onDisk(theirs.id), c.writtenBack ? expected : theirs);
-        EXPECT_EQ(store->base(), c.writtenBack ? expected : theirs);
+        EXPECT_EQ(keeper->base(), c.writtenBack ? expected : theirs);
         EXPECT_EQ(toastText(), updatedToast);
         EXPECT_EQ(undo.count(), 0);
     }
@@ -246,13 +247,13 @@ TEST_F(StoreReload, GiftsAndStickersMergeByTheElementRules)
         l.stickers[0].center = {50, 50};
     });
     const WishList mine = store->list();
-    WishList theirs = *store->base();
+    WishList theirs = *keeper->base();
     const WishItem added = ModelSamples::gift("00000000-0000-4000-8000-0000000000D1", "Ballon");
     theirs.items = {theirs.items[1], added};
     theirs.stickers[1].rotation = 12;
     writeElsewhere(theirs);
 
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     const WishList merged = store->list();
     ASSERT_EQ(merged.items.size(), 3u);
     EXPECT_EQ(merged.items[0], theirs.items[0]); // theirs' order first
@@ -261,7 +262,7 @@ TEST_F(StoreReload, GiftsAndStickersMergeByTheElementRules)
     EXPECT_EQ(merged.stickers, (std::vector<Sticker>{mine.stickers[0], theirs.stickers[1]}));
     EXPECT_FALSE(store->sheet().selection()); // C left with its deletion
     EXPECT_EQ(onDisk(merged.id), merged);
-    EXPECT_EQ(store->base(), merged);
+    EXPECT_EQ(keeper->base(), merged);
 }
 
 TEST_F(StoreReload, ASelectionThatSurvivesIsKept)
@@ -270,7 +271,7 @@ TEST_F(StoreReload, ASelectionThatSurvivesIsKept)
     WishList theirs = store->list();
     theirs.items.erase(theirs.items.begin());
     writeElsewhere(theirs);
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->sheet().selection(), giftB());
     EXPECT_EQ(emitted("selection"), 1); // only the select above
 }
@@ -279,7 +280,7 @@ TEST_F(StoreReload, TheOpenListRemovedElsewhereIsReplacedAfterTwoSeconds)
 {
     const QUuid gone = store->list().id;
     removeElsewhere(gone);
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->list().id, gone); // still on the sheet
     EXPECT_EQ(store->libraryVersion(), 1);
     EXPECT_FALSE(store->toast());
@@ -287,15 +288,16 @@ TEST_F(StoreReload, TheOpenListRemovedElsewhereIsReplacedAfterTwoSeconds)
     advance(1999);
     EXPECT_EQ(store->list().id, gone);
     advance(1);
+    settle(); // the newest list is chosen on the writer
     EXPECT_EQ(store->list(), other);
-    EXPECT_EQ(store->base(), other);
-    EXPECT_EQ(storage->currentID(), other.id);
+    EXPECT_EQ(keeper->base(), other);
+    EXPECT_EQ(storage->record().current(), other.id);
     EXPECT_EQ(undo.count(), 0);
     EXPECT_EQ(toastText(), removedToast);
     EXPECT_EQ(store->libraryVersion(), 2);
     EXPECT_EQ(sounds, std::vector<ListStore::Sound>{ListStore::Sound::rustle});
     advance(5000);
-    EXPECT_FALSE(storage->exists(gone)); // never written back
+    EXPECT_FALSE(storage->files().exists(gone)); // never written back
 }
 
 TEST_F(StoreReload, WithoutAnotherListANewOneReplacesTheRemovedOne)
@@ -303,8 +305,9 @@ TEST_F(StoreReload, WithoutAnotherListANewOneReplacesTheRemovedOne)
     removeElsewhere(other.id);
     const QUuid gone = store->list().id;
     removeElsewhere(gone);
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     advance(2000);
+    settle();
     EXPECT_NE(store->list().id, gone);
     EXPECT_EQ(store->list().title, WishList::makeNew().title);
     EXPECT_EQ(onDisk(store->list().id), store->list());
@@ -315,16 +318,16 @@ TEST_F(StoreReload, ARemovalIsForgottenWhenTheFileComesBackOrAnotherListIsOpen)
 {
     const WishList open = store->list();
     removeElsewhere(open.id);
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     writeElsewhere(open); // the sync client put it back
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     advance(2000);
     EXPECT_EQ(store->list(), open);
     EXPECT_FALSE(store->toast());
 
     removeElsewhere(open.id);
-    store->syncFromDisk();
-    store->openList(other.id);
+    keeper->syncFromDisk();
+    keeper->openList(other.id);
     advance(2000);
     EXPECT_EQ(store->list(), other);
     EXPECT_FALSE(store->toast());
@@ -333,10 +336,10 @@ TEST_F(StoreReload, ARemovalIsForgottenWhenTheFileComesBackOrAnotherListIsOpen)
 TEST_F(StoreReload, AGoneStoreIgnoresItsRemovalCheck)
 {
     removeElsewhere(store->list().id);
-    store->syncFromDisk();
-    store.reset();
+    keeper->syncFromDisk();
+    keeper.reset();
     advance(2000);
-    EXPECT_EQ(storage->listCount(), 1);
+    EXPECT_EQ(storage->files().count(), 1);
 }
 
 // A broken transfer leaves the open list's file cut in half: the good list on the sheet is written
@@ -347,18 +350,19 @@ TEST_F(StoreReload, ADamagedOpenListIsWrittenBackAndOpensAtTheNextLaunch)
     const QByteArray whole = ListCoding::encode(precious);
     const QByteArray half = whole.left(whole.size() / 2);
     writeBytes(precious.id, half);
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->list(), precious);
     std::optional<WishList> written;
     EXPECT_NO_THROW(written = onDisk(precious.id));
     EXPECT_EQ(written, precious);
-    const QStringList copies = QDir(storage->localFolder()).entryList({"liste-illisible-*"}, QDir::Files);
+    const QStringList copies = QDir(storage->folders().local()).entryList({"liste-illisible-*"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
-    QFile copy(storage->localFolder() + '/' + copies[0]);
+    QFile copy(storage->folders().local() + '/' + copies[0]);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), half);
 
-    store->persist(store->list()); // as at quit
+    keeper->save(store->list()); // as at quit
+    keeper.reset();
     store.reset();
     Storage::Settings c;
     c.localFolder = folder.filePath(QStringLiteral("Hollyquill"));
@@ -369,5 +373,5 @@ TEST_F(StoreReload, ADamagedOpenListIsWrittenBackAndOpensAtTheNextLaunch)
     storage = std::make_unique<Storage>(c, storageParts);
     makeStore();
     EXPECT_EQ(store->list(), precious);
-    EXPECT_TRUE(storage->changesSinceLastLook().isEmpty());
+    EXPECT_TRUE(storage->changes().changesSinceLastLook().isEmpty());
 }

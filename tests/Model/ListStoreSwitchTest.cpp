@@ -1,4 +1,5 @@
 #include "ListStoreFixture.h"
+#include "Model/ListShelves.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        storage->save(second);
+        storage->files().save(second);
         open(sampleList());
         store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
                       [](WishList &list) { list.items[0].center.x += 5; });
@@ -62,9 +63,9 @@ protected:
     void expectSwitchedTo(const WishList &list)
     {
         EXPECT_EQ(store->list(), list);
-        storage->flush(); // the base is what the writer last wrote or took in
-        EXPECT_EQ(store->base(), list);
-        EXPECT_EQ(storage->currentID(), list.id);
+        storage->files().flush(); // the base is what the writer last wrote or took in
+        EXPECT_EQ(keeper->base(), list);
+        EXPECT_EQ(storage->record().current(), list.id);
         EXPECT_EQ(undo.count(), 0);
         EXPECT_FALSE(store->sheet().selection());
         EXPECT_TRUE(store->sheet().freshIDs().isEmpty());
@@ -78,7 +79,7 @@ protected:
     // The folder switch ends on the storage's writer: waits until its list is shown.
     void waitForTheSwitch()
     {
-        storage->flush();
+        storage->files().flush();
         ASSERT_TRUE(TestSupport::waitUntil([this] { return store->busyCount() == 0; }));
     }
 
@@ -91,7 +92,7 @@ protected:
 TEST_F(StoreSwitch, CreatingSavesTheNewListThenTheOldOne)
 {
     const WishList edited = store->list();
-    store->createList();
+    keeper->createList();
     const WishList created = store->list();
     EXPECT_NE(created.id, edited.id);
     WishList fresh = WishList::makeNew();
@@ -102,13 +103,13 @@ TEST_F(StoreSwitch, CreatingSavesTheNewListThenTheOldOne)
     EXPECT_EQ(onDisk(edited.id), edited); // the unsaved move was saved before the switch
     EXPECT_EQ(journal, std::vector<QString>{QStringLiteral("nouvelle liste créée")});
     EXPECT_EQ(toastText(), QStringLiteral("Nouvelle liste ! L'ancienne t'attend dans « Mes listes »."));
-    EXPECT_EQ(storage->summaries().size(), 3u);
+    EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 3u);
 }
 
 TEST_F(StoreSwitch, OpeningSavesTheCurrentListAndResetsTheSheet)
 {
     const WishList edited = store->list();
-    store->openList(second.id);
+    keeper->openList(second.id);
     expectSwitchedTo(second);
     EXPECT_EQ(onDisk(edited.id), edited);
     EXPECT_EQ(journal, std::vector<QString>{QStringLiteral("liste ouverte")});
@@ -120,12 +121,12 @@ TEST_F(StoreSwitch, OpeningTheOpenOrAnUnreadableListDoesNothing)
 {
     const WishList before = store->list();
     const QUuid broken = QUuid::createUuid();
-    QFile file(storage->listPath(broken));
+    QFile file(storage->folders().listPath(broken));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("pas une liste");
     file.close();
     for (const QUuid &id : {before.id, broken, QUuid::createUuid()}) {
-        store->openList(id);
+        keeper->openList(id);
         EXPECT_EQ(store->list(), before);
         EXPECT_EQ(undo.count(), 2);
         EXPECT_TRUE(sounds.empty());
@@ -141,8 +142,8 @@ TEST_F(StoreSwitch, DeletingAnotherListLeavesTheSheetAlone)
 {
     const WishList before = store->list();
     QSignalSpy library(store.get(), &ListStore::libraryVersionChanged);
-    store->deleteList(second.id);
-    EXPECT_FALSE(storage->exists(second.id));
+    keeper->deleteList(second.id);
+    EXPECT_FALSE(storage->files().exists(second.id));
     EXPECT_EQ(library.count(), 1);
     EXPECT_EQ(store->libraryVersion(), 1);
     EXPECT_EQ(store->list(), before);
@@ -154,10 +155,10 @@ TEST_F(StoreSwitch, DeletingAnotherListLeavesTheSheetAlone)
 TEST_F(StoreSwitch, DeletingSweepsWithTheOpenListsUnsavedPictures)
 {
     // A picture only the deleted list used, and one only an unsaved gift of the open list uses.
-    QDir().mkpath(storage->imagesFolder());
+    QDir().mkpath(storage->folders().images());
     for (const QString &name :
          {QStringLiteral("00000000-0000-4000-8000-0000000000F1.png"), QStringLiteral("NOUVELLE.png")}) {
-        QFile picture(storage->imagesFolder() + '/' + name);
+        QFile picture(storage->folders().images() + '/' + name);
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
         picture.write("png");
     }
@@ -165,9 +166,9 @@ TEST_F(StoreSwitch, DeletingSweepsWithTheOpenListsUnsavedPictures)
     added.imageFile = QStringLiteral("NOUVELLE.png");
     store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(),
                   [&](WishList &list) { list.items.push_back(added); });
-    store->deleteList(second.id);
-    storage->flush();
-    QFile record(storage->localFolder() + "/decoupages-inutilises.json");
+    keeper->deleteList(second.id);
+    storage->files().flush();
+    QFile record(storage->folders().local() + "/decoupages-inutilises.json");
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QJsonObject unused = QJsonDocument::fromJson(record.readAll()).object();
     EXPECT_EQ(unused.keys(), QStringList{"00000000-0000-4000-8000-0000000000F1.png"});
@@ -176,31 +177,33 @@ TEST_F(StoreSwitch, DeletingSweepsWithTheOpenListsUnsavedPictures)
 TEST_F(StoreSwitch, DeletingTheOpenListOpensTheNewestWithoutSavingTheDeletedOne)
 {
     const WishList third = otherList("00000000-0000-4000-8000-000000000003", QStringLiteral("Troisième"));
-    storage->save(third);
-    storage->flush();
-    setDate(storage->listPath(second.id), 1700000000);
-    setDate(storage->listPath(third.id), 1600000000);
+    storage->files().save(third);
+    storage->files().flush();
+    setDate(storage->folders().listPath(second.id), 1700000000);
+    setDate(storage->folders().listPath(third.id), 1600000000);
     const QUuid deleted = store->list().id;
-    store->deleteList(deleted);
+    keeper->deleteList(deleted);
+    settle(); // the newest list is chosen on the writer
     expectSwitchedTo(second);
-    EXPECT_FALSE(storage->exists(deleted));
+    EXPECT_FALSE(storage->files().exists(deleted));
     advance(5000); // no autosave brings it back
-    EXPECT_FALSE(storage->exists(deleted));
+    EXPECT_FALSE(storage->files().exists(deleted));
 }
 
 TEST_F(StoreSwitch, DeletingTheOnlyListOpensANewSavedOne)
 {
-    store->deleteList(second.id);
+    keeper->deleteList(second.id);
     sounds.clear();
     const QUuid deleted = store->list().id;
-    store->deleteList(deleted);
+    keeper->deleteList(deleted);
+    settle();
     const WishList replacement = store->list();
     EXPECT_NE(replacement.id, deleted);
     EXPECT_EQ(replacement.title, WishList::makeNew().title);
     EXPECT_TRUE(replacement.items.empty());
     EXPECT_EQ(onDisk(replacement.id), replacement);
-    EXPECT_EQ(storage->currentID(), replacement.id);
-    EXPECT_EQ(storage->listCount(), 1);
+    EXPECT_EQ(storage->record().current(), replacement.id);
+    EXPECT_EQ(storage->files().count(), 1);
     EXPECT_EQ(store->libraryVersion(), 2);
     EXPECT_EQ(undo.count(), 0);
 }
@@ -219,8 +222,8 @@ TEST_F(StoreSwitch, RestoringABackupAddsListsAndKeepsTheSheet)
     file.write(ListCoding::encode(saved));
     file.close();
 
-    store->restoreBackup(backup.path());
-    EXPECT_EQ(storage->load(saved.id), saved);
+    keeper->restoreBackup(backup.path());
+    EXPECT_EQ(storage->files().load(saved.id), saved);
     EXPECT_EQ(onDisk(before.id), before); // saved first
     EXPECT_EQ(store->list(), before);
     EXPECT_EQ(store->sheet().selection(), giftB());
@@ -230,7 +233,7 @@ TEST_F(StoreSwitch, RestoringABackupAddsListsAndKeepsTheSheet)
     EXPECT_EQ(toastText(), QStringLiteral("Sauvegarde restaurée : tes listes sont dans « Mes listes »."));
 
     QTemporaryDir empty;
-    store->restoreBackup(empty.path());
+    keeper->restoreBackup(empty.path());
     EXPECT_EQ(store->libraryVersion(), 2);
     EXPECT_EQ(toastText(), QStringLiteral("Rien à restaurer dans ce dossier."));
 }
@@ -240,7 +243,7 @@ TEST_F(StoreSwitch, RestoringABackupAddsListsAndKeepsTheSheet)
 TEST_F(StoreSwitch, SwitchingTheCloudOnWithoutACloudOnlyAsksToTurnItOn)
 {
     const WishList edited = store->list();
-    store->setICloudSync(true);
+    keeper->setICloudSync(true);
     waitForTheSwitch();
     EXPECT_EQ(toastText(),
               QStringLiteral("Active iCloud Drive dans Réglages Système → ton nom → iCloud, puis réessaie."));
@@ -248,7 +251,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnWithoutACloudOnlyAsksToTurnItOn)
     EXPECT_EQ(undo.count(), 2);
     EXPECT_EQ(store->list(), edited);
     EXPECT_EQ(onDisk(edited.id), edited); // saved first
-    EXPECT_FALSE(storage->isInICloud());
+    EXPECT_FALSE(storage->folders().isInCloud());
 }
 
 TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
@@ -264,6 +267,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     storageParts.journal = [this](const QString &line) { note(line); };
     storageParts.clock = std::make_shared<SystemClock>();
     storageParts.writer = &writer;
+    keeper.reset();
     store.reset();
     undo.clear();
     storage.reset();
@@ -271,7 +275,7 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     storageParts.settings = settings.get();
     storage = std::make_unique<Storage>(configuration, storageParts);
     makeStore();
-    ASSERT_FALSE(storage->isInICloud());
+    ASSERT_FALSE(storage->folders().isInCloud());
     store->setText(ListStore::ListText::title, QStringLiteral("Tapé juste avant"));
     store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
                   [](WishList &list) { list.items[0].center.x += 5; });
@@ -281,11 +285,11 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
     emissions.clear();
     sounds.clear();
 
-    store->setICloudSync(true);
+    keeper->setICloudSync(true);
     waitForTheSwitch();
-    EXPECT_TRUE(storage->isInICloud());
+    EXPECT_TRUE(storage->folders().isInCloud());
     EXPECT_EQ(store->list(), moved); // saved, copied across and loaded again from there
-    EXPECT_EQ(store->base(), moved);
+    EXPECT_EQ(keeper->base(), moved);
     EXPECT_TRUE(
         QFileInfo::exists(cloudRoot + "/Hollyquill/listes/00000000-0000-4000-8000-000000000001.json"));
     EXPECT_EQ(undo.count(), 0);
@@ -299,9 +303,9 @@ TEST_F(StoreSwitch, SwitchingTheCloudOnAndOff)
         toastText(),
         QStringLiteral("Synchro iCloud activée : tes listes sont dans iCloud Drive, sur tous tes Mac."));
 
-    store->setICloudSync(false);
+    keeper->setICloudSync(false);
     waitForTheSwitch();
-    EXPECT_FALSE(storage->isInICloud());
+    EXPECT_FALSE(storage->folders().isInCloud());
     EXPECT_EQ(store->list(), moved);
     EXPECT_EQ(store->libraryVersion(), 2);
     EXPECT_EQ(toastText(), QStringLiteral("Synchro iCloud désactivée : tes listes restent sur ce Mac."));
@@ -318,7 +322,7 @@ TEST_F(StoreOpening, OpeningAndSwitchingListsWriteNothing)
     const WishList other = otherList("00000000-0000-4000-8000-000000000002", QStringLiteral("Deuxième"));
     std::map<QUuid, std::pair<QByteArray, QDateTime>> before;
     for (const WishList &list : {first, other}) {
-        const QString path = storage->listPath(list.id);
+        const QString path = storage->folders().listPath(list.id);
         QDir().mkpath(QFileInfo(path).path());
         const QByteArray bytes =
             QJsonDocument::fromJson(ListCoding::encode(list)).toJson(QJsonDocument::Compact);
@@ -329,18 +333,18 @@ TEST_F(StoreOpening, OpeningAndSwitchingListsWriteNothing)
         setDate(path, 1700000000);
         before[list.id] = {bytes, QFileInfo(path).lastModified()};
     }
-    storage->setCurrentID(first.id);
+    storage->record().set(first.id);
     makeStore();
     for (const QUuid &id : {other.id, first.id, other.id}) {
-        store->openList(id);
+        keeper->openList(id);
         ASSERT_EQ(store->list().id, id);
         advance(1000);                 // the autosave after the switch
-        store->persist(store->list()); // the library's, before it reads the lists
+        keeper->save(store->list()); // the library's, before it reads the lists
     }
-    storage->flush();
+    storage->files().flush();
     for (const auto &[id, kept] : before) {
-        EXPECT_EQ(bytesOf(storage->listPath(id)), kept.first) << ListCoding::uuidText(id).toStdString();
-        EXPECT_EQ(QFileInfo(storage->listPath(id)).lastModified(), kept.second);
+        EXPECT_EQ(bytesOf(storage->folders().listPath(id)), kept.first) << ListCoding::uuidText(id).toStdString();
+        EXPECT_EQ(QFileInfo(storage->folders().listPath(id)).lastModified(), kept.second);
     }
-    EXPECT_EQ(storage->summaries().size(), 2u);
+    EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 2u);
 }

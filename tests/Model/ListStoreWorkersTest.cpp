@@ -27,9 +27,10 @@ struct StoreWorkers : StoreFixture {
     std::vector<QString> events; // "busy N", "list", "selection", "fresh", "toast", "sound"
     QTemporaryDir files;
 
-    void addParts(ListStore::Parts &parts) override
+    void addParts(ListKeeper::Parts &parts) override { parts.readPictures = readOnPool(); }
+
+    void addStoreParts(ListStore::Parts &parts) override
     {
-        parts.readPictures = readOnPool();
         parts.play = [this](ListStore::Sound sound) {
             sounds.push_back(sound);
             events.push_back(QStringLiteral("sound"));
@@ -98,7 +99,7 @@ struct StoreWorkers : StoreFixture {
             gift.imageFile = storage->saveImage(pictureBytes(30 + i, 20), QStringLiteral("png"));
             list.items.push_back(gift);
         }
-        storage->save(list);
+        storage->files().save(list);
         return list;
     }
 
@@ -131,7 +132,7 @@ TEST_F(StoreWorkers, AListSwitchAppearsWholeOnceItsPicturesAreRead)
                                     [&](const WishItem &gift) { return images.contains(gift.imageFile); });
     });
 
-    store->openList(other.id);
+    keeper->openList(other.id);
     // Nothing changes before the pictures are back, but the busy bubble shows.
     EXPECT_EQ(store->list().id, sampleList().id);
     EXPECT_EQ(store->sheet().selection(), giftA());
@@ -141,7 +142,7 @@ TEST_F(StoreWorkers, AListSwitchAppearsWholeOnceItsPicturesAreRead)
     EXPECT_TRUE(readOnlyOnWorkers());
     EXPECT_TRUE(picturesReady) << "the sheet would read the pictures on the GUI thread";
     EXPECT_EQ(store->list(), other);
-    EXPECT_EQ(storage->currentID(), other.id);
+    EXPECT_EQ(storage->record().current(), other.id);
     EXPECT_EQ(journal.back(), QStringLiteral("liste ouverte"));
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1"), QStringLiteral("fresh"),
                                             QStringLiteral("selection"), QStringLiteral("list"),
@@ -154,13 +155,13 @@ TEST_F(StoreWorkers, TheLastListAskedForWinsAndEditsMeanwhileAreSaved)
     const WishList other = savedListWithPictures();
     WishList third = WishList::makeNew();
     third.title = QStringLiteral("Troisième");
-    storage->save(third);
+    storage->files().save(third);
 
-    store->openList(other.id);
+    keeper->openList(other.id);
     store->commit(QStringLiteral("Déplacer"), AnimationSpec::none(),
                   [](WishList &list) { list.items[0].center.x += 7; });
     const WishList edited = store->list();
-    store->openList(third.id);
+    keeper->openList(third.id);
     ASSERT_TRUE(backIdle());
     EXPECT_EQ(store->list(), third);
     EXPECT_EQ(sounds, std::vector<ListStore::Sound>{ListStore::Sound::rustle}); // one switch only
@@ -168,8 +169,8 @@ TEST_F(StoreWorkers, TheLastListAskedForWinsAndEditsMeanwhileAreSaved)
 
     // Asking for the open list again drops a switch still waiting.
     const WishList fourth = savedListWithPictures();
-    store->openList(fourth.id);
-    store->openList(third.id);
+    keeper->openList(fourth.id);
+    keeper->openList(third.id);
     ASSERT_TRUE(backIdle());
     EXPECT_EQ(store->list().id, third.id);
     EXPECT_EQ(sounds.size(), 1u);
@@ -254,9 +255,9 @@ TEST_F(StoreWorkers, AListSwitchWaitsForWhatShowsItToBeReady)
     const WishList other = savedListWithPictures();
     WishList third = WishList::makeNew();
     third.title = QStringLiteral("Troisième");
-    storage->save(third);
+    storage->files().save(third);
     std::vector<std::pair<QUuid, std::function<void()>>> readying;
-    store->setPrepareSwitch([&](const WishList &list, std::function<void()> done) {
+    keeper->setPrepare([&](const WishList &list, std::function<void()> done) {
         if (list.id == other.id) {
             EXPECT_TRUE(std::all_of(list.items.begin(), list.items.end(),
                                     [&](const WishItem &gift) { return images.contains(gift.imageFile); }));
@@ -265,7 +266,7 @@ TEST_F(StoreWorkers, AListSwitchWaitsForWhatShowsItToBeReady)
     });
     record();
 
-    store->openList(other.id);
+    keeper->openList(other.id);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !readying.empty(); }));
     EXPECT_EQ(store->list().id, sampleList().id) << "shown before it was ready";
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("busy 1")}));
@@ -277,9 +278,9 @@ TEST_F(StoreWorkers, AListSwitchWaitsForWhatShowsItToBeReady)
 
     // Asked for a third list while the first one is readied: only the third is shown.
     readying.clear();
-    store->openList(sampleList().id);
+    keeper->openList(sampleList().id);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return readying.size() == 1; }));
-    store->openList(third.id);
+    keeper->openList(third.id);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return readying.size() == 2; }));
     readying[1].second();
     readying[0].second();
@@ -337,8 +338,8 @@ TEST_F(StoreWorkersShowing, AListChangedElsewhereAppearsOnceItsPicturesAreRead)
     watchShows();
     WishList theirs = sampleList();
     theirs.items.push_back(pictured);
-    storage->flush();
-    QFile file(storage->listPath(theirs.id));
+    storage->files().flush();
+    QFile file(storage->folders().listPath(theirs.id));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(ListCoding::encode(theirs));
     file.close();
@@ -346,7 +347,7 @@ TEST_F(StoreWorkersShowing, AListChangedElsewhereAppearsOnceItsPicturesAreRead)
     ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000), QFileDevice::FileModificationTime));
     file.close();
 
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     EXPECT_EQ(store->list(), sampleList()) << "shown before its pictures were read";
     ASSERT_TRUE(backIdle());
     EXPECT_TRUE(readOnlyOnWorkers());
@@ -365,9 +366,9 @@ TEST_F(StoreWorkersShowing, TheCloudFolderSwitchShowsItsListOnceItsPicturesAreRe
     record();
     watchShows();
 
-    store->setICloudSync(true);
+    keeper->setICloudSync(true);
     ASSERT_TRUE(backIdle());
-    ASSERT_TRUE(storage->isInICloud());
+    ASSERT_TRUE(storage->folders().isInCloud());
     EXPECT_TRUE(readOnlyOnWorkers());
     EXPECT_TRUE(images.contains(pictured.imageFile));
     EXPECT_TRUE(picturesReadyAtEachShow) << "the sheet would decode the list's pictures on the GUI thread";
@@ -381,7 +382,7 @@ TEST_F(StoreWorkersShowing, TheCloudFolderSwitchShowsItsListOnceItsPicturesAreRe
 TEST_F(StoreWorkersShowing, ARestoredPictureIsReadBeforeTheSheetDrawsAgain)
 {
     const QByteArray bytes = pictureBytes(40, 30);
-    QFile::remove(storage->imagesFolder() + '/' + pictured.imageFile);
+    QFile::remove(storage->folders().images() + '/' + pictured.imageFile);
     WishList list = sampleList();
     list.items.push_back(pictured);
     open(list);
@@ -405,7 +406,7 @@ TEST_F(StoreWorkersShowing, ARestoredPictureIsReadBeforeTheSheetDrawsAgain)
     QObject::connect(store.get(), &ListStore::imagesChanged,
                      [&] { cachedWhenRedrawn = images.contains(pictured.imageFile); });
 
-    store->restoreBackup(backup.path());
+    keeper->restoreBackup(backup.path());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return cachedWhenRedrawn; }));
     ASSERT_TRUE(backIdle());
     EXPECT_TRUE(readOnlyOnWorkers());

@@ -10,6 +10,7 @@ namespace {
 struct StoreEditing : StoreFixture {
     void reopen(const WishList &list = sampleList())
     {
+        keeper.reset();
         store.reset();
         undo.clear();
         emissions.clear();
@@ -435,6 +436,7 @@ TEST_F(StoreEditing, PendingHidingAndSaveEndWithTheStore)
     store->showToast(QStringLiteral("Bonjour"));
     store->setPaper(PaperStyle::kraft);
     EXPECT_EQ(scheduler->pending().size(), 2u);
+    keeper.reset();
     store.reset();
     EXPECT_TRUE(scheduler->pending().empty());
 }

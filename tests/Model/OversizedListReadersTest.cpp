@@ -1,6 +1,7 @@
 // Every reader of list files takes a list holding more than a sheet can show as a damaged one: the
 // library, loading, conflict copies, backups and the legacy list.
 #include "StorageFixture.h"
+#include "Model/ListShelves.h"
 
 namespace {
 
@@ -36,26 +37,26 @@ TEST_F(OversizedReaders, TheLibraryLoadingCopiesAndBackupsTakeItAsDamaged)
     auto storage = make();
 
     // "Mes listes" leaves it out; loading it gives none and copies it aside; the file stays.
-    const std::vector<Storage::Summary> summaries = storage->summaries();
+    const std::vector<ListShelves::Summary> summaries = ListShelves::summaries(storage->files());
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].id, kept.id);
     clock->set(QDateTime::fromSecsSinceEpoch(1733000000, Qt::UTC));
-    EXPECT_FALSE(storage->load(big.id));
-    storage->flush(); // set aside by the writer
+    EXPECT_FALSE(storage->files().load(big.id));
+    storage->files().flush(); // set aside by the writer
     EXPECT_TRUE(read(local() + "/liste-illisible-1733000000.json") == bigBytes);
     EXPECT_TRUE(read(bigPath) == bigBytes);
 
     // A conflict copy over the limits is not merged in: it is set aside for the person to take back, and
     // goes from the lists folder.
-    EXPECT_EQ(storage->changesSinceLastLook().setAside.size(), 1u);
-    storage->flush();
-    EXPECT_EQ(storage->load(kept.id), kept);
+    EXPECT_EQ(storage->changes().changesSinceLastLook().setAside.size(), 1u);
+    storage->files().flush();
+    EXPECT_EQ(storage->files().load(kept.id), kept);
     EXPECT_FALSE(isFile(copyPath));
-    EXPECT_EQ(storage->keptAside().size(), 2u);
+    EXPECT_EQ(ListShelves::keptAside(storage->kept()).size(), 2u);
 
     // A backup keeps the file as it is, without the pictures only it uses.
-    storage->backUpIfNeeded();
-    const QString today = backups() + "/" + Storage::dayName(clock->now());
+    storage->backups().backUpIfNeeded();
+    const QString today = backups() + "/" + Backups::dayName(clock->now());
     EXPECT_TRUE(read(today + "/listes/" + text(big.id) + ".json") == bigBytes);
     EXPECT_EQ(tree(today + "/Découpages"), QStringList{"A.png"});
 }
@@ -65,7 +66,7 @@ TEST_F(OversizedReaders, AnOversizedLegacyListIsNotMigrated)
     const QByteArray bytes = ListCoding::encode(oversized("ancienne", "A.png"));
     write(local() + "/liste.json", bytes);
     auto storage = make();
-    EXPECT_EQ(storage->listCount(), 0);
+    EXPECT_EQ(storage->files().count(), 0);
     EXPECT_TRUE(read(local() + "/liste.json") == bytes);
-    EXPECT_FALSE(storage->currentID());
+    EXPECT_FALSE(storage->record().current());
 }

@@ -26,23 +26,17 @@ struct Copy {
         configuration.changeDelayMs = 20;
         storage = std::make_unique<Storage>(std::move(configuration), std::move(storageParts));
         images = std::make_unique<ImageCache>(
-            ImageCache::Parts{.imagesFolder = [s = storage.get()] { return s->imagesFolder(); }, .read = PictureReading::atOnce()});
-        ListStore::Parts parts;
-        parts.storage = storage.get();
-        parts.scheduler = scheduler;
-        parts.random = std::make_shared<SystemRandom>();
-        parts.play = [](ListStore::Sound) {};
-        parts.journal = [this](const QString &line) { note(line); };
-        parts.images = images.get();
-        parts.readPictures = PictureReading::atOnce();
-        store = std::make_unique<ListStore>(std::move(parts));
+            ImageCache::Parts{.imagesFolder = [s = storage.get()] { return s->folders().images(); }, .read = PictureReading::atOnce()});
+        sheet = std::make_unique<OpenSheet>(*storage, *images, scheduler, [this](const QString &line) { note(line); });
+        store = sheet->store.get();
+        keeper = sheet->keeper.get();
         // As the application does at start-up.
-        storage->setOnChange([s = store.get()] { s->syncFromDisk(); });
+        storage->changes().setOnChange([k = keeper] { k->syncFromDisk(); });
     }
     ~Copy()
     {
-        storage->setOnChange(nullptr);
-        store.reset();
+        storage->changes().setOnChange(nullptr);
+        sheet.reset();
     }
 
     QStringList journal;
@@ -58,7 +52,9 @@ struct Copy {
     std::unique_ptr<Storage> storage;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::unique_ptr<ImageCache> images;
-    std::unique_ptr<ListStore> store;
+    std::unique_ptr<OpenSheet> sheet;
+    ListStore *store = nullptr;
+    ListKeeper *keeper = nullptr;
 };
 
 QByteArray readAll(const QString &path)
@@ -106,7 +102,7 @@ protected:
 TEST_F(SharedFolder, TwoCopiesSavingAtTheSameInstantKeepEveryGift)
 {
     Copy first(folder(), root.filePath(QStringLiteral("premier.ini")));
-    first.storage->flush(); // the list it made and its record are there for the second copy
+    first.storage->files().flush(); // the list it made and its record are there for the second copy
     Copy second(folder(), root.filePath(QStringLiteral("second.ini")));
     ASSERT_EQ(first.store->list().id, second.store->list().id) << "both open the recorded list";
     const QUuid id = first.store->list().id;
@@ -114,7 +110,7 @@ TEST_F(SharedFolder, TwoCopiesSavingAtTheSameInstantKeepEveryGift)
     QSet<QUuid> added;
     const auto settled = [&] {
         for (Copy *copy : {&first, &second})
-            copy->scheduler->advance(ListStore::autosaveDelay); // saves the merges taken in
+            copy->scheduler->advance(ListKeeper::autosaveDelay); // saves the merges taken in
         return giftIds(first.store->list()) == added && giftIds(second.store->list()) == added;
     };
     constexpr int rounds = 25;
@@ -123,15 +119,15 @@ TEST_F(SharedFolder, TwoCopiesSavingAtTheSameInstantKeepEveryGift)
         add(first, mine);
         add(second, theirs);
         added << mine.id << theirs.id;
-        first.scheduler->advance(ListStore::autosaveDelay);
-        second.scheduler->advance(ListStore::autosaveDelay);
+        first.scheduler->advance(ListKeeper::autosaveDelay);
+        second.scheduler->advance(ListKeeper::autosaveDelay);
         ASSERT_TRUE(TestSupport::waitUntil(settled, 5000))
             << "round " << round << ": the first copy holds " << giftIds(first.store->list()).size()
             << " gifts, the second " << giftIds(second.store->list()).size() << " of " << added.size();
     }
-    first.storage->flush();
-    second.storage->flush();
-    EXPECT_EQ(giftIds(*first.storage->load(id)), added);
+    first.storage->files().flush();
+    second.storage->files().flush();
+    EXPECT_EQ(giftIds(*first.storage->files().load(id)), added);
     EXPECT_EQ(first.store->list(), second.store->list());
 }
 
@@ -142,13 +138,13 @@ TEST_F(SharedFolder, TwoCopiesSavingAtTheSameInstantKeepEveryGift)
 TEST_F(SharedFolder, ThreeFullSheetsMergedKeepEveryGiftInFilesThatRead)
 {
     Copy first(folder(), root.filePath(QStringLiteral("premier.ini")));
-    first.storage->flush();
+    first.storage->files().flush();
     Copy second(folder(), root.filePath(QStringLiteral("second.ini")));
     Copy third(folder(), root.filePath(QStringLiteral("troisieme.ini")));
     Copy *copies[] = {&first, &second, &third};
     QStringList toasts;
     for (Copy *copy : copies)
-        QObject::connect(copy->store.get(), &ListStore::toastChanged,
+        QObject::connect(copy->store, &ListStore::toastChanged,
                          [&toasts](const std::optional<ListStore::Toast> &toast, const AnimationSpec &) {
                              if (toast)
                                  toasts << toast->text;
@@ -166,12 +162,12 @@ TEST_F(SharedFolder, ThreeFullSheetsMergedKeepEveryGiftInFilesThatRead)
             added << gift.id;
     }
     for (Copy *copy : copies)
-        copy->scheduler->advance(ListStore::autosaveDelay);
+        copy->scheduler->advance(ListKeeper::autosaveDelay);
 
     // Every gift in the lists folder, in files that read, and the three sheets alike.
     const auto inFiles = [&] {
         QSet<QUuid> found;
-        const QDir lists(first.storage->listsFolder());
+        const QDir lists(first.storage->folders().lists());
         for (const QString &name : lists.entryList({QStringLiteral("*.json")}, QDir::Files)) {
             try {
                 found += giftIds(ListCoding::decode(readAll(lists.filePath(name))));
@@ -184,8 +180,8 @@ TEST_F(SharedFolder, ThreeFullSheetsMergedKeepEveryGiftInFilesThatRead)
     };
     const auto settled = [&] {
         for (Copy *copy : copies) {
-            copy->scheduler->advance(ListStore::autosaveDelay);
-            copy->storage->flush();
+            copy->scheduler->advance(ListKeeper::autosaveDelay);
+            copy->storage->files().flush();
         }
         return first.store->list() == second.store->list() && second.store->list() == third.store->list() &&
                inFiles() == added;
@@ -197,7 +193,7 @@ TEST_F(SharedFolder, ThreeFullSheetsMergedKeepEveryGiftInFilesThatRead)
     EXPECT_EQ(first.store->list().items.size(), ListCoding::Limits::gifts);
     // Two copies that split at the same moment each write what followed: a gift may then be in two
     // lists, never in none.
-    EXPECT_GE(first.storage->listCount(), 2);
+    EXPECT_GE(first.storage->files().count(), 2);
     EXPECT_TRUE(toasts.contains(QStringLiteral("Ta liste ne tenait plus sur une feuille : la suite est dans « Mes listes ».")))
         << toasts.join(" | ").toStdString();
 }
@@ -215,7 +211,7 @@ TEST_F(SharedFolder, AGiftMovedBeforeTheSplitIsTakenInStaysInOneList)
         std::vector<std::unique_ptr<Copy>> copies;
         for (const char *name : {"a.ini", "b.ini", "c.ini"}) {
             copies.push_back(std::make_unique<Copy>(shared, here.filePath(QString::fromLatin1(name))));
-            copies.back()->storage->flush();
+            copies.back()->storage->files().flush();
         }
         QSet<QUuid> added;
         int n = 0;
@@ -225,13 +221,13 @@ TEST_F(SharedFolder, AGiftMovedBeforeTheSplitIsTakenInStaysInOneList)
                 add(*copy, gift);
                 added << gift.id;
             }
-            copy->scheduler->advance(ListStore::autosaveDelay);
-            copy->storage->flush();
+            copy->scheduler->advance(ListKeeper::autosaveDelay);
+            copy->storage->files().flush();
         }
         Copy &last = *copies.back();
         const auto files = [&] {
             std::vector<WishList> lists;
-            const QDir dir(last.storage->listsFolder());
+            const QDir dir(last.storage->folders().lists());
             for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files))
                 lists.push_back(ListCoding::decode(readAll(dir.filePath(name))));
             return lists;
@@ -247,17 +243,17 @@ TEST_F(SharedFolder, AGiftMovedBeforeTheSplitIsTakenInStaysInOneList)
                     item.center.x += 10;
         });
         if (savedFirst) {
-            last.scheduler->advance(ListStore::autosaveDelay);
-            last.storage->flush();
+            last.scheduler->advance(ListKeeper::autosaveDelay);
+            last.storage->files().flush();
         }
         for (int round = 0; round < 3; ++round) {
             for (auto &copy : copies) {
                 QCoreApplication::sendPostedEvents();
-                copy->store->syncFromDisk();
-                copy->storage->flush();
+                copy->keeper->syncFromDisk();
+                copy->storage->files().flush();
                 QCoreApplication::sendPostedEvents();
-                copy->scheduler->advance(ListStore::autosaveDelay);
-                copy->storage->flush();
+                copy->scheduler->advance(ListKeeper::autosaveDelay);
+                copy->storage->files().flush();
             }
         }
         QHash<QUuid, int> seen;

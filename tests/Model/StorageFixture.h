@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,6 +20,17 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
+
+// What a launch does first (ListKeeper::launch()): the cloud folder adopted when wanted, on the writer.
+inline void adoptAtLaunch(Storage &storage)
+{
+    bool settled = false;
+    storage.cloud().adoptAtLaunch([&settled] { settled = true; });
+    for (int round = 0; round < 50 && !settled; ++round) {
+        storage.files().flush();
+        QCoreApplication::sendPostedEvents();
+    }
+}
 
 // A storage on a fresh temporary folder with a clock that stands still and a captured journal.
 class StorageFixture : public ::testing::Test {
@@ -94,8 +106,8 @@ protected:
     static bool useICloud(Storage &storage, bool on)
     {
         std::optional<bool> switched;
-        storage.useICloud(on, [&](bool answer) { switched = answer; });
-        storage.flush();
+        storage.cloud().useICloud(on, [&](bool answer) { switched = answer; });
+        storage.files().flush();
         EXPECT_TRUE(TestSupport::waitUntil([&] { return switched.has_value(); }));
         return switched.value_or(false);
     }

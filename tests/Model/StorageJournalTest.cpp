@@ -22,18 +22,18 @@ TEST_F(StorageJournal, WritesThatCannotBeMadeAreJournaled)
         QString line;
     };
     const Case cases[] = {
-        {"open-list record", "etat.json", [&](Storage &s) { s.setCurrentID(list.id); },
+        {"open-list record", "etat.json", [&](Storage &s) { s.record().set(list.id); },
          "liste ouverte non retenue : "},
         {"quarantine copy", quarantine,
          [&](Storage &s) {
              write(lists() + '/' + text(list.id) + ".json", "pas du json");
-             EXPECT_FALSE(s.load(list.id));
+             EXPECT_FALSE(s.files().load(list.id));
          },
          "liste illisible non mise de côté : "},
         {"unused-picture record", "decoupages-inutilises.json",
          [&](Storage &s) {
              write(images() + "/U.png", png());
-             s.collectGarbage({});
+             s.sweep().collectGarbage({});
          },
          "relevé des découpages inutilisés impossible : "},
     };
@@ -45,7 +45,7 @@ TEST_F(StorageJournal, WritesThatCannotBeMadeAreJournaled)
         write(local() + '/' + c.blocked + "/dedans", "x");
         const qsizetype before = journal().size();
         c.run(*storage);
-        storage->flush();
+        storage->files().flush();
         ASSERT_EQ(journal().size(), before + 1);
         EXPECT_TRUE(journal().last().startsWith(c.line)) << journal().last().toStdString();
         EXPECT_TRUE(QFileInfo(local() + '/' + c.blocked).isDir());

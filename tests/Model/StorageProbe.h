@@ -17,34 +17,34 @@ struct StorageProbe {
         std::vector<std::pair<QUuid, QString>> copies;
     };
 
-    static bool mirrorsLegacyFile(const Storage &s) { return s.isScratch_; }
-    static ListFiles &files(Storage &s) { return s.files_; }
-    static void restartWatcher(Storage &s) { s.changes_.restartWatcher(); }
-    static FolderWatcher *watcher(const Storage &s) { return s.changes_.watcher(); }
+    static bool mirrorsLegacyFile(const Storage &s) { return s.isScratch(); }
+    static ListFiles &files(Storage &s) { return s.files(); }
+    static void restartWatcher(Storage &s) { s.changes().restartWatcher(); }
+    static FolderWatcher *watcher(Storage &s) { return s.changes().watcher(); }
     static Scan scanLists(const Storage &s)
     {
         Scan scan;
-        const ListFiles::Listing listing = s.files_.read(ListFiles::Query{std::nullopt, ListFiles::Contents::names, true});
+        const ListFiles::Listing listing = s.files().read(ListFiles::Query{std::nullopt, ListFiles::Contents::names, true});
         for (const ListFiles::Found &found : listing.lists) {
             if (found.kind == FileSystem::Kind::regular)
                 scan.lists[found.id] = found.stamp.modified;
         }
         for (const ListFiles::Other &other : listing.others) {
             if (other.copyOf && other.kind == FileSystem::Kind::regular)
-                scan.copies.emplace_back(*other.copyOf, s.listsFolder() + '/' + other.name);
+                scan.copies.emplace_back(*other.copyOf, s.folders().lists() + '/' + other.name);
         }
         return scan;
     }
-    static int countImages(const Storage &s) { return s.changes_.countImages(); }
+    static int countImages(Storage &s) { return s.changes().countImages(); }
     static Storage::FileTime modificationDate(const QString &path) { return FileSystem::modificationTimeOrPast(path); }
     static std::optional<Storage::FileTime> knownDate(const Storage &s, const QUuid &id)
     {
-        return s.files_.knownDate(id);
+        return s.files().knownDate(id);
     }
-    static std::map<QUuid, Storage::FileTime> knownDates(const Storage &s) { return s.files_.knownDates(); }
-    static int knownImageCount(const Storage &s) { return s.changes_.knownImageCount(); }
-    static void setWorkingFolder(Storage &s, const QString &folder, bool inCloud) { s.folders_.moveTo(folder, inCloud); }
-    static void enqueue(Storage &s, std::function<void()> task) { s.files_.afterWrites(std::move(task)); }
+    static std::map<QUuid, Storage::FileTime> knownDates(const Storage &s) { return s.files().knownDates(); }
+    static int knownImageCount(Storage &s) { return s.changes().knownImageCount(); }
+    static void setWorkingFolder(Storage &s, const QString &folder, bool inCloud) { s.folders().moveTo(folder, inCloud); }
+    static void enqueue(Storage &s, std::function<void()> task) { s.files().afterWrites(std::move(task)); }
 
     // Holds the storage's writer, as a slow disk would, until released (at the latest when it goes
     // or after 30 s): what the writer is asked meanwhile waits behind it.

@@ -1,4 +1,5 @@
 #include "SyncFixture.h"
+#include "ListStoreFixture.h"
 #include "TestSupport.h"
 
 #include <QRegularExpression>
@@ -141,7 +142,7 @@ TEST_F(StorageUpkeep, StaleTemporariesInTheCloudFolderGoToo)
         age(path, *clock, 7200);
     }
     auto storage = start(a);
-    ASSERT_TRUE(storage->isInICloud());
+    ASSERT_TRUE(storage->folders().isInCloud());
     for (const QString &path : stale)
         EXPECT_FALSE(FileSystem::exists(path)) << path.toStdString();
 }
@@ -153,8 +154,8 @@ TEST_F(StorageUpkeep, ALinkedCloudFolderIsNotUsed)
     write(mine + "/notes.txt", "à moi");
     ASSERT_TRUE(QFile::link(mine, cloud()));
     auto storage = start(a);
-    EXPECT_FALSE(storage->isInICloud());
-    EXPECT_EQ(storage->folder(), a.local());
+    EXPECT_FALSE(storage->folders().isInCloud());
+    EXPECT_EQ(storage->folders().working(), a.local());
     EXPECT_FALSE(useICloud(*storage, true));
     EXPECT_EQ(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"notes.txt"});
@@ -169,22 +170,22 @@ TEST_F(StorageUpkeep, AnUndecodableFileIsQuarantinedOnce)
     const QString path = lists() + '/' + text(id) + ".json";
     write(path, QByteArray(256 * 1024, '{'));
     auto storage = make();
-    EXPECT_FALSE(storage->load(id));
-    storage->flush(); // set aside by the writer
+    EXPECT_FALSE(storage->files().load(id));
+    storage->files().flush(); // set aside by the writer
     clock->advance(60);
-    EXPECT_FALSE(storage->load(id));
-    storage->flush();
+    EXPECT_FALSE(storage->files().load(id));
+    storage->files().flush();
     storage = make(); // the next launch
     clock->advance(60);
-    EXPECT_FALSE(storage->load(id));
-    storage->flush();
+    EXPECT_FALSE(storage->files().load(id));
+    storage->files().flush();
     ASSERT_EQ(quarantined(local()).size(), 1);
     EXPECT_EQ(read(local() + '/' + quarantined(local())[0]), QByteArray(256 * 1024, '{'));
 
     write(path, "[1, 2"); // another damaged file: copied aside as well
     clock->advance(60);
-    EXPECT_FALSE(storage->load(id));
-    storage->flush();
+    EXPECT_FALSE(storage->files().load(id));
+    storage->files().flush();
     EXPECT_EQ(quarantined(local()).size(), 2);
 }
 
@@ -195,12 +196,12 @@ TEST_F(StorageUpkeep, ALocalFolderThatIsALinkIsUsedWhereItLeads)
     QDir().mkpath(disk);
     ASSERT_TRUE(QFile::link(disk, local()));
     auto storage = make();
-    EXPECT_EQ(storage->localFolder(), disk);
+    EXPECT_EQ(storage->folders().local(), disk);
     const WishList list = listWith("liste");
-    storage->save(list);
-    storage->setCurrentID(list.id);
-    storage->flush();
-    EXPECT_EQ(make()->loadCurrent(), list);
+    storage->files().save(list);
+    storage->record().set(list.id);
+    storage->files().flush();
+    EXPECT_EQ(openedAtLaunch(*make()), list);
     EXPECT_TRUE(isFile(disk + "/listes/" + text(list.id) + ".json"));
     EXPECT_TRUE(journal().isEmpty()) << journal().join('\n').toStdString();
 }
@@ -214,7 +215,7 @@ TEST_F(StorageUpkeep, ALinkedFolderIsNotCopiedIntoTheCloud)
     QDir().mkpath(a.local());
     ASSERT_TRUE(QFile::link(mine, a.images()));
     auto storage = start(a);
-    ASSERT_TRUE(storage->isInICloud());
+    ASSERT_TRUE(storage->folders().isInCloud());
     EXPECT_FALSE(FileSystem::exists(cloudImages() + "/holiday.png"));
     EXPECT_EQ(a.journal.filter("dossier non copié : ").size(), 1) << a.journal.join('\n').toStdString();
     EXPECT_TRUE(isFile(mine + "/holiday.png"));
@@ -236,11 +237,11 @@ TEST_F(StorageUpkeep, DifferentDamagedFilesOfTheSameSizeAndDateAreBothQuarantine
         ASSERT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
     }
     auto storage = make();
-    EXPECT_FALSE(storage->load(first));
-    storage->flush(); // set aside by the writer
+    EXPECT_FALSE(storage->files().load(first));
+    storage->files().flush(); // set aside by the writer
     clock->advance(1); // copies are named by the second
-    EXPECT_FALSE(storage->load(second));
-    storage->flush();
+    EXPECT_FALSE(storage->files().load(second));
+    storage->files().flush();
     EXPECT_EQ(quarantined(local()).size(), 2);
 }
 
@@ -249,15 +250,15 @@ TEST_F(StorageUpkeep, ASavedListKeepsItsFilesPermissions)
 {
     auto storage = make();
     WishList list = listWith("à moi");
-    storage->save(list);
-    storage->flush();
+    storage->files().save(list);
+    storage->files().flush();
     const QByteArray file = (lists() + '/' + text(list.id) + ".json").toUtf8();
     ASSERT_EQ(::chmod(file.constData(), 0600), 0);
     list.title = "encore à moi";
-    storage->save(list);
-    storage->flush();
+    storage->files().save(list);
+    storage->files().flush();
     struct stat info;
     ASSERT_EQ(::stat(file.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(storage->load(list.id), list);
+    EXPECT_EQ(storage->files().load(list.id), list);
 }

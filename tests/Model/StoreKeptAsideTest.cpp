@@ -1,6 +1,7 @@
 // What is put in safety when the disk refuses the saves, and what is set aside when a list cannot be
 // read: never lost to a later session, offered back, its pictures kept, and told until read.
 #include "StoreTroubleFixture.h"
+#include "Model/ListShelves.h"
 
 #include <QDirIterator>
 #include <future>
@@ -64,7 +65,7 @@ protected:
     QStringList rescues() const
     {
         QStringList found;
-        for (const QString &place : storage->rescueFolders())
+        for (const QString &place : storage->kept().rescueFolders())
             found << jsonFiles(place);
         return found;
     }
@@ -100,7 +101,7 @@ TEST_F(StoreKept, TwoRefusedSessionsInARowKeepEveryPiece)
         SCOPED_TRACE(c.what);
         const WishList list = startOnSample();
         QString why;
-        std::shared_ptr<void> trouble = c.make(storage->listsFolder(), why);
+        std::shared_ptr<void> trouble = c.make(storage->folders().lists(), why);
         if (!trouble) {
             std::cout << "skipped " << c.what << ": " << why.toStdString() << std::endl;
             continue;
@@ -110,7 +111,7 @@ TEST_F(StoreKept, TwoRefusedSessionsInARowKeepEveryPiece)
         addGift(gift);
         added << gift.id;
         edit(QStringLiteral("Un"));
-        store->rescueIfUnsaved();
+        keeper->saveAtQuit();
 
         start(); // the next launch, its folder still refusing
         settle();
@@ -121,7 +122,7 @@ TEST_F(StoreKept, TwoRefusedSessionsInARowKeepEveryPiece)
             added << sticker.id;
         }
         edit(QStringLiteral("Deux"));
-        store->rescueIfUnsaved();
+        keeper->saveAtQuit();
         EXPECT_TRUE(piecesIn(rescues()).contains(added)) << "every piece of both sessions is in a rescue";
 
         trouble.reset();
@@ -133,7 +134,7 @@ TEST_F(StoreKept, TwoRefusedSessionsInARowKeepEveryPiece)
         EXPECT_EQ(onDisk(list.id)->title, QStringLiteral("Deux"));
         settle();
         EXPECT_TRUE(rescues().isEmpty()) << rescues().join(", ").toStdString();
-        store->showLaunchNews();
+        settle(); // what the launch told
         settle();
         EXPECT_EQ(notices, QStringList{backAgain});
     }
@@ -146,7 +147,7 @@ TEST_F(StoreKept, ARescueThatFailsIsTriedElsewhereAndWhatCouldNotBeKeptIsTold)
 {
     if (!TestSupport::hasPrivateMounts())
         GTEST_SKIP() << "no mount namespace of its own (not run as root)";
-    ASSERT_GE(storage->rescueFolders().size(), 2);
+    ASSERT_GE(storage->kept().rescueFolders().size(), 2);
     struct Case {
         const char *what;
         qsizetype full; // the first places, full; -1: all
@@ -161,7 +162,7 @@ TEST_F(StoreKept, ARescueThatFailsIsTriedElsewhereAndWhatCouldNotBeKeptIsTold)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const WishList list = startOnSample();
-        const QStringList places = storage->rescueFolders();
+        const QStringList places = storage->kept().rescueFolders();
         const qsizetype full = c.full < 0 ? places.size() : c.full;
         std::vector<std::unique_ptr<TestSupport::SmallDisk>> disks;
         for (qsizetype i = 0; i < full; ++i) {
@@ -170,25 +171,25 @@ TEST_F(StoreKept, ARescueThatFailsIsTriedElsewhereAndWhatCouldNotBeKeptIsTold)
             disks.back()->fill();
         }
         QString why;
-        std::shared_ptr<void> trouble = TestSupport::refusingDisks()[0].make(storage->listsFolder(), why);
+        std::shared_ptr<void> trouble = TestSupport::refusingDisks()[0].make(storage->folders().lists(), why);
         ASSERT_TRUE(trouble) << why.toStdString();
         const WishItem gift = newGift("Vélo");
         addGift(gift);
         edit(QStringLiteral("Un"));
-        store->rescueIfUnsaved();
+        keeper->saveAtQuit();
         trouble.reset();
         for (auto &disk : disks)
             disk->empty();
 
         start();
         settle();
-        store->showLaunchNews();
+        settle(); // what the launch told
         settle();
         EXPECT_EQ(notices, c.said) << notices.join(" | ").toStdString();
         EXPECT_EQ(idsOf(store->list()).contains(gift.id), full < places.size());
         disks.clear();
         start(); // told once
-        store->showLaunchNews();
+        settle(); // what the launch told
         settle();
         EXPECT_TRUE(notices.isEmpty());
     }
@@ -201,10 +202,10 @@ TEST_F(StoreKept, SettingAHugeFileAsideCostsNoMoreThanTheLimits)
 {
     freshFolder();
     const WishList other = sampleList();
-    storage->save(other);
+    storage->files().save(other);
     const QUuid lost = QUuid::createUuid();
-    storage->setCurrentID(lost);
-    storage->flush();
+    storage->record().set(lost);
+    storage->files().flush();
     const QString huge = listFile(lost);
     {
         QFile file(huge);
@@ -212,16 +213,18 @@ TEST_F(StoreKept, SettingAHugeFileAsideCostsNoMoreThanTheLimits)
         ASSERT_TRUE(file.write(QByteArray("{\"title\": \"")) > 0);
         ASSERT_TRUE(file.resize(qint64(64) << 20));
     }
-    std::promise<void> release;
-    writer.post([gate = release.get_future().share()] { gate.wait(); });
-    start();
+    QStringList copiesWhenShown;
+    makeStore(true, false);
+    QObject::connect(store.get(), &ListStore::listChanged, [&] {
+        copiesWhenShown = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
+    });
+    QObject::connect(store.get(), &ListStore::noticeChanged, [this](const std::optional<ListStore::Toast> &notice) {
+        if (notice)
+            notices.append(notice->text);
+    });
+    launchNow();
     EXPECT_EQ(store->list().id, other.id);
-    store->showLaunchNews();
-    QCoreApplication::sendPostedEvents();
-    const QStringList copiesNow = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
-    release.set_value();
-    EXPECT_TRUE(copiesNow.isEmpty()) << "copied before the window";
-    EXPECT_TRUE(notices.isEmpty()) << "told before the copy was made";
+    EXPECT_TRUE(copiesWhenShown.isEmpty()) << "copied before the list showed";
     settle();
 
     const QStringList copies = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
@@ -263,14 +266,14 @@ TEST_F(StoreKept, ADamagedVersionArrivingWhileOpenIsToldAndKeptInTheSyncedFolder
         const QString cloudRoot = folder.filePath(QStringLiteral("nuage-%1").arg(starts + 1));
         QDir().mkpath(cloudRoot);
         const WishList list = startOnSample(cloudRoot);
-        ASSERT_TRUE(storage->isInICloud());
+        ASSERT_TRUE(storage->folders().isInCloud());
         put(listFile(list.id), c.bytes); // from the other machine
-        store->syncFromDisk();
+        keeper->syncFromDisk();
         settle();
 
-        const QStringList synced = QDir(storage->folder()).entryList({"liste-illisible-*.json"}, QDir::Files);
+        const QStringList synced = QDir(storage->folders().working()).entryList({"liste-illisible-*.json"}, QDir::Files);
         ASSERT_EQ(synced.size(), 1);
-        EXPECT_TRUE(get(storage->folder() + "/" + synced[0]) == c.bytes);
+        EXPECT_TRUE(get(storage->folders().working() + "/" + synced[0]) == c.bytes);
         const QStringList here = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
         ASSERT_EQ(here.size(), 1);
         EXPECT_TRUE(get(local() + "/" + here[0]) == c.bytes);
@@ -278,7 +281,7 @@ TEST_F(StoreKept, ADamagedVersionArrivingWhileOpenIsToldAndKeptInTheSyncedFolder
         EXPECT_EQ(notices[0].toStdString(), (c.said + (c.withPath ? shown(local() + "/" + here[0]) : QString())).toStdString());
         ASSERT_TRUE(onDisk(list.id));
         EXPECT_EQ(*onDisk(list.id), store->list());
-        EXPECT_EQ(storage->summaries().size(), 1u) << "the copies are not lists";
+        EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 1u) << "the copies are not lists";
     }
 }
 
@@ -294,41 +297,41 @@ TEST_F(StoreKept, ASetAsideListIsOfferedBackAndKeepsItsPictures)
     big.title = QStringLiteral("La grande");
     for (WishItem &item : big.items) {
         item.imageFile = ListCoding::uuidText(item.id) + QStringLiteral(".png");
-        put(storage->imagesFolder() + "/" + item.imageFile, "png");
+        put(storage->folders().images() + "/" + item.imageFile, "png");
     }
     put(listFile(list.id), ListCoding::encode(big)); // from the other machine
-    store->syncFromDisk();
+    keeper->syncFromDisk();
     settle();
 
-    const std::vector<Storage::Kept> kept = storage->keptAside();
+    const std::vector<ListShelves::Kept> kept = ListShelves::keptAside(storage->kept());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].summary.title, big.title);
     EXPECT_EQ(kept[0].summary.giftCount, int(big.items.size()));
     EXPECT_FALSE(kept[0].rescued);
 
-    storage->collectGarbage({});
+    storage->sweep().collectGarbage({});
     settle();
     const QByteArray unused = get(local() + "/decoupages-inutilises.json");
     ASSERT_FALSE(unused.isEmpty()) << "the sweep ran";
     for (const WishItem &item : big.items)
         ASSERT_FALSE(unused.contains(item.imageFile.toUtf8())) << item.imageFile.toStdString();
 
-    store->takeBack(kept[0].file);
+    keeper->takeBack(kept[0].file);
     settle();
     EXPECT_EQ(store->list().id, list.id);
     EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
     QSet<QUuid> inLists;
     qsizetype pieces = 0;
-    for (const Storage::Summary &summary : storage->summaries()) {
-        const std::optional<WishList> saved = storage->peek(summary.id);
+    for (const ListShelves::Summary &summary : ListShelves::summaries(storage->files())) {
+        const std::optional<WishList> saved = storage->files().peek(summary.id);
         ASSERT_TRUE(saved);
         inLists += idsOf(*saved);
         pieces += qsizetype(saved->items.size() + saved->stickers.size());
     }
     EXPECT_TRUE(inLists.contains(idsOf(big) + idsOf(list)));
     EXPECT_EQ(pieces, inLists.size()) << "each piece in one list";
-    EXPECT_EQ(storage->summaries().size(), 2u) << "the list and what followed it";
-    EXPECT_TRUE(storage->keptAside().empty());
+    EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 2u) << "the list and what followed it";
+    EXPECT_TRUE(ListShelves::keptAside(storage->kept()).empty());
 }
 
 // What is unsaved when the stop signal's grace ends with the GUI thread stuck is put in safety from
@@ -336,10 +339,8 @@ TEST_F(StoreKept, ASetAsideListIsOfferedBackAndKeepsItsPictures)
 TEST_F(StoreKept, TheLatestListIsRescuedFromAnotherThreadUnlessWritten)
 {
     const WishList list = startOnSample();
-    const std::shared_ptr<const ListStore::Latest> latest = store->latest();
-    const auto lastWords = [&] {
-        std::thread([&] { storage->rescueUnwritten(latest->list()); }).join();
-    };
+    const std::function<void()> words = keeper->lastWords();
+    const auto lastWords = [&] { std::thread(words).join(); };
     lastWords();
     EXPECT_TRUE(rescues().isEmpty()) << "written already";
 

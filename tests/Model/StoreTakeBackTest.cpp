@@ -1,7 +1,9 @@
 // A kept version taken back, a rescue come back, a conflict copy that cannot be taken in: a kept file goes
 // only with the write that carries what it held, and a take-back dropped on its way leaves it where it was.
 #include "StorageProbe.h"
+#include "Model/ListShelves.h"
 #include "StoreTroubleFixture.h"
+#include "HeldReads.h"
 
 #include <QDirIterator>
 #include <QPointer>
@@ -9,40 +11,18 @@
 
 namespace {
 
-// Picture reads that wait until released, as slow disks make them.
-struct HeldReads {
-    std::vector<std::function<void()>> waiting;
-
-    PictureReading::Read read()
-    {
-        return [this](PictureReading::Readers readers, QObject *context, std::function<void(QList<QImage>)> done) {
-            waiting.push_back([guard = QPointer<QObject>(context), readers = std::move(readers), done = std::move(done)] {
-                QList<QImage> pictures;
-                for (const auto &reader : readers)
-                    pictures.append(reader());
-                if (guard)
-                    done(pictures);
-            });
-        };
-    }
-
-    void release()
-    {
-        for (const auto &read : std::exchange(waiting, {}))
-            read();
-    }
-};
-
 class StoreTakeBack : public StoreTrouble {
 protected:
     HeldReads held;
     bool holdingReads = false;
 
-    void addParts(ListStore::Parts &parts) override
+    void addParts(ListKeeper::Parts &parts) override
     {
         if (holdingReads)
             parts.readPictures = held.read();
     }
+    void beforeLaunch() override { held.holding = false; }
+    void afterLaunch() override { held.holding = true; }
 
     static QSet<QUuid> idsOf(const WishList &list)
     {
@@ -58,8 +38,8 @@ protected:
     QSet<QUuid> everywhere() const
     {
         QSet<QUuid> ids;
-        QStringList tops{storage->folder(), storage->localFolder()};
-        tops << storage->rescueFolders();
+        QStringList tops{storage->folders().working(), storage->folders().local()};
+        tops << storage->kept().rescueFolders();
         for (const QString &top : tops) {
             QDirIterator it(top, {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -79,7 +59,7 @@ protected:
         list.title = title;
         list.items.clear();
         list.stickers.clear();
-        storage->save(list);
+        storage->files().save(list);
         settle();
         return list;
     }
@@ -92,12 +72,12 @@ protected:
         big.id = open.id;
         for (WishItem &item : big.items) {
             item.imageFile = ListCoding::uuidText(item.id) + QStringLiteral(".png");
-            put(storage->imagesFolder() + QLatin1Char('/') + item.imageFile, pictureBytes(8, 8));
+            put(storage->folders().images() + QLatin1Char('/') + item.imageFile, pictureBytes(8, 8));
         }
         put(listFile(open.id), ListCoding::encode(big));
-        store->syncFromDisk();
+        keeper->syncFromDisk();
         settle();
-        held.release();
+        held.answer();
         settle();
         return big;
     }
@@ -114,9 +94,10 @@ protected:
 } // namespace
 
 // The version taken back into the open list while its pictures are still read, then: the quit, another
-// list opened, or the list shown and saved. Until the mend the version was written at once and became
-// the base the sheet's next save was checked against, its kept file deleted: a save of the sheet before it
-// showed wrote it over, and 120 of its 121 gifts were in no file.
+// list opened, or the list shown and saved. Until an earlier mend the version was written at once and
+// became the base the sheet's next save was checked against, its kept file deleted: a save of the sheet
+// before it showed wrote it over, and 120 of its 121 gifts were in no file. It is now written as a version
+// from elsewhere, which moves no base.
 TEST_F(StoreTakeBack, ATakeBackKeepsItsFileUntilAWriteCarriesIt)
 {
     enum class Then { quit, openAnother, shown };
@@ -126,30 +107,32 @@ TEST_F(StoreTakeBack, ATakeBackKeepsItsFileUntilAWriteCarriesIt)
         const WishList open = startOnSample();
         const WishList other = emptyList(QStringLiteral("Autre"));
         const WishList big = overLimitArrives(open);
-        const std::vector<Storage::Kept> kept = storage->keptAside();
+        const std::vector<ListShelves::Kept> kept = ListShelves::keptAside(storage->kept());
         ASSERT_EQ(kept.size(), 1u);
 
-        store->takeBack(kept[0].file);
+        keeper->takeBack(kept[0].file);
         settle();
-        ASSERT_FALSE(held.waiting.empty());
+        ASSERT_FALSE(held.asked.empty());
         if (then == Then::openAnother)
-            store->openList(other.id);
+            keeper->openList(other.id);
         if (then != Then::quit) {
-            held.release();
+            held.answer();
             settle();
         }
-        store->persist(store->list());
-        storage->flush();
-        store->rescueIfUnsaved();
+        keeper->save(store->list());
+        storage->files().flush();
+        keeper->saveAtQuit();
         settle();
 
         EXPECT_TRUE(everywhere().contains(idsOf(big))) << "a gift of the version taken back is in no file";
-        EXPECT_EQ(storage->keptAside().empty(), then == Then::shown);
+        // Written into its list as a version from elsewhere, whatever shows: the sheet's saves merge with it.
+        EXPECT_TRUE(ListShelves::keptAside(storage->kept()).empty());
         if (then == Then::shown) {
-            EXPECT_TRUE(idsOf(store->list()).contains(idsOf(storage->load(open.id).value())));
-            EXPECT_EQ(storage->summaries().size(), 3u) << "the gifts past the limit in a list of their own";
+            EXPECT_TRUE(idsOf(store->list()).contains(idsOf(storage->files().load(open.id).value())));
+            EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 3u) << "the gifts past the limit in a list of their own";
         }
-        held.waiting.clear();
+        held.asked.clear();
+        keeper.reset();
         store.reset();
     }
 }
@@ -162,34 +145,39 @@ TEST_F(StoreTakeBack, ARescueGoesOnlyWithTheWriteThatCarriesIt)
     const WishList open = startOnSample();
     const WishList other = emptyList(QStringLiteral("Autre"));
     QString why;
-    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->listsFolder(), why);
+    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->folders().lists(), why);
     ASSERT_TRUE(refusing) << why.toStdString();
     const WishItem gift = refusedGift();
     edit(QStringLiteral("Un"));
-    store->rescueIfUnsaved();
+    keeper->saveAtQuit();
+    keeper.reset();
     store.reset();
     start(); // the next launch, the folder still refusing
     settle();
     ASSERT_TRUE(idsOf(store->list()).contains(gift.id));
-    store->openList(other.id);
+    keeper->openList(other.id);
     settle();
     ASSERT_EQ(store->list().id, other.id);
 
     refusing.reset();
-    store->openList(open.id);
+    keeper->openList(open.id);
     settle();
     ASSERT_EQ(store->list().id, open.id);
     edit(QStringLiteral("Deux"));
     settle();
     EXPECT_TRUE(everywhere().contains(gift.id)) << "the rescued gift is in no file";
-    EXPECT_FALSE(storage->keptAside().empty()) << "the rescue is still offered";
+    // The sheet left the list as the rescue made it, and opens it so again: the write of it carries the
+    // rescue, which then goes.
+    EXPECT_TRUE(idsOf(*onDisk(open.id)).contains(gift.id));
+    EXPECT_TRUE(ListShelves::keptAside(storage->kept()).empty());
 
+    keeper.reset();
     store.reset();
     start(); // it comes back by itself, and goes once written
     settle();
     EXPECT_TRUE(idsOf(store->list()).contains(gift.id));
-    EXPECT_TRUE(storage->keptAside().empty());
-    EXPECT_TRUE(idsOf(*storage->peek(open.id)).contains(gift.id));
+    EXPECT_TRUE(ListShelves::keptAside(storage->kept()).empty());
+    EXPECT_TRUE(idsOf(*storage->files().peek(open.id)).contains(gift.id));
 }
 
 // A conflict copy of the open list holding more gifts than a list may. Until the mend it was passed over
@@ -200,17 +188,17 @@ TEST_F(StoreTakeBack, AConflictCopyThatCannotBeTakenInIsSetAsideAndTold)
     const WishList open = startOnSample();
     WishList big = withGifts(ListCoding::Limits::gifts + 1);
     big.id = open.id;
-    const QString copy = storage->listsFolder() + QLatin1Char('/') + ListCoding::uuidText(open.id) +
+    const QString copy = storage->folders().lists() + QLatin1Char('/') + ListCoding::uuidText(open.id) +
                          QStringLiteral(" (conflit).json");
     put(copy, ListCoding::encode(big));
     for (int look = 0; look < 2; ++look) {
-        store->syncFromDisk();
+        keeper->syncFromDisk();
         settle();
     }
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(QStringLiteral("« Mes listes »"))) << notices[0].toStdString();
     EXPECT_FALSE(QFile::exists(copy));
-    const std::vector<Storage::Kept> kept = storage->keptAside();
+    const std::vector<ListShelves::Kept> kept = ListShelves::keptAside(storage->kept());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].summary.giftCount, int(big.items.size()));
     EXPECT_EQ(store->list().items.size(), open.items.size());
@@ -224,25 +212,25 @@ TEST_F(StoreTakeBack, AKeptFileIsReadOnTheWriterInItsTurn)
     holdingReads = true;
     const WishList open = startOnSample();
     const WishList big = overLimitArrives(open);
-    const std::vector<Storage::Kept> kept = storage->keptAside();
+    const std::vector<ListShelves::Kept> kept = ListShelves::keptAside(storage->kept());
     ASSERT_EQ(kept.size(), 1u);
     const int busyBefore = store->busyCount();
 
     std::promise<void> gate;
     StorageProbe::files(*storage).afterWrites([opened = gate.get_future().share()] { opened.wait(); });
-    store->takeBack(kept[0].file);
+    keeper->takeBack(kept[0].file);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(held.waiting.empty()) << "the kept version was read on the sheet's thread";
+    EXPECT_TRUE(held.asked.empty()) << "the kept version was read on the sheet's thread";
     EXPECT_EQ(store->busyCount(), busyBefore + 1);
     gate.set_value();
 
     settle();
-    ASSERT_FALSE(held.waiting.empty());
-    held.release();
+    ASSERT_FALSE(held.asked.empty());
+    held.answer();
     settle();
     EXPECT_EQ(store->list().id, open.id);
     EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
     EXPECT_EQ(store->busyCount(), busyBefore);
-    storage->flush();
+    storage->files().flush();
     EXPECT_TRUE(everywhere().contains(idsOf(big)));
 }

@@ -2,6 +2,7 @@
 
 // What the tests of a disk letting the lists down share.
 #include "ListStoreFixture.h"
+#include "StorageFixture.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,15 @@ protected:
     QStringList notices; // what stays until read
     int starts = 0;
 
-    QString local() const { return storage->localFolder(); }
-    QString listFile(const QUuid &id) const { return storage->listPath(id); }
+    QString local() const { return storage->folders().local(); }
+    QString listFile(const QUuid &id) const { return storage->folders().listPath(id); }
 
     // A new storage on a new folder, before any store; its working folder in the cloud root when one
     // is given.
     void freshFolder(const QString &cloudRoot = {})
     {
         pictures.reset();
+        keeper.reset();
         store.reset();
         storage.reset();
         Storage::Settings configuration;
@@ -34,6 +36,8 @@ protected:
         storageParts.writer = &writer;
         configuration.cloudRoot = cloudRoot;
         storage = std::make_unique<Storage>(configuration, storageParts);
+        if (!cloudRoot.isEmpty())
+            adoptAtLaunch(*storage); // in the cloud folder from the start
     }
 
     // A fresh folder (in that cloud root when one is given) whose open list is sampleList(), and the store
@@ -42,16 +46,17 @@ protected:
     {
         freshFolder(cloudRoot);
         const WishList list = sampleList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        storage->flush();
+        storage->files().save(list);
+        storage->record().set(list.id);
+        storage->files().flush();
         start();
         return list;
     }
 
+    // The store and its keeper made, what they tell recorded from the launch on, then the launch.
     void start()
     {
-        makeStore();
+        makeStore(true, false);
         toasts.clear();
         notices.clear();
         QObject::connect(store.get(), &ListStore::toastChanged,
@@ -63,16 +68,9 @@ protected:
             if (notice)
                 notices.append(notice->text);
         });
+        launchNow();
     }
 
-    // What the writer, and then the GUI thread, have still to do, done.
-    void settle()
-    {
-        for (int i = 0; i < 2; ++i) {
-            storage->flush();
-            QCoreApplication::sendPostedEvents();
-        }
-    }
 
     static void put(const QString &path, const QByteArray &bytes)
     {
@@ -94,8 +92,8 @@ protected:
     void edit(const QString &title)
     {
         store->setText(ListStore::ListText::title, title);
-        advance(int(ListStore::autosaveDelay.count()));
-        storage->flush();
+        advance(int(ListKeeper::autosaveDelay.count()));
+        storage->files().flush();
         QCoreApplication::sendPostedEvents();
     }
 

@@ -1,5 +1,6 @@
 // What the person is told when the disk lets the lists down: an open list that cannot be read.
 #include "StoreTroubleFixture.h"
+#include "Model/ListShelves.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,14 +41,14 @@ TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
         SCOPED_TRACE(c.what);
         freshFolder();
         const WishList other = sampleList();
-        storage->save(other);
+        storage->files().save(other);
         const QUuid lost = QUuid::createUuid();
-        storage->flush();
+        storage->files().flush();
         put(listFile(lost), c.bytes);
-        storage->setCurrentID(lost);
+        storage->record().set(lost);
         journal.clear();
         start();
-        store->showLaunchNews();
+        settle(); // what the launch told
         settle();
 
         EXPECT_EQ(store->list().id, other.id);
@@ -69,9 +70,9 @@ TEST_F(StoreTrouble, AHugeListFileIsRefusedUnread)
 {
     freshFolder();
     const WishList other = sampleList();
-    storage->save(other);
-    storage->setCurrentID(other.id);
-    storage->flush();
+    storage->files().save(other);
+    storage->record().set(other.id);
+    storage->files().flush();
     const QString huge = listFile(QUuid::createUuid());
     const qint64 size = qint64(64) << 20;
     {
@@ -85,10 +86,10 @@ TEST_F(StoreTrouble, AHugeListFileIsRefusedUnread)
 
     start();
     EXPECT_EQ(store->list().id, other.id);
-    const std::vector<Storage::Summary> summaries = storage->summaries();
+    const std::vector<ListShelves::Summary> summaries = ListShelves::summaries(storage->files());
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].id, other.id);
-    EXPECT_EQ(storage->listCount(), 2);
+    EXPECT_EQ(storage->files().count(), 2);
 
     char events[4096];
     EXPECT_LT(::read(watch, events, sizeof events), 0) << "the file was read";
@@ -122,7 +123,7 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
         SCOPED_TRACE(c.what);
         const WishList list = startOnSample();
         QString why;
-        Trouble trouble = c.make(storage->listsFolder(), why);
+        Trouble trouble = c.make(storage->folders().lists(), why);
         if (!trouble) {
             EXPECT_FALSE(why.isEmpty()) << "the trouble could not be made";
             skipped << QString::fromUtf8(c.what) + QStringLiteral(": ") + why;
@@ -135,14 +136,14 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
         edit(QStringLiteral("Deux"));
         EXPECT_EQ(journaledCount(QStringLiteral("enregistrement impossible")), 2);
         EXPECT_EQ(toasts.size(), 1);
-        advance(int(ListStore::saveTroubleRepeat.count()));
+        advance(int(ListKeeper::saveTroubleRepeat.count()));
         edit(QStringLiteral("Trois"));
         EXPECT_EQ(toasts, (QStringList{c.said, c.said}));
 
-        store->rescueIfUnsaved();
-        const QStringList rescued = QDir(storage->rescueFolder()).entryList({"*.json"}, QDir::Files);
+        keeper->saveAtQuit();
+        const QStringList rescued = QDir(storage->kept().rescueFolders().value(0)).entryList({"*.json"}, QDir::Files);
         ASSERT_EQ(rescued.size(), 1);
-        const QByteArray kept = get(storage->rescueFolder() + "/" + rescued[0]);
+        const QByteArray kept = get(storage->kept().rescueFolders().value(0) + "/" + rescued[0]);
         ASSERT_FALSE(kept.isEmpty());
         EXPECT_EQ(ListCoding::decode(kept).title, QStringLiteral("Trois"));
 
@@ -153,14 +154,14 @@ TEST_F(StoreTrouble, RefusedSavesAreToldRetriedAndRescuedAtQuit)
         EXPECT_EQ(onDisk(list.id)->title, QStringLiteral("Quatre"));
 
         start(); // the next launch
-        store->showLaunchNews();
+        settle(); // what the launch told
         settle();
         EXPECT_EQ(notices, QStringList{QStringLiteral("La dernière fois, je n'ai pas pu enregistrer ta liste : je l'avais "
                                                       "mise à l'abri, la revoilà 👍")});
         EXPECT_EQ(store->list().title, QStringLiteral("Quatre"));
-        EXPECT_TRUE(QDir(storage->rescueFolder()).entryList({"*.json"}, QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(storage->kept().rescueFolders().value(0)).entryList({"*.json"}, QDir::Files).isEmpty());
         start(); // told once
-        store->showLaunchNews();
+        settle(); // what the launch told
         settle();
         EXPECT_TRUE(notices.isEmpty());
     }
@@ -219,12 +220,12 @@ TEST_F(StoreTrouble, ATouchOfTheFileWhileSavesAreRefusedKeepsTheGiftUnsaid)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         freshFolder();
-        std::optional<Refusal> refusal = c.make(storage->listsFolder());
+        std::optional<Refusal> refusal = c.make(storage->folders().lists());
         ASSERT_TRUE(refusal);
         const WishList list = sampleList();
-        storage->save(list);
-        storage->setCurrentID(list.id);
-        storage->flush();
+        storage->files().save(list);
+        storage->record().set(list.id);
+        storage->files().flush();
         start();
         refusal->begin();
         journal.clear();
@@ -233,8 +234,8 @@ TEST_F(StoreTrouble, ATouchOfTheFileWhileSavesAreRefusedKeepsTheGiftUnsaid)
             ModelSamples::gift("00000000-0000-4000-8000-0000000000E1", QStringLiteral("Luge"));
         store->commit(QStringLiteral("Ajouter un cadeau"), AnimationSpec::none(),
                       [&](WishList &l) { l.items.push_back(sledge); });
-        advance(int(ListStore::autosaveDelay.count()));
-        storage->flush();
+        advance(int(ListKeeper::autosaveDelay.count()));
+        storage->files().flush();
         QCoreApplication::sendPostedEvents();
         ASSERT_EQ(toasts, QStringList{c.said});
 
@@ -242,7 +243,7 @@ TEST_F(StoreTrouble, ATouchOfTheFileWhileSavesAreRefusedKeepsTheGiftUnsaid)
             refusal->client + '/' + ListCoding::uuidText(list.id) + QStringLiteral(".json");
         const QByteArray bytes = get(touched);
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(touched).constData(), nullptr, 0), 0);
-        store->syncFromDisk();
+        keeper->syncFromDisk();
         edit(QStringLiteral("Toujours refusée"));
 
         EXPECT_EQ(store->list().items.back(), sledge) << "the gift left the sheet";
@@ -273,7 +274,7 @@ protected:
         other.id = QUuid::createUuid();
         other.title = QStringLiteral("Autre");
         other.items.clear();
-        storage->save(other);
+        storage->files().save(other);
         settle();
         return list;
     }
@@ -286,9 +287,9 @@ protected:
         gift.id = QUuid::createUuid();
         store->commit(QStringLiteral("Ajouter"), AnimationSpec::none(), [&](WishList &list) { list.items.push_back(gift); });
         if (makingNew)
-            store->createList();
+            keeper->createList();
         else
-            store->openList(other.id);
+            keeper->openList(other.id);
         settle();
         return gift;
     }
@@ -306,13 +307,13 @@ TEST_F(StoreLeftUnsaved, AListLeftWithARefusedSaveIsRescuedAtQuit)
         SCOPED_TRACE(makingNew ? "a new list" : "another list opened");
         const WishList list = startOnTwo();
         QString why;
-        std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->listsFolder(), why);
+        std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->folders().lists(), why);
         ASSERT_TRUE(refusing) << why.toStdString();
         const WishItem gift = leaveARefusedGift(makingNew);
         ASSERT_NE(store->list().id, list.id);
-        store->persist(store->list()); // the quit
-        storage->flush();
-        store->rescueIfUnsaved();
+        keeper->save(store->list()); // the quit
+        storage->files().flush();
+        keeper->saveAtQuit();
         refusing.reset();
 
         start();
@@ -330,23 +331,23 @@ TEST_F(StoreLeftUnsaved, AListLeftWithARefusedSaveIsTriedAgainOnceWritesWork)
 {
     const WishList list = startOnTwo();
     QString why;
-    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->listsFolder(), why);
+    std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(storage->folders().lists(), why);
     ASSERT_TRUE(refusing) << why.toStdString();
     const WishItem gift = leaveARefusedGift(false);
     const auto holdsGift = [&](const WishList &l) {
         return std::ranges::any_of(l.items, [&](const WishItem &item) { return item.id == gift.id; });
     };
-    store->openList(list.id);
+    keeper->openList(list.id);
     settle();
     EXPECT_TRUE(holdsGift(store->list())) << "opened again as it was left";
-    store->openList(other.id);
+    keeper->openList(other.id);
     settle();
 
     refusing.reset();
     const QString saidAgain = QStringLiteral("Ça y est, ta liste est de nouveau enregistrée 👍");
     store->setText(ListStore::ListText::title, QStringLiteral("B"));
-    advance(int(ListStore::autosaveDelay.count()));
-    storage->flush();
+    advance(int(ListKeeper::autosaveDelay.count()));
+    storage->files().flush();
     QCoreApplication::sendPostedEvents(); // the other list written; the one left is tried again
     EXPECT_FALSE(toasts.contains(saidAgain)) << "said before the list left is on disk";
     settle();
@@ -363,23 +364,23 @@ TEST_F(StoreTrouble, ASwitchOffThatCannotCarryTheListsIsUndoneAndTold)
     const QString cloudRoot = folder.filePath(QStringLiteral("Nextcloud"));
     QDir().mkpath(cloudRoot);
     const WishList list = startOnSample(cloudRoot);
-    ASSERT_TRUE(storage->isInICloud());
+    ASSERT_TRUE(storage->folders().isInCloud());
     const QString localLists = local() + QStringLiteral("/listes");
     QDir().mkpath(localLists);
     QString why;
     std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(localLists, why);
     ASSERT_TRUE(refusing) << why.toStdString();
 
-    store->setICloudSync(false);
+    keeper->setICloudSync(false);
     settle();
-    EXPECT_TRUE(storage->isInICloud());
-    EXPECT_TRUE(storage->syncWanted());
-    EXPECT_TRUE(storage->syncMerged());
+    EXPECT_TRUE(storage->folders().isInCloud());
+    EXPECT_TRUE(storage->cloud().syncWanted());
+    EXPECT_TRUE(storage->cloud().syncMerged());
     EXPECT_EQ(toasts.value(toasts.size() - 1),
               QStringLiteral("Je n'ai pas pu ramener tes listes sur ce Mac : elles restent dans iCloud Drive 😟"));
     EXPECT_TRUE(journaled(QStringLiteral("synchro : 1 liste(s) non déplacée(s)")));
     EXPECT_EQ(store->list().id, list.id);
-    EXPECT_TRUE(storage->peek(list.id));
+    EXPECT_TRUE(storage->files().peek(list.id));
 }
 
 // Switching synchronisation on while the cloud folder's lists refuse writes: a list made here meanwhile
@@ -390,24 +391,24 @@ TEST_F(StoreTrouble, ASwitchOnThatCannotCarryTheListsSaysSo)
     const QString cloudRoot = folder.filePath(QStringLiteral("Nextcloud"));
     QDir().mkpath(cloudRoot);
     startOnSample(cloudRoot);
-    const QString cloudLists = storage->listsFolder();
-    store->setICloudSync(false);
+    const QString cloudLists = storage->folders().lists();
+    keeper->setICloudSync(false);
     settle();
-    ASSERT_FALSE(storage->isInICloud());
+    ASSERT_FALSE(storage->folders().isInCloud());
     WishList made = sampleList();
     made.id = QUuid::createUuid();
-    storage->save(made);
+    storage->files().save(made);
     settle();
     QString why;
     std::shared_ptr<void> refusing = TestSupport::refusingDisks()[0].make(cloudLists, why);
     ASSERT_TRUE(refusing) << why.toStdString();
 
-    store->setICloudSync(true);
+    keeper->setICloudSync(true);
     settle();
-    EXPECT_FALSE(storage->isInICloud());
-    EXPECT_FALSE(storage->syncWanted());
+    EXPECT_FALSE(storage->folders().isInCloud());
+    EXPECT_FALSE(storage->cloud().syncWanted());
     EXPECT_EQ(toasts.value(toasts.size() - 1),
               QStringLiteral("Je n'ai pas pu emmener tes listes dans iCloud Drive : elles restent sur ce Mac 😟"));
     EXPECT_TRUE(journaled(QStringLiteral("synchro : 1 liste(s) non déplacée(s)")));
-    EXPECT_TRUE(storage->peek(made.id));
+    EXPECT_TRUE(storage->files().peek(made.id));
 }

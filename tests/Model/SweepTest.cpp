@@ -29,8 +29,8 @@ protected:
     // A sweep, waited for.
     void sweep(const QSet<QString> &keepingAlso)
     {
-        storage->collectGarbage(keepingAlso);
-        storage->flush();
+        storage->sweep().collectGarbage(keepingAlso);
+        storage->files().flush();
     }
 
     void picture(const QString &name) { write(images() + '/' + name, png()); }
@@ -48,7 +48,7 @@ TEST_F(Sweep, AnUnusedPictureGoesAfterMoreThanFourteenDays)
     EXPECT_TRUE(has("U.png"));
     EXPECT_EQ(read(record()), "{\n  \"U.png\" : \"2024-12-01T10:00:00Z\"\n}");
 
-    clock->advance(Storage::unusedGraceSeconds); // exactly 14 days: kept
+    clock->advance(PictureSweep::graceSeconds); // exactly 14 days: kept
     sweep({});
     EXPECT_TRUE(has("U.png"));
     EXPECT_EQ(recorded().value("U.png"), "2024-12-01T10:00:00Z");
@@ -178,7 +178,7 @@ TEST_F(Sweep, ANameBeginningWithAColonIsSweptInThePicturesFolder)
 {
     picture(":ancienne.png");
     sweep({});
-    clock->advance(Storage::unusedGraceSeconds + 1);
+    clock->advance(PictureSweep::graceSeconds + 1);
     sweep({});
     EXPECT_FALSE(has(":ancienne.png"));
     EXPECT_EQ(read(record()), "{}");
@@ -204,7 +204,7 @@ TEST_F(Sweep, ALinkedFolderStopsTheSweep)
         ASSERT_TRUE(QFile::link(mine, working));
 
         for (int pass = 0; pass < 2; ++pass) {
-            clock->advance(Storage::unusedGraceSeconds + 86400);
+            clock->advance(PictureSweep::graceSeconds + 86400);
             sweep({});
         }
         EXPECT_EQ(QDir(mine).entryList(QDir::Files, QDir::Name), files);
@@ -228,7 +228,7 @@ TEST_F(Sweep, NamesThatAreNotUtf8AreLeftOutAndJournaled)
     writeRaw(images(), "f\xe9te.png", png());
     picture("U.png");
     sweep({});
-    clock->advance(Storage::unusedGraceSeconds + 1);
+    clock->advance(PictureSweep::graceSeconds + 1);
     sweep({});
     EXPECT_FALSE(has("U.png"));
     EXPECT_EQ(::access((images().toUtf8() + "/f\xe9te.png").constData(), F_OK), 0); // the unnamable picture stays

@@ -28,7 +28,7 @@ TEST_F(SyncChanges, EachKindOfChangeIsReportedWithItsJournalLine)
         setTime(lists() + '/' + text(l.id) + ".json", 1700000000);
     }
     auto storage = make();
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
 
     const WishList added = listWith("nouvelle");
     writeList(added);
@@ -45,7 +45,7 @@ TEST_F(SyncChanges, EachKindOfChangeIsReportedWithItsJournalLine)
     ASSERT_TRUE(QFile::link(lists() + "/cible.json", lists() + '/' + text(linked) + ".json"));
     ASSERT_TRUE(QFile::link(lists() + "/cible.json", lists() + '/' + text(linked) + " 2.json"));
 
-    const Storage::Changes changes = storage->changesSinceLastLook();
+    const ChangeScan::Changes changes = storage->changes().changesSinceLastLook();
     EXPECT_EQ(changes.changed, (QSet<QUuid>{added.id, touched.id, spoiled.id}));
     EXPECT_EQ(changes.removed, QSet<QUuid>{gone.id});
     EXPECT_FALSE(changes.imagesChanged);
@@ -53,7 +53,7 @@ TEST_F(SyncChanges, EachKindOfChangeIsReportedWithItsJournalLine)
     EXPECT_TRUE(FileSystem::kind(lists() + '/' + text(linked) + " 2.json") == FileSystem::Kind::link);
 
     // What was seen is now known.
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
     EXPECT_EQ(journal().size(), 1);
 }
 
@@ -61,11 +61,11 @@ TEST_F(SyncChanges, OwnWritesAreNotChanges)
 {
     auto storage = make();
     WishList list = listWith("ici");
-    storage->save(list);
+    storage->files().save(list);
     storage->saveImage(png(), "png");
     list.title = "encore";
-    storage->save(list);
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    storage->files().save(list);
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
     EXPECT_TRUE(journal().isEmpty());
 }
 
@@ -74,16 +74,16 @@ TEST_F(SyncChanges, PicturesCountedAgainstTheLastLook)
     write(images() + "/A.png", png());
     auto storage = make();
     write(images() + "/B.png", png());
-    Storage::Changes changes = storage->changesSinceLastLook();
+    ChangeScan::Changes changes = storage->changes().changesSinceLastLook();
     EXPECT_TRUE(changes.imagesChanged);
     EXPECT_TRUE(changes.changed.isEmpty() && changes.removed.isEmpty());
     EXPECT_EQ(journal(), QStringList{line(0, 0)});
 
-    EXPECT_FALSE(storage->changesSinceLastLook().imagesChanged);
+    EXPECT_FALSE(storage->changes().changesSinceLastLook().imagesChanged);
     QFile::remove(images() + "/A.png"); // a sweep or another machine
-    EXPECT_TRUE(storage->changesSinceLastLook().imagesChanged);
+    EXPECT_TRUE(storage->changes().changesSinceLastLook().imagesChanged);
     write(images() + "/.en-cours", "x"); // hidden names do not count
-    EXPECT_FALSE(storage->changesSinceLastLook().imagesChanged);
+    EXPECT_FALSE(storage->changes().changesSinceLastLook().imagesChanged);
     EXPECT_EQ(journal().size(), 2);
 }
 
@@ -98,16 +98,16 @@ TEST_F(SyncChanges, AnUnlistableListsFolderReportsNothingAndForgetsNothing)
 
     const QString away = root.path() + "/ailleurs";
     ASSERT_TRUE(QDir().rename(lists(), away)); // the mount went away
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
     EXPECT_EQ(StorageProbe::knownDates(*storage), known);
     EXPECT_EQ(StorageProbe::knownImageCount(*storage), 1);
     EXPECT_FALSE(QFileInfo::exists(lists()));
     EXPECT_TRUE(journal().isEmpty());
 
     ASSERT_TRUE(QDir().rename(away, lists())); // and came back as it was
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
     QFile::remove(lists() + '/' + text(a.id) + ".json");
-    EXPECT_EQ(storage->changesSinceLastLook().removed, QSet<QUuid>{a.id});
+    EXPECT_EQ(storage->changes().changesSinceLastLook().removed, QSet<QUuid>{a.id});
 }
 
 TEST_F(SyncChanges, ACopyOfAnExistingListIsUnitedSavedAndRemoved)
@@ -129,8 +129,8 @@ TEST_F(SyncChanges, ACopyOfAnExistingListIsUnitedSavedAndRemoved)
     const QString copyPath = lists() + '/' + text(mine.id) + " 2.json";
     write(copyPath, ListCoding::encode(copy));
 
-    const Storage::Changes changes = storage->changesSinceLastLook();
-    storage->flush();
+    const ChangeScan::Changes changes = storage->changes().changesSinceLastLook();
+    storage->files().flush();
     EXPECT_EQ(changes.changed, QSet<QUuid>{mine.id});
     EXPECT_FALSE(QFileInfo::exists(copyPath));
     EXPECT_EQ(journal(), (QStringList{merged, line(1, 0)}));
@@ -140,7 +140,7 @@ TEST_F(SyncChanges, ACopyOfAnExistingListIsUnitedSavedAndRemoved)
     expected.stickers.push_back(heart);
     EXPECT_EQ(ListCoding::decode(read(lists() + '/' + text(mine.id) + ".json")), expected);
     // The merge was recorded as the program's own write.
-    EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+    EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
 }
 
 TEST_F(SyncChanges, ACopyEqualToItsListIsStillReported)
@@ -149,8 +149,8 @@ TEST_F(SyncChanges, ACopyEqualToItsListIsStillReported)
     writeList(list);
     auto storage = make();
     write(lists() + '/' + text(list.id) + " (conflit 2024-12-01).json", ListCoding::encode(list));
-    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
-    EXPECT_EQ(storage->listCount(), 1);
+    EXPECT_EQ(storage->changes().changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    EXPECT_EQ(storage->files().count(), 1);
 }
 
 TEST_F(SyncChanges, ACopyWithoutItsListBecomesThatList)
@@ -159,12 +159,12 @@ TEST_F(SyncChanges, ACopyWithoutItsListBecomesThatList)
     const QUuid id = QUuid::createUuid();
     const WishList copy = listWith("orpheline", {gift("A.png")});
     write(lists() + '/' + text(id) + "_conflict-20241201-101010.json", ListCoding::encode(copy));
-    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{id});
-    storage->flush();
+    EXPECT_EQ(storage->changes().changesSinceLastLook().changed, QSet<QUuid>{id});
+    storage->files().flush();
     WishList expected = copy;
     expected.id = id;
-    EXPECT_EQ(storage->load(id), expected);
-    EXPECT_EQ(storage->listCount(), 1);
+    EXPECT_EQ(storage->files().load(id), expected);
+    EXPECT_EQ(storage->files().count(), 1);
     EXPECT_EQ(tree(lists()), QStringList{text(id) + ".json"});
 }
 
@@ -176,15 +176,15 @@ TEST_F(SyncChanges, AnInvalidCopyStaysAndIsTriedAgain)
     const QString copyPath = lists() + '/' + text(list.id) + " 2.json";
     write(copyPath, "{ pas une liste");
     for (int look = 0; look < 2; ++look) {
-        EXPECT_EQ(storage->changesSinceLastLook(), Storage::Changes{});
+        EXPECT_EQ(storage->changes().changesSinceLastLook(), ChangeScan::Changes{});
         EXPECT_TRUE(isFile(copyPath));
     }
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_FALSE(QDir(local()).entryList({"liste-illisible-*"}).size());
 
     write(copyPath, ListCoding::encode(list)); // made whole by the sync client later
-    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
-    storage->flush();
+    EXPECT_EQ(storage->changes().changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    storage->files().flush();
     EXPECT_FALSE(QFileInfo::exists(copyPath));
 }
 
@@ -197,8 +197,8 @@ TEST_F(SyncChanges, ACopyWhoseMergeCannotBeWrittenStays)
     const QString copyPath = lists() + '/' + text(id) + " 2.json";
     write(copyPath, ListCoding::encode(listWith("copie")));
     for (int look = 0; look < 2; ++look) {
-        storage->changesSinceLastLook();
-        storage->flush();
+        storage->changes().changesSinceLastLook();
+        storage->files().flush();
         EXPECT_TRUE(isFile(copyPath));
     }
     EXPECT_EQ(journal().filter("enregistrement impossible : ").size(), 2) << journal().join('\n').toStdString();
@@ -214,11 +214,11 @@ TEST_F(SyncChanges, ACopyIsMergedIntoTheListFileThroughALinkSafeWrite)
     const QString listPath = lists() + '/' + text(list.id) + ".json";
     ASSERT_TRUE(QFile::link(secret, listPath)); // planted by someone else
     write(lists() + '/' + text(list.id) + " 2.json", ListCoding::encode(list));
-    EXPECT_EQ(storage->changesSinceLastLook().changed, QSet<QUuid>{list.id});
-    storage->flush();
+    EXPECT_EQ(storage->changes().changesSinceLastLook().changed, QSet<QUuid>{list.id});
+    storage->files().flush();
     EXPECT_EQ(read(secret), "ne pas toucher");
     EXPECT_TRUE(isFile(listPath));
-    EXPECT_EQ(storage->load(list.id), list);
+    EXPECT_EQ(storage->files().load(list.id), list);
 }
 
 // ---- The watcher on the working folder (real inotify) ---------------------------------------------
@@ -243,7 +243,7 @@ TEST_F(SyncWatcher, NothingWatchesBeforeAHandlerIsSet)
 TEST_F(SyncWatcher, ABurstInTheWorkingFolderGivesOneCall)
 {
     auto storage = make();
-    storage->setOnChange(counter());
+    storage->changes().setOnChange(counter());
     ASSERT_TRUE(StorageProbe::watcher(*storage));
     EXPECT_EQ(StorageProbe::watcher(*storage)->folder(), local());
     EXPECT_TRUE(StorageProbe::watcher(*storage)->isRunning());
@@ -259,7 +259,7 @@ TEST_F(SyncWatcher, ABurstInTheWorkingFolderGivesOneCall)
 TEST_F(SyncWatcher, ARestartCancelsTheOldWatchersPendingCall)
 {
     auto storage = make();
-    storage->setOnChange(counter());
+    storage->changes().setOnChange(counter());
     FolderWatcher *old = StorageProbe::watcher(*storage);
     writeList(listWith("une"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return old->isPending(); }));
@@ -281,12 +281,12 @@ TEST_F(SyncWatcher, ARestartCancelsTheOldWatchersPendingCall)
 TEST_F(SyncWatcher, NoHandlerStopsWatching)
 {
     auto storage = make();
-    storage->setOnChange(counter());
+    storage->changes().setOnChange(counter());
     FolderWatcher *old = StorageProbe::watcher(*storage);
     writeList(listWith("une"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return old->isPending(); }));
 
-    storage->setOnChange(nullptr);
+    storage->changes().setOnChange(nullptr);
     EXPECT_EQ(StorageProbe::watcher(*storage), nullptr);
     EXPECT_FALSE(old->isRunning());
     EXPECT_FALSE(old->isPending());
@@ -299,9 +299,9 @@ TEST_F(SyncWatcher, SettingAHandlerAgainReplacesTheWatcher)
 {
     auto storage = make();
     int others = 0;
-    storage->setOnChange(counter());
+    storage->changes().setOnChange(counter());
     FolderWatcher *first = StorageProbe::watcher(*storage);
-    storage->setOnChange([&] { ++others; });
+    storage->changes().setOnChange([&] { ++others; });
     EXPECT_FALSE(first->isRunning());
     writeList(listWith("une"));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return others == 1; }));

@@ -2,6 +2,7 @@
 
 #include "StorageFixture.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 // Two machines, each with its own local folder, settings file and journal, sharing one cloud root.
@@ -52,8 +53,11 @@ protected:
         storageParts.clock = clock;
         storageParts.writer = newWriter();
         storageParts.journal = [&machine](const QString &line) { machine.journal.append(line); };
-        return std::make_unique<Storage>(std::move(c), std::move(storageParts));
+        auto storage = std::make_unique<Storage>(std::move(c), std::move(storageParts));
+        adoptAtLaunch(*storage);
+        return storage;
     }
+
 
     // Writes a list file into a lists folder, dated whole seconds since 1970.
     static QString put(const QString &folder, const WishList &list, qint64 seconds)

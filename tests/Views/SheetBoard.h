@@ -53,6 +53,7 @@ struct SheetBoard : StoreFixture {
             .play = [this](SheetSound sound) { played.push_back(sound); },
             .editLabel = [this](const QUuid &id, QRect) { edited.push_back(id); },
             .openLink = [this](const QUrl &url) { opened.push_back(url); },
+            .keeper = keeper.get(),
         });
         scene = std::make_unique<SheetScene>(*context);
         view = std::make_unique<RootView>(*scene, *context, windowRef);
@@ -76,6 +77,7 @@ struct SheetBoard : StoreFixture {
         view.reset();
         scene.reset();
         context.reset();
+        keeper.reset();
         store.reset();
         undo.clear();
         played.clear();

@@ -44,6 +44,7 @@ struct ViewContextFixture : StoreFixture {
             .preferences = preferences.get(),
             .play = [this](SheetSound sound) { played.push_back(sound); },
             .journal = [this](const QString &line) { viewJournal.push_back(line); },
+            .keeper = keeper.get(),
         });
     }
 

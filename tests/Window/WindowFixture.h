@@ -55,6 +55,7 @@ struct WindowFixture : StoreFixture {
             .looks = *looks,
             .preferences = preferences,
             .journal = [this](const QString &line) { journal.push_back(line); },
+            .keeper = keeper.get(),
         });
         scene = std::make_unique<SheetScene>(*context);
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);

@@ -101,15 +101,12 @@ int main(int argc, char **argv)
         SerialQueue writer;
         storageParts.writer = &writer;
         Storage storage(configuration, storageParts);
-        ImageCache cache({.imagesFolder = [&storage] { return storage.imagesFolder(); }, .read = PictureReading::atOnce()});
+        ImageCache cache({.imagesFolder = [&storage] { return storage.folders().images(); }, .read = PictureReading::atOnce()});
 
         std::vector<ImageIntake::Request> requests;
         ListStore::Parts parts;
-        parts.storage = &storage;
-        parts.images = &cache;
         parts.scheduler = std::make_shared<TimerScheduler>();
         parts.random = std::make_shared<SystemRandom>();
-        parts.readPictures = PictureReading::atOnce();
         ListStore store(parts);
         const std::unique_ptr<QThreadPool> workers = WorkerPool::makeWorkers();
         PictureImport::Parts importing;

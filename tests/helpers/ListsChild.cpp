@@ -28,15 +28,19 @@ int main(int argc, char **argv)
     storageParts.writer = &writer;
     storageParts.journal = [](const QString &) {};
     Storage storage(std::move(c), std::move(storageParts));
+    bool settled = false; // as a launch does first
+    storage.cloud().adoptAtLaunch([&] { settled = true; });
+    while (!settled)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::fputs("prêt\n", stdout);
     std::fflush(stdout);
     if (operation == QLatin1String("look")) {
-        storage.changesSinceLastLook();
-        storage.flush();
+        storage.changes().changesSinceLastLook();
+        storage.files().flush();
     } else if (operation.startsWith(QLatin1String("switch-"))) {
         bool done = false;
-        storage.useICloud(operation == QLatin1String("switch-on"), [&](bool) { done = true; });
-        storage.flush();
+        storage.cloud().useICloud(operation == QLatin1String("switch-on"), [&](bool) { done = true; });
+        storage.files().flush();
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     } else {

@@ -48,7 +48,7 @@ struct Bench {
         storageParts.journal = [](const QString &) {};
         storage = std::make_unique<Storage>(configuration, storageParts);
         images = std::make_unique<ImageCache>(
-            ImageCache::Parts{.imagesFolder = [this] { return storage->imagesFolder(); }, .read = PictureReading::atOnce()});
+            ImageCache::Parts{.imagesFolder = [this] { return storage->folders().images(); }, .read = PictureReading::atOnce()});
         WishList list = WishList::makeNew();
         list.title = QStringLiteral("Ma liste de Noël");
         list.greeting = QStringLiteral("Cher Père Noël,");
@@ -59,16 +59,14 @@ struct Bench {
         gift.price = QStringLiteral("49,90 €");
         gift.link = QStringLiteral("jouet.fr/train");
         list.items = {gift};
-        storage->save(list);
-        storage->setCurrentID(list.id);
+        storage->files().save(list);
+        storage->record().set(list.id);
         ListStore::Parts parts;
-        parts.storage = storage.get();
-        parts.images = images.get();
+        parts.list = list;
         parts.scheduler = scheduler;
         parts.play = [](ListStore::Sound) {};
         parts.journal = [](const QString &) {};
         parts.random = std::make_shared<SystemRandom>();
-        parts.readPictures = PictureReading::atOnce();
         store = std::make_unique<ListStore>(parts);
         preferences = std::make_unique<Preferences>(*settings);
         context = std::make_unique<SheetContext>(SheetContext{.store = *store,

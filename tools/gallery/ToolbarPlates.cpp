@@ -36,14 +36,11 @@ QImage toolbar(bool switchesOn)
     storageParts.writer = &writer;
     storageParts.journal = [](const QString &) {};
     Storage storage(configuration, storageParts);
-    ImageCache images({.imagesFolder = [&] { return storage.imagesFolder(); }, .read = PictureReading::atOnce()});
+    ImageCache images({.imagesFolder = [&] { return storage.folders().images(); }, .read = PictureReading::atOnce()});
     auto scheduler = std::make_shared<ManualScheduler>();
     ListStore::Parts parts;
-    parts.storage = &storage;
     parts.scheduler = scheduler;
     parts.random = std::make_shared<SystemRandom>();
-    parts.readPictures = PictureReading::atOnce();
-    parts.images = &images;
     parts.journal = [](const QString &) {};
     ListStore store(parts);
     Preferences prefs(settings);

@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-LibraryPopover::LibraryPopover(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
+LibraryPopover::LibraryPopover(ListStore &store, ListKeeper &keeper, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
                                std::function<void()> newList, QWidget *parent)
     : Popover(parent)
 {
@@ -15,7 +15,7 @@ LibraryPopover::LibraryPopover(ListStore &store, std::function<ListShelves()> sh
         if (newList)
             newList();
     };
-    m_view = new LibraryView(store, std::move(shelves), images, readers, std::move(actions), this);
+    m_view = new LibraryView(store, keeper, std::move(shelves), images, readers, std::move(actions), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

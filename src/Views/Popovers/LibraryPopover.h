@@ -8,6 +8,7 @@ struct ListShelves;
 
 class ImageCache;
 class LibraryView;
+class ListKeeper;
 class ListStore;
 class QThreadPool;
 
@@ -17,7 +18,7 @@ class LibraryPopover final : public Popover {
     Q_OBJECT
 
 public:
-    LibraryPopover(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
+    LibraryPopover(ListStore &store, ListKeeper &keeper, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
                    std::function<void()> newList, QWidget *parent = nullptr);
 
     LibraryView *view() const { return m_view; }

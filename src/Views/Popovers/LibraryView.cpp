@@ -1,6 +1,7 @@
 #include "Views/Popovers/LibraryView.h"
 
 #include "Model/ImageCache.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Platform/FontBook.h"
 #include "Support/FutureHandOff.h"
@@ -41,9 +42,9 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
-LibraryView::LibraryView(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
+LibraryView::LibraryView(ListStore &store, ListKeeper &keeper, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers,
                          Actions actions, QWidget *parent)
-    : QWidget(parent), m_store(store), m_shelves(std::move(shelves)), m_images(images), m_readers(readers),
+    : QWidget(parent), m_store(store), m_keeper(keeper), m_shelves(std::move(shelves)), m_images(images), m_readers(readers),
       m_actions(std::move(actions))
 {
     setFixedWidth(int(LibraryFormat::width));
@@ -145,7 +146,7 @@ std::vector<LibraryRow *> LibraryView::rows() const
 
 void LibraryView::reload()
 {
-    m_store.persist(m_store.list());
+    m_keeper.save(m_store.list());
     const quint64 generation = ++m_generation;
     FutureHandOff::whenFinished(QtConcurrent::run(&m_readers, m_shelves), this,
                                 [this, generation](ListShelves shelves) {
@@ -226,14 +227,14 @@ void LibraryView::miniatureDone()
 
 void LibraryView::open(const QUuid &id)
 {
-    m_store.openList(id);
+    m_keeper.openList(id);
     if (m_actions.close)
         m_actions.close();
 }
 
 void LibraryView::takeBack(const QString &file)
 {
-    m_store.takeBack(file);
+    m_keeper.takeBack(file);
     if (m_actions.close)
         m_actions.close();
 }
@@ -257,7 +258,7 @@ void LibraryView::confirmDelete()
         return;
     const QUuid id = m_pending->id;
     cancelDelete();
-    m_store.deleteList(id);
+    m_keeper.deleteList(id);
 }
 
 void LibraryView::cancelDelete()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ImageCache;
+class ListKeeper;
 class ListStore;
 class LibraryRow;
 class QLabel;
@@ -31,7 +32,7 @@ public:
         std::function<void()> close;   // closes the popover
     };
 
-    LibraryView(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers, Actions actions,
+    LibraryView(ListStore &store, ListKeeper &keeper, std::function<ListShelves()> shelves, ImageCache &images, QThreadPool &readers, Actions actions,
                 QWidget *parent = nullptr);
     ~LibraryView() override;
 
@@ -80,6 +81,7 @@ private:
     void takeBack(const QString &file);
 
     ListStore &m_store;
+    ListKeeper &m_keeper;
     std::function<ListShelves()> m_shelves; // read on m_readers
     ImageCache &m_images;
     QThreadPool &m_readers; // summaries and thumbnails are read there

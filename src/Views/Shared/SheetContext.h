@@ -7,6 +7,7 @@
 
 class FrameClock;
 class ImageCache;
+class ListKeeper;
 class ListStore;
 class MotionPreference;
 class PictureImport;
@@ -21,7 +22,7 @@ class SheetVisibility;
 enum class SheetSound { snip, tap, rustle, crumple, pop };
 
 // What every item of the sheet works with. The shell (App/SheetApp) fills it from the services: the
-// store and its sheet state, pictures, timers, frame clock, the looks pool, preferences, sounds, the
+// store and its sheet state, the store's keeper, pictures, timers, frame clock, the looks pool, preferences, sounds, the
 // sheet's visibility, reduced motion and the picture import; the journal, links and the label editor
 // are set once the window is made. A test fills it with a manual clock and scheduler and recording
 // fakes, its fields named at each fill. Not owned; outlives the scene.
@@ -43,4 +44,7 @@ struct SheetContext {
     std::function<void(const QUrl &)> openLink = {};
     // Where dropped pictures go; none: drops take nothing.
     PictureImport *pictures = nullptr;
+    // The open list's life with its files: the scene gets ready for each list it brings, and the sheet
+    // appears once the launch's list is there. None: the store's list is the only one.
+    ListKeeper *keeper = nullptr;
 };

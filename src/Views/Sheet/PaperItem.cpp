@@ -167,15 +167,16 @@ const QPixmap &PaperItem::picture(PaperStyle style, QPixmap &cache, double ratio
     return cache;
 }
 
-void PaperItem::paintAhead(double ratio, QThreadPool &pool)
+void PaperItem::paintAhead(PaperStyle style, double ratio, QThreadPool &pool)
 {
-    const Ahead asked{m_style, m_size, m_fold, ratio, QImage()};
-    const bool shown = !m_cache.isNull() && m_cacheSize == m_size && m_cache.devicePixelRatio() == ratio;
+    const Ahead asked{style, m_size, m_fold, ratio, QImage()};
+    const bool shown =
+        style == m_style && !m_cache.isNull() && m_cacheSize == m_size && m_cache.devicePixelRatio() == ratio;
     if (m_size.isEmpty() || shown || (m_ahead && m_ahead->isFor(asked)))
         return;
     m_ahead = asked;
     QFuture<QImage> painting =
-        QtConcurrent::run(&pool, [bounds = boundingRect(), style = m_style, size = m_size, fold = m_fold, ratio] {
+        QtConcurrent::run(&pool, [bounds = boundingRect(), style, size = m_size, fold = m_fold, ratio] {
             QImage image(pixelsOf(bounds, ratio), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);

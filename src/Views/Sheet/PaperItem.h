@@ -36,9 +36,9 @@ public:
     // While on, a new size shows the paper drawn at the last one, stretched (a corner resize); off,
     // the paper is drawn afresh at its size.
     void setStretching(bool on);
-    // The picture of the shown style at this size and fold for pixel ratio, painted on pool: the first
+    // The picture of that style at this size and fold for pixel ratio, painted on pool: the first
     // paint that still wants it takes it instead of painting it on the GUI thread.
-    void paintAhead(double ratio, QThreadPool &pool);
+    void paintAhead(PaperStyle style, double ratio, QThreadPool &pool);
 
     // What the shadows add around the paper, in points.
     static QMarginsF shadowReach();

@@ -1,5 +1,7 @@
 #include "Views/Sheet/SheetScene.h"
 
+#include "Model/ListKeeper.h"
+
 #include "Drawing/PaperLook.h"
 #include "Drawing/SnowPainter.h"
 #include "Drawing/StickerGlyph.h"
@@ -51,7 +53,7 @@ QColor blend(const QColor &from, const QColor &to, double t)
 
 } // namespace
 
-SheetScene::SheetScene(SheetContext &context, Start start, QObject *parent)
+SheetScene::SheetScene(SheetContext &context, QObject *parent)
     : QGraphicsScene(parent)
     , m_context(context)
     , m_paperMotion(context.clock, [this] { paperFrame(); })
@@ -61,13 +63,6 @@ SheetScene::SheetScene(SheetContext &context, Start start, QObject *parent)
     m_paper->setStyle(list.paper);
     m_previousInk = m_newInk = PaperLook::ink(list.paper).toQColor();
     layOut();
-    if (start == Start::arriving) {
-        m_arriving = list.id;
-        m_launchNet = context.scheduler.schedule(launchWait, [this] {
-            m_launchNet = 0;
-            launchArrived();
-        });
-    }
     show(list, AnimationSpec::none());
     m_snow->setSnowing(context.preferences && context.preferences->snow(), false);
     updateSnowMotion();
@@ -81,8 +76,8 @@ SheetScene::SheetScene(SheetContext &context, Start start, QObject *parent)
 SheetScene::~SheetScene()
 {
     m_context.scheduler.cancel(m_settle);
-    m_context.scheduler.cancel(m_launchNet);
-    m_context.store.setPrepareSwitch({});
+    if (m_context.keeper)
+        m_context.keeper->setPrepare({});
     m_pieces.reset(); // its items go before the layer that holds them
     m_hintPresence.reset();
 }
@@ -127,8 +122,9 @@ void SheetScene::connectSources()
 {
     ListStore &store = m_context.store;
     connect(&store, &ListStore::listChanged, this, &SheetScene::show);
-    store.setPrepareSwitch(
-        [this](const WishList &list, std::function<void()> done) { prepareSwitch(list, std::move(done)); });
+    if (m_context.keeper)
+        m_context.keeper->setPrepare(
+            [this](const WishList &list, std::function<void()> done) { prepare(list, std::move(done)); });
     connect(&store, &ListStore::isDropTargetedChanged, this, [this](bool on) { m_highlight->setTargeted(on); });
     connect(&store, &ListStore::busyCountChanged, this, [this](qint64 count) { m_bubbles->setBusy(count > 0); });
     connect(&store, &ListStore::toastChanged, this,
@@ -260,60 +256,10 @@ void SheetScene::show(const WishList &list, const AnimationSpec &animation)
     m_header->setTexts(list.title, list.greeting, list.message);
     m_signature->setText(list.signature);
     m_hintPresence->setPresent(list.items.empty() && list.stickers.empty(), Motion::currentAnimation());
-    const bool another = m_arriving && *m_arriving != list.id; // another list came first
-    if (another)
-        m_arriving.reset();
-    if (!m_arriving) {
-        m_pieces->show(list, m_placement.scale, animation);
-    } else {
-        WishList bare = list;
-        bare.items.clear();
-        bare.stickers.clear();
-        m_pieces->show(bare, m_placement.scale, animation);
-    }
-    if (another)
-        arrived();
+    m_pieces->show(list, m_placement.scale, animation);
 }
 
-void SheetScene::arriveAtLaunch()
-{
-    // The paper is painted on the looks' threads too, while the pieces come: the entrance's first frame
-    // finds it painted.
-    const QList<QGraphicsView *> shown = views();
-    if (!shown.isEmpty())
-        m_paper->paintAhead(shown.first()->viewport()->devicePixelRatioF(), m_context.looks);
-    if (m_arriving)
-        m_context.store.arriveAtLaunch([this] { launchArrived(); });
-}
-
-void SheetScene::launchArrived()
-{
-    if (!m_arriving)
-        return;
-    m_arriving.reset();
-    show(m_context.store.list(), AnimationSpec::none());
-    arrived();
-}
-
-void SheetScene::arrived()
-{
-    m_context.scheduler.cancel(m_launchNet);
-    m_launchNet = 0;
-    const std::vector<std::function<void()>> waiting = std::move(m_whenArrived);
-    m_whenArrived.clear();
-    for (const std::function<void()> &then : waiting)
-        then();
-}
-
-void SheetScene::whenArrived(std::function<void()> then)
-{
-    if (m_arriving)
-        m_whenArrived.push_back(std::move(then));
-    else
-        then();
-}
-
-void SheetScene::prepareSwitch(const WishList &list, std::function<void()> done)
+void SheetScene::prepare(const WishList &list, std::function<void()> done)
 {
     const QList<QGraphicsView *> shown = views();
     QGraphicsView *view = shown.isEmpty() ? nullptr : shown.first();
@@ -322,6 +268,8 @@ void SheetScene::prepareSwitch(const WishList &list, std::function<void()> done)
         return;
     }
     const double density = view->viewport()->devicePixelRatioF();
+    // Its paper too: the frame that shows it finds it painted.
+    m_paper->paintAhead(list.paper, density, m_context.looks);
     // The looks are painted for the page at rest: the turn and swell of its entrance or a drop pass, and
     // what is put down under them meanwhile is a copy of the look it comes to rest on.
     QTransform contentToScene = m_content->sceneTransform();

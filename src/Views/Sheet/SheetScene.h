@@ -39,11 +39,7 @@ struct SheetContext;
 class SheetScene final : public QGraphicsScene {
     Q_OBJECT
 public:
-    // arriving: the open list's pieces wait for arriveAtLaunch(), its pictures read and its looks
-    // painted ahead (or for launchWait, or another list shown first); shown: at once.
-    enum class Start { shown, arriving };
-    static constexpr std::chrono::milliseconds launchWait{1500};
-    explicit SheetScene(SheetContext &context, Start start = Start::shown, QObject *parent = nullptr);
+    explicit SheetScene(SheetContext &context, QObject *parent = nullptr);
     ~SheetScene() override;
 
     // Places the sheet in a content of that size (the scene's rectangle) and lays out its items at
@@ -71,10 +67,9 @@ public:
     // Whether every gift of the open list was last painted with its picture (or the placeholder of one
     // that cannot be read).
     bool showsEveryGift() const;
-    // Sends the open list by the store's road for lists that arrive; its pieces show when it arrives.
-    void arriveAtLaunch();
-    // Runs then once the launched list's pieces show (at once when they do).
-    void whenArrived(std::function<void()> then);
+    // Gets ready to show another list (ListKeeper's road): its gifts' looks and its paper painted on the
+    // looks' threads; done runs on the GUI thread once they are (at once when no view shows the scene).
+    void prepare(const WishList &list, std::function<void()> done);
     // The ink the texts are drawn in now (between two papers' while the paper changes).
     QColor ink() const;
 
@@ -86,10 +81,6 @@ private:
     void makeOutlinesAhead();
     void connectSources();
     void show(const WishList &list, const AnimationSpec &animation);
-    void launchArrived();
-    void arrived();
-    // Before another list is shown in a view: its gifts' looks are painted on workers.
-    void prepareSwitch(const WishList &list, std::function<void()> done);
     void showPaper(PaperStyle paper, const AnimationSpec &animation);
     void paperFrame();
     void updateSnowMotion();
@@ -120,7 +111,4 @@ private:
     QColor m_newInk;
     Animator m_paperMotion;
     Scheduler::Ticket m_settle = 0;
-    std::optional<QUuid> m_arriving; // the launched list, its pieces not shown yet
-    Scheduler::Ticket m_launchNet = 0;
-    std::vector<std::function<void()>> m_whenArrived;
 };

@@ -48,9 +48,9 @@ std::unique_ptr<ToolbarPopup> settingsPopup(SheetContext &context, const Toolbar
     return std::make_unique<PopoverPopup>(std::make_unique<SettingsPopover>(context, calls.newList));
 }
 
-std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images,
+std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, ListKeeper &keeper, std::function<ListShelves()> shelves, ImageCache &images,
                                            QThreadPool &readers, const ToolbarPopupCalls &calls)
 {
     // Its own closing reaches the bar through the popover's closed(), as calls.close would.
-    return std::make_unique<PopoverPopup>(std::make_unique<LibraryPopover>(store, std::move(shelves), images, readers, calls.newList));
+    return std::make_unique<PopoverPopup>(std::make_unique<LibraryPopover>(store, keeper, std::move(shelves), images, readers, calls.newList));
 }

@@ -7,6 +7,7 @@
 
 class FrameClock;
 class ImageCache;
+class ListKeeper;
 class ListStore;
 class Popover;
 class QThreadPool;
@@ -40,5 +41,5 @@ std::unique_ptr<ToolbarPopup> stickerPopup(FrameClock &clock, const ToolbarPopup
 std::unique_ptr<ToolbarPopup> settingsPopup(SheetContext &context, const ToolbarPopupCalls &calls);
 // "Mes listes" in its popover, which places itself again as its rows come in; opening a list closes
 // it, "Nouvelle liste" closes it and runs calls.newList.
-std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, std::function<ListShelves()> shelves, ImageCache &images,
+std::unique_ptr<ToolbarPopup> libraryPopup(ListStore &store, ListKeeper &keeper, std::function<ListShelves()> shelves, ImageCache &images,
                                            QThreadPool &readers, const ToolbarPopupCalls &calls);

@@ -12,12 +12,15 @@ struct GiftPicture : SheetBoard {
     HeldReads reads;
     std::unique_ptr<ImageCache> pictures; // its reads held until answered
 
+    // The launch reads as the application reads, on workers.
+    void addParts(ListKeeper::Parts &parts) override { parts.readPictures = PictureReading::onWorkers(workers.get()); }
+
     // As SheetBoard::start, the sheet's pictures read through reads.
     void startWaiting(const WishList &list)
     {
         open(list);
         pictures = std::make_unique<ImageCache>(ImageCache::Parts{
-            .imagesFolder = [this] { return storage->imagesFolder(); }, .read = reads.read()});
+            .imagesFolder = [this] { return storage->folders().images(); }, .read = reads.read()});
         context = std::make_unique<SheetContext>(SheetContext{
             .store = *store, .sheet = store->sheet(), .images = *pictures, .scheduler = *scheduler, .clock = clock,
             .looks = *looks});
@@ -40,8 +43,8 @@ struct GiftPicture : SheetBoard {
     {
         QImage picture(1200, 900, QImage::Format_RGB32);
         picture.fill(colour);
-        QDir().mkpath(storage->imagesFolder());
-        ASSERT_TRUE(picture.save(QDir(storage->imagesFolder()).filePath(name), "JPEG"));
+        QDir().mkpath(storage->folders().images());
+        ASSERT_TRUE(picture.save(QDir(storage->folders().images()).filePath(name), "JPEG"));
     }
 };
 

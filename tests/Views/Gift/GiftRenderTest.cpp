@@ -21,8 +21,8 @@ struct GiftRender : SheetBoard {
         gradient.setColorAt(1, QColor(250, 200, 40));
         p.fillRect(picture.rect(), gradient);
         p.end();
-        QDir().mkpath(storage->imagesFolder());
-        ASSERT_TRUE(picture.save(QDir(storage->imagesFolder()).filePath(name)));
+        QDir().mkpath(storage->folders().images());
+        ASSERT_TRUE(picture.save(QDir(storage->folders().images()).filePath(name)));
     }
 };
 
@@ -40,6 +40,7 @@ TEST_F(GiftRender, SelectedGiftShowsItsOutlineAndControls)
     list.items[0].title.clear();
     open(list);
     savePicture(list.items[0].imageFile);
+    keeper.reset();
     store.reset();
     start(list);
     store->sheet().select(giftB());
@@ -81,6 +82,7 @@ TEST_F(GiftRender, WhileTheSheetScaleChangesTheLookIsStretchedThenPaintedAfresh)
     list.items[0].cutPolygon = {{0.02, 0.02}, {0.98, 0.02}, {0.98, 0.98}, {0.02, 0.98}};
     open(list);
     savePicture(list.items[0].imageFile);
+    keeper.reset();
     store.reset();
     start(list);
     clock.advance(1);
@@ -132,6 +134,7 @@ TEST_P(GiftCapture, TheWidgetDrawnIntoAnImageShowsThePictureInPlace)
     list.items[0].cutPolygon = {{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}};
     open(list);
     savePicture(list.items[0].imageFile);
+    keeper.reset();
     store.reset();
     start(list);
     clock.advance(1);

@@ -181,6 +181,7 @@ TEST_F(LabelEditorTest, OutlivingTheStoreItClosesWithoutSaving)
     LabelEditor *editor = LabelEditor::open(*context, giftA(), QRect(200, 200, 120, 90), window);
     typeText(editor->titleField(), QStringLiteral(" bleu"));
     context.reset();
+    keeper.reset();
     store.reset();
     delete window; // the editor goes with it, still open
     EXPECT_EQ(viewJournal.back(), QStringLiteral("étiquette fermée"));

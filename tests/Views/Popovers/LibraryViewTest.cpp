@@ -1,4 +1,5 @@
 #include "Views/Popovers/LibraryView.h"
+#include "Model/ListShelves.h"
 
 #include "../../Model/ListStoreFixture.h"
 #include "../KeepRender.h"
@@ -58,15 +59,15 @@ struct LibraryFixture : StoreFixture {
             list.items.push_back(ModelSamples::gift(giftId.constData()));
             list.items.back().center = {100.0 + i, 100.0 + 10 * i};
         }
-        storage->save(list);
+        storage->files().save(list);
         setAge(list.id, age);
         return list;
     }
 
     void setAge(const QUuid &id, qint64 age)
     {
-        storage->flush();
-        QFile file(storage->listPath(id));
+        storage->files().flush();
+        QFile file(storage->folders().listPath(id));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
     }
@@ -74,7 +75,7 @@ struct LibraryFixture : StoreFixture {
     // What the library reads of the storage, as the application hands it.
     std::function<ListShelves()> shelves()
     {
-        return [this] { return storage->shelves(); };
+        return [this] { return ListShelves::read(storage->files(), storage->kept()); };
     }
 
     // Shows the library over the store opened on `current` and waits for its rows and miniatures.
@@ -82,7 +83,7 @@ struct LibraryFixture : StoreFixture {
     {
         open(current);
         setAge(current.id, 0);
-        view = std::make_unique<LibraryView>(*store, shelves(), images, *readers,
+        view = std::make_unique<LibraryView>(*store, *keeper, shelves(), images, *readers,
                                              LibraryView::Actions{[this] { ++newLists; }, [this] { ++closed; }});
         view->show();
         waitForRows();
@@ -145,7 +146,7 @@ TEST_F(LibraryFixture, RowsShowTitlesCountsAndDatesNewestFirst)
     WishList big = saved(QString(), 0, 2 * 86400 + 60, ids[2]);
     // As many gifts as a list may hold (the count's grouping is LibraryFormat's own test).
     big.items.resize(ListCoding::Limits::gifts, ModelSamples::gift("20000000-0000-4000-8000-000000000001"));
-    storage->save(big);
+    storage->files().save(big);
     setAge(big.id, 2 * 86400 + 60);
     saved(QStringLiteral("Vélo"), 1, 3 * 3600, ids[1]);
     showLibrary(saved(QStringLiteral("Ma liste"), 2, 0, ids[0]));
@@ -204,7 +205,7 @@ TEST_F(LibraryFixture, DeletingAsksInlineAndOnlyTheConfirmationDeletes)
         cancel();
         EXPECT_FALSE(view->pendingDelete().has_value());
         EXPECT_FALSE(view->confirmation()->isVisible());
-        EXPECT_TRUE(storage->exists(doomed.id));
+        EXPECT_TRUE(storage->files().exists(doomed.id));
     };
     cancelBy([&] { view->cancelButton()->click(); });
     cancelBy([&] { QTest::keyClick(view.get(), Qt::Key_Escape); });
@@ -213,7 +214,7 @@ TEST_F(LibraryFixture, DeletingAsksInlineAndOnlyTheConfirmationDeletes)
     const qint64 version = store->libraryVersion();
     trash->click();
     view->confirmButton()->click();
-    EXPECT_FALSE(storage->exists(doomed.id));
+    EXPECT_FALSE(storage->files().exists(doomed.id));
     EXPECT_EQ(store->libraryVersion(), version + 1);
     waitForRows();
     EXPECT_EQ(view->rows().size(), 1u);
@@ -225,14 +226,14 @@ TEST_F(LibraryFixture, ReloadsOnLibraryChangesOnlyWhileShown)
     showLibrary(saved(QStringLiteral("Ouverte"), 0, 0, ids[0]));
     int shows = 0;
     QObject::connect(view.get(), &LibraryView::rowsShown, [&] { ++shows; });
-    store->createList(); // saves a new open list and raises the version
+    keeper->createList(); // saves a new open list and raises the version
     waitForRows();
     EXPECT_EQ(view->rows().size(), 2u);
     EXPECT_TRUE(view->rows().front()->isCurrent());
     EXPECT_EQ(view->rows().front()->summary().id, store->list().id);
 
     view->hide();
-    store->createList();
+    keeper->createList();
     QTest::qWait(50);
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(view->rows().size(), 2u);
@@ -243,9 +244,9 @@ TEST_F(LibraryFixture, AnUnreadableListFileLeavesTheOthersAndMiniaturesFillIn)
     const WishList pictured = saved(QStringLiteral("Avec image"), 2, 60, ids[1]);
     QImage picture(600, 300, QImage::Format_ARGB32);
     picture.fill(Qt::darkBlue);
-    ASSERT_TRUE(picture.save(storage->imagesFolder() + QLatin1Char('/') + pictured.items[0].imageFile));
+    ASSERT_TRUE(picture.save(storage->folders().images() + QLatin1Char('/') + pictured.items[0].imageFile));
     const WishList missing = saved(QStringLiteral("Image perdue"), 1, 120, ids[2]);
-    QFile broken(storage->listsFolder() + QStringLiteral("/10000000-0000-4000-8000-000000000009.json"));
+    QFile broken(storage->folders().lists() + QStringLiteral("/10000000-0000-4000-8000-000000000009.json"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("{ pas du json");
     broken.close();
@@ -275,7 +276,7 @@ TEST_F(LibraryFixture, APictureTooBigToReadLeavesItsRowWithoutAMiniature)
     const WishList pictured = saved(QStringLiteral("Avec image"), 1, 60, ids[1]);
     QImage picture(600, 300, QImage::Format_ARGB32);
     picture.fill(Qt::darkBlue);
-    ASSERT_TRUE(picture.save(storage->imagesFolder() + QLatin1Char('/') + pictured.items[0].imageFile));
+    ASSERT_TRUE(picture.save(storage->folders().images() + QLatin1Char('/') + pictured.items[0].imageFile));
     const qint64 terabyte = qint64(1) << 40;
     // A system that lends any size (memory overcommit always on) would really read the file.
     if (void *lent = std::malloc(size_t(terabyte))) {
@@ -283,7 +284,7 @@ TEST_F(LibraryFixture, APictureTooBigToReadLeavesItsRowWithoutAMiniature)
         GTEST_SKIP() << "this system grants a terabyte";
     }
     const WishList huge = saved(QStringLiteral("Énorme"), 1, 120, ids[2]);
-    QFile file(storage->imagesFolder() + QLatin1Char('/') + huge.items[0].imageFile);
+    QFile file(storage->folders().images() + QLatin1Char('/') + huge.items[0].imageFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(terabyte));
     file.close();
@@ -300,9 +301,9 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
     const WishList other = saved(QStringLiteral("Autre"), 0, 60, ids[1]);
     open(saved(QStringLiteral("Ouverte"), 0, 0, ids[0]));
     bool closedFirst = false;
-    LibraryPopover popover(*store, shelves(), images, *readers, [&] {
+    LibraryPopover popover(*store, *keeper, shelves(), images, *readers, [&] {
         closedFirst = !popover.isOpen();
-        store->createList();
+        keeper->createList();
     });
     const auto popUp = [&] {
         popover.popUp(QRect(200, 40, 30, 30), Popover::Side::below);
@@ -330,7 +331,7 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
     popover.close();
     EXPECT_FALSE(popover.isVisible());
     EXPECT_FALSE(popover.view()->pendingDelete().has_value());
-    EXPECT_TRUE(storage->exists(other.id));
+    EXPECT_TRUE(storage->files().exists(other.id));
 
     popUp();
     QTest::keyClick(popover.view(), Qt::Key_Escape);
@@ -339,7 +340,7 @@ TEST_F(LibraryFixture, ThePopoverClosesBeforeANewListAndDropsAPendingQuestion)
     popUp();
     popover.view()->newListButton()->click();
     EXPECT_TRUE(closedFirst);
-    EXPECT_EQ(storage->listCount(), 3);
+    EXPECT_EQ(storage->files().count(), 3);
 }
 
 TEST_F(LibraryFixture, TheToolbarsPopupTellsTheBarItClosedWhenAListOpens)
@@ -349,7 +350,7 @@ TEST_F(LibraryFixture, TheToolbarsPopupTellsTheBarItClosedWhenAListOpens)
     int newListCalls = 0;
     ToolbarPopupCalls calls;
     calls.newList = [&] { ++newListCalls; };
-    std::unique_ptr<ToolbarPopup> popup = libraryPopup(*store, shelves(), images, *readers, calls);
+    std::unique_ptr<ToolbarPopup> popup = libraryPopup(*store, *keeper, shelves(), images, *readers, calls);
     int closings = 0;
     popup->closed = [&] { ++closings; };
     popup->open(QRect(200, 40, 30, 30));
@@ -388,7 +389,7 @@ TEST_F(LibraryFixture, AListSetAsideIsTakenBackFromItsRow)
         big.items.push_back(ModelSamples::gift(giftId.constData()));
     }
     {
-        QFile file(storage->localFolder() + "/liste-illisible-1700000000.json");
+        QFile file(storage->folders().local() + "/liste-illisible-1700000000.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ListCoding::encode(big));
     }
@@ -409,7 +410,7 @@ TEST_F(LibraryFixture, AListSetAsideIsTakenBackFromItsRow)
     EXPECT_EQ(closed, 1);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().id == big.id; }));
     EXPECT_EQ(store->list().items.size(), ListCoding::Limits::gifts);
-    storage->flush();
+    storage->files().flush();
     view->reload();
     waitForRows();
     EXPECT_FALSE(view->keptCaption()->isVisible());
@@ -426,7 +427,7 @@ TEST_F(LibraryFixture, TheKeptCaptionLeavesNoBlankUnderTheRows)
     for (std::size_t i = 0; i <= ListCoding::Limits::gifts; ++i)
         big.items.push_back(ModelSamples::gift(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1().constData()));
     {
-        QFile file(storage->localFolder() + "/liste-illisible-1700000000.json");
+        QFile file(storage->folders().local() + "/liste-illisible-1700000000.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ListCoding::encode(big));
     }

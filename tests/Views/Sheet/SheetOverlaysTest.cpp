@@ -299,6 +299,7 @@ TEST_F(SheetOverlays, FramesRepaintOnlyWhatMoves)
     // A frame of snow repaints around the flakes, on the views that show it; one of the marching
     // border, its bands. Either way, repainting only that gives the whole new picture.
     preferences->setSnow(true);
+    keeper.reset();
     store.reset();
     open(sampleList());
     SheetScene scene(sheetContext(preferences.get()));

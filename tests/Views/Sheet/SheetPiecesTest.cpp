@@ -160,13 +160,13 @@ TEST_F(SheetSceneTest, AnotherListReplacesEveryPiece)
     other.id = ModelSamples::uuid("00000000-0000-4000-8000-000000000002");
     other.items.resize(1); // the same gift id on another list
     other.stickers.clear();
-    storage->save(other);
+    storage->files().save(other);
     open(sampleList());
     SheetScene scene(sheetContext());
     QPointer<GiftItem> a = scene.gift(giftA());
     QPointer<GiftItem> b = scene.gift(giftB());
     QPointer<StickerItem> heart = scene.sticker(stickerA());
-    store->openList(other.id);
+    keeper->openList(other.id);
     ASSERT_EQ(store->list().id, other.id);
     EXPECT_TRUE(a.isNull() && b.isNull() && heart.isNull());
     EXPECT_EQ(scene.gifts().size(), 1);

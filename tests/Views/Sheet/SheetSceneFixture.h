@@ -149,7 +149,8 @@ struct SheetSceneTest : StoreFixture {
                                      .scheduler = *scheduler,
                                      .clock = clock,
                                      .looks = *looks,
-                                     .preferences = preferences});
+                                     .preferences = preferences,
+                                     .keeper = keeper.get()});
         return *context;
     }
 };

@@ -38,6 +38,7 @@ TEST_F(SheetSceneTest, ShowsThePaperStyleOfTheList)
         EXPECT_LE(Renders::distance(seen, PaperLook::baseColor(c.style).toQColor()), 16)
             << toString(c.style).toStdString() << " shows " << seen.name().toStdString();
         EXPECT_EQ(Renders::at(image, 2, 400).alpha(), 0) << "the margin beyond the shadow stays clear";
+        keeper.reset();
         store.reset();
     }
 }
@@ -73,6 +74,7 @@ TEST_F(SheetSceneTest, EmptyHintOnlyWithoutGiftsAndStickers)
             list.items.clear();
         if (!c.stickers)
             list.stickers.clear();
+        keeper.reset();
         store.reset();
         open(list);
         SheetScene scene(sheetContext());
@@ -136,14 +138,14 @@ TEST_F(SheetSceneTest, ListSwitchUpdatesTextsInPlace)
     other.greeting = QStringLiteral("Bonjour");
     other.message = QString();
     other.signature = QStringLiteral("Tom");
-    storage->save(other);
+    storage->files().save(other);
     open(sampleList());
     SheetScene scene(sheetContext());
     scene.setContentSize(window);
     HeaderItem *header = scene.header();
     EXPECT_FALSE(scene.emptyHint()->isVisible());
 
-    store->openList(other.id);
+    keeper->openList(other.id);
     ASSERT_EQ(store->list().id, other.id);
     EXPECT_EQ(scene.header(), header);
     EXPECT_EQ(header->title(), QStringLiteral("Pour Noël"));

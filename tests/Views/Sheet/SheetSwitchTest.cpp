@@ -24,7 +24,7 @@ struct SheetSwitch : SheetSceneTest {
             picture.fill(QColor::fromHsv(int(i) * 90, 200, 220));
             images.insert(other.items[i].imageFile, picture);
         }
-        storage->save(other);
+        storage->files().save(other);
     }
 
     // The scene of the open list in a shown view of the window's size.
@@ -57,7 +57,7 @@ TEST_F(SheetSwitch, ListAppearsOnceItsGiftsArePaintedAheadAndShowsThemAsPainted)
         events.push_back(QStringLiteral("list ") + list.title);
     });
 
-    store->openList(other.id);
+    keeper->openList(other.id);
     EXPECT_NE(store->list().id, other.id) << "the sheet keeps its list while the gifts are painted";
     EXPECT_EQ(store->busyCount(), 1);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().id == other.id; }));
@@ -95,7 +95,7 @@ TEST_F(SheetSwitch, ASmallTurnOfTheSheetTurnsTheKeptLooksThenPaintsThemAfresh)
 {
     open(sampleList());
     Shown shown(sheetContext(), window);
-    store->openList(other.id);
+    keeper->openList(other.id);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().id == other.id; }));
     clock.advance(2);
     shown.grab();

@@ -93,7 +93,7 @@ TEST_F(StickerMenuTest, AStickerThatLeavesTheListWhileItsMenuIsOpenTakesNoChoice
              t.store->crumpleThenRemove({second}, QStringLiteral("Retirer de la liste"));
              t.advance(400);
          }},
-        {"another list opened", [](StickerMenuTest &t) { t.store->createList(); }},
+        {"another list opened", [](StickerMenuTest &t) { t.keeper->createList(); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
