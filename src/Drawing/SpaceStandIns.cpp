@@ -1,6 +1,7 @@
 #include "Drawing/SpaceStandIns.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRawFont>
 #include <QTextCharFormat>
 
@@ -46,6 +47,19 @@ bool breaksNot(char16_t c)
     return c == 0x00A0 || c == 0x2007 || c == 0x202F;
 }
 
+// The face that draws font's own characters, kept per thread by the font's key: making it costs more
+// than laying out a caption.
+QRawFont faceOf(const QFont &font)
+{
+    static thread_local QHash<QString, QRawFont> faces;
+    const QString key = font.key();
+    if (const auto found = faces.constFind(key); found != faces.constEnd())
+        return *found;
+    if (faces.size() >= 64) // a sheet uses a few fonts at a few sizes
+        faces.clear();
+    return *faces.insert(key, QRawFont::fromFont(font));
+}
+
 // The face's advance of one character, unhinted.
 double advance(const QRawFont &face, char16_t c)
 {
@@ -79,7 +93,7 @@ Text of(const QString &text, const QFont &font)
         if (!width)
             continue;
         if (!face)
-            face = QRawFont::fromFont(font);
+            face = faceOf(font);
         const char16_t standIn = breaksNot(c) ? noBreakSpace : space;
         if (!face->isValid() || face->supportsCharacter(QChar(c)) || !face->supportsCharacter(QChar(standIn)))
             continue;
