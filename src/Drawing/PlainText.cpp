@@ -1,5 +1,6 @@
 #include "Drawing/PlainText.h"
 
+#include "Drawing/SpaceStandIns.h"
 #include "Platform/FontBook.h"
 #include "Support/TextRules.h"
 
@@ -64,8 +65,10 @@ QList<QTextLayout::FormatRange> commasOf(const QString &text, const Style &style
 // Lays text into lines of the given width (infinite: one line per hard break), stacked from y = 0.
 std::shared_ptr<QTextLayout> linesOf(const QString &text, const Style &style, double width)
 {
-    auto layout = std::make_shared<QTextLayout>(text, FontBook::font(style.font, style.px));
-    layout->setFormats(commasOf(text, style));
+    const QFont font = FontBook::font(style.font, style.px);
+    const SpaceStandIns::Text drawn = SpaceStandIns::of(text, font);
+    auto layout = std::make_shared<QTextLayout>(drawn.text, font);
+    layout->setFormats(commasOf(text, style) + drawn.widths);
     // Lines are put in place by draw(): Qt leaves right-to-left lines on the left here.
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setTextDirection(style.direction);

@@ -15,6 +15,7 @@
 #include "Views/Sheet/WindowDragSurface.h"
 #include "Views/Tutorial/TutorialOverlay.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -180,14 +181,28 @@ void RootView::showEvent(QShowEvent *event)
 void RootView::enterEvent(QEnterEvent *event)
 {
     QGraphicsView::enterEvent(event);
-    apply(m_visibility.pointerEntered());
-    scheduleHide();
+    pointerEntered();
 }
 
 void RootView::leaveEvent(QEvent *event)
 {
     QGraphicsView::leaveEvent(event);
     m_visibility.pointerLeft(now());
+    scheduleHide();
+}
+
+void RootView::mouseMoveEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseMoveEvent(event);
+    // A window manager may leave out the entry of a pointer already over the window (mapped under it,
+    // or come in while the manager held the pointer): the first move over it stands for that entry.
+    if (!m_visibility.isPointerInside() && rect().contains(mapFromGlobal(event->globalPosition().toPoint())))
+        pointerEntered();
+}
+
+void RootView::pointerEntered()
+{
+    apply(m_visibility.pointerEntered());
     scheduleHide();
 }
 

@@ -72,6 +72,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void appear();
@@ -79,6 +80,7 @@ private:
     void present();
     void placeToolbar();
     double toolbarShownTop(double left, double width) const;
+    void pointerEntered();
     void apply(const std::optional<ToolbarVisibility::Change> &change);
     void scheduleHide();
     double now() const;

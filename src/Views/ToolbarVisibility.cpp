@@ -4,7 +4,8 @@
 
 void ToolbarVisibility::appeared(double now)
 {
-    scheduleHide(now, launchDelay);
+    if (!m_pointerInside)
+        scheduleHide(now, launchDelay);
 }
 
 std::optional<ToolbarVisibility::Change> ToolbarVisibility::pointerEntered()

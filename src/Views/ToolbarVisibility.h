@@ -25,7 +25,8 @@ public:
     // The tutorial's visibility when the window content is made: only its later changes count.
     explicit ToolbarVisibility(bool tutorialVisible = false) : m_tutorialVisible(tutorialVisible) {}
 
-    // The first appearance of the window content: hides launchDelay later.
+    // The first appearance of the window content: hides launchDelay later, unless the pointer came in
+    // before.
     void appeared(double now);
     std::optional<Change> pointerEntered();
     void pointerLeft(double now);
@@ -38,6 +39,7 @@ public:
     std::optional<Change> wake(double now);
 
     bool isVisible() const { return m_visible; }
+    bool isPointerInside() const { return m_pointerInside; }
     bool isPopoverOpen() const { return m_popoverOpen; }
     // When the pending hide is due; none when nothing is pending.
     std::optional<double> pendingHide() const { return m_hideAt; }

@@ -48,6 +48,7 @@ TEST(ToolbarVisibility, Timelines)
         {"launch hide at 5", {{0, Ev::appear}, {0, P, true}, {4.99, P, true}, {5.0, P, false}}},
         {"an entry cancels the launch hide",
          {{0, Ev::appear}, {2, Ev::enter}, {6, P, true}, {100, P, true}}},
+        {"an entry before the appearance too", {{0, Ev::enter}, {1, Ev::appear}, {7, P, true}, {100, P, true}}},
         {"leaving hides 1.4 s later",
          {{0, Ev::appear}, {2, Ev::enter}, {3, Ev::leave}, {4.39, P, true}, {4.4, P, false}}},
         {"leaving and coming back within 1.4 s keeps it",

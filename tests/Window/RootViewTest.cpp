@@ -148,6 +148,37 @@ TEST_F(RootViewTest, ToolbarFollowsThePointer)
     }
 }
 
+// A window manager may leave out the entry of a pointer that is over the window already (mapped under
+// it, or come in while the manager held the pointer): a move over the window is its entry then.
+TEST_F(RootViewTest, AMoveOverTheWindowWithNoEntryBringsTheBarBack)
+{
+    build();
+    addToolbar();
+    after(5000);
+    clock.advance(2);
+    expectToolbar(false, "the launch hide");
+    moveTo(opening.topLeft() + QPoint(320, 300)); // the window system's move, with no entry before it
+    expectHits(true, "at the first move over the window");
+    clock.advance(2);
+    expectToolbar(true, "after the first move over the window");
+    after(60000);
+    expectToolbar(true, "while the pointer stays");
+}
+
+TEST_F(RootViewTest, AnEntryBeforeTheSheetAppearsCancelsTheLaunchHide)
+{
+    start = SheetScene::Start::arriving;
+    build(false);
+    addToolbar();
+    ASSERT_FALSE(view->hasAppeared());
+    pointerIn();
+    after(int(SheetScene::launchWait.count())); // the list comes: the sheet appears
+    ASSERT_TRUE(view->hasAppeared());
+    after(6000);
+    clock.advance(2);
+    expectToolbar(true, "the pointer came before the sheet and stayed");
+}
+
 TEST_F(RootViewTest, MarginsStayClear)
 {
     build();

@@ -35,6 +35,7 @@ struct WindowFixture : StoreFixture {
     RootView *view = nullptr;
     std::optional<WishList> firstList; // the list the window opens on; empty when none
     Preferences *preferences = nullptr; // the switches the sheet follows; none: all off
+    SheetScene::Start start = SheetScene::Start::shown; // arriving: the list comes after launchWait
 
     // Opens the first list (an empty one unless set) in the window, shows it and lets the sheet
     // appear unless told.
@@ -57,7 +58,7 @@ struct WindowFixture : StoreFixture {
             .journal = [this](const QString &line) { journal.push_back(line); },
             .keeper = keeper.get(),
         });
-        scene = std::make_unique<SheetScene>(*context);
+        scene = std::make_unique<SheetScene>(*context, start);
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);
         windowRef.setWindow(window.get());

@@ -62,7 +62,8 @@ std::vector<Plate> sheetTextPlates()
                               item.cutPolygon = {{0.2, 0.22}, {0.78, 0.24}, {0.8, 0.85}, {0.22, 0.84}};
                               item.rotation = -6;
                               item.title = QStringLiteral("Camion bleu télécommandé avec sa remorque");
-                              item.price = QStringLiteral("34,90 €");
+                              // As prices are written: a narrow no-break space between the thousands.
+                              item.price = QStringLiteral("1\u202F234,90\u00A0€");
                               item.tape = TapeStyle::candyCane;
                               item.tapeAngle = -5;
                               const QImage picture = toyPicture();
