@@ -167,12 +167,13 @@ TEST_F(RootViewTest, AMoveOverTheWindowWithNoEntryBringsTheBarBack)
 
 TEST_F(RootViewTest, AnEntryBeforeTheSheetAppearsCancelsTheLaunchHide)
 {
-    start = SheetScene::Start::arriving;
+    launching = false;
     build(false);
     addToolbar();
+    keeper->launch();
     ASSERT_FALSE(view->hasAppeared());
     pointerIn();
-    after(int(SheetScene::launchWait.count())); // the list comes: the sheet appears
+    after(int(ListKeeper::launchWait.count())); // the list comes: the sheet appears
     ASSERT_TRUE(view->hasAppeared());
     after(6000);
     clock.advance(2);

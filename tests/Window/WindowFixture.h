@@ -35,7 +35,7 @@ struct WindowFixture : StoreFixture {
     RootView *view = nullptr;
     std::optional<WishList> firstList; // the list the window opens on; empty when none
     Preferences *preferences = nullptr; // the switches the sheet follows; none: all off
-    SheetScene::Start start = SheetScene::Start::shown; // arriving: the list comes after launchWait
+    bool launching = true; // false: the keeper's launch is left to the test
 
     // Opens the first list (an empty one unless set) in the window, shows it and lets the sheet
     // appear unless told.
@@ -46,7 +46,13 @@ struct WindowFixture : StoreFixture {
         WishList list = sampleList();
         list.items.clear();
         list.stickers.clear();
-        open(firstList.value_or(list));
+        if (launching) {
+            open(firstList.value_or(list));
+        } else {
+            storage->files().save(firstList.value_or(list));
+            storage->record().set(firstList.value_or(list).id);
+            makeStore(true, false);
+        }
         context = std::make_unique<SheetContext>(SheetContext{
             .store = *store,
             .sheet = store->sheet(),
@@ -58,7 +64,7 @@ struct WindowFixture : StoreFixture {
             .journal = [this](const QString &line) { journal.push_back(line); },
             .keeper = keeper.get(),
         });
-        scene = std::make_unique<SheetScene>(*context, start);
+        scene = std::make_unique<SheetScene>(*context);
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);
         windowRef.setWindow(window.get());
