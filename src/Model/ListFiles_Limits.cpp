@@ -51,9 +51,15 @@ int ListFiles::fitToLimits(Merge &merge)
     bool cut = false;
     WishList mine = ListCoding::trimmed(merge.mine, &cut);
     const std::vector<std::optional<WishList>> held = suitesOf(merge.id);
-    if (!cut && held.empty() && ListCoding::fits(mine))
+    if (!cut && held.empty() && ListCoding::fits(mine) && ListCoding::fitsBytes(merge.bytes))
         return 0;
     ListCoding::Split split = ListCoding::split(mine, held);
+    // Within every other limit a list takes fewer bytes than a file may hold (about 8 MB at most, every
+    // text at its longest and each character escaped): one that does not is never written.
+    if (!ListCoding::fitsBytes(ListCoding::encode(split.first))) {
+        note(QStringLiteral("liste trop grande pour un fichier, non écrite"));
+        return EFBIG;
+    }
     if (!split.suites.empty()) {
         QString error;
         if (!FileSystem::makeFolders(folders_.localPath(markersName), &error) ||

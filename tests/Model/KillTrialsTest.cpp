@@ -325,3 +325,111 @@ TEST_F(KillTrials, ConflictCopiesTakenInKilledAtAnyMomentLoseNothing)
     EXPECT_GT(killed, 0) << "every run ended before it was killed";
     std::cout << killed << " of " << trials << " runs killed part way" << std::endl;
 }
+
+namespace {
+
+// Each gift of the lists folder's list files (conflict copies left out), counted once per file holding it.
+std::map<QUuid, int> giftsInLists(const QString &folder)
+{
+    std::map<QUuid, int> count;
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
+        if (file.completeBaseName().size() != 36)
+            continue;
+        const std::optional<WishList> list = readList(file.filePath());
+        EXPECT_TRUE(list) << "a list file that does not read: " << file.fileName().toStdString();
+        for (const QUuid &gift : giftsOf(list.value_or(WishList{})))
+            ++count[gift];
+    }
+    return count;
+}
+
+// Every gift of before in exactly one list file, and no other gift.
+void expectEachGiftOnce(const std::map<QUuid, int> &found, const std::set<QUuid> &before)
+{
+    std::set<QUuid> seen;
+    int twice = 0;
+    for (const auto &[gift, files] : found) {
+        seen.insert(gift);
+        twice += files > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(twice, 0) << "gifts in two lists";
+    EXPECT_EQ(seen, before);
+}
+
+} // namespace
+
+// Four lists of 80 gifts, each with a conflict copy of 80 gifts of its own: their union is more than a list
+// file may hold and goes on in a suite. The look is killed part way, then a launch and a look run to their
+// end: every gift is in exactly one list. Until the mend a split run again wrote its suite anew, and gifts
+// were left in two lists for good (19 runs of 60).
+TEST_F(KillTrials, ASplitKilledAtAnyMomentLeavesEachGiftInOneList)
+{
+    const int splitTrials = 50;
+    std::vector<QUuid> ids;
+    for (int i = 0; i < 4; ++i)
+        ids.push_back(QUuid::createUuid());
+    std::set<QUuid> all;
+    const auto setUp = [&] {
+        QDir(root.path()).removeRecursively();
+        all.clear();
+        for (const QUuid &id : ids) {
+            const WishList list = listOf(id, QStringLiteral("liste"), 80, 0);
+            const WishList copy = listOf(id, QStringLiteral("copie"), 80, 0);
+            put(lists(), list);
+            put(lists(), copy, QStringLiteral(" 2.json"));
+            all.merge(giftsOf(list));
+            all.merge(giftsOf(copy));
+        }
+    };
+    setUp();
+    const qint64 work = timeOfWork(QStringLiteral("look"));
+    int killed = 0;
+    for (int trial = 0; trial < splitTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        setUp();
+        killed += runKilled(QStringLiteral("look"), work) ? 1 : 0;
+        runToTheEnd(QStringLiteral("launch"));
+        runToTheEnd(QStringLiteral("look"));
+        expectEachGiftOnce(giftsInLists(lists()), all);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(killed, 0) << "every run ended before it was killed";
+    std::cout << killed << " of " << splitTrials << " runs killed part way" << std::endl;
+}
+
+// A version set aside holding 150 gifts, 60 of them the list's own, taken back: the list cannot hold them
+// all and goes on in a suite. Killed part way, then a launch and the take-back (of what is still offered)
+// run to their end: every gift is in exactly one list, and the version is no longer offered. Until the
+// mend a take-back run again left a 30-gift suite beside the version still offered (2 runs of 40).
+TEST_F(KillTrials, ATakeBackKilledAtAnyMomentLeavesEachGiftInOneList)
+{
+    const int takeBackTrials = 50;
+    const QUuid id = QUuid::createUuid();
+    std::set<QUuid> all;
+    const auto setUp = [&] {
+        QDir(root.path()).removeRecursively();
+        WishList kept = listOf(id, QStringLiteral("gardée"), 150, 0);
+        WishList list = kept;
+        list.items.resize(60);
+        put(lists(), list);
+        write(local() + QStringLiteral("/liste-illisible-1700000000.json"), ListCoding::encode(kept));
+        all = giftsOf(kept);
+    };
+    setUp();
+    const qint64 work = timeOfWork(QStringLiteral("take-back"));
+    int killed = 0;
+    for (int trial = 0; trial < takeBackTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        setUp();
+        killed += runKilled(QStringLiteral("take-back"), work) ? 1 : 0;
+        runToTheEnd(QStringLiteral("launch"));
+        runToTheEnd(QStringLiteral("take-back"));
+        expectEachGiftOnce(giftsInLists(lists()), all);
+        EXPECT_TRUE(QDir(local()).entryList({QStringLiteral("liste-illisible-*.json")}, QDir::Files).isEmpty());
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(killed, 0) << "every run ended before it was killed";
+    std::cout << killed << " of " << takeBackTrials << " runs killed part way" << std::endl;
+}

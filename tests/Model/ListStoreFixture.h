@@ -98,15 +98,20 @@ inline ListKeeper::Parts keeperParts(Storage &storage, ListStore &store, ImageCa
 }
 
 // The keeper's launch run to its end: the writer's work and what it hands back done until its list shows.
-inline void launched(Storage &storage, ListKeeper &keeper)
+inline void launchOver(Storage &storage, ListKeeper &keeper)
 {
-    keeper.launch();
     for (int round = 0; round < 50 && !keeper.launched(); ++round) {
         storage.files().flush();
         QCoreApplication::sendPostedEvents();
     }
     if (!keeper.launched()) // pictures read on workers
         TestSupport::waitUntil([&] { return keeper.launched(); });
+}
+
+inline void launched(Storage &storage, ListKeeper &keeper)
+{
+    keeper.launch();
+    launchOver(storage, keeper);
 }
 
 // A store and its keeper on a storage, launched: one machine of a test of several.

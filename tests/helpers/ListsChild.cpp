@@ -1,6 +1,8 @@
 // Runs one storage operation in a process of its own, for the kill trials: the test kills it at a moment
 // of its choosing and looks at what the folders hold.
-// Usage: lists_child <local folder> <cloud root> <settings file> switch-on|switch-off|look
+// Usage: lists_child <local folder> <cloud root> <settings file> switch-on|switch-off|look|launch|take-back
+// (launch: what a launch does on the writer first, a split cut short finished; take-back: each version kept
+// aside brought back into its list).
 // Prints "prêt" once the storage is made, then "fait" once the operation is done.
 #include "Model/Storage.h"
 #include "Platform/Clock.h"
@@ -36,6 +38,15 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     if (operation == QLatin1String("look")) {
         storage.changes().changesSinceLastLook();
+        storage.files().flush();
+    } else if (operation == QLatin1String("launch")) {
+        storage.files().afterWrites([&files = storage.files()] { files.finishSplits(); });
+        storage.files().flush();
+    } else if (operation == QLatin1String("take-back")) {
+        storage.files().afterWrites([&files = storage.files(), &kept = storage.kept()] {
+            for (const KeptAside::Version &version : kept.versions())
+                files.bringBack(version);
+        });
         storage.files().flush();
     } else if (operation.startsWith(QLatin1String("switch-"))) {
         bool done = false;
