@@ -59,10 +59,10 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app, &quitSignals);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     OpenCvThreads::install();
-    // The cut-out's colour tables are built meanwhile, and its model read and tried on a worker a moment
-    // after the sheet's first frame, so that the first picture waits for neither. Reading the model
-    // cannot be cut short: a launch that is quit at once (a second copy handing over, a session
-    // ending) is done before it starts. Quitting ends the model's trial at once.
+    // The cut-out's colour tables are built meanwhile, and its model read on a worker a moment after the
+    // sheet's first frame (the mask keeper's moment), so that the first picture waits for neither. Reading
+    // the model cannot be cut short: a launch that is quit at once (a second copy handing over, a session
+    // ending) is done before it starts.
     services.workers().start(&GrabCutMasker::prepareTables);
     application.afterFirstFrame([&services] { services.maskKeeper().launched(); });
     return app.exec();

@@ -13,31 +13,29 @@ LearnedMaskKeeper::~LearnedMaskKeeper()
 void LearnedMaskKeeper::launched()
 {
     if (m_launch == 0)
-        m_launch = m_parts.scheduler->schedule(launchDelay, [this] { setUp(LearnedMasker::Trial::alone); });
+        m_launch = m_parts.scheduler->schedule(launchDelay, [this] { read(); });
 }
 
 void LearnedMaskKeeper::pictureComing()
 {
-    if (!m_parts.masker->isReady())
-        setUp(LearnedMasker::Trial::shared);
+    if (!m_parts.masker->isReady() && !m_settingUp->exchange(true)) {
+        m_parts.workers->start([masker = m_parts.masker, settingUp = m_settingUp] {
+            masker->warmUp();
+            *settingUp = false;
+        });
+    }
     watch();
 }
 
 void LearnedMaskKeeper::pictureArriving()
 {
-    if (!m_parts.masker->isReady() && !*m_settingUp)
-        m_parts.workers->start([masker = m_parts.masker] { masker->read(); });
-    watch();
+    read();
 }
 
-void LearnedMaskKeeper::setUp(LearnedMasker::Trial trial)
+void LearnedMaskKeeper::read()
 {
-    if (m_settingUp->exchange(true))
-        return;
-    m_parts.workers->start([masker = m_parts.masker, settingUp = m_settingUp, trial] {
-        masker->warmUp(trial);
-        *settingUp = false;
-    });
+    if (!m_parts.masker->isRead() && !*m_settingUp)
+        m_parts.workers->start([masker = m_parts.masker] { masker->read(); });
     watch();
 }
 
@@ -54,7 +52,7 @@ void LearnedMaskKeeper::watch()
 
 void LearnedMaskKeeper::look()
 {
-    const bool held = m_parts.masker->isReady() || *m_settingUp;
+    const bool held = m_parts.masker->isRead() || *m_settingUp;
     if (!held)
         return;
     if (m_parts.masker->uses() == m_usesSeen && !*m_settingUp)

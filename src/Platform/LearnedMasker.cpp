@@ -110,6 +110,7 @@ LearnedMasker::~LearnedMasker() = default;
 void LearnedMasker::refuse(const QString &why) const
 {
     m_network.reset();
+    m_read = false;
     m_ready = false;
     if (m_parts.note)
         m_parts.note(QStringLiteral("modèle de découpe %1 (%2) : découpe classique seule")
@@ -138,6 +139,7 @@ bool LearnedMasker::load() const
         }
         network->fused = outputs.front();
         m_network = std::move(network);
+        m_read = true;
     } catch (const std::exception &e) {
         refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
         return false;
@@ -169,7 +171,7 @@ bool LearnedMasker::read() const
     return !m_stopped && load();
 }
 
-bool LearnedMasker::warmUp(Trial trial) const
+bool LearnedMasker::warmUp() const
 {
     const std::lock_guard guard(m_lock);
     if (m_stopped)
@@ -182,13 +184,18 @@ bool LearnedMasker::warmUp(Trial trial) const
         return false;
     QImage grey(inputSide, inputSide, QImage::Format_RGBA8888_Premultiplied);
     grey.fill(Qt::gray);
-    if (pass(inputOf(grey), trial == Trial::shared ? m_parts.threads : nullptr).empty())
+    if (pass(inputOf(grey), m_parts.threads).empty())
         return false;
     m_warm = true;
     m_ready = true;
     if (m_parts.note)
         m_parts.note(QStringLiteral("modèle de découpe essayé en %1 ms").arg(clock.elapsed()));
     return true;
+}
+
+bool LearnedMasker::isRead() const
+{
+    return m_read;
 }
 
 bool LearnedMasker::isReady() const
@@ -211,6 +218,7 @@ bool LearnedMasker::letGo() const
     m_network.reset();
     m_tried = false;
     m_warm = false;
+    m_read = false;
     m_ready = false;
     // The maps were freed into the allocator's arenas; this hands their pages back.
     malloc_trim(0);

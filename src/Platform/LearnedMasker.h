@@ -27,7 +27,7 @@ public:
         // Threads that share each forward pass with the worker asking for it; not owned; none: the worker
         // alone.
         QThreadPool *threads = nullptr;
-        // Where the one line about a missing or refused model goes; may be empty.
+        // Where the lines about the model go (read, tried, let go; missing or refused once); may be empty.
         std::function<void(const QString &)> note;
     };
 
@@ -36,13 +36,14 @@ public:
 
     // Several callers at once take turns on the network.
     std::optional<Mask> mask(const QImage &picture) const override;
-    // Reads the model and runs it once on a plain picture, so that the next picture finds the network
-    // set up; true when usable. On the caller's thread alone (taking one core, some 1.5 s), or shared with
-    // the lent threads as a picture's pass is (some 0.8 s).
-    enum class Trial { alone, shared };
-    bool warmUp(Trial trial = Trial::alone) const;
-    // Reads the model unless it is read; its first picture sets the network up. True when usable.
+    // Reads the model and runs it once on a plain picture, sharing the pass with the lent threads as a
+    // picture's pass does (some 0.8 s), so that the next picture finds the network set up; true when usable.
+    bool warmUp() const;
+    // Reads the model unless it is read (some 70 ms, a few MB); the first picture then sets the network up
+    // in its own pass (some 0.3 s more than a set-up one). True when usable.
     bool read() const;
+    // Whether the model is read, set up or not, since the network was last let go.
+    bool isRead() const;
     // Whether the network is set up: read and run once since it was last let go.
     bool isReady() const;
     // Lets the network and its working memory go, back to the system; false while a picture or a
@@ -68,6 +69,7 @@ private:
     mutable std::unique_ptr<Network> m_network; // under m_lock
     mutable bool m_tried = false;               // under m_lock
     mutable bool m_warm = false;                // under m_lock
+    mutable std::atomic<bool> m_read = false;   // m_network, read without the lock
     mutable std::atomic<bool> m_ready = false;  // m_warm, read without the lock
     mutable std::atomic<unsigned long long> m_uses = 0;
     mutable std::atomic<bool> m_stopped = false;

@@ -32,7 +32,7 @@ struct LearnedMaskKeeperTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(LearnedMaskKeeperTest, SetUpAfterLaunchLetGoWhenIdleReadyAgainForTheNextPicture)
+TEST_F(LearnedMaskKeeperTest, ReadAfterLaunchLetGoWhenIdleReadyAgainForTheNextPicture)
 {
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "forward passes take minutes instrumented";
@@ -41,18 +41,20 @@ TEST_F(LearnedMaskKeeperTest, SetUpAfterLaunchLetGoWhenIdleReadyAgainForTheNextP
     const QImage sheep = QImage(QStringLiteral(HOLLYQUILL_PHOTOS "/sheep.jpg"));
     ASSERT_FALSE(sheep.isNull());
 
-    // Set up a moment after the sheet's first frame, let go after an idle period with no picture.
+    // The model read a moment after the sheet's first frame, not set up; let go after an idle period with
+    // no picture.
     keeper.launched();
     advance(LearnedMaskKeeper::launchDelay - milliseconds(1));
-    EXPECT_FALSE(masker->isReady());
+    EXPECT_FALSE(masker->isRead());
     advance(milliseconds(1));
-    EXPECT_TRUE(masker->isReady());
-    advance(LearnedMaskKeeper::idlePeriod);
+    EXPECT_TRUE(masker->isRead());
     EXPECT_FALSE(masker->isReady());
+    advance(LearnedMaskKeeper::idlePeriod);
+    EXPECT_FALSE(masker->isRead());
     advance(LearnedMaskKeeper::idlePeriod);
     EXPECT_TRUE(scheduler.pending().empty()) << "nothing more to let go";
 
-    // A picture on its way sets it up again; pictures cut meanwhile keep it, and the same mask comes out.
+    // A picture that may come sets it up; pictures cut meanwhile keep it, and the same mask comes out.
     keeper.pictureComing();
     workers->waitForDone();
     EXPECT_TRUE(masker->isReady());
@@ -67,6 +69,7 @@ TEST_F(LearnedMaskKeeperTest, SetUpAfterLaunchLetGoWhenIdleReadyAgainForTheNextP
     // A picture that is there (a paste) has the model read, and sets the network up in its own pass.
     keeper.pictureArriving();
     workers->waitForDone();
+    EXPECT_TRUE(masker->isRead());
     EXPECT_FALSE(masker->isReady());
     const std::optional<SubjectMasker::Mask> again = masker->mask(sheep);
     ASSERT_TRUE(first && again);
@@ -74,6 +77,7 @@ TEST_F(LearnedMaskKeeperTest, SetUpAfterLaunchLetGoWhenIdleReadyAgainForTheNextP
     EXPECT_TRUE(masker->isReady());
     EXPECT_EQ(notes.filter(QStringLiteral("modèle de découpe laissé")).size(), 2) << notes.join('\n').toStdString();
     EXPECT_EQ(notes.filter(QStringLiteral("modèle de découpe lu")).size(), 3) << notes.join('\n').toStdString();
+    EXPECT_EQ(notes.filter(QStringLiteral("modèle de découpe essayé")).size(), 1) << notes.join('\n').toStdString();
 }
 
 TEST_F(LearnedMaskKeeperTest, AMissingModelIsNeitherSetUpAgainNorWatched)
