@@ -3,12 +3,12 @@
 // cut; the whole cut-out of busy generated pictures with no subject (the rough rectangle). The learned
 // mask alone on a 1400-pixel picture, and the whole cut-out of a 12-megapixel photograph as the
 // application makes it.
-// Then the whole cut-out of the real photographs in bench/data/photos, each at its own size (as a
-// person pastes it) and fitted in 3000 × 2000 (skipped when the folder is absent), with the share of
-// the picture inside the cut, the share of the subject drawn by hand (subjects.json) inside it, the
+// Then the whole cut-out of the real photographs in bench/data/photos and its things/ (things set on a
+// plain or textured ground), each at its own size (as a person pastes it) and fitted in 3000 × 2000
+// (skipped when the folder is absent), with the share of the picture inside the cut, the share of the subject drawn by hand (subjects.json) inside it, the
 // share of the background outside it, and whether the subject was lifted rather than left in the
-// rough rectangle; each as the application cuts it (…/chosen: the learned mask judged, the classical
-// cut where it is refused), by the learned mask alone (…/learned) and by the classical cut alone
+// rough rectangle; each as the application cuts it (…/chosen: the learned mask judged, the thing it
+// belongs to on a plain ground, the classical cut where it is refused), by the learned mask alone (…/learned) and by the classical cut alone
 // (…/classical). The whole cut-outs report the process's CPU time beside the real time: the work
 // of one core, whatever else the machine runs. The scissors' seed is fixed, so the shares repeat
 // from run to run.
@@ -281,10 +281,12 @@ void BM_MaskLearned(benchmark::State &state)
 }
 
 // A camera's 12 megapixels, cut out as the application does; with 1 as argument, by the classical cut
-// alone (the model never read, for the memory it would take).
+// alone (the model never read, for the memory it would take); with 2, a board on a white ground, which
+// also asks for the plain ground's cut.
 void BM_Prepare12Megapixels(benchmark::State &state)
 {
-    const QImage picture = QImage(QStringLiteral(HOLLYQUILL_BENCH_PHOTOS "/squirrel.jpg"))
+    const QString file = state.range(0) == 2 ? QStringLiteral("/things/board-white.jpg") : QStringLiteral("/squirrel.jpg");
+    const QImage picture = QImage(QStringLiteral(HOLLYQUILL_BENCH_PHOTOS) + file)
                                .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_RGB32);
     const Masks masks = state.range(0) == 1 ? Masks::classical : Masks::chosen;
@@ -335,7 +337,7 @@ BENCHMARK(BM_MaskPlain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_MaskTextured)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskGingham)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskLearned)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_Prepare12Megapixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Prepare12Megapixels)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 namespace {
 
@@ -348,7 +350,7 @@ namespace {
 // After the generated scenes, one benchmark per photograph found.
 [[maybe_unused]] const bool photosRegistered = [] {
     QDirIterator it(QStringLiteral(HOLLYQUILL_BENCH_PHOTOS),
-                    {QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+                    {QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
     QStringList paths;
     while (it.hasNext())
         paths << it.next();

@@ -53,6 +53,7 @@ void Commands::pasteImage()
 
 void Commands::openImages()
 {
+    m_host.pictures().expectPicture();
     const QList<QUrl> files = m_host.chooseImages();
     if (files.isEmpty())
         return;

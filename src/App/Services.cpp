@@ -4,6 +4,7 @@
 #include "Export/PrintPanel.h"
 #include "Export/SaveChooser.h"
 #include "Import/ClipboardWatcher.h"
+#include "Import/LearnedMaskKeeper.h"
 #include "Import/WebFetcher.h"
 #include "Model/ImageCache.h"
 #include "Model/Preferences.h"
@@ -212,7 +213,22 @@ PictureImport::Parts Services::importParts()
         },
         std::shared_ptr<const SubjectMasker>(m_learned), m_masker, workers());
     parts.readPictures = PictureReading::onWorkers(&workers());
+    parts.pictureComing = [keeper = &maskKeeper()](PictureImport::Coming coming) {
+        if (coming == PictureImport::Coming::soon)
+            keeper->pictureComing();
+        else
+            keeper->pictureArriving();
+    };
     return parts;
+}
+
+LearnedMaskKeeper &Services::maskKeeper()
+{
+    if (!m_maskKeeper) {
+        learnedMasker();
+        m_maskKeeper = std::make_unique<LearnedMaskKeeper>(LearnedMaskKeeper::Parts{m_learned, &scheduler(), &workers()});
+    }
+    return *m_maskKeeper;
 }
 
 const LearnedMasker &Services::learnedMasker()

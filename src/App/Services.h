@@ -16,6 +16,7 @@ class FrameClock;
 class Scheduler;
 class ClipboardWatcher;
 class LearnedMasker;
+class LearnedMaskKeeper;
 class ImageCache;
 class MotionPreference;
 class PowerProfile;
@@ -78,12 +79,15 @@ public:
     // reading pictures on workers.
     ListKeeper::Parts keeperParts(ListStore &store);
     // What the picture import works with: fetching through webFetcher(), resolving with it, cut-outs into
-    // storage() by learnedMasker() with GrabCut as its fallback, and reading on workers.
+    // storage() by learnedMasker() with GrabCut as its fallback, and reading on workers; a picture on its
+    // way gets maskKeeper() to set the learned mask up.
     PictureImport::Parts importParts();
     // The learned subject mask on the installed model: HOLLYQUILL_MODELE when set, else
     // share/hollyquill/models/u2netp.onnx beside the program's folder; read on its first use (the
     // start-up warms it up on a worker).
     const LearnedMasker &learnedMasker();
+    // When learnedMasker() is set up and let go, on scheduler() and workers().
+    LearnedMaskKeeper &maskKeeper();
     // The desktop's mail, reveal and open services; one for the run.
     std::shared_ptr<DesktopServices> desktopServices();
     // What the exporter works with: store, clipboard, pictures, the desktop's services, Qt's save and
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
     std::unique_ptr<FrameClock> m_frameClock;
     std::shared_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<LearnedMaskKeeper> m_maskKeeper; // after the scheduler, so that it ends first
     std::shared_ptr<DesktopServices> m_desktop;
     std::unique_ptr<Tutorial> m_tutorial;
 };

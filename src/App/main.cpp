@@ -3,8 +3,8 @@
 #include "App/QuitSignals.h"
 #include "App/Services.h"
 #include "App/SingleInstance.h"
+#include "Import/LearnedMaskKeeper.h"
 #include "Platform/GrabCutMasker.h"
-#include "Platform/LearnedMasker.h"
 #include "Platform/OpenCvThreads.h"
 #include "Support/Langue.h"
 
@@ -17,9 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-// How long after the sheet's first frame the cut-out's model is read and tried.
-constexpr int warmUpDelayMs = 1500;
 
 // A demonstration never touches the user's lists: without a folder of its own it gets a fresh one.
 void giveTheDemoItsOwnFolder(std::optional<QTemporaryDir> &scratch)
@@ -62,15 +59,11 @@ int main(int argc, char **argv)
     application.saveWhenQuitting(app, &quitSignals);
     QTimer::singleShot(0, &application, &Application::didFinishLaunching);
     OpenCvThreads::install();
-    // The cut-out's colour tables are built meanwhile, and its model read and tried on a worker a moment
-    // after the sheet's first frame, so that the first picture waits for neither. Reading the model
-    // cannot be cut short: a launch that is quit at once (a second copy handing over, a session
-    // ending) is done before it starts. Quitting ends the model's trial at once.
+    // The cut-out's colour tables are built meanwhile, and its model read on a worker a moment after the
+    // sheet's first frame (the mask keeper's moment), so that the first picture waits for neither. Reading
+    // the model cannot be cut short: a launch that is quit at once (a second copy handing over, a session
+    // ending) is done before it starts.
     services.workers().start(&GrabCutMasker::prepareTables);
-    application.afterFirstFrame([&services, &application] {
-        QTimer::singleShot(warmUpDelayMs, &application, [&services] {
-            services.workers().start([&learned = services.learnedMasker()] { learned.warmUp(); });
-        });
-    });
+    application.afterFirstFrame([&services] { services.maskKeeper().launched(); });
     return app.exec();
 }

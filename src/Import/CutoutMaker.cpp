@@ -96,13 +96,11 @@ Bitmap normalize(const QImage &picture)
 }
 
 // A masker's answer, none when it throws or hands back fewer bytes than its size.
-std::optional<SubjectMasker::Mask> maskBy(const SubjectMasker *masker, const QImage &image)
+std::optional<SubjectMasker::Mask> checked(const std::function<std::optional<SubjectMasker::Mask>()> &ask)
 {
-    if (!masker)
-        return std::nullopt;
     std::optional<SubjectMasker::Mask> mask;
     try {
-        mask = masker->mask(image);
+        mask = ask();
     } catch (...) {
         return std::nullopt;
     }
@@ -112,14 +110,33 @@ std::optional<SubjectMasker::Mask> maskBy(const SubjectMasker *masker, const QIm
     return mask;
 }
 
-// The learned mask's subject when MaskChoice keeps it, else the classical cut's.
+std::optional<SubjectMasker::Mask> maskBy(const SubjectMasker *masker, const QImage &image)
+{
+    if (!masker)
+        return std::nullopt;
+    return checked([&] { return masker->mask(image); });
+}
+
+std::optional<SubjectMasker::Mask> onPlainGroundBy(const SubjectMasker *masker, const QImage &image)
+{
+    if (!masker)
+        return std::nullopt;
+    return checked([&] { return masker->maskOnPlainGround(image); });
+}
+
+// The learned mask's subject when MaskChoice keeps it, or the thing it belongs to on a plain ground; else
+// the classical cut's.
 std::optional<ScissorPath::Polygon> subjectPoints(const QImage &image, const Tools &tools)
 {
     std::optional<SubjectMasker::Mask> mask = maskBy(tools.learned.get(), image);
     if (mask)
         mask = MaskChoice::subject(*mask);
-    if (!mask)
+    if (mask) {
+        if (const std::optional<SubjectMasker::Mask> ground = onPlainGroundBy(tools.masker.get(), image))
+            mask = MaskChoice::thing(*mask, *ground);
+    } else {
         mask = maskBy(tools.masker.get(), image);
+    }
     if (!mask)
         return std::nullopt;
     return outline(mask->bytes.data(), mask->width, mask->height, mask->width, 1, 0);

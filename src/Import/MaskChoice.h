@@ -15,4 +15,10 @@ namespace MaskChoice {
 // too little of what it kept (scattered spots, a subject torn into pieces).
 std::optional<SubjectMasker::Mask> subject(const SubjectMasker::Mask &learned);
 
+// The thing the learned subject belongs to: the cut from a plain ground (SubjectMasker::maskOnPlainGround)
+// when it holds the learned subject and is larger, and stands apart from the picture's edges or is a
+// compact block they cut (a board, a box, a T-shirt whose print the network answered for); else the
+// learned subject.
+SubjectMasker::Mask thing(const SubjectMasker::Mask &subject, const SubjectMasker::Mask &onPlainGround);
+
 } // namespace MaskChoice

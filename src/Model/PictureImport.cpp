@@ -36,9 +36,21 @@ PictureImport::PictureImport(ListStore &store, ImageCache &images, Scheduler &sc
     : QObject(parent), m_store(&store), m_images(images), m_scheduler(scheduler),
       m_journal(std::move(parts.journal)), m_fetch(std::move(parts.fetch)),
       m_resolve(std::move(parts.resolve)), m_cutOut(std::move(parts.cutOut)),
-      m_readPictures(std::move(parts.readPictures))
+      m_readPictures(std::move(parts.readPictures)), m_pictureComing(std::move(parts.pictureComing))
 {
     Q_ASSERT(m_fetch && m_resolve && m_cutOut && m_readPictures);
+}
+
+void PictureImport::expectPicture()
+{
+    if (m_pictureComing)
+        m_pictureComing(Coming::soon);
+}
+
+void PictureImport::pictureThere()
+{
+    if (m_pictureComing)
+        m_pictureComing(Coming::now);
 }
 
 void PictureImport::busy(int by)
@@ -69,6 +81,7 @@ bool PictureImport::importFrom(const QMimeData *pasteboard, const std::optional<
         importFiles(request->files, at, request->hints);
         return true;
     }
+    pictureThere();
     const QUuid listID = m_store->list().id;
     busy(1);
     QPointer<PictureImport> self(this);
@@ -103,6 +116,7 @@ void PictureImport::importFiles(const QList<QUrl> &files, const std::optional<Po
 {
     if (!m_store)
         return;
+    pictureThere();
     PictureReading::Readers readers;
     readers.reserve(std::size_t(files.size()));
     for (const QUrl &url : files) {

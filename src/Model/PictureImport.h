@@ -25,6 +25,7 @@ class PictureImport final : public QObject {
     Q_OBJECT
 public:
     using CutOut = CutoutMaker::Prepare;
+    enum class Coming { soon, now };
 
     // What the import works with. fetch, resolve, cutOut and readPictures are required (the
     // application's come from its services); journal defaults to the journal.
@@ -35,6 +36,9 @@ public:
         CutOut cutOut;                // CutoutMaker::preparer into the storage, with a subject masker
         // Reads picture files elsewhere (PictureReading::onWorkers).
         PictureReading::Read readPictures;
+        // Told that a picture may come (soon) or is there to be cut out (now), so that the cut-out gets
+        // ready; may be empty.
+        std::function<void(Coming)> pictureComing;
     };
 
     // Several files imported at once: each starts this much after the one before, this far off it.
@@ -45,6 +49,9 @@ public:
     PictureImport(ListStore &store, ImageCache &images, Scheduler &scheduler, Parts parts,
                   QObject *parent = nullptr);
 
+    // A picture may come (a drag over the sheet, the chooser opening): the cut-out gets ready. Every
+    // import also says that its picture is there as it starts.
+    void expectPicture();
     // What a drop, a paste or the wand offers: false when nothing usable (nothing started, nothing
     // shown); otherwise the import goes on after it returns. at is in sheet points.
     bool importFrom(const QMimeData *pasteboard, const std::optional<Point> &at, ImageIntake::Options options);
@@ -64,6 +71,7 @@ private:
     void addGift(const CutoutMaker::Prepared &prepared, const std::optional<Point> &at,
                  const ImageIntake::Hints &hints);
     void busy(int by);
+    void pictureThere();
     void note(const QString &message) const;
 
     QPointer<ListStore> m_store;
@@ -74,4 +82,5 @@ private:
     ImageIntake::Resolve m_resolve;
     CutOut m_cutOut;
     PictureReading::Read m_readPictures;
+    std::function<void(Coming)> m_pictureComing;
 };

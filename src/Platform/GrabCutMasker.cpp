@@ -212,6 +212,16 @@ void onTheCallersThread()
 
 std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) const
 {
+    return cutOut(picture, false);
+}
+
+std::optional<SubjectMasker::Mask> GrabCutMasker::maskOnPlainGround(const QImage &picture) const
+{
+    return cutOut(picture, true);
+}
+
+std::optional<SubjectMasker::Mask> GrabCutMasker::cutOut(const QImage &picture, bool plainOnly) const
+{
     if (picture.isNull())
         return std::nullopt;
     onTheCallersThread();
@@ -224,6 +234,8 @@ std::optional<SubjectMasker::Mask> GrabCutMasker::mask(const QImage &picture) co
         const int thickness = std::max(1, std::min(rough.cols, rough.rows) / 50);
         const auto [colour, share] = borderColour(rough, thickness);
         const bool plain = share >= plainShare;
+        if (plainOnly && !plain)
+            return std::nullopt;
         BusyBorder::Cut cut;
         if (plain) {
             std::optional<cv::Mat> labels = fromPlainBorder(rough, colour, cut.bgModel, cut.fgModel);

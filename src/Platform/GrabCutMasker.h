@@ -13,6 +13,11 @@
 class GrabCutMasker final : public SubjectMasker {
 public:
     std::optional<Mask> mask(const QImage &picture) const override;
+    // The plain border's cut alone: none without a plain border, before any work on a busy one.
+    std::optional<Mask> maskOnPlainGround(const QImage &picture) const override;
     // What the first busy picture would build (colour tables), built now; safe from any thread.
     static void prepareTables();
+
+private:
+    std::optional<Mask> cutOut(const QImage &picture, bool plainOnly) const;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <malloc.h>
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
@@ -109,6 +110,8 @@ LearnedMasker::~LearnedMasker() = default;
 void LearnedMasker::refuse(const QString &why) const
 {
     m_network.reset();
+    m_read = false;
+    m_ready = false;
     if (m_parts.note)
         m_parts.note(QStringLiteral("modèle de découpe %1 (%2) : découpe classique seule")
                          .arg(why, m_parts.modelFile));
@@ -136,6 +139,7 @@ bool LearnedMasker::load() const
         }
         network->fused = outputs.front();
         m_network = std::move(network);
+        m_read = true;
     } catch (const std::exception &e) {
         refuse(QStringLiteral("refusé : %1").arg(firstLine(e)));
         return false;
@@ -161,6 +165,12 @@ cv::Mat LearnedMasker::pass(const cv::Mat &input, QThreadPool *helpers) const
     }
 }
 
+bool LearnedMasker::read() const
+{
+    const std::lock_guard guard(m_lock);
+    return !m_stopped && load();
+}
+
 bool LearnedMasker::warmUp() const
 {
     const std::lock_guard guard(m_lock);
@@ -174,12 +184,46 @@ bool LearnedMasker::warmUp() const
         return false;
     QImage grey(inputSide, inputSide, QImage::Format_RGBA8888_Premultiplied);
     grey.fill(Qt::gray);
-    // On the worker alone: the trial keeps one core busy, not several, while the application starts.
-    if (pass(inputOf(grey), nullptr).empty())
+    if (pass(inputOf(grey), m_parts.threads).empty())
         return false;
     m_warm = true;
+    m_ready = true;
     if (m_parts.note)
         m_parts.note(QStringLiteral("modèle de découpe essayé en %1 ms").arg(clock.elapsed()));
+    return true;
+}
+
+bool LearnedMasker::isRead() const
+{
+    return m_read;
+}
+
+bool LearnedMasker::isReady() const
+{
+    return m_ready;
+}
+
+unsigned long long LearnedMasker::uses() const
+{
+    return m_uses;
+}
+
+bool LearnedMasker::letGo() const
+{
+    const std::unique_lock guard(m_lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    if (!m_network)
+        return true;
+    m_network.reset();
+    m_tried = false;
+    m_warm = false;
+    m_read = false;
+    m_ready = false;
+    // The maps were freed into the allocator's arenas; this hands their pages back.
+    malloc_trim(0);
+    if (m_parts.note)
+        m_parts.note(QStringLiteral("modèle de découpe laissé, sa mémoire rendue"));
     return true;
 }
 
@@ -190,6 +234,7 @@ void LearnedMasker::stop() const
 
 std::optional<SubjectMasker::Mask> LearnedMasker::mask(const QImage &picture) const
 {
+    ++m_uses;
     if (picture.isNull() || picture.width() < 8 || picture.height() < 8 || m_stopped)
         return std::nullopt;
     try {
@@ -202,6 +247,8 @@ std::optional<SubjectMasker::Mask> LearnedMasker::mask(const QImage &picture) co
             if (m_stopped || !load())
                 return std::nullopt;
             map = pass(input, m_parts.threads);
+            m_warm = m_warm || !map.empty();
+            m_ready = m_warm;
         }
         if (map.empty())
             return std::nullopt;

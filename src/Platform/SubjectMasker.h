@@ -21,4 +21,8 @@ public:
 
     // None when no subject is found. Called from worker threads, several at once.
     virtual std::optional<Mask> mask(const QImage &picture) const = 0;
+    // The thing set on the picture's ground where that ground is one plain colour along the whole border
+    // (a board on a table cloth, a box on white), cut from it; none on any other ground, found at little
+    // cost. None by default.
+    virtual std::optional<Mask> maskOnPlainGround(const QImage &picture) const;
 };

@@ -69,6 +69,8 @@ void DropTarget::entered(QDragEnterEvent *event)
         m_store->setDropTargeted(true);
         if (m_context.play)
             m_context.play(SheetSound::rustle);
+        if (m_context.pictures)
+            m_context.pictures->expectPicture();
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();

@@ -65,6 +65,8 @@ struct Shell : StoreFixture {
     QList<QUrl> chosen;
     QMimeData clipboardContent;
     std::vector<int> cutWidths; // the pictures handed to the cut-out, in order
+    int coming = 0;             // pictures said to be coming: 1 each that may come, 100 each that is there
+    int comingAtChooser = -1;   // as the chooser opened
     std::optional<QRect> statusItem;
     std::vector<std::optional<QRect>> shares;
 
@@ -73,6 +75,7 @@ struct Shell : StoreFixture {
         parts.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)>) {
             cutWidths.push_back(picture.width());
         };
+        parts.pictureComing = [this](PictureImport::Coming c) { coming += c == PictureImport::Coming::soon ? 1 : 100; };
     }
 
     void SetUp() override
@@ -112,7 +115,11 @@ struct Shell : StoreFixture {
         }
         void hideSheet() override { s.visible = false; }
         void toggleSheet() override { s.visible = !s.visible; }
-        QList<QUrl> chooseImages() override { return s.chosen; }
+        QList<QUrl> chooseImages() override
+        {
+            s.comingAtChooser = s.coming;
+            return s.chosen;
+        }
         std::optional<QString> chooseBackupDay(const QString &) override { return std::nullopt; }
         const QMimeData *clipboard() override { return &s.clipboardContent; }
         void savePNG() override {}
@@ -193,12 +200,13 @@ TEST_F(Shell, NewListPasteMagicAndCloudThroughFakes)
     EXPECT_FALSE(commands.toggleICloud());
     EXPECT_FALSE(storage->folders().isInCloud());
 
-    // A cancelled panel does nothing at all.
+    // A cancelled panel does nothing else than getting the cut-out ready as it opens.
     visible = false;
     shown = 0;
     commands.openImages();
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(cutWidths.empty());
+    EXPECT_EQ(comingAtChooser, 1);
 
     // Chosen files are cut out in the panel's order, on a shown sheet.
     for (const int width : {30, 10, 20}) {

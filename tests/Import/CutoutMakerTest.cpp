@@ -151,11 +151,12 @@ bool isRoughRectangle(const Prepared &p)
     return b.x < 0.03 && b.y < 0.03 && b.x + b.width > 0.97 && b.y + b.height > 0.97;
 }
 
-// Share of a photograph's subject, outlined by hand to its real edges in the benchmark's
-// subjects.json (points in percent), that the cut polygon keeps; drawn at 600 pixels at most.
-double keptOfOutline(const QString &name, const Prepared &p)
+// Share of a photograph's subject, outlined by hand to its real edges in the subjects.json beside it
+// (points in percent), that the cut polygon keeps; drawn at 600 pixels at most.
+double keptOfOutline(const QString &photo, const Prepared &p)
 {
-    QFile file(QStringLiteral(HOLLYQUILL_PHOTOS "/subjects.json"));
+    const QString name = QFileInfo(photo).completeBaseName();
+    QFile file(QFileInfo(photo).dir().filePath(QStringLiteral("subjects.json")));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QSize size = p.image.size().scaled(600, 600, Qt::KeepAspectRatio);
@@ -397,9 +398,11 @@ TEST_F(CutoutMakerTest, LearnedMaskFirstClassicalCutWhereItIsRefused)
 
 TEST_F(CutoutMakerTest, LearnedMaskLiftsWhatTheClassicalCutCannotAndNeverAChip)
 {
-    // With the application's masks: the crocodile and the dragon, left in their rectangle by the
+    // With the application's masks: the crocodile and the robin, left in their rectangle by the
     // classical cut alone, are lifted whole; of a circuit board filling the frame, where the network
-    // marks a few chips and is unsure of them, the rough rectangle, never one chip.
+    // marks a few chips and is unsure of them, the rough rectangle, never one chip. The same board on a
+    // white ground with a thin margin, where the network is sure of its chips, and a T-shirt on grey,
+    // where it answers for the print, are cut around whole.
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "the cut-out's quality, not its threads";
 #endif
@@ -407,14 +410,17 @@ TEST_F(CutoutMakerTest, LearnedMaskLiftsWhatTheClassicalCutCannotAndNeverAChip)
     const std::unique_ptr<QThreadPool> maskThreads = WorkerPool::makeMaskThreads();
     const auto learned = std::make_shared<LearnedMasker>(
         LearnedMasker::Parts{QStringLiteral(HOLLYQUILL_MODEL_FILE), maskThreads.get(), {}});
+    enum class Cut { around, rectangle, whole }; // whole: around it or the rectangle, the subject kept
     struct Case {
         QString file;
-        bool lifted;
+        Cut cut;
     };
     const Case cases[] = {
-        {QStringLiteral(HOLLYQUILL_PHOTOS "/crocodile.jpg"), true},
-        {QStringLiteral(HOLLYQUILL_PHOTOS "/robin.jpg"), true},
-        {TestSupport::dataPath(QStringLiteral("photos/board.jpg")), false},
+        {QStringLiteral(HOLLYQUILL_PHOTOS "/crocodile.jpg"), Cut::around},
+        {QStringLiteral(HOLLYQUILL_PHOTOS "/robin.jpg"), Cut::around},
+        {TestSupport::dataPath(QStringLiteral("photos/board.jpg")), Cut::rectangle},
+        {QStringLiteral(HOLLYQUILL_PHOTOS "/things/board-white.jpg"), Cut::whole},
+        {QStringLiteral(HOLLYQUILL_PHOTOS "/things/tshirt.jpg"), Cut::around},
     };
     for (const Case &c : cases) {
         const QImage photo(c.file);
@@ -425,9 +431,11 @@ TEST_F(CutoutMakerTest, LearnedMaskLiftsWhatTheClassicalCutCannotAndNeverAChip)
         const Outcome outcome = prepare(photo, t);
         ASSERT_TRUE(std::holds_alternative<Prepared>(outcome)) << c.file.toStdString();
         const Prepared &p = std::get<Prepared>(outcome);
-        EXPECT_EQ(!isRoughRectangle(p), c.lifted) << c.file.toStdString();
-        if (c.lifted) {
-            EXPECT_GE(keptOfOutline(QFileInfo(c.file).completeBaseName(), p), 0.98) << c.file.toStdString();
+        if (c.cut != Cut::whole) {
+            EXPECT_EQ(isRoughRectangle(p), c.cut == Cut::rectangle) << c.file.toStdString();
+        }
+        if (c.cut != Cut::rectangle) {
+            EXPECT_GE(keptOfOutline(c.file, p), 0.98) << c.file.toStdString();
         }
     }
 }
@@ -580,7 +588,7 @@ TEST_F(CutoutMakerTest, NoPhotographLosesPartOfItsSubject)
         const auto *p = std::get_if<Prepared>(&*run.outcome);
         ASSERT_TRUE(p) << what;
         if (!isRoughRectangle(*p)) {
-            EXPECT_GE(keptOfOutline(QFileInfo(run.name).completeBaseName(), *p), 0.98) << what;
+            EXPECT_GE(keptOfOutline(QStringLiteral(HOLLYQUILL_PHOTOS "/") + run.name, *p), 0.98) << what;
         }
     }
 }

@@ -58,3 +58,41 @@ TEST(MaskChoice, KeepsTheSubjectAPersonWouldCutOrRefuses)
         }
     }
 }
+
+TEST(MaskChoice, TheThingTheLearnedSubjectBelongsToOnAPlainGround)
+{
+    // The learned subject against the cut from a plain ground (100 × 80 masks unless told).
+    const Block chip{40, 30, 12, 10};
+    const Block board{8, 6, 84, 68};
+    const SubjectMasker::Mask shirt = maskOf({{30, 20, 40, 55}, {15, 20, 70, 15}}); // body and sleeves
+    SubjectMasker::Mask boardAtTwice{200, 160, std::vector<std::uint8_t>(200 * 160, 0), 1};
+    for (int y = 12; y < 148; ++y)
+        for (int x = 16; x < 184; ++x)
+            boardAtTwice.bytes[static_cast<size_t>(y * 200 + x)] = 255;
+    struct Case {
+        const char *name;
+        SubjectMasker::Mask subject;
+        SubjectMasker::Mask ground;
+        SubjectMasker::Mask chosen;
+    };
+    const Case cases[] = {
+        {"a chip of a board standing apart", maskOf({chip}), maskOf({board}), maskOf({board})},
+        {"the board cut at another size", maskOf({chip}), boardAtTwice, maskOf({board})},
+        {"a print on a T-shirt", maskOf({{38, 28, 24, 18}}), shirt, shirt},
+        {"a board the frame cuts: a compact block", maskOf({chip}), maskOf({{0, 0, 100, 72}}),
+         maskOf({{0, 0, 100, 72}})},
+        {"the same thing found by both", maskOf({board}), maskOf({board}), maskOf({board})},
+        {"a rocket on a tower that runs out of the frame", maskOf({{45, 10, 6, 30}}),
+         maskOf({{45, 10, 6, 30}, {30, 40, 40, 40}, {10, 70, 80, 10}}), maskOf({{45, 10, 6, 30}})},
+        {"the ground's cut elsewhere", maskOf({chip}), maskOf({{60, 40, 35, 35}}), maskOf({chip})},
+        {"the ground's cut over half the subject", maskOf({{20, 20, 40, 30}}), maskOf({{40, 10, 50, 60}}),
+         maskOf({{20, 20, 40, 30}})},
+        {"nothing on the ground", maskOf({chip}), maskOf({}), maskOf({chip})},
+    };
+    for (const Case &c : cases) {
+        const SubjectMasker::Mask chosen = MaskChoice::thing(c.subject, c.ground);
+        EXPECT_EQ(chosen.width, c.subject.width) << c.name;
+        EXPECT_EQ(chosen.certainty, c.subject.certainty) << c.name;
+        EXPECT_TRUE(chosen.bytes == c.chosen.bytes) << c.name;
+    }
+}

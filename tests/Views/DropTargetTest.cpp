@@ -78,6 +78,7 @@ struct DropTargetTest : StoreFixture {
     std::vector<Cut> cuts;
     QStringList lines;
     std::vector<SheetSound> played;
+    int coming = 0; // pictures said to be coming: 1 each that may come, 100 each that is there
     ManualFrameClock clock;
     std::unique_ptr<QThreadPool> looks = WorkerPool::makeLooks(); // before the context and the items
     std::unique_ptr<SheetContext> context;
@@ -90,6 +91,7 @@ struct DropTargetTest : StoreFixture {
         parts.cutOut = [this](const QImage &picture, QObject *, std::function<void(const CutoutMaker::Outcome &)> done) {
             cuts.push_back({picture, std::move(done)});
         };
+        parts.pictureComing = [this](PictureImport::Coming c) { coming += c == PictureImport::Coming::soon ? 1 : 100; };
     }
 
     void SetUp() override
@@ -202,12 +204,15 @@ TEST_F(DropTargetTest, AnAcceptedPictureDropIsJournaledAndImportedAtItsSheetPoin
     EXPECT_FALSE(store->isDropTargeted());
     EXPECT_TRUE(enter(*mime));
     EXPECT_TRUE(store->isDropTargeted());
+    EXPECT_EQ(coming, 1); // the cut-out gets ready while the picture is dragged over
     EXPECT_TRUE(move(*mime, {320, 420}));
     EXPECT_TRUE(move(*mime, {328, 446}));
     EXPECT_TRUE(store->isDropTargeted());
+    EXPECT_EQ(coming, 1);
     EXPECT_TRUE(drop(*mime, QPointF(328, 446)));
     EXPECT_FALSE(store->isDropTargeted());
     EXPECT_EQ(rustles(), 1);
+    EXPECT_EQ(coming, 101); // and the picture is there as the import starts
     EXPECT_EQ(lines, (QStringList{
                          QStringLiteral("glisser : entre sur la feuille (text/uri-list)"),
                          QStringLiteral("glisser : lâché sur la feuille"),
@@ -238,6 +243,7 @@ TEST_F(DropTargetTest, PlainTextIsRefusedAndLeavesTheHighlightAlone)
     EXPECT_FALSE(move(*mime, {310, 310}));
     EXPECT_FALSE(store->isDropTargeted());
     EXPECT_EQ(rustles(), 0);
+    EXPECT_EQ(coming, 0);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("glisser : entre sur la feuille (text/plain)"),
                                   QStringLiteral("glisser : refusé")}));
 
