@@ -40,7 +40,6 @@ public:
     void start();
     // start(), then the controller's check when there is one.
     void checkNow();
-    bool hasController() const { return m_controller != nullptr; }
 
 private:
     QVariantMap m_settings;

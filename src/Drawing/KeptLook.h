@@ -18,7 +18,6 @@ public:
     // What the item shows changed: the next paint draws it afresh.
     void forget() { m_image = QImage(); }
     void setStretching(bool on) { m_stretching = on; }
-    bool isStretching() const { return m_stretching; }
     // Whether the look kept was made at another scale than s.
     bool isStale(double s) const { return !m_image.isNull() && m_scale != s; }
 

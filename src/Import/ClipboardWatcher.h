@@ -36,7 +36,6 @@ public:
     void tick();
 
     bool isPolling() const { return timer_ != nullptr; }
-    const QSet<QString> &asleep() const { return asleep_; }
     quint64 lastChange() const { return lastChange_; }
     quint64 currentChangeCount() const;
 

@@ -40,7 +40,6 @@ public:
 
     bool isVisible() const { return m_visible; }
     bool isPointerInside() const { return m_pointerInside; }
-    bool isPopoverOpen() const { return m_popoverOpen; }
     // When the pending hide is due; none when nothing is pending.
     std::optional<double> pendingHide() const { return m_hideAt; }
 

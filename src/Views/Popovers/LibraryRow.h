@@ -33,7 +33,6 @@ public:
     QToolButton *trashButton() const { return m_trash; }
     // Makes the row that of a list kept aside in that file.
     void setKept(const QString &file);
-    const QString &keptFile() const { return m_kept; }
     QToolButton *takeBackButton() const { return m_takeBack; }
 
     // The preview of the list's top-most gift; none shows the scissors.

@@ -21,7 +21,6 @@ public:
 
     void setPage(QSizeF size, double s);
     void setTargeted(bool targeted);
-    bool isTargeted() const { return m_presence.isPresent(); }
     double time() const { return m_timeline.time(); }
 
     QRectF boundingRect() const override;

@@ -45,7 +45,6 @@ public:
     // Places the sheet in a content of that size (the scene's rectangle) and lays out its items at
     // the sheet's scale; sizes that are empty or not finite count as 0 × 0.
     void setContentSize(QSizeF size);
-    QSizeF contentSize() const { return m_contentSize; }
     const SheetLayout::Placement &placement() const { return m_placement; }
 
     // The page P = (0, 0, 600 s, 848 s) placed in the content; the paper is its first child.

@@ -24,7 +24,6 @@ public:
     void setSize(QSizeF size);
     // The snow switch; the change fades over the sheet's 0.3 s.
     void setSnowing(bool on, bool animated = true);
-    bool isSnowing() const { return m_presence.isPresent(); }
     // Whether flakes may move (no reduced motion, the sheet in sight).
     void setMotionAllowed(bool allowed);
     void setWindowActive(bool active);
