@@ -2,7 +2,6 @@
 #include "Model/ListKeeper.h"
 
 #include "Model/ListNews.h"
-#include "Model/ListShelves.h"
 #include "Model/ListStore.h"
 #include "Model/OpenListRecord.h"
 #include "Support/Journal.h"
@@ -92,19 +91,6 @@ void ListKeeper::switchTo(WishList list, bool savingCurrent)
 
 // ---- The launch ----------------------------------------------------------------------------------
 
-struct ListKeeper::AtLaunch {
-    std::vector<ListFiles::Outcome> rescued;       // what the last quit put in safety, brought back
-    // The list to open as its rescue made it, when the folder refused it: shown all the same, the rescue
-    // kept until a write of it works.
-    std::optional<WishList> unwritten;
-    QStringList carried;
-    std::vector<ListFiles::Unreadable> unreadable; // rescues that did not read, set aside
-    std::optional<QUuid> damaged;                  // the recorded list, which does not read
-    std::vector<QUuid> lost;                       // lists the last quit could not put in safety
-    std::optional<QUuid> open;                     // none: there is no list yet
-    std::optional<WishList> ahead;
-};
-
 void ListKeeper::launch()
 {
     m_launchTicket = m_arrivals.expect(ListArrivals::Kind::launching);
@@ -122,114 +108,72 @@ void ListKeeper::launch()
     });
 }
 
-// On the writer, in the folder settled: the list to open is the newest rescue's, else the recorded one
-// (a recorded file that does not read is set aside and told), else the newest list.
+// What the launch reads is read on the writer, in the folder settled.
 void ListKeeper::folderSettled()
 {
     QPointer<ListKeeper> self(this);
     m_files.afterWrites([&files = m_files, &kept = m_kept, &record = m_record, self] {
-        files.finishSplits();
-        AtLaunch read;
-        for (const std::optional<KeptAside::Copy> &copy : kept.setAsideDamagedRescues())
-            read.unreadable.push_back({{}, copy ? std::optional(copy->file) : std::nullopt, false,
-                                       copy && kept.read(copy->file).has_value()});
-        for (const KeptAside::Version &version : kept.rescues()) {
-            ListFiles::BroughtBack back = files.bringBack(version);
-            const bool written = back.outcome.kind != ListFiles::Outcome::Kind::failed;
-            if (read.open != version.list.id)
-                read.carried.clear();
-            read.open = version.list.id;
-            read.unwritten = written ? std::nullopt : std::optional(std::move(back.list));
-            if (!written)
-                read.carried << version.file;
-            read.rescued.push_back(std::move(back.outcome));
-        }
-        read.lost = kept.takeLost();
-        if (!read.open)
-            read.open = record.current();
-        read.ahead = read.open ? files.peek(*read.open) : std::nullopt;
-        if (read.open && !read.ahead && files.exists(*read.open))
-            read.damaged = read.open;
-        for (const ListShelves::Summary &summary : read.ahead ? std::vector<ListShelves::Summary>{}
-                                                               : ListShelves::summaries(files)) {
-            read.open = summary.id;
-            if ((read.ahead = files.peek(summary.id)))
-                break;
-        }
-        if (!read.ahead)
-            read.open.reset();
-        files.handBack([self, read] {
+        files.handBack([self, found = LaunchRead::read(files, kept, record)]() mutable {
             if (self)
-                self->launchRead(read);
+                self->launchRead(std::move(found));
         });
     });
 }
 
-void ListKeeper::launchRead(const AtLaunch &read)
+void ListKeeper::launchRead(LaunchRead::Found read)
 {
     for (const ListFiles::Unreadable &unreadable : read.unreadable)
         tellUnreadable(unreadable);
-    m_launchDamaged = read.damaged;
-    bool rescuedBack = false;
-    for (const ListFiles::Outcome &outcome : read.rescued) {
+    for (const ListFiles::Outcome &outcome : read.rescued)
         tellWritten(outcome);
-        rescuedBack = true;
-    }
-    if (rescuedBack) {
+    if (!read.rescued.empty()) {
         m_store.showNotice(ListNews::rescuedBack());
         m_store.raiseLibraryVersion();
     }
     if (!read.lost.empty())
         m_store.showNotice(ListNews::lost());
-    const WishList ahead = read.unwritten ? *read.unwritten : read.ahead ? *read.ahead : WishList::makeNew();
-    if (!read.open)
-        m_launchNew = ahead;
-    if (read.unwritten) {
-        m_launchUnwritten = read.unwritten;
+    if (!read.ahead) // no list yet
+        read.ahead = WishList::makeNew();
+    if (read.unwritten)
         m_carried.insert(read.unwritten->id, read.carried);
-    }
-    arrive(ListArrivals::Kind::launching, ahead, [this, open = read.open] { launchArrived(open); }, m_launchTicket);
+    const WishList ahead = read.unwritten.value_or(*read.ahead);
+    m_launch = std::move(read);
+    arrive(ListArrivals::Kind::launching, ahead, [this] { launchArrived(); }, m_launchTicket);
 }
 
 // Taken in as it is now; without a list yet, a new one is saved. What was edited on what showed
-// meanwhile (the launch's wait over) goes into it.
-void ListKeeper::launchArrived(const std::optional<QUuid> &id)
+// meanwhile (the launch's wait over) goes into it. A recorded list that does not read is set aside by
+// the writer once the list shows.
+void ListKeeper::launchArrived()
 {
-    std::optional<WishList> loaded;
-    if (id) {
-        loaded = m_files.load(*id, [self = QPointer<ListKeeper>(this)](const ListFiles::Unreadable &unreadable) {
-            if (self)
-                self->tellUnreadable(unreadable);
-        });
-    }
+    LaunchRead::Found found = std::exchange(m_launch, {});
+    const auto told = [self = QPointer<ListKeeper>(this)](const ListFiles::Unreadable &unreadable) {
+        if (self)
+            self->tellUnreadable(unreadable);
+    };
+    std::optional<WishList> loaded = found.open ? m_files.load(*found.open, told) : std::nullopt;
     if (!loaded) {
-        loaded = m_launchNew.value_or(WishList::makeNew());
+        loaded = found.open ? WishList::makeNew() : *found.ahead;
         m_files.save(*loaded);
+        m_store.raiseLibraryVersion();
     }
-    m_launchNew.reset();
-    WishList shown = std::exchange(m_launchUnwritten, std::nullopt).value_or(*loaded);
+    WishList shown = found.unwritten.value_or(*loaded);
     if (m_placeholder && !(m_store.list() == *m_placeholder)) {
-        WishList base = *m_placeholder;
-        WishList mine = m_store.list();
+        WishList base = *m_placeholder, mine = m_store.list();
         base.id = mine.id = shown.id;
-        shown = WishList::merged(base, mine, *loaded);
+        shown = WishList::merged(base, mine, shown);
     }
     m_placeholder.reset();
     show(shown, ListStore::Replacing::quietly);
     if (m_record.current() != shown.id)
         m_record.set(shown.id);
-    if (!id)
-        m_store.raiseLibraryVersion(); // a new list
     if (!(shown == *loaded) || m_carried.contains(shown.id))
         save(shown);
-    if (const std::optional<QUuid> damaged = std::exchange(m_launchDamaged, std::nullopt)) {
-        // Set aside by the writer once the list shows.
-        m_files.load(*damaged, [self = QPointer<ListKeeper>(this)](const ListFiles::Unreadable &unreadable) {
-            if (!self)
-                return;
-            self->note(QStringLiteral("liste ouverte illisible, mise de côté : ") +
-                       unreadable.copy.value_or(QStringLiteral("(copie impossible)")));
-            self->tellUnreadable(unreadable);
+    if (found.damaged) {
+        m_files.load(*found.damaged, [told, this](const ListFiles::Unreadable &unreadable) {
+            note(QStringLiteral("liste ouverte illisible, mise de côté : ") +
+                 unreadable.copy.value_or(QStringLiteral("(copie impossible)")));
+            told(unreadable);
         });
     }
     launchOver();

@@ -2,6 +2,7 @@
 
 #include "Model/CloudSync.h"
 #include "Model/KeptAside.h"
+#include "Model/LaunchRead.h"
 #include "Model/ListArrivals.h"
 #include "Model/ListFiles.h"
 #include "Model/ListStore.h"
@@ -137,13 +138,13 @@ private:
     void show(WishList list, ListStore::Replacing how);
     void switchTo(WishList list, bool savingCurrent);
     void folderSettled();
-    struct AtLaunch;
-    void launchRead(const AtLaunch &read);
-    void launchArrived(const std::optional<QUuid> &id);
+    void launchRead(LaunchRead::Found read);
+    void launchArrived();
     void launchOver();
     // ListKeeper_Library.cpp
     void openLoaded(const QUuid &id);
     void replaceOpenList(ListArrivals::Ticket ticket, const QString &toast);
+    void replacementFound(ListArrivals::Ticket ticket, const QString &toast, const std::optional<WishList> &newest);
     void folderSwitched(ListArrivals::Ticket ticket, const WishList &before, bool on, CloudSync::Switched switched);
     void showCloudList(const WishList &before, bool on);
     // ListKeeper_Saves.cpp
@@ -187,9 +188,7 @@ private:
 
     // The launch.
     std::optional<WishList> m_placeholder; // what the store shows until the launch's list arrives
-    std::optional<WishList> m_launchNew;   // the new list the launch opens on when there is none
-    std::optional<WishList> m_launchUnwritten; // the launch's list with its rescue, its folder refusing
-    std::optional<QUuid> m_launchDamaged;      // the recorded list, which does not read
+    LaunchRead::Found m_launch;            // what the launch read, until its list arrives
     ListArrivals::Ticket m_launchTicket = 0;
     Scheduler::Ticket m_launchNet = 0;
     bool m_launched = false;

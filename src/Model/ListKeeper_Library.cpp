@@ -71,27 +71,26 @@ void ListKeeper::replaceOpenList(ListArrivals::Ticket ticket, const QString &toa
 {
     QPointer<ListKeeper> self(this);
     m_files.afterWrites([&files = m_files, self, ticket, toast] {
-        std::optional<WishList> newest;
-        for (const ListShelves::Summary &summary : ListShelves::summaries(files)) {
-            if ((newest = files.peek(summary.id)))
-                break;
-        }
-        files.handBack([self, ticket, toast, newest] {
-            if (!self)
-                return;
-            const WishList ahead = newest.value_or(WishList::makeNew());
-            self->arrive(Kind::opening, ahead, [self, newest, ahead, toast] {
-                std::optional<WishList> shown = newest ? self->m_files.load(newest->id) : std::nullopt;
-                if (!shown) {
-                    shown = newest ? WishList::makeNew() : ahead;
-                    self->m_files.save(*shown);
-                }
-                self->switchTo(std::move(*shown), false);
-                if (!toast.isEmpty())
-                    self->m_store.showToast(toast);
-            }, ticket);
+        files.handBack([self, ticket, toast, newest = ListShelves::newest(files)] {
+            if (self)
+                self->replacementFound(ticket, toast, newest);
         });
     });
+}
+
+void ListKeeper::replacementFound(ListArrivals::Ticket ticket, const QString &toast, const std::optional<WishList> &newest)
+{
+    const WishList ahead = newest.value_or(WishList::makeNew());
+    arrive(Kind::opening, ahead, [this, newest, ahead, toast] {
+        std::optional<WishList> shown = newest ? m_files.load(newest->id) : std::nullopt;
+        if (!shown) {
+            shown = newest ? WishList::makeNew() : ahead;
+            m_files.save(*shown);
+        }
+        switchTo(std::move(*shown), false);
+        if (!toast.isEmpty())
+            m_store.showToast(toast);
+    }, ticket);
 }
 
 // The storage's writer moves the folder; the list of the new folder then comes by the road, the busy count

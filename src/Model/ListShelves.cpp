@@ -54,3 +54,12 @@ ListShelves ListShelves::read(const ListFiles &files, const KeptAside &kept)
 {
     return ListShelves{summaries(files), keptAside(kept)};
 }
+
+std::optional<WishList> ListShelves::newest(const ListFiles &files)
+{
+    for (const Summary &summary : summaries(files)) {
+        if (std::optional<WishList> list = files.peek(summary.id))
+            return list;
+    }
+    return std::nullopt;
+}

@@ -38,4 +38,6 @@ struct ListShelves {
     // Every kept version that reads, newest first; any thread.
     static std::vector<Kept> keptAside(const KeptAside &kept);
     static ListShelves read(const ListFiles &files, const KeptAside &kept);
+    // The newest list that reads, as the one read gives it; none when there is none.
+    static std::optional<WishList> newest(const ListFiles &files);
 };
