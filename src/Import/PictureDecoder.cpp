@@ -1,5 +1,7 @@
 #include "Import/PictureDecoder.h"
 
+#include "Import/PngStream.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
@@ -192,6 +194,12 @@ std::optional<QSize> heifSize(const QByteArray &bytes)
     return fitted(QSize(width, height));
 }
 
+// The bytes Qt's readers are given: a PNG stream without what libpng would read to no use.
+QByteArray forQt(const QByteArray &bytes)
+{
+    return PngStream::isPng(bytes) ? PngStream::withoutText(bytes) : bytes;
+}
+
 } // namespace
 
 std::optional<QImage> decode(const QByteArray &bytes)
@@ -201,7 +209,7 @@ std::optional<QImage> decode(const QByteArray &bytes)
     if (isHeif(bytes.left(64)))
         return decodeWithHeif(bytes);
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(forQt(bytes));
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     return decodeWithQt(&buffer);
@@ -214,7 +222,7 @@ std::optional<QSize> probe(const QByteArray &bytes)
     if (isHeif(bytes.left(64)))
         return heifSize(bytes);
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(forQt(bytes));
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     QImageReader reader(&buffer);
@@ -224,7 +232,7 @@ std::optional<QSize> probe(const QByteArray &bytes)
     QSize size = reader.size();
     if (!size.isValid())
         return QSize();
-    if (tooLarge(size.width(), size.height(), bytes.size()))
+    if (tooLarge(size.width(), size.height(), buffer.size()))
         return std::nullopt;
     if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
         size.transpose();
