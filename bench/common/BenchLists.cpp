@@ -93,6 +93,7 @@ WishList outlinedList(Outlines outlines, bool longTexts)
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         WishItem &item = list.items[i];
         item.imageFile = QStringLiteral("cadeau-%1.png").arg(i % 10);
+        item.imageAspect = 9.0 / 7;
         item.cutPolygon.clear();
         for (std::size_t k = 0; k < Limits::polygonPoints; ++k) {
             const double angle = 2 * M_PI * double(k) / double(Limits::polygonPoints);
