@@ -435,3 +435,56 @@ TEST(PictureDecoder, TextChunksCostNothing)
         }
     }
 }
+
+namespace {
+
+// A 64-pixel JPEG whose frame announces side × side pixels, its first component sampled so (0x11: as
+// often as the others), after a comment of padding bytes.
+QByteArray jpegAnnouncing(bool progressive, int side, char sampling, int padding)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(halves(64, 64)));
+    const qsizetype frame = bytes.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
+    EXPECT_GT(frame, 0);
+    bytes.replace(frame + 5, 4, bigEndian(quint32(side) << 16 | quint32(side)).right(4));
+    bytes[frame + 11] = sampling;
+    const QByteArray comment = QByteArray("\xff\xfe", 2) + bigEndian(quint32(padding + 2)).right(2) + QByteArray(padding, 'x');
+    return bytes.insert(2, comment);
+}
+
+} // namespace
+
+// A progressive JPEG is read whole into coefficients before libjpeg gives a row, whatever size it is
+// scaled to (6 bytes a pixel when no colour is subsampled): they count as pixels do. 16 kB announcing
+// 64 megapixels so took 380 MB and two seconds.
+TEST(PictureDecoder, AJpegReadWholeIntoCoefficientsCostsThem)
+{
+    const auto side = [](const QByteArray &bytes) {
+        const std::optional<QSize> size = PictureDecoder::probe(bytes);
+        return size ? size->width() : 0;
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"progressive, 64 megapixels, no colour subsampled", jpegAnnouncing(true, 8000, 0x11, 16000), false},
+        {"progressive, 16 megapixels, colours subsampled", jpegAnnouncing(true, 4000, 0x22, 16000), true},
+        {"in one scan, 64 megapixels", jpegAnnouncing(false, 8000, 0x11, 16000), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 17000);
+        const long before = peakKilobytes();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).has_value(), c.read);
+        EXPECT_EQ(side(c.bytes), c.read ? PictureDecoder::maxSide : 0);
+        if (!c.read) {
+            EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+        }
+    }
+}
