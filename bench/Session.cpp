@@ -32,6 +32,7 @@
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QSettings>
@@ -93,16 +94,18 @@ void addElsewhere(Storage &storage, WishList list, int gifts)
     file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC), QFileDevice::FileModificationTime);
 }
 
-// Answers Qt's save dialog with path as soon as it shows.
+// Answers Qt's save dialog with path as soon as it shows, typed in its name field as a person would
+// (a dialog shown again has the field focused, and selectFile() leaves a focused field as it is).
 void answerSaveDialog(const QString &path)
 {
     auto *poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, path] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
             return;
-        dialog->selectFile(path);
+        name->setText(path);
         static_cast<QDialog *>(dialog)->accept();
         poll->deleteLater();
     });
