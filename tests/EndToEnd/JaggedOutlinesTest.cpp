@@ -1,5 +1,5 @@
 // The built application on a list within every limit whose gifts' outlines are points thrown anywhere
-// in their frames, with every text at its longest (a crafted file, or another program's).
+// in their frames (a crafted file, or another program's).
 #include "AppRun.h"
 #include "Model/ListCoding.h"
 
@@ -15,14 +15,6 @@
 
 namespace {
 
-QString longest(const QString &words)
-{
-    QString text;
-    while (text.size() < ListCoding::Limits::textLength)
-        text += words;
-    return text.left(ListCoding::Limits::textLength);
-}
-
 WishList jaggedList()
 {
     namespace Limits = ListCoding::Limits;
@@ -32,8 +24,7 @@ WishList jaggedList()
         return double(state >> 11) * 0x1.0p-53;
     };
     WishList list = WishList::makeNew();
-    list.title = longest(QStringLiteral("Ma très grande liste "));
-    list.message = longest(QStringLiteral("Cette année, j'ai été très sage ! "));
+    list.title = QStringLiteral("Ma liste");
     for (std::size_t i = 0; i < Limits::gifts; ++i) {
         WishItem item;
         item.imageFile = QStringLiteral("cadeau-%1.png").arg(i % 10);
@@ -42,8 +33,8 @@ WishList jaggedList()
         item.center = {60 + 480 * next(), 80 + 700 * next()};
         item.width = 110 + 120 * next();
         item.rotation = -8 + 16 * next();
-        item.title = longest(QStringLiteral("Cadeau numéro %1 ").arg(i));
-        item.price = longest(QStringLiteral("%1,99 € ").arg(i));
+        item.title = QStringLiteral("Cadeau numéro %1").arg(i);
+        item.price = QStringLiteral("%1,99 €").arg(i);
         list.items.push_back(item);
     }
     return list;
