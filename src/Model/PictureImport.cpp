@@ -74,7 +74,7 @@ bool PictureImport::importFrom(const QMimeData *pasteboard, const std::optional<
 {
     // A pasted picture is only checked here; resolving decodes it off the GUI thread.
     const std::optional<ImageIntake::Request> request =
-        ImageIntake::request(pasteboard, options | ImageIntake::Option::decodeLater, m_fetch);
+        ImageIntake::request(pasteboard, options, m_fetch);
     if (!request || !m_store)
         return false;
     if (!request->files.isEmpty()) {

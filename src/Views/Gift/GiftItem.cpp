@@ -59,11 +59,11 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
         const bool another = takePicture();
         m_context.images.want(m_item);
         if (another)
-            refresh();
+            pictureChanged();
     });
     connect(&m_context.images, &ImageCache::pictureArrived, this, [this](const QString &name) {
         if (m_shown && name == m_item.imageFile && takePicture())
-            refresh();
+            pictureChanged();
     });
 }
 
