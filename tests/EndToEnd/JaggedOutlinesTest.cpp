@@ -96,7 +96,7 @@ TEST(JaggedOutlines, EveryGiftShowsAndAStopSignalEndsTheApplicationCleanly)
         QThread::msleep(moment.thenMs);
 
         run.process().terminate();
-        EXPECT_EQ(run.finish(30000), 0);
+        EXPECT_EQ(run.finish(30000), 0) << "journal:\n" << AppRun::read(journal).value_or(QByteArray()).toStdString();
         EXPECT_TRUE(AppRun::read(listPath) == bytes) << "the list file was changed";
     }
 }

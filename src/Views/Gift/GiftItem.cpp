@@ -71,6 +71,7 @@ GiftItem::~GiftItem()
 {
     m_context.scheduler.cancel(m_rescale);
     m_context.scheduler.cancel(m_settleTurn);
+    m_painting.cancel(); // not painted if not begun
     stopEntrance();
 }
 

@@ -11,6 +11,7 @@
 #include "Views/Motion/Animator.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QGraphicsObject>
 #include <QPainter>
 
@@ -257,6 +258,7 @@ private:
     quint64 m_turnsPainted = 0;         // looks asked of the looks' threads after a turn
     quint64 m_looksAsked = 0;           // looks asked of the looks' threads; the last one only is taken
     bool m_lookAhead = false;           // the last one asked is on its way
+    QFuture<RestingLook> m_painting;    // that one
     std::array<double, 7> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;

@@ -132,6 +132,7 @@ void GiftItem::paintAhead(const QTransform &linear, QPainter::RenderHints hints)
         QtConcurrent::run(&m_context.looks, [item = m_item, picture = m_picture, s = m_s, ink = m_ink, linear, hints] {
             return paintResting(item, picture, s, ink, linear, hints);
         });
+    m_painting = painting;
     FutureHandOff::whenFinished(std::move(painting), this, [this, asked](RestingLook look) {
         if (asked != m_looksAsked)
             return; // asked again since
