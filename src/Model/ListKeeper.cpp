@@ -37,7 +37,7 @@ ListKeeper::ListKeeper(Parts parts, QObject *parent)
 ListKeeper::~ListKeeper()
 {
     m_files.setOnOutcome({});
-    for (const Scheduler::Ticket ticket : {m_autosave, m_launchNet, m_troubleQuiet, m_retry})
+    for (const Scheduler::Ticket ticket : {m_autosave, m_launchNet, m_launchHurry, m_troubleQuiet, m_retry})
         m_scheduler->cancel(ticket);
 }
 
@@ -99,7 +99,6 @@ void ListKeeper::launch()
         if (!self)
             return;
         self->m_launchNet = 0;
-        self->m_arrivals.hurry(self->m_launchTicket);
         self->launchOver();
     });
     m_cloud.adoptAtLaunch([self] {
@@ -138,6 +137,14 @@ void ListKeeper::launchRead(LaunchRead::Found read)
         m_carried.insert(read.unwritten->id, read.carried);
     const WishList ahead = read.unwritten.value_or(*read.ahead);
     m_launch = std::move(read);
+    // Its pictures get as long as the launch would have (a cloud folder's merge took its share): cut
+    // short, the list shows with looks painted as it paints.
+    m_launchHurry = m_scheduler->schedule(launchWait, [self = QPointer<ListKeeper>(this)] {
+        if (self) {
+            self->m_launchHurry = 0;
+            self->m_arrivals.hurry(self->m_launchTicket);
+        }
+    });
     arrive(ListArrivals::Kind::launching, ahead, [this] { launchArrived(); }, m_launchTicket);
 }
 
@@ -182,6 +189,8 @@ void ListKeeper::launchArrived()
 void ListKeeper::launchOver()
 {
     m_scheduler->cancel(std::exchange(m_launchNet, 0));
+    if (listArrived())
+        m_scheduler->cancel(std::exchange(m_launchHurry, 0));
     if (m_launched)
         return;
     m_launched = true;

@@ -71,7 +71,8 @@ public:
     // A refused save is tried again this long after the last try, doubling up to retryLongest.
     static constexpr Scheduler::Duration retryFirst{1000};
     static constexpr Scheduler::Duration retryLongest{4000};
-    // The launch shows what it has after this, the pictures still to come.
+    // The launch is over after this, its list to come; the list shows this long after its pictures are
+    // asked, the pictures still to come.
     static constexpr Scheduler::Duration launchWait{1500};
 
     // The store shows what it was made with until launch() brings the open list.
@@ -191,7 +192,8 @@ private:
     std::optional<WishList> m_placeholder; // what the store shows until the launch's list arrives
     LaunchRead::Found m_launch;            // what the launch read, until its list arrives
     ListArrivals::Ticket m_launchTicket = 0;
-    Scheduler::Ticket m_launchNet = 0;
+    Scheduler::Ticket m_launchNet = 0;   // the launch over, the list to come
+    Scheduler::Ticket m_launchHurry = 0; // the list shown, its pictures to come
     bool m_launched = false;
     std::vector<std::function<void()>> m_whenLaunched;
 

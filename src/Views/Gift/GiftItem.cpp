@@ -62,8 +62,15 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
             pictureChanged();
     });
     connect(&m_context.images, &ImageCache::pictureArrived, this, [this](const QString &name) {
-        if (m_shown && name == m_item.imageFile && takePicture())
+        if (!m_shown || name != m_item.imageFile)
+            return;
+        if (takePicture()) {
             pictureChanged();
+        } else if (!m_cache.isNull() && !m_cacheWhole && showsWhole()) {
+            // Found missing: the look held, painted without it, is that of a missing picture.
+            m_cacheWhole = true;
+            update();
+        }
     });
 }
 

@@ -129,15 +129,11 @@ void SheetPieces::prepare(const WishList &list, double s, const QTransform &laye
         QImage picture;
         std::optional<StickerKind> sticker; // only the glyph's outline, made ahead
     };
-    // The pictures as the items will take them from the cache; one it does not hold is left out,
-    // its gift painted when shown.
+    // The pictures as the items will take them from the cache; a gift whose picture it does not hold
+    // (missing, or still to come) gets the look without it, painted again once its picture comes.
     std::vector<Job> jobs;
-    for (const WishItem *gift : firstOfEachID(list.items)) {
-        const QString &name = gift->imageFile;
-        if (!m_context.images.contains(name) && !m_context.images.missing().contains(name))
-            continue;
-        jobs.push_back({*gift, m_context.images.held(name), std::nullopt});
-    }
+    for (const WishItem *gift : firstOfEachID(list.items))
+        jobs.push_back({*gift, m_context.images.held(gift->imageFile), std::nullopt});
     std::vector<StickerKind> kinds;
     for (const Sticker &sticker : list.stickers) {
         if (std::find(kinds.begin(), kinds.end(), sticker.kind) == kinds.end()) {

@@ -127,4 +127,31 @@ TEST_F(SheetSwitch, ASmallTurnOfTheSheetTurnsTheKeptLooksThenPaintsThemAfresh)
         EXPECT_TRUE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
 }
 
+// A list whose pictures are not in the folder (a synced list before them, pictures lost): its gifts'
+// looks are painted ahead all the same, not one by one at the first paint, and once the pictures are
+// found missing the sheet counts as whole without painting them again.
+TEST_F(SheetSwitch, AListWithoutItsPicturesIsPaintedAheadAndEndsWhole)
+{
+    WishList bare = other;
+    bare.id = ModelSamples::uuid("00000000-0000-4000-8000-000000000003");
+    for (std::size_t i = 0; i < bare.items.size(); ++i)
+        bare.items[i].imageFile = QStringLiteral("absente-%1.png").arg(i);
+    storage->files().save(bare);
+    open(sampleList());
+    Shown shown(sheetContext(), window);
+
+    keeper->openList(bare.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->list().id == bare.id; }));
+    clock.advance(2);
+    shown.grab();
+    for (const WishItem &gift : bare.items)
+        EXPECT_TRUE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        shown.grab();
+        return shown.scene.showsEveryGift();
+    }));
+    for (const WishItem &gift : bare.items)
+        EXPECT_TRUE(shown.scene.gift(gift.id)->showsLookPaintedAhead()) << gift.title.toStdString();
+}
+
 } // namespace
