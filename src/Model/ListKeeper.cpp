@@ -134,7 +134,7 @@ void ListKeeper::launchRead(LaunchRead::Found read)
     if (!read.ahead) // no list yet
         read.ahead = WishList::makeNew();
     if (read.unwritten)
-        m_carried.insert(read.unwritten->id, read.carried);
+        m_unsaved.carry(read.unwritten->id, read.carried);
     const WishList ahead = read.unwritten.value_or(*read.ahead);
     m_launch = std::move(read);
     // Its pictures get as long as the launch would have (a cloud folder's merge took its share): cut
@@ -174,7 +174,7 @@ void ListKeeper::launchArrived()
     show(shown, ListStore::Replacing::quietly);
     if (m_record.current() != shown.id)
         m_record.set(shown.id);
-    if (!(shown == *loaded) || m_carried.contains(shown.id))
+    if (!(shown == *loaded) || m_unsaved.carries(shown.id))
         save(shown);
     if (found.damaged) {
         m_files.load(*found.damaged, [told, this](const ListFiles::Unreadable &unreadable) {

@@ -7,6 +7,7 @@
 #include "Model/ListFiles.h"
 #include "Model/ListStore.h"
 #include "Model/PictureReading.h"
+#include "Model/UnsavedLists.h"
 #include "Model/WishList.h"
 #include "Support/Scheduler.h"
 
@@ -152,15 +153,11 @@ private:
     // ListKeeper_Saves.cpp
     void scheduleAutosave();
     void persistLeaving(const WishList &list);
-    WishList withUnsaved(WishList loaded, const std::optional<WishList> &base);
     void written(const ListFiles::Outcome &outcome);
     void failedWrite(const ListFiles::Outcome &outcome);
     void wroteList(const QUuid &id, bool removed);
     void retryUnsaved();
     void scheduleRetry();
-    void rescueIfUnsaved();
-    // The rescues a write of the list carried go.
-    void forgetCarried(const QUuid &id);
     // ListKeeper_Disk.cpp
     enum class Taking { changed, takenBack };
     void takeInFromDisk(const QUuid &id, Taking taking = Taking::changed);
@@ -202,9 +199,7 @@ private:
     bool m_showing = false; // a list from its file is being shown: no save is due
     std::optional<QUuid> m_gone; // the open list, deleted: never written again while it shows
     int m_failedSaves = 0;
-    QHash<QUuid, WishList> m_left; // the lists the sheet left, each as it was left, until a write of it works
-    QSet<QUuid> m_unsaved;         // the lists whose last write failed
-    QHash<QUuid, QStringList> m_carried; // rescues the sheet's version of a list holds, until a write of it works
+    UnsavedLists m_unsaved{m_files, m_kept}; // until a write of each works
     Scheduler::Ticket m_troubleQuiet = 0; // while it runs, a failure is not told again
     Scheduler::Ticket m_retry = 0;
     Scheduler::Duration m_retryDelay = retryFirst;

@@ -44,7 +44,7 @@ void ListKeeper::openLoaded(const QUuid &id)
     if (!list)
         return;
     note(QStringLiteral("liste ouverte"));
-    switchTo(withUnsaved(std::move(*list), base), true);
+    switchTo(m_unsaved.reopened(std::move(*list), base), true);
 }
 
 // The open list, deleted, is never written again; the newest remaining list (or a new one) comes by the

@@ -1,4 +1,4 @@
-// ListKeeper: the saves and what became of them. A list whose write failed is kept until a write of it
+// ListKeeper: the saves and what became of them. A list whose write failed is kept (UnsavedLists) until a write of it
 // works: the open one on the sheet, one the sheet left as it was left. All of them are tried again soon
 // after (retryFirst, doubling up to retryLongest) and whenever another write works, and put in safety at
 // quit.
@@ -50,22 +50,8 @@ void ListKeeper::persistLeaving(const WishList &list)
 {
     if (m_gone && list.id == *m_gone)
         return;
-    const std::optional<WishList> written = m_files.base(list.id);
-    if (!(written && *written == list))
-        m_left.insert(list.id, list);
+    m_unsaved.leave(list);
     save(list);
-}
-
-// A list whose last write failed after the sheet left it opens as it was left, with what changed
-// elsewhere since (from the version the sheet last took in) merged in.
-WishList ListKeeper::withUnsaved(WishList loaded, const std::optional<WishList> &base)
-{
-    const auto left = m_left.find(loaded.id);
-    if (left == m_left.end() || !m_unsaved.contains(loaded.id))
-        return loaded;
-    const WishList mine = *left;
-    m_left.erase(left);
-    return base ? WishList::merged(*base, mine, loaded) : WishList::union_(mine, loaded);
 }
 
 // The writer found another copy's version in the file and wrote both merged, or held the list to the
@@ -93,7 +79,7 @@ void ListKeeper::written(const ListFiles::Outcome &outcome)
 void ListKeeper::failedWrite(const ListFiles::Outcome &outcome)
 {
     ++m_failedSaves;
-    m_unsaved.insert(outcome.id);
+    m_unsaved.failed(outcome.id);
     scheduleRetry();
     if (m_troubleQuiet)
         return;
@@ -109,16 +95,11 @@ void ListKeeper::failedWrite(const ListFiles::Outcome &outcome)
 // it works again.
 void ListKeeper::wroteList(const QUuid &id, bool removed)
 {
-    if (!m_files.asking(id)) {
-        m_left.remove(id);
-        forgetCarried(id);
-    }
-    if (m_unsaved.isEmpty())
+    if (!m_unsaved.wrote(id) && !m_unsaved.any())
         return;
-    m_unsaved.remove(id);
     if (!removed)
         retryUnsaved();
-    if (!m_unsaved.isEmpty() || removed)
+    if (m_unsaved.any() || removed)
         return;
     m_scheduler->cancel(std::exchange(m_troubleQuiet, 0));
     m_scheduler->cancel(std::exchange(m_retry, 0));
@@ -129,14 +110,8 @@ void ListKeeper::wroteList(const QUuid &id, bool removed)
 
 void ListKeeper::retryUnsaved()
 {
-    for (const QUuid &id : std::as_const(m_unsaved)) {
-        if (m_files.asking(id))
-            continue; // a write of it is on its way already
-        if (id == m_store.list().id)
-            save(m_store.list());
-        else if (const auto left = m_left.find(id); left != m_left.end())
-            save(*left);
-    }
+    for (const WishList &list : m_unsaved.toWrite(m_store.list()))
+        save(list);
 }
 
 // While a list stays unsaved, it is tried again after a wait that doubles up to retryLongest: the file
@@ -150,7 +125,7 @@ void ListKeeper::scheduleRetry()
             return;
         self->m_retry = 0;
         self->m_retryDelay = std::min(self->m_retryDelay * 2, retryLongest);
-        if (self->m_unsaved.isEmpty())
+        if (!self->m_unsaved.any())
             return;
         self->note(QStringLiteral("enregistrement essayé de nouveau"));
         self->retryUnsaved();
@@ -162,27 +137,7 @@ void ListKeeper::saveAtQuit()
 {
     save(m_store.list());
     m_files.flush();
-    rescueIfUnsaved();
-}
-
-// Every list whose last write failed: the open one, and those the sheet left. A new rescue holds what the
-// rescues it carried held.
-void ListKeeper::rescueIfUnsaved()
-{
-    const WishList &open = m_store.list();
-    if (m_files.lastFailed(open.id) && m_kept.rescue(open, m_files.baseOf(open.id)))
-        forgetCarried(open.id);
-    for (auto left = m_left.cbegin(); left != m_left.cend(); ++left) {
-        if (left.key() != open.id && m_files.lastFailed(left.key()) &&
-            m_kept.rescue(*left, m_files.baseOf(left.key())))
-            forgetCarried(left.key());
-    }
-}
-
-void ListKeeper::forgetCarried(const QUuid &id)
-{
-    for (const QString &file : m_carried.take(id))
-        m_kept.forget(file);
+    m_unsaved.rescue(m_store.list());
 }
 
 // What showed before the launch's list arrived was never published: the latest list is then none.
