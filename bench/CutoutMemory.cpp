@@ -14,6 +14,7 @@
 #include "App/SheetWindow.h"
 #include "BenchJournal.h"
 #include "BenchSession.h"
+#include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
 #include "Model/PictureImport.h"
 #include "Model/Storage.h"
@@ -127,7 +128,9 @@ void BM_PasteMoments(benchmark::State &state)
         Application app(services);
         app.didFinishLaunching();
         ListStore &store = app.sheet().store();
-        play([] {}, [&] { return app.sheet().window() && app.sheet().window()->isVisible(); });
+        play([] {}, [&] {
+            return app.sheet().window() && app.sheet().window()->isVisible() && app.sheet().keeper().listArrived();
+        });
         const LearnedMasker &learned = services.learnedMasker();
         const auto paste = [&](const char *name) {
             auto *mime = new QMimeData;

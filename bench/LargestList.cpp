@@ -8,9 +8,15 @@
 //   longest the GUI thread then went without answering (the journal's watchdog, over 0.3 s only), the
 //   peak memory of the process, the time from SIGTERM to its end, and the room the copies set aside
 //   take on the disk.
+// - outlines: the application made in this process on a list at the limits (120 gifts, outlines of 500
+//   points) whose outlines are smooth or jagged, with short or long texts: the time until every gift is
+//   shown with its picture and the longest the GUI thread went without answering a 5 ms timer.
+#include "App/Application.h"
+#include "App/Services.h"
 #include "BenchJournal.h"
 #include "BenchLists.h"
 #include "BenchParts.h"
+#include "BenchSession.h"
 #include "BenchSheet.h"
 #include "Model/ImageCache.h"
 #include "Model/ListCoding.h"
@@ -41,6 +47,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <iostream>
 #include <sys/stat.h>
 
 namespace {
@@ -243,5 +250,35 @@ BENCHMARK_CAPTURE(launch, sparse3GB, [] { return benchList(1, 0); }, qint64(3) <
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// ---- In this process ------------------------------------------------------------------------------
+
+void outlines(benchmark::State &state, Outlines kind, bool longTexts)
+{
+    if (!BenchSession::privateHome) {
+        state.SkipWithError("no private home");
+        return;
+    }
+    for (auto _ : state) {
+        Services services;
+        QDir().mkpath(services.storage().folders().images());
+        for (int i = 0; i < 10; ++i)
+            cutout(i).save(QDir(services.storage().folders().images()).filePath(QStringLiteral("cadeau-%1.png").arg(i)));
+        const WishList list = outlinedList(kind, longTexts);
+        services.storage().files().save(list);
+        services.storage().record().set(list.id);
+        services.storage().files().flush();
+        double longest = 0;
+        BenchSession::PaintCounter painted;
+        std::cout << "launch on 120 " << (kind == Outlines::jagged ? "jagged" : "smooth") << " outlines"
+                  << (longTexts ? ", long texts" : "") << ":\n";
+        const std::unique_ptr<Application> app = BenchSession::launch(state, services, painted, longest);
+        state.counters["longest_stall_ms"] = longest;
+    }
+}
+BENCHMARK_CAPTURE(outlines, smooth, Outlines::smooth, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(outlines, jagged, Outlines::jagged, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(outlines, smoothLongTexts, Outlines::smooth, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(outlines, jaggedLongTexts, Outlines::jagged, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

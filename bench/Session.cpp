@@ -33,6 +33,7 @@
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QSettings>
@@ -94,16 +95,18 @@ void addElsewhere(Storage &storage, WishList list, int gifts)
     file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC), QFileDevice::FileModificationTime);
 }
 
-// Answers Qt's save dialog with path as soon as it shows.
+// Answers Qt's save dialog with path as soon as it shows, typed in its name field as a person would
+// (a dialog shown again has the field focused, and selectFile() leaves a focused field as it is).
 void answerSaveDialog(const QString &path)
 {
     auto *poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, path] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
             return;
-        dialog->selectFile(path);
+        name->setText(path);
         static_cast<QDialog *>(dialog)->accept();
         poll->deleteLater();
     });
@@ -114,18 +117,6 @@ bool clipboardHasPNG()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasFormat(QStringLiteral("image/png"));
-}
-
-// Waits for the open list to be id, with no busy card, every gift shown with its picture, and one
-// more frame painted.
-std::function<bool()> shownWhole(Application &app, const PaintCounter &painted, const QUuid &id)
-{
-    return [&app, &painted, id, seenAt = std::make_shared<std::optional<int>>()] {
-        const ListStore &store = app.sheet().store();
-        if (!*seenAt && store.list().id == id && store.busyCount() == 0 && app.sheet().scene().showsEveryGift())
-            *seenAt = painted.paints;
-        return *seenAt && painted.paints > **seenAt;
-    };
 }
 
 void BM_Session(benchmark::State &state)
@@ -157,7 +148,9 @@ void BM_Session(benchmark::State &state)
         Application app(services);
         app.didFinishLaunching();
         ListStore &store = app.sheet().store();
-        play([] {}, [&] { return app.sheet().window() && app.sheet().window()->isVisible(); });
+        play([] {}, [&] {
+            return app.sheet().window() && app.sheet().window()->isVisible() && app.sheet().keeper().listArrived();
+        });
         const QUuid home = store.list().id;
         const auto giftsAtLeast = [&store](std::size_t n) {
             return [&store, n] { return store.list().items.size() >= n && store.busyCount() == 0; };
@@ -240,38 +233,6 @@ void BM_Session(benchmark::State &state)
 BENCHMARK(BM_Session)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- A full sheet of photographs ------------------------------------------------------------------
-
-// The application made and launched on the open list of services: Application()'s own time, the launch
-// steps', then every gift shown (from before Application()), with the longest stall once the window
-// exists and the memory the process holds then; then the sheet settling after its entrance.
-std::unique_ptr<Application> launch(benchmark::State &state, Services &services, PaintCounter &painted,
-                                    double &longest)
-{
-    QElapsedTimer clock;
-    clock.start();
-    auto app = std::make_unique<Application>(services);
-    const double made = clock.nsecsElapsed() / 1e6;
-    app->didFinishLaunching();
-    const double launched = clock.nsecsElapsed() / 1e6;
-    app->sheet().window()->findChild<QGraphicsView *>()->viewport()->installEventFilter(&painted);
-    const Figures whole = play([] {}, shownWhole(*app, painted, app->sheet().store().list().id));
-    state.counters["application_ms"] = made;
-    state.counters["launch_steps_ms"] = launched - made;
-    report(state, "launch_whole", {launched + whole.doneMs, whole.stallMs}, longest);
-    state.counters["launch_rss_MB"] = residentMB();
-    std::cout << "  Application(): " << made << " ms, launch steps " << launched - made << " ms, memory "
-              << residentMB() << " MB\n";
-    // The sheet's entrance ends before the next moment (a switch paints its looks ahead for the sheet at rest):
-    // the page comes to rest (its spring outlasts a fixed wait), then its gifts' looks are painted afresh.
-    // Done when the page rests, counted from every gift shown; the stall is the longest of both waits.
-    const QGraphicsObject *page = app->sheet().scene().page();
-    const Figures rest = play([] {}, [page] { return page->transform().isIdentity() && page->opacity() == 1; });
-    QElapsedTimer settling;
-    settling.start();
-    const Figures looks = play([] {}, [&settling] { return settling.elapsed() > 1200; });
-    report(state, "launch_settle", {rest.doneMs, std::max(rest.stallMs, looks.stallMs)}, longest);
-    return app;
-}
 
 // Launched on 60 photographs (1400 × 1050 JPEG, one a gift), then a switch to another list and back.
 void BM_LaunchOnPhotographs(benchmark::State &state)

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                                     "x-kde-passwordManagerHint"};
     FuzzedDataProvider provider(data, size);
     const bool imagesOnly = provider.ConsumeBool();
+    const bool decodeNow = provider.ConsumeBool();
     QMimeData pasteboard;
     const int entries = provider.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < entries && provider.remaining_bytes() > 0; ++i) {
@@ -51,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     ImageIntake::canAccept(&pasteboard);
     // Promises start threads and downloads; the readers before them are what is fuzzed here.
-    const auto request = ImageIntake::request(&pasteboard, imagesOnly ? ImageIntake::Option::imagesOnly
-                                                                      : ImageIntake::Options());
+    ImageIntake::Options options;
+    options.setFlag(ImageIntake::Option::imagesOnly, imagesOnly);
+    options.setFlag(ImageIntake::Option::decodeNow, decodeNow);
+    const auto request = ImageIntake::request(&pasteboard, options);
     if (request && request->files.isEmpty() == request->sources.empty())
         std::abort();
     return 0;

@@ -40,16 +40,24 @@ WishList benchList(int gifts, int stickers)
     return list;
 }
 
+namespace {
+
+// words repeated up to the longest a text may be.
+QString longest(const QString &words)
+{
+    QString text;
+    while (text.size() < ListCoding::Limits::textLength)
+        text += words;
+    return text.left(ListCoding::Limits::textLength);
+}
+
+} // namespace
+
 WishList largestAllowedList()
 {
     using namespace ListCoding;
     SeededRandom random(2026);
-    const auto text = [](const QString &words) {
-        QString long_;
-        while (long_.size() < Limits::textLength)
-            long_ += words;
-        return long_.left(Limits::textLength);
-    };
+    const auto text = longest;
     WishList list = benchList(int(Limits::gifts), int(Limits::stickers));
     list.title = text(QStringLiteral("Ma très grande liste "));
     list.greeting = text(QStringLiteral("Cher Père Noël, "));
@@ -67,6 +75,38 @@ WishList largestAllowedList()
         item.title = text(QStringLiteral("Cadeau numéro %1 ").arg(i));
         item.price = text(QStringLiteral("%1,99 € ").arg(i));
         item.link = text(QStringLiteral("https://www.example.fr/jouets/produit-%1?ref=liste&").arg(i));
+    }
+    return list;
+}
+
+WishList outlinedList(Outlines outlines, bool longTexts)
+{
+    using namespace ListCoding;
+    SeededRandom random(2027);
+    WishList list = benchList(int(Limits::gifts), 0);
+    if (longTexts) {
+        list.title = longest(QStringLiteral("Ma très grande liste "));
+        list.greeting = longest(QStringLiteral("Cher Père Noël, "));
+        list.message = longest(QStringLiteral("Cette année, j'ai été très sage ! "));
+        list.signature = longest(QStringLiteral("Plein de bisous ! "));
+    }
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        WishItem &item = list.items[i];
+        item.imageFile = QStringLiteral("cadeau-%1.png").arg(i % 10);
+        item.imageAspect = 9.0 / 7;
+        item.cutPolygon.clear();
+        for (std::size_t k = 0; k < Limits::polygonPoints; ++k) {
+            const double angle = 2 * M_PI * double(k) / double(Limits::polygonPoints);
+            item.cutPolygon.push_back(outlines == Outlines::jagged
+                                          ? Point{random.unit(), random.unit()}
+                                          : Point{0.5 + 0.45 * std::cos(angle) * random.uniform(0.97, 1),
+                                                  0.5 + 0.45 * std::sin(angle) * random.uniform(0.97, 1)});
+        }
+        if (longTexts) {
+            item.title = longest(QStringLiteral("Cadeau numéro %1 ").arg(i));
+            item.price = longest(QStringLiteral("%1,99 € ").arg(i));
+            item.link = longest(QStringLiteral("https://www.example.fr/jouets/produit-%1?ref=liste&").arg(i));
+        }
     }
     return list;
 }

@@ -1,6 +1,16 @@
 #include "BenchSession.h"
 
+#include "Model/ListKeeper.h"
+
+#include "App/Application.h"
+#include "App/SheetApp.h"
+#include "App/SheetWindow.h"
+#include "Model/ListStore.h"
+#include "Views/Sheet/SheetScene.h"
+
 #include <QElapsedTimer>
+#include <QGraphicsObject>
+#include <QGraphicsView>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -96,6 +107,47 @@ void report(benchmark::State &state, const char *name, const Figures &figures, d
     std::cout << "  " << name << ": done " << figures.doneMs << " ms, longest stall " << figures.stallMs
               << " ms\n";
 }
+
+std::function<bool()> shownWhole(Application &app, const PaintCounter &painted, const std::optional<QUuid> &id)
+{
+    return [&app, &painted, id, seenAt = std::make_shared<std::optional<int>>()] {
+        const ListStore &store = app.sheet().store();
+        const bool shown = id ? store.list().id == *id : app.sheet().keeper().listArrived();
+        if (!*seenAt && shown && store.busyCount() == 0 && app.sheet().scene().showsEveryGift())
+            *seenAt = painted.paints;
+        return *seenAt && painted.paints > **seenAt;
+    };
+}
+
+std::unique_ptr<Application> launch(benchmark::State &state, Services &services, PaintCounter &painted,
+                                    double &longest)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto app = std::make_unique<Application>(services);
+    const double made = clock.nsecsElapsed() / 1e6;
+    app->didFinishLaunching();
+    const double launched = clock.nsecsElapsed() / 1e6;
+    app->sheet().window()->findChild<QGraphicsView *>()->viewport()->installEventFilter(&painted);
+    const Figures whole = play([] {}, shownWhole(*app, painted, std::nullopt));
+    state.counters["application_ms"] = made;
+    state.counters["launch_steps_ms"] = launched - made;
+    report(state, "launch_whole", {launched + whole.doneMs, whole.stallMs}, longest);
+    state.counters["launch_rss_MB"] = residentMB();
+    std::cout << "  Application(): " << made << " ms, launch steps " << launched - made << " ms, memory "
+              << residentMB() << " MB\n";
+    // The sheet's entrance ends before the next moment (a switch paints its looks ahead for the sheet at rest):
+    // the page comes to rest (its spring outlasts a fixed wait), then its gifts' looks are painted afresh.
+    // Done when the page rests, counted from every gift shown; the stall is the longest of both waits.
+    const QGraphicsObject *page = app->sheet().scene().page();
+    const Figures rest = play([] {}, [page] { return page->transform().isIdentity() && page->opacity() == 1; });
+    QElapsedTimer settling;
+    settling.start();
+    const Figures looks = play([] {}, [&settling] { return settling.elapsed() > 1200; });
+    report(state, "launch_settle", {rest.doneMs, std::max(rest.stallMs, looks.stallMs)}, longest);
+    return app;
+}
+
 
 namespace {
 

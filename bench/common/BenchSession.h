@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class Application;
+class Services;
 
 // Moments of a session played on the whole application offscreen, measured from the event loop.
 namespace BenchSession {
@@ -29,6 +35,18 @@ struct PaintCounter : QObject {
 
 // The moment's figures as counters and on standard output; longest takes its stall.
 void report(benchmark::State &state, const char *name, const Figures &figures, double &longest);
+
+// Waits for the open list to be id, with no busy card, every gift shown with its picture, and one
+// more frame painted.
+// The list of that id (none: the list the launch opens on, once it arrived) shown with every gift, and a
+// frame painted since.
+std::function<bool()> shownWhole(Application &app, const PaintCounter &painted, const std::optional<QUuid> &id);
+
+// The application made and launched on the open list of services: Application()'s own time, the launch
+// steps', then every gift shown (from before Application()), with the longest stall once the window
+// exists and the memory the process holds then; then the sheet settling after its entrance.
+std::unique_ptr<Application> launch(benchmark::State &state, Services &services, PaintCounter &painted,
+                                    double &longest);
 
 // The process's resident memory now and at its peak, in MB.
 double residentMB();

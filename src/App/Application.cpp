@@ -17,6 +17,7 @@
 #include "Import/ClipboardWatcher.h"
 #include "Model/ListKeeper.h"
 #include "Model/ListStore.h"
+#include "Model/PictureImport.h"
 #include "Model/Preferences.h"
 #include "Model/Storage.h"
 #include "Support/Journal.h"
@@ -94,10 +95,12 @@ void Application::saveNow()
         if (!popup->close())
             break;
     }
-    // However slow the disk, the watch of the stop signals waits for this save.
+    // However slow the disk, the watch of the stop signals waits for this save, and for the pictures still
+    // being cut out before it (bounded by the import).
     if (m_quitSignals)
         m_quitSignals->setSaving(true);
     // The session may end the process once this returns.
+    pictures().finishAtQuit();
     keeper().saveAtQuit();
     if (m_quitSignals)
         m_quitSignals->setSaving(false);
@@ -133,7 +136,7 @@ void Application::saveWhenQuitting(QGuiApplication &app, QuitSignals *quitSignal
 {
     m_quitSignals = quitSignals;
     if (quitSignals)
-        quitSignals->setLastWords(keeper().lastWords());
+        quitSignals->setLastWords(keeper().lastWords(pictures().keptAtForcedEnd()));
     connect(&app, &QCoreApplication::aboutToQuit, this, &Application::saveNow);
     connect(&app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveNow(); });
 }

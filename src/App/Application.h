@@ -40,7 +40,8 @@ public:
 
     // The start-up, once, inside the event loop.
     void didFinishLaunching();
-    // Saves the open list at once (quitting, the session ending).
+    // Saves the open list at once (quitting, the session ending), once the pictures being cut out are on
+    // it (PictureImport::finishAtQuit).
     void saveNow();
     // saveNow() when app is about to quit and when the desktop session asks for the data; the stop
     // signals' watch, when given, never cuts that save, and puts the sheet's latest list in safety

@@ -98,6 +98,7 @@ void QuitSignals::setSaving(bool saving)
 {
     {
         std::lock_guard guard(m_lock);
+        m_saves += saving && !m_saving ? 1 : 0;
         m_saving = saving;
     }
     m_stop.notify_all();
@@ -118,12 +119,14 @@ void QuitSignals::watch()
             return;
         if (*byte == 0)
             continue;
-        // The grace, then again after each save it found under way.
+        // The grace, then again after each save begun meanwhile, once it ends.
+        quint64 saves = 0;
         do {
             m_stop.wait(lock, [this] { return m_stopping || !m_saving; });
+            saves = m_saves;
             if (m_stop.wait_for(lock, m_grace, [this] { return m_stopping; }))
                 return;
-        } while (m_saving);
+        } while (m_saving || m_saves != saves);
         lock.unlock();
         {
             std::lock_guard words(m_wordsLock);

@@ -14,7 +14,8 @@ class QSocketNotifier;
 // pipe, ends the process when it is still there `grace` after the signal (the GUI thread stuck in work,
 // or a quit that does not finish): it says its last words (what is unsaved put in safety), journals why
 // and dies of the signal, as with no handler. A save that the quit runs (setSaving) is never cut: the
-// watch waits for it however long it takes, and the grace starts again once it ends.
+// watch waits for it however long it takes, and the grace starts again once it ends (also when it began
+// and ended within the grace).
 class QuitSignals final : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ private:
     std::condition_variable m_stop; // stopping, or a save ended
     bool m_stopping = false;
     bool m_saving = false;
+    quint64 m_saves = 0; // saves begun so far
     std::mutex m_wordsLock; // held while the last words are said
     std::function<void()> m_lastWords;
     std::thread m_watch; // last: started once the rest is ready

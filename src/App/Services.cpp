@@ -207,11 +207,11 @@ PictureImport::Parts Services::importParts()
             done(std::nullopt);
     };
     parts.resolve = ImageIntake::resolver(parts.fetch, workers());
-    parts.cutOut = CutoutMaker::preparer(
-        [into = &storage()](const QByteArray &data, const QString &extension) {
-            return into->saveImage(data, extension);
-        },
-        std::shared_ptr<const SubjectMasker>(m_learned), m_masker, workers());
+    parts.saveImage = [into = &storage()](const QByteArray &data, const QString &extension) {
+        return into->saveImage(data, extension);
+    };
+    parts.cutOut = CutoutMaker::preparer(parts.saveImage, std::shared_ptr<const SubjectMasker>(m_learned),
+                                         m_masker, workers());
     parts.readPictures = PictureReading::onWorkers(&workers());
     parts.pictureComing = [keeper = &maskKeeper()](PictureImport::Coming coming) {
         if (coming == PictureImport::Coming::soon)

@@ -1,6 +1,7 @@
 #include "Drawing/ItemLabel.h"
 
 #include "Drawing/PainterKit.h"
+#include "Model/Sheet.h"
 
 #include <QPainter>
 
@@ -26,7 +27,9 @@ Layout layout(const QString &title, const QString &price, double s, double width
         y = result.titleRect.bottom();
     }
     if (!price.isEmpty()) {
-        PlainText::Style style{handwriting, priceSize * s, PlainText::directionOf(price), true};
+        // One line, never wrapped; what runs past two pages' width (off the page round any gift) is left out.
+        PlainText::Style style{handwriting, priceSize * s, PlainText::directionOf(price), true,
+                               2 * Sheet::width * s, 1};
         result.price = PlainText::lay(price, style);
         const QSizeF box = result.price->size + QSizeF(14 * s, 2 * s);
         result.priceBox = QRectF(QPointF((width - box.width()) / 2, result.title ? y + s : y), box);

@@ -11,8 +11,8 @@
 
 class QPainter;
 
-// A gift's handwritten caption: its title on at most two lines and, below, its price circled with
-// a pen stroke, the whole slightly askew. Always plain text.
+// A gift's handwritten caption: its title on at most two lines and, below, its price on one line (at
+// most two pages wide) circled with a pen stroke, the whole slightly askew. Always plain text.
 namespace ItemLabel {
 
 constexpr double titleSize = 15.5; // before the sheet scale

@@ -237,6 +237,13 @@ Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> lear
     };
 }
 
+Outcome cutRoughly(const QImage &picture, const ImageSaver &saveImage)
+{
+    if (picture.isNull())
+        return Failure{Failure::Kind::unreadable, {}, 0};
+    return run(picture, Tools{saveImage, nullptr, nullptr, {}, nullptr});
+}
+
 void prepare(const QImage &picture, Tools tools, QObject *context, std::function<void(const Outcome &)> done)
 {
     if (picture.isNull()) {

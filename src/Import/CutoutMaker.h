@@ -67,6 +67,10 @@ struct Tools {
 // any background work.
 void prepare(const QImage &picture, Tools tools, QObject *context, std::function<void(const Outcome &)> done);
 
+// The cut-out made at once on the calling thread (any thread), without a subject masker: the rough
+// rectangle, or the outline of the picture's own transparency. For a picture that cannot wait for its cut.
+Outcome cutRoughly(const QImage &picture, const ImageSaver &saveImage);
+
 using Prepare = std::function<void(const QImage &, QObject *, std::function<void(const Outcome &)>)>;
 // prepare() with those tools, for whoever cuts pictures out; workers outlives what it gives.
 Prepare preparer(ImageSaver saveImage, std::shared_ptr<const SubjectMasker> learned,

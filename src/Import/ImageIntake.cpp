@@ -199,7 +199,7 @@ std::optional<Request> sourcesRequest(const Snapshot &pasteboard, Request made, 
                                       const Fetch &fetch)
 {
     if (pasteboard.hasAny(Pasteboard::imageDataTypes())) {
-        if (options.testFlag(Option::decodeLater)) {
+        if (!options.testFlag(Option::decodeNow)) {
             if (std::optional<PastedPicture> pasted = pastedUndecoded(pasteboard))
                 made.sources.emplace_back(std::move(*pasted));
         } else if (std::optional<QImage> image = pastedImage(pasteboard); image && image->width() > 2) {

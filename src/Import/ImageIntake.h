@@ -57,12 +57,14 @@ struct Result {
 };
 
 // How a pasteboard is read: allowPromises on a drop (the drag source's file promises are received),
-// imagesOnly for the magic wand (pictures only: nothing to fetch, and at most a few files),
-// decodeLater to leave a pasted picture undecoded (PastedPicture), its header only checked.
+// imagesOnly for the magic wand (pictures only: nothing to fetch, and at most a few files). A pasted
+// picture is left undecoded (PastedPicture), its header only checked, and decoded off the caller's thread
+// when resolved; decodeNow decodes it here, on the caller's thread (tools and fuzzing, never the GUI
+// thread).
 enum class Option {
     allowPromises = 0x1,
     imagesOnly = 0x2,
-    decodeLater = 0x4,
+    decodeNow = 0x4,
 };
 Q_DECLARE_FLAGS(Options, Option)
 

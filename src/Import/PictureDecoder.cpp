@@ -1,5 +1,8 @@
 #include "Import/PictureDecoder.h"
 
+#include "Import/JpegFrame.h"
+#include "Import/PngStream.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
@@ -15,10 +18,23 @@ namespace PictureDecoder {
 
 namespace {
 
+bool tooMany(qint64 pixels, qint64 bytes)
+{
+    return pixels > std::min(maxDecodeBytes / 4, std::max(freePixels, bytes * pixelsPerByte));
+}
+
 bool tooLarge(qint64 width, qint64 height, qint64 bytes)
 {
-    const qint64 most = std::min(maxDecodeBytes / 4, std::max(freePixels, bytes * pixelsPerByte));
-    return width <= 0 || height <= 0 || width * height > most;
+    return width <= 0 || height <= 0 || tooMany(width * height, bytes);
+}
+
+// A JPEG that libjpeg reads whole into coefficients first costs them as pixels of 4 bytes would.
+bool coefficientsTooMany(const QImageReader &reader, const QByteArray &bytes)
+{
+    if (reader.format() != "jpeg")
+        return false;
+    const qint64 held = JpegFrame::wholeCoefficientBytes(bytes);
+    return held > 0 && tooMany((held + 3) / 4, bytes.size());
 }
 
 // A side scaled down stays at least 8 pixels long (as long as it was, when shorter), so that a thin
@@ -68,11 +84,11 @@ bool isHeif(const QByteArray &head)
     return kind == heif_filetype_yes_supported || kind == heif_filetype_yes_unsupported;
 }
 
-std::optional<QImage> decodeWithQt(QIODevice *device)
+std::optional<QImage> decodeWithQt(QBuffer *device)
 {
     const qint64 bytes = device->size();
     QImageReader reader(device);
-    if (!taken(reader))
+    if (!taken(reader) || coefficientsTooMany(reader, device->data()))
         return std::nullopt;
     reader.setAutoTransform(true);
     reader.setAllocationLimit(static_cast<int>(maxDecodeBytes / (1024 * 1024)));
@@ -192,6 +208,12 @@ std::optional<QSize> heifSize(const QByteArray &bytes)
     return fitted(QSize(width, height));
 }
 
+// The bytes Qt's readers are given: a PNG stream without what libpng would read to no use.
+QByteArray forQt(const QByteArray &bytes)
+{
+    return PngStream::isPng(bytes) ? PngStream::withoutText(bytes) : bytes;
+}
+
 } // namespace
 
 std::optional<QImage> decode(const QByteArray &bytes)
@@ -201,7 +223,7 @@ std::optional<QImage> decode(const QByteArray &bytes)
     if (isHeif(bytes.left(64)))
         return decodeWithHeif(bytes);
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(forQt(bytes));
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     return decodeWithQt(&buffer);
@@ -214,17 +236,17 @@ std::optional<QSize> probe(const QByteArray &bytes)
     if (isHeif(bytes.left(64)))
         return heifSize(bytes);
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(forQt(bytes));
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    if (!taken(reader) || !reader.canRead())
+    if (!taken(reader) || !reader.canRead() || coefficientsTooMany(reader, buffer.data()))
         return std::nullopt;
     QSize size = reader.size();
     if (!size.isValid())
         return QSize();
-    if (tooLarge(size.width(), size.height(), bytes.size()))
+    if (tooLarge(size.width(), size.height(), buffer.size()))
         return std::nullopt;
     if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
         size.transpose();

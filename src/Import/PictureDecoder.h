@@ -10,9 +10,11 @@
 
 // Bounded decoding of pictures from outside: turned upright, scaled down to at most maxSide, and
 // refused before decoding when the full picture would take more than maxDecodeBytes, or more pixels
-// than its bytes can hold (pixelsPerByte each, beyond freePixels).
+// than its bytes can hold (pixelsPerByte each, beyond freePixels); a JPEG read whole into
+// coefficients first (JpegFrame) counts them as pixels of 4 bytes.
 // HEIF, HEIC and AVIF go through libheif, their sides (tiles and grids included) at most 8192 pixels;
-// PNG, JPEG, GIF, BMP, WebP and TIFF through Qt's image readers; nothing else is read.
+// PNG, JPEG, GIF, BMP, WebP and TIFF through Qt's image readers (PNG without its text: PngStream);
+// nothing else is read.
 namespace PictureDecoder {
 
 inline constexpr int maxSide = 1400;

@@ -286,4 +286,14 @@ double perimeter(const Polygon &polygon, double width, double height)
     return sum;
 }
 
+Polygon asCut(const Polygon &outline)
+{
+    if (outline.size() < 3)
+        return outline;
+    const Rect box = bounds(outline);
+    if (!(perimeter(outline, 1, 1) > mostRoundsOfItsBox * 2 * (box.width + box.height)))
+        return outline;
+    return convexHull(outline);
+}
+
 } // namespace ScissorPath

@@ -58,4 +58,14 @@ double area(const Polygon &polygon);
 // Length of the closed normalised polygon at width × height; 2·(width + height) below 2 points.
 double perimeter(const Polygon &polygon, double width, double height);
 
+// How many times round the box around it an outline a cut shows may go: a cut goes round it once (a
+// hull, wobbled a little), a shape with a few deep notches twice or three times.
+inline constexpr double mostRoundsOfItsBox = 4;
+
+// An outline from elsewhere as a cut: one longer than mostRoundsOfItsBox times round its box (points
+// thrown anywhere, crossing itself; drawing it costs in proportion to its length) becomes its convex
+// hull, as a cut round a subject is; any other, and one with a coordinate that is not finite, stays as
+// it is.
+Polygon asCut(const Polygon &outline);
+
 } // namespace ScissorPath

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QSysInfo>
 #include <algorithm>
 
 using namespace StorageFiles;
@@ -72,9 +73,10 @@ void Backups::backUpIfNeeded()
 // Another instance (or another call) backing up at the same time leaves this one out, and the journal
 // says who holds the lock since when. A lock whose owner cannot be read is taken over once older than
 // unownedLockSeconds (its maker was killed before writing in it), or at once when it is dated more than
-// futureLockSeconds ahead (its date says nothing of its age). A lock that names its owner is never
-// taken over here: QLockFile itself takes over one whose owner on this machine is gone, and one of
-// another machine sharing the folder is that machine's to judge, whatever its date. Without a local
+// futureLockSeconds ahead (its date says nothing of its age). A lock that names its owner on this machine
+// is never taken over here: QLockFile itself takes over one whose owner is gone. One of another machine
+// sharing the folder is that machine's to judge until it has not changed for foreignLockSeconds: no
+// backup takes that long. Without a local
 // folder there is no lock to take: the steps of the backup then make the folders or say what is wrong.
 bool Backups::lock(QLockFile &exclusive) const
 {
@@ -99,6 +101,11 @@ bool Backups::lock(QLockFile &exclusive) const
     }
     if (!owned && seconds && *seconds >= unownedLockSeconds && takeOver()) {
         folders_.note(QStringLiteral("verrou de sauvegarde sans propriétaire repris (") + age + QLatin1Char(')'));
+        return true;
+    }
+    if (owned && host != QSysInfo::machineHostName() && seconds && *seconds >= foreignLockSeconds && takeOver()) {
+        folders_.note(QStringLiteral("verrou de sauvegarde d'une autre machine repris (") + owner +
+                      QStringLiteral(", ") + age + QLatin1Char(')'));
         return true;
     }
     folders_.note(QStringLiteral("sauvegarde laissée : verrou ") + owner + QStringLiteral(", ") + age);

@@ -25,6 +25,9 @@ public:
     // A backup lock without an owner dated further than this in the future (the clock set back since)
     // is taken over at once.
     static constexpr qint64 futureLockSeconds = 60;
+    // A backup lock of another machine (a local folder shared between machines) left unchanged this long
+    // is taken over: no backup takes days.
+    static constexpr qint64 foreignLockSeconds = 2 * 86400;
     Backups(StorageFolders &folders, ListFiles &files, std::shared_ptr<const Clock> clock, bool scratch);
 
     // Today's backup, once a day, of the lists as the one read gives them; any thread, never fails

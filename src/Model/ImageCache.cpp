@@ -1,5 +1,6 @@
 #include "Model/ImageCache.h"
 
+#include "Import/PngStream.h"
 #include "Model/ListCoding.h"
 #include "Model/StorageFiles.h"
 #include "Platform/FileSystem.h"
@@ -72,6 +73,9 @@ QSize ImageCache::Fit::of(QSize upright) const
 // fraction of its size); null when unreadable.
 QImage ImageCache::decodeBytes(QByteArray &bytes, const Fit &fit)
 {
+    // A PNG's text is none of the picture: libpng would make room for each chunk of it, however long it says.
+    if (PngStream::isPng(bytes))
+        bytes = PngStream::withoutText(bytes);
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);

@@ -122,7 +122,26 @@ QString basePath(const QString &rescue)
 
 } // namespace
 
+// What the list's earlier rescues hold goes into this one (three ways from the version each was edited
+// from: a piece they added or changed stays, the list as it is now winning where both changed), and they
+// go once it is written: one file a list.
 std::optional<QString> KeptAside::rescue(const WishList &list, const std::optional<QByteArray> &base) const
+{
+    std::vector<Version> earlier = rescues();
+    std::erase_if(earlier, [&](const Version &version) { return version.list.id != list.id; });
+    WishList kept = list;
+    for (const Version &version : earlier)
+        kept = version.base ? WishList::merged(*version.base, kept, version.list) : WishList::union_(kept, version.list);
+    kept.id = list.id;
+    const std::optional<QString> written = writeRescue(kept, base);
+    if (written) {
+        for (const Version &version : earlier)
+            forget(version.file);
+    }
+    return written;
+}
+
+std::optional<QString> KeptAside::writeRescue(const WishList &list, const std::optional<QByteArray> &base) const
 {
     QByteArray bytes;
     try {

@@ -60,8 +60,9 @@ public:
     QStringList rescueFolders() const;
 
     // ---- Rescues ---------------------------------------------------------------------------------------
-    // Writes the list (and its base, when known) into the first rescue folder that takes it; the file
-    // written. When none does, the marker is left in the first that takes it, and none is given.
+    // Writes the list (and its base, when known) into the first rescue folder that takes it, with what the
+    // list's earlier rescues hold, which then go; the file written. When none does, the marker is left in
+    // the first that takes it, and none is given.
     std::optional<QString> rescue(const WishList &list, const std::optional<QByteArray> &base) const;
     // The lists whose rescue failed everywhere since the last call; their markers go.
     std::vector<QUuid> takeLost() const;
@@ -112,6 +113,7 @@ private:
     std::vector<Held> setAsideCopies() const;
     std::optional<Version> readVersion(const QString &file, bool rescued) const;
     std::optional<QString> writeFresh(const QString &folder, const QString &stem, const QByteArray &bytes) const;
+    std::optional<QString> writeRescue(const WishList &list, const std::optional<QByteArray> &base) const;
 
     const StorageFolders &folders_;
     const StorageFiles::Note note_;

@@ -1,4 +1,6 @@
 #include "Model/ListCoding.h"
+
+#include "Import/ScissorPath.h"
 #include "Model/Sheet.h"
 
 #include <QJsonArray>
@@ -80,14 +82,19 @@ std::optional<std::vector<Point>> polygonIn(const QJsonValue &v)
     const QJsonArray a = v.toArray();
     if (std::size_t(a.size()) > Limits::polygonPoints)
         throw TooLarge(TooLarge::Limit::polygonPoints, a.size());
-    std::vector<Point> polygon;
-    polygon.reserve(std::size_t(a.size()));
+    ScissorPath::Polygon outline;
+    outline.reserve(std::size_t(a.size()));
     for (const QJsonValue &element : a) {
         const std::optional<Point> p = pointIn(element);
         if (!p)
             return std::nullopt;
-        polygon.push_back(*p);
+        outline.push_back({p->x, p->y});
     }
+    // Jagged beyond what a cut shows: read as the hull around it.
+    std::vector<Point> polygon;
+    polygon.reserve(outline.size());
+    for (const ScissorPath::Point &p : ScissorPath::asCut(outline))
+        polygon.push_back({p.x, p.y});
     return polygon;
 }
 

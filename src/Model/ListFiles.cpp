@@ -124,7 +124,9 @@ void ListFiles::overlay(Listing &listing, const Query &query, const std::set<QUu
         }
         if (!asked->list)
             return true; // still to remove
-        found = Found{found.id, FileSystem::Kind::regular, Stamp{now, 0, {}}, true, {}, {}, false};
+        // Dated by its file while it has one: a write still to do may leave it as it is.
+        const Stamp stamp = found.kind == FileSystem::Kind::regular ? found.stamp : Stamp{now, 0, {}};
+        found = Found{found.id, FileSystem::Kind::regular, stamp, true, {}, {}, false};
         return false;
     });
     for (const auto &[id, queue] : asked_) {

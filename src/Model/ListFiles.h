@@ -132,9 +132,9 @@ public:
 
     // ---- Asks, from the GUI thread -------------------------------------------------------------------
     // Writes the list, and with mirror its bytes into the legacy "liste.json" too. Nothing is asked when
-    // its bytes are its base's and nothing else is asked for it, unless mirror or then is given; then
-    // runs on the writer with the outcome of the write that carries this ask (a later ask for the same
-    // list carries it on).
+    // its bytes are its base's and nothing else is asked for it, unless then is given (the mirror alone is
+    // written); then runs on the writer with the outcome of the write that carries this ask (a later ask
+    // for the same list carries it on).
     void save(const WishList &list, bool mirror = false, Then then = {});
     void remove(const QUuid &id);
     // Takes a version from elsewhere into the list file; what is asked for the list afterwards waits
@@ -271,6 +271,8 @@ private:
     // Records what the file holds now: the entry put in place, else what is there.
     Outcome settle(const Merge &merge, const Ask &ask, const std::optional<FileSystem::Entry> &placed);
     Outcome removeFile(const QUuid &id);
+    // The open list's bytes into the legacy "liste.json" (scratch mode).
+    void writeMirror(const QByteArray &bytes) const;
     Outcome failure(const QUuid &id, int code, const QString &error) const;
 
     Listing readOne(const QUuid &id, Contents contents) const;

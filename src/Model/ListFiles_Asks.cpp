@@ -29,12 +29,16 @@ void ListFiles::save(const WishList &list, bool mirror, Then then)
     if (!bytes)
         return;
     {
-        // The list the file already holds, by content: opening, showing or switching writes nothing.
+        // The list the file already holds, by content: opening, showing or switching writes nothing but
+        // the mirror.
         std::lock_guard guard(lock_);
         const auto base = base_.find(list.id);
-        if (!mirror && !then && !asked_.count(list.id) && base != base_.end() &&
-            (base->second.bytes == *bytes || base->second.list == list))
+        if (!then && !asked_.count(list.id) && base != base_.end() &&
+            (base->second.bytes == *bytes || base->second.list == list)) {
+            if (mirror)
+                writer_.post([this, bytes = *bytes] { writeMirror(bytes); });
             return;
+        }
     }
     Ask asking{list, std::move(*bytes), mirror, 0, {}, {}, {}, {}, {}};
     if (then)

@@ -226,9 +226,8 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
     }
     if (merge.marked && !FileSystem::remove(markerPath(merge.id)))
         note(QStringLiteral("marque de suite de liste impossible à enlever"));
-    QString error;
-    if (ask.mirror && !FileSystem::writeAtomically(folders_.localPath(legacyName), merge.bytes, &error))
-        note(QStringLiteral("copie en liste.json impossible : ") + error);
+    if (ask.mirror)
+        writeMirror(merge.bytes);
     if (merge.any)
         note(QStringLiteral("synchro : liste réunie avec celle d'une autre copie de l'app"));
     using Kind = Outcome::Kind;
@@ -238,6 +237,13 @@ ListFiles::Outcome ListFiles::settle(const Merge &merge, const Ask &ask, const s
     outcome.setAside = merge.setAside;
     outcome.trimmed = merge.trimmed;
     return outcome;
+}
+
+void ListFiles::writeMirror(const QByteArray &bytes) const
+{
+    QString error;
+    if (!FileSystem::writeAtomically(folders_.localPath(legacyName), bytes, &error))
+        note(QStringLiteral("copie en liste.json impossible : ") + error);
 }
 
 ListFiles::Outcome ListFiles::removeFile(const QUuid &id)

@@ -131,9 +131,10 @@ public:
     // At quit: the open list written, the GUI thread waiting on the disk until every write is done, then
     // every list whose last write failed put in safety, for the next launch to bring back.
     void saveAtQuit();
-    // What a forced end does from another thread once the writer is done: the sheet's latest list put in
-    // safety unless its file holds it.
-    std::function<void()> lastWords() const;
+    // What a forced end does from another thread once the writer is done: the sheet's latest list, with
+    // what adding puts on it (from that thread: the gifts of pictures still under way), put in safety
+    // unless its file holds it.
+    std::function<void()> lastWords(std::function<void(WishList &)> adding = {}) const;
 
 private:
     // ListKeeper.cpp

@@ -186,12 +186,16 @@ void ListKeeper::forgetCarried(const QUuid &id)
 }
 
 // What showed before the launch's list arrived was never published: the latest list is then none.
-std::function<void()> ListKeeper::lastWords() const
+std::function<void()> ListKeeper::lastWords(std::function<void(WishList &)> adding) const
 {
-    return [&files = m_files, &kept = m_kept, latest = m_store.latest()] {
-        const WishList list = latest->list();
+    return [&files = m_files, &kept = m_kept, latest = m_store.latest(), adding = std::move(adding)] {
+        WishList list = latest->list();
         files.flush();
-        if (!list.id.isNull() && !files.holds(list))
+        if (list.id.isNull())
+            return;
+        if (adding)
+            adding(list);
+        if (!files.holds(list))
             kept.rescue(list, files.baseOf(list.id));
     };
 }

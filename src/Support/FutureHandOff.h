@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-
 #include <exception>
 #include <type_traits>
 #include <utility>
@@ -54,6 +56,19 @@ template <typename T, typename F> void whenAllFinished(QFuture<T> future, QObjec
                          receive(watcher->future().results());
                      });
     watcher->setFuture(std::move(future));
+}
+
+// For a quit that no longer runs the event loop, on context's thread: what has finished for context is
+// handed over now, as the loop would have (the results its watchers wait for, the calls queued to it).
+inline void handOverNow(QObject *context)
+{
+    QCoreApplication::sendPostedEvents(context, 0);
+    const QList<QFutureWatcherBase *> watchers =
+        context->findChildren<QFutureWatcherBase *>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QFutureWatcherBase> watcher : watchers) {
+        if (watcher)
+            QCoreApplication::sendPostedEvents(watcher, 0);
+    }
 }
 
 } // namespace FutureHandOff

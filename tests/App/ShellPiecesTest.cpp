@@ -258,6 +258,25 @@ TEST(QuitSignals, ASaveUnderWayIsWaitedForAndAStuckThreadSaysItsLastWords)
     EXPECT_TRUE(QFile::exists(said));
 }
 
+// A save that begins and ends within the grace gives the rest of the quit the grace again: it is the quit
+// under way, not a GUI thread stuck in work (a launch's frame, then the save, then the teardown).
+TEST(QuitSignals, TheGraceStartsAgainAfterASaveThatEndedWithinIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QuitSignals signals_(nullptr, std::chrono::milliseconds(600));
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a frame being painted
+            signals_.setSaving(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            signals_.setSaving(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the teardown
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DemoReport, HintsPathsAndNumbers)
 {
     struct Hint {

@@ -1,6 +1,7 @@
 #include "Drawing/GiftPainter.h"
 #include "Drawing/ItemLabel.h"
 #include "Drawing/TitlePainter.h"
+#include "Model/Sheet.h"
 #include "Renders.h"
 
 #include <QPainter>
@@ -121,6 +122,28 @@ TEST(ItemLabel, ATitleOfAnyLengthShowsTheSameTwoLines)
         EXPECT_EQ(whole.title->shown, cut.title->shown);
         EXPECT_EQ(whole.title->lines, 2);
         EXPECT_EQ(whole.size, cut.size);
+    }
+}
+
+// A price runs on one line, never wrapped; one as long as a list allows (far wider than the page, round
+// whichever gift it is centred on) is laid out from no more of it than a line twice the page's width,
+// ending in "…": what shows is what the same price cut well past that shows.
+TEST(ItemLabel, APriceOfAnyLengthShowsOneLineOfTwoPagesAtMost)
+{
+    QString longest;
+    while (longest.size() < 2000)
+        longest += QStringLiteral("119,99 € chez le marchand ");
+    longest.truncate(2000);
+    for (const double s : {1.0, 2.0}) {
+        SCOPED_TRACE(s);
+        const ItemLabel::Layout whole = ItemLabel::layout(QString(), longest, s, 130 * s);
+        const ItemLabel::Layout cut = ItemLabel::layout(QString(), longest.left(600), s, 130 * s);
+        ASSERT_TRUE(whole.price && cut.price);
+        EXPECT_EQ(whole.price->lines, 1);
+        EXPECT_EQ(whole.price->shown, cut.price->shown);
+        EXPECT_TRUE(whole.price->shown.endsWith(QChar(0x2026)));
+        EXPECT_LE(whole.price->size.width(), 2 * Sheet::width * s + 1e-6);
+        EXPECT_GT(whole.price->size.width(), Sheet::width * s);
     }
 }
 

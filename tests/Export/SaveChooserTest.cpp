@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,24 +18,30 @@ struct Seen {
     QString title, accept, suffix, name;
     QStringList filters;
     QString folder;
+    QPointer<QFileDialog> dialog;
 };
 
 // Reads the dialog once it is up, then answers it: with a path typed in, or cancelled.
 void answerDialog(Seen &seen, const std::optional<QString> &path)
 {
-    QTimer::singleShot(0, [&seen, path] {
+    auto *poll = new QTimer;
+    poll->setInterval(1);
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, path] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
+        if (!dialog)
+            return;
+        poll->deleteLater();
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         seen = {dialog->windowTitle(), dialog->labelText(QFileDialog::Accept), dialog->defaultSuffix(),
-                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), dialog->nameFilters(),
-                dialog->directory().canonicalPath()};
+                name->text(), dialog->nameFilters(), dialog->directory().canonicalPath(), dialog};
         if (!path) {
             dialog->reject();
             return;
         }
-        dialog->selectFile(*path);
+        name->setText(*path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
+    poll->start();
 }
 
 } // namespace
@@ -53,8 +60,16 @@ TEST(DialogSaveChooser, ProposesTheNameAndGivesTheChosenPath)
     EXPECT_EQ(seen.filters, QStringList{QStringLiteral("PDF (*.pdf)")});
     EXPECT_EQ(chosen, folder.filePath(QStringLiteral("ma liste.pdf")));
 
+    // Asked again, the same dialog (making one takes a frame) with this export's name and type.
+    const QPointer<QFileDialog> first = seen.dialog;
+    ASSERT_TRUE(first) << "the dialog went with its answer";
     answerDialog(seen, std::nullopt);
     EXPECT_EQ(chooser.ask(QStringLiteral("Ma liste.png"), QStringLiteral("png")), std::nullopt);
+    EXPECT_EQ(seen.dialog, first);
+    EXPECT_EQ(seen.suffix, QStringLiteral("png"));
+    EXPECT_EQ(seen.name, QStringLiteral("Ma liste.png"));
+    EXPECT_EQ(seen.filters, QStringList{QStringLiteral("PNG (*.png)")});
+    EXPECT_EQ(seen.folder, QDir(folder.path()).canonicalPath());
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Import/ImageIntake.h"
+#include "Import/PictureDecoder.h"
 #include "PageTestPrinters.h"
 #include "Support/WorkerPool.h"
 
@@ -74,12 +75,24 @@ inline std::ostream &operator<<(std::ostream &out, const Described &d)
     return out;
 }
 
+// The picture resolving a pasted one gives: the first of its data that decodes more than 2 pixels wide.
+inline QSize pastedSize(const ImageIntake::PastedPicture &pasted)
+{
+    for (const QByteArray &bytes : pasted.candidates) {
+        if (const std::optional<QImage> image = PictureDecoder::decode(bytes); image && image->width() > 2)
+            return image->size();
+    }
+    return {};
+}
+
 inline Described describe(const ImageIntake::Request &request)
 {
     Described d;
     for (const ImageIntake::Source &source : request.sources) {
         if (const QImage *image = std::get_if<QImage>(&source))
             d.sources << QStringLiteral("image %1x%2").arg(image->width()).arg(image->height());
+        else if (const auto *pasted = std::get_if<ImageIntake::PastedPicture>(&source))
+            d.sources << QStringLiteral("pasted %1x%2").arg(pastedSize(*pasted).width()).arg(pastedSize(*pasted).height());
         else if (std::holds_alternative<std::shared_ptr<PromisedFile>>(source))
             d.sources << QStringLiteral("promise");
         else

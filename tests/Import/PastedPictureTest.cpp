@@ -87,7 +87,7 @@ TEST(PastedPicture, DecodedWhenResolvedWithTheSameVerdicts)
         SCOPED_TRACE(c.name);
         const auto data = pasteboard(c.entries);
         const std::optional<ImageIntake::Request> request =
-            ImageIntake::request(data.get(), c.options | Option::decodeLater);
+            ImageIntake::request(data.get(), c.options);
         ASSERT_EQ(request.has_value(), c.usable);
         if (!request)
             continue;
@@ -97,17 +97,23 @@ TEST(PastedPicture, DecodedWhenResolvedWithTheSameVerdicts)
     }
 }
 
-TEST(PastedPicture, TheAddressesStillFollowThePicture)
+// Left undecoded unless the caller asks for it at once (off the GUI thread); the addresses follow it.
+TEST(PastedPicture, UndecodedUnlessAskedTheAddressesFollowingIt)
 {
     const auto data =
         pasteboard({{png, pictureBytes(20, 10)},
                     {html, "<img src=\"https://cdn.example/robot.jpg\" alt=\"Robot qui danse\">"}});
-    const std::optional<ImageIntake::Request> request = ImageIntake::request(data.get(), Option::decodeLater);
+    const std::optional<ImageIntake::Request> request = ImageIntake::request(data.get(), {});
     ASSERT_TRUE(request);
     ASSERT_EQ(request->sources.size(), 2u);
-    EXPECT_TRUE(std::holds_alternative<PastedPicture>(request->sources[0]));
+    EXPECT_TRUE(std::holds_alternative<PastedPicture>(request->sources[0])) << "decoded by the request";
     EXPECT_EQ(std::get<QUrl>(request->sources[1]), QUrl(QStringLiteral("https://cdn.example/robot.jpg")));
     EXPECT_EQ(request->hints.title, QStringLiteral("Robot qui danse"));
+
+    const std::optional<ImageIntake::Request> now = ImageIntake::request(data.get(), Option::decodeNow);
+    ASSERT_TRUE(now && !now->sources.empty());
+    ASSERT_TRUE(std::holds_alternative<QImage>(now->sources[0]));
+    EXPECT_EQ(std::get<QImage>(now->sources[0]).size(), QSize(20, 10));
 }
 
 TEST(PastedPicture, ProbeReadsTheHeaderOnly)

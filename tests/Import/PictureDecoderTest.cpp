@@ -382,3 +382,109 @@ TEST(PictureDecoder, AFileGivesThePictureItsBytesGive)
         EXPECT_TRUE(*pasted == *dropped);
     }
 }
+
+// libpng makes room for a chunk as long as its header says before reading it, and reads and inflates
+// every text chunk before the picture: text costs no memory here, and a chunk longer than the bytes
+// left is not handed over (the stream is refused, as a stream cut short is). The picture around the text
+// still reads.
+TEST(PictureDecoder, TextChunksCostNothing)
+{
+    QFile seed(QStringLiteral(HOLLYQUILL_PICTURE_SEEDS "/text-announcing-a-gigabyte.png"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QByteArray gigabyteText = seed.readAll();
+    ASSERT_EQ(gigabyteText.size(), 101);
+    const QByteArray picture = encoded(halves(40, 20), "png");
+    const qsizetype afterHeader = 8 + 25; // the signature and IHDR
+    const auto withChunks = [&picture, afterHeader](const QByteArray &chunks) {
+        return picture.left(afterHeader) + chunks + picture.mid(afterHeader);
+    };
+    // Twelve comments of 7.9 MB each (libpng inflates up to 8 MB a chunk), 8 kB apiece deflated.
+    QByteArray inflating;
+    const QByteArray deflated = qCompress(QByteArray(7'900'000, 'A'), 9).mid(4); // zlib, no size prefix
+    for (int i = 0; i < 12; ++i)
+        inflating += chunk("zTXt", "Comment" + QByteArray::number(i) + QByteArray(2, '\0') + deflated);
+    QByteArray cutShort = picture.left(picture.indexOf("IEND") - 4);
+    cutShort += bigEndian(1'000'000'000) + "tEXtComment";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"twelve deflated comments of 7.9 MB", withChunks(inflating), true},
+        {"a text chunk announcing a gigabyte in 101 bytes (the fuzz seed)", gigabyteText, false},
+        {"a text chunk announcing a gigabyte after the picture", cutShort, false},
+        {"a short comment of each kind",
+         withChunks(chunk("tEXt", QByteArray("Title\0Velo", 10)) + chunk("iTXt", QByteArray("Title\0\0\0fr\0\0Velo", 16)) +
+                    chunk("zTXt", QByteArray("Title\0\0", 7) + qCompress("Velo").mid(4))),
+         true},
+    };
+    ASSERT_LT(withChunks(inflating).size(), 100'000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = peakKilobytes();
+        const std::optional<QImage> image = PictureDecoder::decode(c.bytes);
+        const std::optional<QSize> announced = PictureDecoder::probe(c.bytes);
+        EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+        ASSERT_EQ(image.has_value(), c.read);
+        if (c.read) {
+            EXPECT_EQ(announced, QSize(40, 20));
+            ASSERT_EQ(image->size(), QSize(40, 20));
+            EXPECT_TRUE(near(image->pixel(5, 10), qRgb(220, 30, 30)));
+            EXPECT_TRUE(near(image->pixel(35, 10), qRgb(30, 30, 220)));
+        }
+    }
+}
+
+namespace {
+
+// A 64-pixel JPEG whose frame announces side × side pixels, its first component sampled so (0x11: as
+// often as the others), after a comment of padding bytes.
+QByteArray jpegAnnouncing(bool progressive, int side, char sampling, int padding)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(halves(64, 64)));
+    const qsizetype frame = bytes.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
+    EXPECT_GT(frame, 0);
+    bytes.replace(frame + 5, 4, bigEndian(quint32(side) << 16 | quint32(side)).right(4));
+    bytes[frame + 11] = sampling;
+    const QByteArray comment = QByteArray("\xff\xfe", 2) + bigEndian(quint32(padding + 2)).right(2) + QByteArray(padding, 'x');
+    return bytes.insert(2, comment);
+}
+
+} // namespace
+
+// A progressive JPEG is read whole into coefficients before libjpeg gives a row, whatever size it is
+// scaled to (6 bytes a pixel when no colour is subsampled): they count as pixels do. 16 kB announcing
+// 64 megapixels so took 380 MB and two seconds.
+TEST(PictureDecoder, AJpegReadWholeIntoCoefficientsCostsThem)
+{
+    const auto side = [](const QByteArray &bytes) {
+        const std::optional<QSize> size = PictureDecoder::probe(bytes);
+        return size ? size->width() : 0;
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"progressive, 64 megapixels, no colour subsampled", jpegAnnouncing(true, 8000, 0x11, 16000), false},
+        {"progressive, 16 megapixels, colours subsampled", jpegAnnouncing(true, 4000, 0x22, 16000), true},
+        {"in one scan, 64 megapixels", jpegAnnouncing(false, 8000, 0x11, 16000), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 17000);
+        const long before = peakKilobytes();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).has_value(), c.read);
+        EXPECT_EQ(side(c.bytes), c.read ? PictureDecoder::maxSide : 0);
+        if (!c.read) {
+            EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <numbers>
 
 using namespace ScissorPath;
 
@@ -337,4 +338,41 @@ TEST(ScissorPath, Measures)
     EXPECT_EQ(perimeter({{0, 0}, {1, 1}}, 3, 4), 10); // one segment, counted both ways
     EXPECT_EQ(perimeter(box(0, 0, 1, 1), 300, 200), 1000);
     EXPECT_EQ(perimeter(box(0, 0, 0.5, 0.5), 300, 200), 500);
+}
+
+// Only an outline going round its box more times than a cut does becomes its hull: the cuts made here
+// (around a subject, a rough rectangle) and shapes with a few deep notches stay point for point.
+TEST(ScissorPath, AsCut)
+{
+    SeededRandom random(11);
+    Polygon thrown;
+    for (int i = 0; i < 500; ++i)
+        thrown.push_back({random.unit(), random.unit()});
+    Polygon frayed; // a round outline whose points stray a quarter of its radius in and out
+    for (int i = 0; i < 500; ++i) {
+        const double angle = 2 * std::numbers::pi * i / 500, r = 0.4 * random.uniform(0.75, 1.25);
+        frayed.push_back({0.5 + r * std::cos(angle), 0.5 + r * std::sin(angle)});
+    }
+    const Polygon subject = *aroundSubject(box(300, 200, 600, 500), 1000, 800, 3);
+    const Polygon comb = {{0, 0}, {0.2, 0}, {0.2, 0.9}, {0.4, 0.9}, {0.4, 0}, {0.6, 0},
+                          {0.6, 0.9}, {0.8, 0.9}, {0.8, 0}, {1, 0},   {1, 1},     {0, 1}};
+    const double inf = std::numeric_limits<double>::infinity();
+    const Polygon unbounded = {{0, 0}, {inf, 0}, {0, 1}, {inf, 1}, {0, 0.5}};
+    struct Case {
+        const char *what;
+        Polygon outline;
+        Polygon expected;
+    };
+    const Case cases[] = {
+        {"points thrown anywhere", thrown, convexHull(thrown)},
+        {"a frayed round", frayed, convexHull(frayed)},
+        {"a cut round a subject", subject, subject},
+        {"a rough rectangle", roughRectangle(800, 600, 4), roughRectangle(800, 600, 4)},
+        {"a comb of three teeth", comb, comb},
+        {"a crossed square", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, {{0, 0}, {1, 1}, {1, 0}, {0, 1}}},
+        {"a coordinate not finite", unbounded, unbounded},
+        {"two points", {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(asCut(c.outline), c.expected) << c.what;
 }

@@ -212,9 +212,10 @@ TEST_F(Backup, AnOwnerlessLockIsTakenOverOnceOld)
 
 // A lock without an owner dated in the future (the clock set back since) is taken over at once, beyond
 // a minute's tolerance; until then it kept every backup out until the clock reached its date. One that
-// names another machine (a local folder shared between machines) stays, whatever its date says: that
-// machine's clock is not this one's, and only that machine knows whether it still backs up.
-TEST_F(Backup, AnOwnerlessLockFromTheFutureIsTakenOverAnotherMachinesNever)
+// names another machine (a local folder shared between machines) stays while it may still be in use:
+// that machine's clock is not this one's. Left unchanged for days (no backup takes that long), it is
+// taken over; until the mend it kept every backup out for good, with only a journal line.
+TEST_F(Backup, AnOwnerlessLockFromTheFutureIsTakenOverAnotherMachinesOnceDaysOld)
 {
     struct Case {
         const char *what;
@@ -229,8 +230,12 @@ TEST_F(Backup, AnOwnerlessLockFromTheFutureIsTakenOverAnotherMachinesNever)
          "verrou de sauvegarde daté du futur repris (7200 s d'avance, sans propriétaire lisible)"},
         {"another machine's, a day ahead", elsewhere, -86400, false,
          "sauvegarde laissée : verrou tenu par hollyquill (pid 4242, une-autre-machine), depuis -86400 s"},
-        {"another machine's, a year old", elsewhere, 365 * 86400, false,
-         "sauvegarde laissée : verrou tenu par hollyquill (pid 4242, une-autre-machine), depuis 31536000 s"},
+        {"another machine's, a year old", elsewhere, 365 * 86400, true,
+         "verrou de sauvegarde d'une autre machine repris (tenu par hollyquill (pid 4242, une-autre-machine), "
+         "depuis 31536000 s)"},
+        {"another machine's, three days old", elsewhere, 3 * 86400, true,
+         "verrou de sauvegarde d'une autre machine repris (tenu par hollyquill (pid 4242, une-autre-machine), "
+         "depuis 259200 s)"},
         {"ownerless, half a minute ahead", "", -30, false,
          "sauvegarde laissée : verrou sans propriétaire lisible, depuis -30 s"},
         {"another machine's, an hour old", elsewhere, 3600, false,

@@ -4,6 +4,7 @@
 #include "StorageFixture.h"
 
 #include <functional>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -439,4 +440,39 @@ TEST_F(ImageCache_, ADecodeOnTheGuiThreadIsCounted)
     EXPECT_EQ(ImageCache::decodesOnGuiThread(), before);
     EXPECT_FALSE(reader().isNull());
     EXPECT_EQ(ImageCache::decodesOnGuiThread(), before + 1);
+}
+
+namespace {
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A picture of the folder comes from anywhere a synced folder does: 101 bytes of PNG whose text chunk
+// announces a gigabyte cost none of it to read (libpng makes room for a chunk before reading it), and
+// the text of a picture that reads is left out without changing it.
+TEST_F(ImageCache_, APicturesTextCostsNothingToRead)
+{
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray header = QByteArray::fromHex("0000000d49484452000000010000000108000000003a7e9b55");
+    bytes += header + QByteArray::fromHex("3b9aca00") + "tEXtComment" + QByteArray(1, '\0') + "hello";
+    bytes += QByteArray(101 - bytes.size(), '\0');
+    write(folder + "/texte.png", bytes);
+    QImage texted(40, 20, QImage::Format_RGB32);
+    texted.fill(Qt::blue);
+    texted.setText(QStringLiteral("Comment"), QString(5000, QChar(u'x')));
+    texted.save(folder + "/bleu.png");
+    const long before = peakKilobytes();
+    EXPECT_FALSE(image(QStringLiteral("texte.png")));
+    EXPECT_TRUE(thumbnail(QStringLiteral("texte.png"), 64) == std::nullopt);
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+    const std::optional<QImage> blue = image(QStringLiteral("bleu.png"));
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(blue->size(), QSize(40, 20));
+    EXPECT_EQ(blue->pixelColor(10, 10), QColor(Qt::blue));
 }

@@ -45,8 +45,10 @@ TEST_F(KeeperSeams, TheLatestAskWinsOverAListOnItsWay)
         SCOPED_TRACE(deleting ? "the open list deleted" : "a new list");
         const WishList open = startOnSample();
         const WishList onItsWay = pictured(QStringLiteral("En route"));
-        QFile(storage->folders().listPath(onItsWay.id))
-            .setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+        QFile older(storage->folders().listPath(onItsWay.id));
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        older.close();
         WishList newest = WishList::makeNew(); // what replaces the open list deleted
         newest.title = QStringLiteral("La plus récente");
         storage->files().save(newest);
@@ -243,4 +245,60 @@ TEST_F(KeeperSeams, TheLaunchWaitsForNoFolderWork)
     EXPECT_TRUE(storage->folders().isInCloud());
     EXPECT_EQ(store->list(), there);
     EXPECT_EQ(store->busyCount(), 0);
+}
+
+// "Mes listes" opened in scratch mode saves the open list first: its file holds it already, only the
+// mirror "liste.json" is written. The rows show each list file's own date, in their order, meanwhile
+// too. Until the mend the open list showed "maintenant" at the top while the writer had its save to do.
+TEST_F(KeeperSeams, TheLibraryShowsEachListFilesOwnDate)
+{
+    freshFolder();
+    pictures.reset();
+    keeper.reset();
+    store.reset();
+    storage.reset();
+    Storage::Settings configuration;
+    configuration.localFolder = folder.filePath(QStringLiteral("brouillon"));
+    configuration.scratch = true;
+    Storage::Parts storageParts;
+    storageParts.settings = settings.get();
+    storageParts.clock = std::make_shared<SystemClock>();
+    storageParts.writer = &writer;
+    storage = std::make_unique<Storage>(configuration, storageParts);
+    std::vector<WishList> lists(3, WishList::makeNew());
+    for (int i = 0; i < 3; ++i) {
+        lists[i].id = QUuid::createUuid();
+        lists[i].title = QStringLiteral("Liste %1").arg(i);
+        storage->files().save(lists[i]);
+    }
+    storage->record().set(lists[2].id); // the oldest opens
+    storage->files().flush();
+    for (int i = 0; i < 3; ++i) {
+        QFile file(storage->folders().listPath(lists[i].id));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1 - i), QFileDevice::FileModificationTime));
+    }
+    const auto titles = [&] {
+        QStringList shown;
+        for (const ListShelves::Summary &summary : ListShelves::summaries(storage->files()))
+            shown << summary.title + QLatin1Char('@') +
+                         QString::number(std::chrono::duration_cast<std::chrono::hours>(
+                                             std::chrono::system_clock::now().time_since_epoch() -
+                                             summary.modified.time_since_epoch())
+                                             .count() / 24);
+        return shown;
+    };
+    const QStringList before = titles();
+    ASSERT_EQ(before, (QStringList{"Liste 0@1", "Liste 1@2", "Liste 2@3"}));
+    makeStore();
+    ASSERT_EQ(store->list().id, lists[2].id);
+
+    {
+        StorageProbe::WriterGate slowDisk(*storage);
+        keeper->save(store->list()); // as "Mes listes" does as it opens
+        EXPECT_EQ(titles(), before) << "while the save is to do";
+    }
+    settle();
+    EXPECT_EQ(titles(), before) << "once done: the file was not written again";
+    EXPECT_TRUE(QFile::exists(storage->folders().localPath(QStringLiteral("liste.json"))));
 }

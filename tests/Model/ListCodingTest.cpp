@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <functional>
@@ -619,4 +621,52 @@ TEST(ListCoding, AListOverWhatASheetCanShowIsRefusedAsDamaged)
     // A document nested deeper than the parser goes is damaged too.
     const QByteArray deep = "{\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
     EXPECT_THROW(decode(deep), DecodeError);
+}
+
+// Drawing an outline costs in proportion to its length: one going many times round its box (points
+// thrown anywhere, from another program or a crafted file) is read as the hull around it, as a cut
+// around a subject is; a cut's outline, and one with a few deep notches, are read point for point.
+TEST(ListCoding, AnOutlineFarLongerThanItsBoxIsReadAsItsHull)
+{
+    std::vector<Point> jagged;
+    std::uint64_t state = 7;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(state >> 11) * 0x1.0p-53;
+    };
+    for (std::size_t i = 0; i < ListCoding::Limits::polygonPoints; ++i)
+        jagged.push_back({0.1 + 0.8 * next(), 0.2 + 0.7 * next()});
+    std::vector<Point> round;
+    for (int i = 0; i < 120; ++i) {
+        const double angle = 2 * M_PI * i / 120;
+        round.push_back({0.5 + 0.4 * std::cos(angle) * (i % 2 ? 0.97 : 1), 0.5 + 0.4 * std::sin(angle)});
+    }
+    // Three teeth as deep as the comb is high.
+    const std::vector<Point> comb = {{0, 0}, {0.2, 0}, {0.2, 0.9}, {0.4, 0.9}, {0.4, 0}, {0.6, 0},
+                                     {0.6, 0.9}, {0.8, 0.9}, {0.8, 0}, {1, 0},   {1, 1},     {0, 1}};
+
+    WishList list = completeList();
+    list.items[0].cutPolygon = jagged;
+    list.items[1].cutPolygon = round;
+    list.items.push_back(list.items[1]);
+    list.items[2].id = QUuid::createUuid();
+    list.items[2].cutPolygon = comb;
+    const WishList read = ListCoding::decode(ListCoding::encode(list));
+    ASSERT_EQ(read.items.size(), 3u);
+
+    // The hull: a few of the outline's own points, round the same box.
+    const std::vector<Point> &hull = read.items[0].cutPolygon;
+    ASSERT_GE(hull.size(), 3u);
+    EXPECT_LT(hull.size(), 40u);
+    for (const Point &p : hull)
+        EXPECT_NE(std::find(jagged.begin(), jagged.end(), p), jagged.end()) << "a point not of the outline";
+    const auto box = [](const std::vector<Point> &points) {
+        std::array<double, 4> b{1, 1, 0, 0};
+        for (const Point &p : points)
+            b = {std::min(b[0], p.x), std::min(b[1], p.y), std::max(b[2], p.x), std::max(b[3], p.y)};
+        return b;
+    };
+    EXPECT_EQ(box(hull), box(jagged));
+    EXPECT_EQ(read.items[1].cutPolygon, round);
+    EXPECT_EQ(read.items[2].cutPolygon, comb);
 }

@@ -210,8 +210,8 @@ struct StoreFixture : ::testing::Test {
         makeStore(withUndo);
     }
 
-    // Reading at once, and the application's resolving and cutting out, where a group of tests gave none;
-    // a fetch that finds nothing.
+    // Reading at once, and the application's resolving, cutting out and keeping pictures, where a group of
+    // tests gave none; a fetch that finds nothing.
     void withPictureTools(ListKeeper::Parts &parts, PictureImport::Parts &importing)
     {
         if (!parts.readPictures)
@@ -222,12 +222,12 @@ struct StoreFixture : ::testing::Test {
             importing.fetch = [](const QUrl &, QObject *, PageScraper::FetchDone done) { done(std::nullopt); };
         if (!importing.resolve)
             importing.resolve = ImageIntake::resolver(importing.fetch, *workers);
+        if (!importing.saveImage)
+            importing.saveImage = [into = storage.get()](const QByteArray &data, const QString &extension) {
+                return into->saveImage(data, extension);
+            };
         if (!importing.cutOut)
-            importing.cutOut = CutoutMaker::preparer(
-                [into = storage.get()](const QByteArray &data, const QString &extension) {
-                    return into->saveImage(data, extension);
-                },
-                nullptr, nullptr, *workers);
+            importing.cutOut = CutoutMaker::preparer(importing.saveImage, nullptr, nullptr, *workers);
     }
 
     // Further services a group of tests fills in.

@@ -140,6 +140,34 @@ TEST_F(StoreKept, TwoRefusedSessionsInARowKeepEveryPiece)
     }
 }
 
+// A list whose folder keeps refusing is put in safety at each end of a session, the last ones forced
+// (the stop signal finding the GUI thread busy): the rescue folder holds one file for the list, with every
+// piece of every session. Until the mend each end added a file, and all of them came back at the next
+// launch.
+TEST_F(StoreKept, ARescueTakesInTheListsEarlierRescues)
+{
+    const WishList list = startOnSample();
+    QString why;
+    std::shared_ptr<void> trouble = TestSupport::refusingDisks()[0].make(storage->folders().lists(), why);
+    ASSERT_TRUE(trouble) << why.toStdString();
+    QSet<QUuid> added;
+    for (int session = 0; session < 3; ++session) {
+        const WishItem gift = newGift("Vélo");
+        addGift(gift);
+        added << gift.id;
+        edit(QStringLiteral("Session %1").arg(session));
+        if (session == 0)
+            keeper->saveAtQuit();
+        else
+            std::thread(keeper->lastWords()).join();
+        start(); // the next launch, its folder still refusing
+        settle();
+    }
+    EXPECT_EQ(rescues().size(), 1) << rescues().join(", ").toStdString();
+    EXPECT_TRUE(piecesIn(rescues()).contains(added));
+    EXPECT_TRUE(idsOf(store->list()).contains(added));
+}
+
 // The rescue at quit finds its folder full too: it is written in the next place that takes it, and
 // comes back at the next launch; when no place takes it, the next launch says what could not be kept
 // (until the mend only the journal knew).

@@ -1,6 +1,6 @@
 // picture_seeds OUT_DIR: writes a small valid picture in each format and variant the picture decoder
-// reads, and three it refuses (MNG, SVG, a BMP whose rows are made up), as the seeds of
-// fuzz/fuzz_picturedecoder; then checks that the decoder reads the first ones and refuses the others. Exit code 1 when one is not as expected.
+// reads, and four it refuses (MNG, SVG, a BMP whose rows are made up, a PNG announcing a gigabyte of
+// text), as the seeds of fuzz/fuzz_picturedecoder; then checks that the decoder reads the first ones and refuses the others. Exit code 1 when one is not as expected.
 #include "Import/PictureDecoder.h"
 
 #include <QBuffer>
@@ -247,6 +247,16 @@ QByteArray rowsMadeUp()
     return QByteArray("BM") + le32(quint32(14 + info.size() + rows.size())) + le32(0) + le32(14 + 40) + info + rows;
 }
 
+// A one-pixel PNG whose text chunk announces a gigabyte and holds a few bytes (101 bytes in all): libpng
+// makes room for the whole chunk before finding the stream cut short.
+QByteArray textAnnouncingAGigabyte()
+{
+    const QByteArray header = be32(1) + be32(1) + QByteArray("\x08\0\0\0\0", 5);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header);
+    png += be32(1000000000) + QByteArray("tEXtComment\0hello", 17);
+    return png + QByteArray(101 - png.size(), '\0');
+}
+
 struct Seed {
     QString name;
     QByteArray bytes;
@@ -295,6 +305,7 @@ std::vector<Seed> seeds()
         // Refused, whatever their content.
         {"frame.mng", mng(written(opaque, "png")), false},
         {"rows-made-up.bmp", rowsMadeUp(), false},
+        {"text-announcing-a-gigabyte.png", textAnnouncingAGigabyte(), false},
         {"shapes.svg",
          QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"8\"><rect width=\"12\" "
                     "height=\"8\" fill=\"#c81e28\"/></svg>\n"),

@@ -59,11 +59,11 @@ GiftItem::GiftItem(SheetContext &context, const QUuid &id, QGraphicsItem *parent
         const bool another = takePicture();
         m_context.images.want(m_item);
         if (another)
-            refresh();
+            pictureChanged();
     });
     connect(&m_context.images, &ImageCache::pictureArrived, this, [this](const QString &name) {
         if (m_shown && name == m_item.imageFile && takePicture())
-            refresh();
+            pictureChanged();
     });
 }
 
@@ -71,6 +71,7 @@ GiftItem::~GiftItem()
 {
     m_context.scheduler.cancel(m_rescale);
     m_context.scheduler.cancel(m_settleTurn);
+    m_painting.cancel(); // not painted if not begun
     stopEntrance();
 }
 

@@ -11,6 +11,7 @@
 #include "Views/Motion/Animator.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QGraphicsObject>
 #include <QPainter>
 
@@ -79,6 +80,7 @@ public:
         QImage image;
         QTransform transform;
         QPointF offset;
+        qint64 picture = 0; // the cache key of the picture it shows
     };
     static RestingLook paintResting(const WishItem &item, const QImage &picture, double s, const QColor &ink,
                                     const QTransform &linear, QPainter::RenderHints hints);
@@ -163,6 +165,11 @@ private:
     void settleTurn(const QTransform &linear, QPainter::RenderHints hints);
     void stillOnKeptLook();
     void paintAfterTurn();
+    // Its picture came in or changed: the look at rest with it is painted ahead while the one shown stays;
+    // any other look is painted afresh.
+    void pictureChanged();
+    // The look at rest under linear painted on the looks' threads, then offered and taken at the next paint.
+    void paintAhead(const QTransform &linear, QPainter::RenderHints hints);
     // Whether what is shown now is the look at rest that paintResting() paints.
     bool showsRestingLook() const;
     // Takes the look offered when it fits what would be painted now under linear.
@@ -242,11 +249,16 @@ private:
     QTransform m_cacheTransform; // the device transform it was painted at, without its move
     QPointF m_cacheOffset;       // its corner from the item's origin, in device pixels
     double m_cacheScale = 0;     // the sheet scale it was painted at
+    bool m_cacheWhole = false;   // whether it shows the picture, or the placeholder of one that cannot be read
     Scheduler::Ticket m_rescale = 0; // the picture scaled afresh once the sheet scale is still
     Scheduler::Ticket m_settleTurn = 0; // the look painted afresh once a turn is still
     QTransform m_turnedTo;              // the transform the kept look was last put down under
     QPainter::RenderHints m_turnedHints;
+    QPainter::RenderHints m_hints;      // the painter's at the last paint
     quint64 m_turnsPainted = 0;         // looks asked of the looks' threads after a turn
+    quint64 m_looksAsked = 0;           // looks asked of the looks' threads; the last one only is taken
+    bool m_lookAhead = false;           // the last one asked is on its way
+    QFuture<RestingLook> m_painting;    // that one
     std::array<double, 7> m_framedLook{}; // the look's animated values at the last frame
 
     std::unique_ptr<GiftEntrance> m_entrance;

@@ -8,15 +8,12 @@
 #include "Platform/SymbolBook.h"
 #include "Support/Theme.h"
 #include "Views/Gift/GiftMeasures.h"
-#include "Support/FutureHandOff.h"
 #include "Views/Shared/CrumpleEffect.h"
 #include "Views/Shared/SheetContext.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -45,106 +42,7 @@ void symbol(QPainter &painter, const QString &name, QPointF centre, int weight, 
     painter.drawPath(SymbolBook::shared().path(name, 11, weight).translated(centre));
 }
 
-GiftPose poseAt(double uncovered, double lift, double taped)
-{
-    GiftPose pose;
-    pose.edge = uncovered;
-    pose.shadowOpacity = uncovered * (0.24 + 0.08 * lift);
-    pose.shadowRadius = 2.2 + 6.8 * lift;
-    pose.shadowDrop = 2 + 6 * lift;
-    pose.captionOpacity = taped;
-    pose.tapeOpacity = taped;
-    pose.tapeScale = 1.9 - 0.9 * taped;
-    return pose;
-}
-
-struct Painted {
-    QImage image;
-    QPointF offset; // its corner from the item's origin, in device pixels
-};
-
-// The layers painted into an image of device pixels, under device.
-Painted paintedLook(const QTransform &device, const QRectF &bounds, QPainter::RenderHints hints,
-                    const std::function<void(QPainter &)> &layers)
-{
-    const QRect rect = device.mapRect(bounds).toAlignedRect();
-    Painted painted{QImage(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied),
-                    QPointF(rect.topLeft()) - device.map(QPointF(0, 0))};
-    painted.image.fill(Qt::transparent);
-    QPainter cache(&painted.image);
-    cache.setRenderHints(hints | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    cache.setTransform(device * QTransform::fromTranslate(-rect.left(), -rect.top()));
-    layers(cache);
-    return painted;
-}
-
-bool nearlyEqual(const QTransform &a, const QTransform &b)
-{
-    const double tolerance = 1e-9;
-    return std::abs(a.m11() - b.m11()) < tolerance && std::abs(a.m12() - b.m12()) < tolerance
-        && std::abs(a.m21() - b.m21()) < tolerance && std::abs(a.m22() - b.m22()) < tolerance && a.dx() == b.dx()
-        && a.dy() == b.dy() && a.type() <= QTransform::TxRotate && b.type() <= QTransform::TxRotate;
-}
-
 } // namespace
-
-GiftItem::RestingLook GiftItem::paintResting(const WishItem &item, const QImage &picture, double s,
-                                             const QColor &ink, const QTransform &linear,
-                                             QPainter::RenderHints hints)
-{
-    RestingLook look{item, s, ink, {}, linear, {}};
-    const QSizeF frame = frameOf(item, s);
-    if (frame.isEmpty())
-        return look;
-    const GiftGeometry g(item, s);
-    const GiftPose pose = poseAt(1, 0, 1);
-    Painted painted = paintedLook(linear, paintedBounds(frame, s, g, QRectF(), false), hints, [&](QPainter &p) {
-        GiftPainter::paintPiece(p, item, picture.isNull() ? nullptr : &picture, s, g, pose);
-        GiftPainter::paintCaption(p, item, ink, s, g, pose);
-        GiftPainter::paintTape(p, item, g, pose);
-    });
-    look.image = std::move(painted.image);
-    look.offset = painted.offset;
-    return look;
-}
-
-QTransform GiftItem::restingLinear(const WishItem &item, const QTransform &layerToDevice)
-{
-    const QTransform device = QTransform().rotate(item.rotation) * layerToDevice;
-    return QTransform(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
-}
-
-void GiftItem::offerLook(RestingLook look)
-{
-    m_offered = std::move(look);
-}
-
-bool GiftItem::showsRestingLook() const
-{
-    const double t = m_animator.now();
-    return !m_offcutVisible && !m_cutting && m_hintRect.isNull() && !(m_controls.value(t) > 0) && m_fall.value(t) == 0
-        && m_lift.value(t) == 0 && m_tape.value(t) == 1 && m_partsScale == 1;
-}
-
-bool GiftItem::adoptOffered(const QTransform &linear)
-{
-    if (!m_offered)
-        return false;
-    RestingLook look = std::move(*m_offered);
-    m_offered.reset();
-    // With no look yet, one painted for a transform a little turned from this one is put down under
-    // the turn (the sheet coming in) until it is painted afresh.
-    const bool exact = nearlyEqual(look.transform, linear);
-    if (!showsRestingLook() || look.image.isNull() || look.item != m_item || look.scale != m_s || look.ink != m_ink
-        || !(exact || (m_cache.isNull() && nearlyTurned(look.transform, linear))))
-        return false;
-    m_cache = std::move(look.image);
-    m_cacheTransform = exact ? linear : look.transform;
-    m_cacheOffset = look.offset;
-    m_cacheScale = m_s;
-    m_lookPaintedAhead = true;
-    return true;
-}
 
 void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
@@ -157,6 +55,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const double fade = std::clamp(m_arrival.value(t) * CrumpleEffect::at(m_crumple.value(t)).opacity, 0.0, 1.0);
     if (!(fade > 0))
         return;
+    m_hints = painter->renderHints();
     const QTransform device = painter->deviceTransform();
     const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF origin = device.map(QPointF(0, 0));
@@ -177,7 +76,7 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         painter->setOpacity(painter->opacity() * fade);
         paintTurned(*painter, origin, linear);
         settleTurn(linear, painter->renderHints());
-        m_paintedWhole = showsWhole();
+        m_paintedWhole = m_cacheWhole;
         return;
     }
     if (!m_cache.isNull() && linear == m_cacheTransform && m_cacheScale == m_s)
@@ -194,8 +93,9 @@ void GiftItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         m_cacheTransform = linear;
         m_cacheOffset = painted.offset;
         m_cacheScale = m_s;
+        m_cacheWhole = showsWhole();
     }
-    m_paintedWhole = showsWhole();
+    m_paintedWhole = m_cacheWhole;
     const QPointF corner = origin + m_cacheOffset;
     PainterKit::Saved saved(*painter);
     painter->setOpacity(painter->opacity() * fade);
@@ -240,51 +140,6 @@ void GiftItem::paintTurned(QPainter &painter, QPointF origin, const QTransform &
         painter.setRenderHint(QPainter::Antialiasing, false);
     m_cache.setDevicePixelRatio(1);
     painter.drawImage(QPointF(0, 0), m_cache);
-}
-
-void GiftItem::settleTurn(const QTransform &linear, QPainter::RenderHints hints)
-{
-    if (m_settleTurn && linear == m_turnedTo)
-        return;
-    m_turnedTo = linear;
-    m_turnedHints = hints;
-    m_context.scheduler.cancel(m_settleTurn);
-    m_settleTurn = m_context.scheduler.schedule(rescaleDelay, [this] {
-        m_settleTurn = 0;
-        paintAfterTurn();
-    });
-}
-
-// Back on the transform the kept look was painted for (the sheet at rest after its entrance): the look
-// asked for the turn it has left is not needed.
-void GiftItem::stillOnKeptLook()
-{
-    if (!m_settleTurn)
-        return;
-    m_context.scheduler.cancel(m_settleTurn);
-    m_settleTurn = 0;
-}
-
-void GiftItem::paintAfterTurn()
-{
-    // At rest (as after the sheet's entrance, every gift at once) the look for the transform now is
-    // painted on the looks' threads and taken at the next paint; otherwise it is painted at the next paint.
-    if (!showsRestingLook()) {
-        refresh();
-        return;
-    }
-    const quint64 turn = ++m_turnsPainted;
-    QFuture<RestingLook> painting =
-        QtConcurrent::run(&m_context.looks, [item = m_item, picture = m_picture, s = m_s, ink = m_ink,
-                                             linear = m_turnedTo, hints = m_turnedHints] {
-            return paintResting(item, picture, s, ink, linear, hints);
-        });
-    FutureHandOff::whenFinished(std::move(painting), this, [this, turn](RestingLook look) {
-        if (turn != m_turnsPainted)
-            return; // turned again since
-        offerLook(std::move(look));
-        refresh();
-    });
 }
 
 void GiftItem::paintStretched(QPainter &painter, QPointF origin)

@@ -65,4 +65,39 @@ void growAbout(QPainter &painter, QPointF anchor, double k)
     painter.translate(-anchor);
 }
 
+GiftPose poseAt(double uncovered, double lift, double taped)
+{
+    GiftPose pose;
+    pose.edge = uncovered;
+    pose.shadowOpacity = uncovered * (0.24 + 0.08 * lift);
+    pose.shadowRadius = 2.2 + 6.8 * lift;
+    pose.shadowDrop = 2 + 6 * lift;
+    pose.captionOpacity = taped;
+    pose.tapeOpacity = taped;
+    pose.tapeScale = 1.9 - 0.9 * taped;
+    return pose;
+}
+
+Painted paintedLook(const QTransform &device, const QRectF &bounds, QPainter::RenderHints hints,
+                    const std::function<void(QPainter &)> &layers)
+{
+    const QRect rect = device.mapRect(bounds).toAlignedRect();
+    Painted painted{QImage(rect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied),
+                    QPointF(rect.topLeft()) - device.map(QPointF(0, 0))};
+    painted.image.fill(Qt::transparent);
+    QPainter cache(&painted.image);
+    cache.setRenderHints(hints | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    cache.setTransform(device * QTransform::fromTranslate(-rect.left(), -rect.top()));
+    layers(cache);
+    return painted;
+}
+
+bool nearlyEqual(const QTransform &a, const QTransform &b)
+{
+    const double tolerance = 1e-9;
+    return std::abs(a.m11() - b.m11()) < tolerance && std::abs(a.m12() - b.m12()) < tolerance
+        && std::abs(a.m21() - b.m21()) < tolerance && std::abs(a.m22() - b.m22()) < tolerance && a.dx() == b.dx()
+        && a.dy() == b.dy() && a.type() <= QTransform::TxRotate && b.type() <= QTransform::TxRotate;
+}
+
 } // namespace GiftMeasures

@@ -4,13 +4,15 @@
 #include "Model/WishList.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
 
-class QPainter;
+#include <functional>
 
 // What the gift item's geometry and its painting share: the controls' sizes, the hint's words and
 // font, the frame, where the offcut falls, the painted bounds, and how the parts drawn at their own
@@ -38,5 +40,19 @@ QRectF grown(const QRectF &rect, QPointF anchor, double k);
 QPointF topMiddle(const QRectF &rect);
 // What the painter draws next grows by k about anchor.
 void growAbout(QPainter &painter, QPointF anchor, double k);
+
+// The layers' pose at share uncovered of the piece's edge shown, lift of a lift and taped of the tape's landing.
+GiftPose poseAt(double uncovered, double lift, double taped);
+
+// Layers painted into an image of device pixels, under device.
+struct Painted {
+    QImage image;
+    QPointF offset; // its corner from the item's origin, in device pixels
+};
+Painted paintedLook(const QTransform &device, const QRectF &bounds, QPainter::RenderHints hints,
+                    const std::function<void(QPainter &)> &layers);
+
+// The same transform up to rounding of its linear part, turned or scaled at most.
+bool nearlyEqual(const QTransform &a, const QTransform &b);
 
 } // namespace GiftMeasures

@@ -77,9 +77,11 @@ SheetPieces::SheetPieces(SheetContext &context, QGraphicsItem &layer)
 
 SheetPieces::~SheetPieces()
 {
-    // Looks being painted ahead end before the fonts they use can go.
-    m_context.looks.waitForDone();
+    // Looks not yet painted are not waited for (at quit, a whole sheet's could take seconds); those being
+    // painted end before the fonts they use can go.
+    m_preparing.cancel();
     clear();
+    m_context.looks.waitForDone();
 }
 
 void SheetPieces::show(const WishList &list, double s, const AnimationSpec &animation)
@@ -157,6 +159,7 @@ void SheetPieces::prepare(const WishList &list, double s, const QTransform &laye
             return GiftItem::paintResting(job.item, job.picture, s, ink,
                                           GiftItem::restingLinear(job.item, layerToDevice), hints);
         });
+    m_preparing = painting;
     FutureHandOff::whenAllFinished(std::move(painting), context,
                                    [this, id = list.id, done = std::move(done)](QList<GiftItem::RestingLook> looks) {
                                        m_offersFor = id;

@@ -6,6 +6,7 @@
 #include "Views/Motion/Animator.h"
 #include "Views/Motion/PresenceList.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPainter>
 #include <QTransform>
@@ -70,4 +71,5 @@ private:
     // Looks painted ahead for the list of that id, until it is shown.
     std::optional<QUuid> m_offersFor;
     std::vector<GiftItem::RestingLook> m_offers;
+    QFuture<GiftItem::RestingLook> m_preparing; // the last looks asked ahead of a list
 };

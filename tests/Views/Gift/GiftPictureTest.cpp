@@ -1,8 +1,9 @@
 // A gift whose picture is not read yet, on the real sheet: it shows its piece at once, asks the
-// workers, and fills in once the picture is back; nothing is read on the GUI thread.
+// workers, and fills in once the picture is back; nothing is read, nor its look painted, on the GUI thread.
 #include "../../Model/HeldReads.h"
 #include "../../Drawing/Renders.h"
 #include "../SheetBoard.h"
+#include "TestSupport.h"
 
 #include <QDir>
 
@@ -73,11 +74,13 @@ TEST_F(GiftPicture, APieceShowsAtOnceAndFillsInOnceItsPictureIsRead)
     EXPECT_FALSE(scene->showsEveryGift());
     ASSERT_EQ(reads.asked.size(), 1u) << "the workers are asked once";
 
+    // Its look with the picture is painted on the looks' threads, the piece shown meanwhile.
     reads.answer();
-    const QImage filled = grab();
-    EXPECT_TRUE(bluish(Renders::meanAround(filled, centre.x(), centre.y())))
-        << Renders::meanAround(filled, centre.x(), centre.y()).name().toStdString();
+    EXPECT_FALSE(scene->showsEveryGift());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return bluish(Renders::meanAround(grab(), centre.x(), centre.y())); }))
+        << Renders::meanAround(grab(), centre.x(), centre.y()).name().toStdString();
     EXPECT_TRUE(scene->showsEveryGift());
+    EXPECT_TRUE(b.showsLookPaintedAhead()) << "its look was painted on the GUI thread";
     // Kept at the size the sheet shows it at its largest, not the photograph's 1200 × 900.
     EXPECT_LE(pictures->held(list.items[0].imageFile).width(), int(std::ceil(list.items[0].width * pictures->shownScale())));
     EXPECT_EQ(ImageCache::decodesOnGuiThread(), decodedBefore);
