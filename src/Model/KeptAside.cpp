@@ -289,57 +289,101 @@ std::optional<KeptAside::Copy> KeptAside::setAsideStart(const QString &path) con
 
 // ---- Both ------------------------------------------------------------------------------------------
 
-std::vector<KeptAside::Version> KeptAside::versions() const
+// The same bytes in both folders (under one name or two) are one copy, given by its first place.
+std::vector<KeptAside::Held> KeptAside::setAsideCopies() const
 {
-    std::vector<Version> found = rescues();
-    QStringList names; // copies set aside already given, by name and bytes
-    std::vector<QByteArray> given;
+    std::vector<Held> found;
     for (const Place &place : places()) {
         if (place.rescues)
             continue;
         for (const FileSystem::Entry &entry : filesIn(place.folder, isSetAsideName)) {
             const QString path = pathIn(place.folder, entry.name);
-            const std::optional<QByteArray> bytes = readKept(path);
-            const qsizetype same = names.indexOf(entry.name);
-            if (!bytes || (same >= 0 && given[size_t(same)] == *bytes))
+            std::optional<QByteArray> bytes = readKept(path);
+            if (!bytes || std::any_of(found.begin(), found.end(), [&](const Held &held) { return held.bytes == *bytes; }))
                 continue;
-            names << entry.name;
-            given.push_back(*bytes);
-            if (std::optional<Version> version = readVersion(path, false))
-                found.push_back(std::move(*version));
+            found.push_back(Held{path, std::move(*bytes), entry.modified.value_or(FileSystem::distantPast)});
+        }
+    }
+    return found;
+}
+
+std::vector<KeptAside::Version> KeptAside::versions() const
+{
+    std::vector<Version> found = rescues();
+    for (const Held &held : setAsideCopies()) {
+        try {
+            found.push_back(Version{held.file, ListCoding::decodeKept(held.bytes), false, held.kept, {}});
+        } catch (const ListCoding::DecodeError &) {
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Version &a, const Version &b) { return a.kept > b.kept; });
     return found;
 }
 
-std::optional<KeptAside::Version> KeptAside::read(const QString &file) const
+std::vector<KeptAside::Damaged> KeptAside::damaged() const
+{
+    std::vector<Damaged> found;
+    for (const Held &held : setAsideCopies()) {
+        try {
+            ListCoding::decodeKept(held.bytes);
+        } catch (const ListCoding::DecodeError &) {
+            found.push_back(Damaged{held.file, held.kept});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Damaged &a, const Damaged &b) { return a.kept > b.kept; });
+    return found;
+}
+
+std::optional<KeptAside::Place> KeptAside::placeOf(const QString &file) const
 {
     const QString folder = QFileInfo(file).path();
     const QString name = QFileInfo(file).fileName();
     for (const Place &place : places()) {
         if (place.folder == folder && (place.rescues ? isRescueName(name) : isSetAsideName(name)))
-            return readVersion(file, place.rescues);
+            return place;
     }
     return std::nullopt;
 }
 
-void KeptAside::forget(const QString &file) const
+std::optional<KeptAside::Version> KeptAside::read(const QString &file) const
 {
-    const std::optional<Version> version = read(file);
-    if (!version)
-        return;
-    const std::optional<QByteArray> bytes = readKept(file);
-    const QString name = QFileInfo(file).fileName();
-    for (const Place &place : places()) {
-        const QString twin = pathIn(place.folder, name);
-        if (twin != file && !place.rescues && !version->rescued && readKept(twin) == bytes)
-            (void)FileSystem::remove(twin);
-    }
-    if (version->rescued)
+    const std::optional<Place> place = placeOf(file);
+    return place ? readVersion(file, place->rescues) : std::nullopt;
+}
+
+bool KeptAside::isSetAside(const QString &file) const
+{
+    const std::optional<Place> place = placeOf(file);
+    return place && !place->rescues;
+}
+
+QStringList KeptAside::forget(const QString &file) const
+{
+    const std::optional<Place> place = placeOf(file);
+    if (!place)
+        return {};
+    QStringList twins{file};
+    if (place->rescues) {
         (void)FileSystem::remove(basePath(file));
-    if (!FileSystem::remove(file) && FileSystem::exists(file))
-        note_(QStringLiteral("liste reprise, sa copie n'a pas pu être enlevée : ") + file);
+    } else if (const std::optional<QByteArray> bytes = readKept(file)) {
+        for (const Place &other : places()) {
+            if (other.rescues)
+                continue;
+            for (const FileSystem::Entry &entry : filesIn(other.folder, isSetAsideName)) {
+                const QString twin = pathIn(other.folder, entry.name);
+                if (twin != file && entry.size == bytes->size() && readKept(twin) == bytes)
+                    twins << twin;
+            }
+        }
+    }
+    QStringList gone;
+    for (const QString &path : twins) {
+        if (FileSystem::remove(path) || !FileSystem::exists(path))
+            gone << path;
+        else
+            note_(QStringLiteral("liste mise de côté impossible à enlever : ") + path);
+    }
+    return gone;
 }
 
 QSet<QString> KeptAside::pictures() const

@@ -16,7 +16,7 @@
 class Clock;
 class StorageFolders;
 
-// What was put in safety or set aside, kept as files until it is taken back:
+// What was put in safety or set aside, kept as files until it is taken back or thrown away:
 // - rescues: the open list as the sheet held it when its folder refused it at quit, written into the
 //   first of rescueFolders() that takes it as "<id>-<seconds>.json", never over an earlier rescue, with
 //   the version it was edited from (its base) beside it as ".<id>-<seconds>.base"; when no folder takes
@@ -25,7 +25,8 @@ class StorageFolders;
 // - copies set aside: the bytes of a list file that does not read as a list (or, of one too large to
 //   read, as many bytes as a list file may hold), "liste-illisible-<seconds>.json" in the local folder
 //   and, while the working folder is elsewhere, in the working folder too, beside "listes", where the
-//   machine that wrote the file sees it. No reader of lists takes these names.
+//   machine that wrote the file sees it. The same bytes are one copy, whatever their names in either
+//   folder. No reader of lists takes these names.
 // Files only, no state: any thread.
 class KeptAside final {
 public:
@@ -43,6 +44,11 @@ public:
     struct Copy {
         QString file;
         bool made = false;
+    };
+    // A copy set aside that does not read as a list.
+    struct Damaged {
+        QString file;
+        FileTime kept = FileSystem::distantPast;
     };
 
     KeptAside(const StorageFolders &folders, StorageFiles::Note note, std::shared_ptr<const Clock> clock);
@@ -72,13 +78,20 @@ public:
     // The start of a file too large to read (Limits::fileBytes of it), set aside as setAside() does.
     std::optional<Copy> setAsideStart(const QString &path) const;
 
+    // The copies set aside that do not read as a list, newest first, each given once as versions() gives them.
+    std::vector<Damaged> damaged() const;
+    // Whether the file is a copy set aside (not a rescue).
+    bool isSetAside(const QString &file) const;
+
     // ---- Both --------------------------------------------------------------------------------------
-    // Every version that reads, newest first; a copy set aside in both folders is given once.
+    // Every version that reads, newest first; the same bytes set aside in both folders, under one name
+    // or two, are given once.
     std::vector<Version> versions() const;
     // One of versions(), by its file; none for any other file.
     std::optional<Version> read(const QString &file) const;
-    // Removes one of the kept files, and the same copy in the other folder.
-    void forget(const QString &file) const;
+    // Removes one of the kept files (a rescue with its base; a copy set aside with the same bytes in
+    // the other folder, whether they read or not); the files gone. Nothing for any other file.
+    QStringList forget(const QString &file) const;
     // The pictures every kept file names, whether it reads as a list or not, so that none is swept.
     QSet<QString> pictures() const;
 
@@ -87,7 +100,17 @@ private:
         QString folder;
         bool rescues = false;
     };
+    // A copy set aside, read.
+    struct Held {
+        QString file;
+        QByteArray bytes;
+        FileTime kept = FileSystem::distantPast;
+    };
     std::vector<Place> places() const;
+    // The place a kept file is in, by its folder and name; none for any other file.
+    std::optional<Place> placeOf(const QString &file) const;
+    // The copies set aside in every folder, the same bytes once.
+    std::vector<Held> setAsideCopies() const;
     std::optional<Version> readVersion(const QString &file, bool rescued) const;
     std::optional<QString> writeFresh(const QString &folder, const QString &stem, const QByteArray &bytes) const;
     std::optional<QString> writeRescue(const WishList &list, const std::optional<QByteArray> &base) const;

@@ -168,11 +168,15 @@ std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
     if (found && found->asked)
         return found->list; // as asked; its base is recorded once it is written
     if (found && !found->list && (found->bytes || found->tooLarge)) {
-        // Set aside by the writer: neither the copy nor reading it again delays the sheet.
-        writer_.post([this, id, bytes = found->bytes, told] {
+        // Set aside by the writer: neither the copy nor reading it again delays the sheet. Where the
+        // person is told, a file whose copy holds it whole then goes from "listes".
+        writer_.post([this, id, bytes = found->bytes, stamp = found->stamp, told] {
             const Unreadable damage = setAside(id, bytes);
-            if (told)
-                handBack([told, damage] { told(damage); });
+            if (!told)
+                return;
+            if (bytes && damage.copy)
+                removeSetAside(id, stamp);
+            handBack([told, damage] { told(damage); });
         });
     }
     std::lock_guard guard(lock_);
@@ -212,6 +216,20 @@ ListFiles::Unreadable ListFiles::setAside(const QUuid &id, const std::optional<Q
     }
     damage.takeable = copy && kept_.read(copy->file).has_value();
     return damage;
+}
+
+// The copy is on disk (written and synced, or the same bytes found there): the file goes, unless it
+// changed since it was read (a transfer that went on, a version that came meanwhile).
+void ListFiles::removeSetAside(const QUuid &id, const Stamp &read) const
+{
+    const QString path = folders_.listPath(id);
+    const std::optional<FileSystem::Entry> now = FileSystem::entry(path);
+    if (!now || now->kind != FileSystem::Kind::regular || Stamp::of(*now) != read)
+        return;
+    if (FileSystem::remove(path))
+        note(QStringLiteral("liste illisible enlevée des listes, sa copie gardée : ") + ListCoding::uuidText(id));
+    else if (FileSystem::exists(path))
+        note(QStringLiteral("liste illisible impossible à enlever des listes : ") + ListCoding::uuidText(id));
 }
 
 ListFiles::Unreadable ListFiles::setAsideCopy(const QUuid &id, const QString &path,

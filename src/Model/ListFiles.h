@@ -161,7 +161,9 @@ public:
     // The list this copy takes in, to show and edit it: its bytes become the base the next write of it
     // is checked against (a list still to write is given as asked). An undecodable file (too large
     // among them) leaves no base, so that the next save writes it whole, and is set aside by the writer
-    // (as much of it as a list file may hold); told then hears of it on the GUI thread.
+    // (as much of it as a list file may hold); with told, a file its copy holds whole (not one too large
+    // to read) then goes from "listes" unless it changed since it was read, and told hears of it on the
+    // GUI thread.
     std::optional<WishList> load(const QUuid &id, Told told = {});
     // The version of the list this copy last took in or wrote; none when there is none (never read, not
     // yet written, unreadable, or the working folder moved since).
@@ -180,7 +182,8 @@ public:
     // write leaves it where it is. The caller runs on the writer.
     struct BroughtBack {
         Outcome outcome;
-        WishList list; // what was to be written
+        WishList list;         // what was to be written
+        QStringList forgotten; // the kept files gone once it was written
     };
     BroughtBack bringBack(const KeptAside::Version &kept);
     // Writes again each list whose suites were being written when the process ended, leaving out what
@@ -282,6 +285,8 @@ private:
     Unreadable setAside(const QUuid &id, const std::optional<QByteArray> &bytes, bool *made = nullptr) const;
     // The same for the version a write finds; told with the write's outcome when this made the copy.
     void setAside(Merge &merge, const std::optional<QByteArray> &bytes) const;
+    // A damaged list file whose copy is kept goes from "listes", unless it changed since it was read.
+    void removeSetAside(const QUuid &id, const Stamp &read) const;
     void deliver();
     void note(const QString &message) const { note_(message); }
 

@@ -26,8 +26,9 @@ ListFiles::BroughtBack ListFiles::bringBack(const KeptAside::Version &kept)
     WishList back = backInto(kept, current);
     back.id = id;
     Outcome outcome = writeIncoming(id, Incoming{back, current});
+    QStringList forgotten;
     if (outcome.kind != Outcome::Kind::failed)
-        kept_.forget(kept.file);
+        forgotten = kept_.forget(kept.file);
     note(QStringLiteral("liste mise de côté revenue dans sa liste : ") + kept.file);
-    return BroughtBack{std::move(outcome), std::move(back)};
+    return BroughtBack{std::move(outcome), std::move(back), std::move(forgotten)};
 }

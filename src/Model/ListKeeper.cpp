@@ -122,7 +122,7 @@ void ListKeeper::folderSettled()
 void ListKeeper::launchRead(LaunchRead::Found read)
 {
     for (const ListFiles::Unreadable &unreadable : read.unreadable)
-        tellUnreadable(unreadable);
+        tellUnreadable(unreadable, ListNews::Whose::own);
     for (const ListFiles::Outcome &outcome : read.rescued)
         tellWritten(outcome);
     if (!read.rescued.empty()) {
@@ -156,7 +156,7 @@ void ListKeeper::launchArrived()
     LaunchRead::Found found = std::exchange(m_launch, {});
     const auto told = [self = QPointer<ListKeeper>(this)](const ListFiles::Unreadable &unreadable) {
         if (self)
-            self->tellUnreadable(unreadable);
+            self->tellUnreadable(unreadable, ListNews::Whose::own);
     };
     std::optional<WishList> loaded = found.open ? m_files.load(*found.open, told) : std::nullopt;
     if (!loaded) {

@@ -5,6 +5,7 @@
 #include "Model/LaunchRead.h"
 #include "Model/ListArrivals.h"
 #include "Model/ListFiles.h"
+#include "Model/ListNews.h"
 #include "Model/ListStore.h"
 #include "Model/PictureReading.h"
 #include "Model/UnsavedLists.h"
@@ -113,6 +114,10 @@ public:
     // Takes a version kept aside back into its list (on the writer: the version merged into the list
     // file, split as the limits need, its file gone once written), then shows that list.
     void takeBack(const QString &file);
+    // Throws away a copy set aside (on the writer, with the same copy in the other folder); what the
+    // person was told of it goes with it; a toast when it stays. Nothing for a rescue, which comes back by
+    // itself.
+    void dismissKept(const QString &file);
     // Takes in what changed in the working folder: a changed open list is merged three ways with the
     // sheet's edits (written back from the sheet when its file can no longer be read), a removed one is
     // replaced after removalCheckDelay unless its file comes back.
@@ -167,9 +172,11 @@ private:
     void finishRemoval(const QUuid &id);
     // ListKeeper_Kept.cpp
     void broughtBack(ListArrivals::Ticket ticket, const std::optional<QUuid> &id,
-                     const std::optional<ListFiles::Outcome> &outcome);
+                     const std::optional<ListFiles::Outcome> &outcome, const QStringList &forgotten);
     void tellWritten(const ListFiles::Outcome &outcome);
-    void tellUnreadable(const ListFiles::Unreadable &unreadable);
+    void tellUnreadable(const ListFiles::Unreadable &unreadable, ListNews::Whose whose);
+    // A version of that list from elsewhere: of the open list, or of another one.
+    ListNews::Whose fromElsewhere(const QUuid &id) const;
 
     ListStore &m_store;
     ListFiles &m_files;

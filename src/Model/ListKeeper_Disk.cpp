@@ -13,8 +13,8 @@ void ListKeeper::syncFromDisk()
     const ChangeScan::Changes changes = m_changes.changesSinceLastLook();
     if (changes.isEmpty())
         return;
-    for (const ListFiles::Unreadable &unreadable : changes.setAside)
-        tellUnreadable(unreadable);
+    for (const ListFiles::Unreadable &unreadable : changes.setAside) // conflict copies
+        tellUnreadable(unreadable, fromElsewhere(unreadable.id));
     const QUuid id = m_store.list().id;
     if (changes.removed.contains(id))
         confirmRemoval(id);
@@ -39,7 +39,7 @@ void ListKeeper::takeInFromDisk(const QUuid &id, Taking taking)
         QPointer<ListKeeper> self(this);
         if (!m_files.load(id, [self](const ListFiles::Unreadable &unreadable) {
                 if (self)
-                    self->tellUnreadable(unreadable);
+                    self->tellUnreadable(unreadable, ListNews::Whose::elsewhereOpen);
             })) {
             // Damaged (a broken transfer, a list over the limits): the good list on the sheet goes back
             // at once; the damaged version is set aside by the load, and told as at launch.

@@ -16,18 +16,22 @@ void ListKeeper::takeBack(const QString &file)
     QPointer<ListKeeper> self(this);
     m_files.afterWrites([&files = m_files, &kept = m_kept, self, ticket, file] {
         const std::optional<KeptAside::Version> version = kept.read(file);
-        const std::optional<ListFiles::Outcome> outcome =
-            version ? std::optional(files.bringBack(*version).outcome) : std::nullopt;
-        files.handBack([self, ticket, outcome, id = version ? std::optional(version->list.id) : std::nullopt] {
+        std::optional<ListFiles::BroughtBack> back;
+        if (version)
+            back = files.bringBack(*version);
+        files.handBack([self, ticket, outcome = back ? std::optional(back->outcome) : std::nullopt,
+                        forgotten = back ? back->forgotten : QStringList(),
+                        id = version ? std::optional(version->list.id) : std::nullopt] {
             if (self)
-                self->broughtBack(ticket, id, outcome);
+                self->broughtBack(ticket, id, outcome, forgotten);
         });
     });
 }
 
 void ListKeeper::broughtBack(ListArrivals::Ticket ticket, const std::optional<QUuid> &id,
-                             const std::optional<ListFiles::Outcome> &outcome)
+                             const std::optional<ListFiles::Outcome> &outcome, const QStringList &forgotten)
 {
+    m_store.withdrawNotices(forgotten);
     m_store.raiseLibraryVersion();
     if (outcome)
         tellWritten(*outcome);
@@ -51,10 +55,29 @@ void ListKeeper::broughtBack(ListArrivals::Ticket ticket, const std::optional<QU
     arrive(ListArrivals::Kind::opening, *ahead, [this, id = *id] { openLoaded(id); }, ticket);
 }
 
+void ListKeeper::dismissKept(const QString &file)
+{
+    QPointer<ListKeeper> self(this);
+    m_files.afterWrites([&files = m_files, &kept = m_kept, self, file] {
+        const QStringList gone = kept.isSetAside(file) ? kept.forget(file) : QStringList();
+        files.handBack([self, file, gone] {
+            if (!self)
+                return;
+            if (gone.contains(file))
+                self->note(QStringLiteral("copie mise de côté jetée : ") + gone.join(QStringLiteral(", ")));
+            else
+                self->m_store.showToast(ListNews::notThrownAway());
+            self->m_store.withdrawNotices(gone);
+            self->m_store.raiseLibraryVersion();
+        });
+    });
+}
+
+// Another copy's version the writer found there is from elsewhere.
 void ListKeeper::tellWritten(const ListFiles::Outcome &outcome)
 {
     if (outcome.setAside)
-        tellUnreadable(*outcome.setAside);
+        tellUnreadable(*outcome.setAside, fromElsewhere(outcome.id));
     if (!outcome.splitOff.empty()) {
         m_store.showToast(ListNews::splitOff());
         m_store.raiseLibraryVersion();
@@ -63,8 +86,14 @@ void ListKeeper::tellWritten(const ListFiles::Outcome &outcome)
         m_store.showToast(ListNews::trimmed());
 }
 
-void ListKeeper::tellUnreadable(const ListFiles::Unreadable &unreadable)
+// The notice offers the copy until it is taken back or thrown away.
+void ListKeeper::tellUnreadable(const ListFiles::Unreadable &unreadable, ListNews::Whose whose)
 {
-    m_store.showNotice(ListNews::unreadable(unreadable));
+    m_store.showNotice(ListNews::unreadable(unreadable, whose), unreadable.copy.value_or(QString()));
     m_store.raiseLibraryVersion();
+}
+
+ListNews::Whose ListKeeper::fromElsewhere(const QUuid &id) const
+{
+    return id == m_store.list().id ? ListNews::Whose::elsewhereOpen : ListNews::Whose::elsewhereOther;
 }

@@ -2,8 +2,6 @@
 
 #include "Support/Langue.h"
 
-#include <QDir>
-
 namespace ListNews {
 
 namespace {
@@ -11,15 +9,6 @@ namespace {
 QString said(const char *french)
 {
     return Langue::texte(QString::fromUtf8(french));
-}
-
-// A path as a person can follow it: the home folder as "~".
-QString shownPath(const QString &path)
-{
-    const QString home = QDir::homePath();
-    if (path == home || path.startsWith(home + QLatin1Char('/')))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
 }
 
 } // namespace
@@ -86,15 +75,39 @@ QString lost()
                 "changements sont perdus 😢");
 }
 
-// A copy that reads is offered back in the library; one that does not is named where it is.
-QString unreadable(const ListFiles::Unreadable &unreadable)
+QString notThrownAway()
 {
-    QString text = unreadable.tooLarge ? said("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟")
-                                       : said("Ta liste est abîmée, je n'arrive pas à la lire 😟");
+    return said("Je n'arrive pas à jeter cette copie 😕");
+}
+
+// What did not read, whose it was, and where its copy is in the application ("Mes listes", under
+// "À reprendre"): offered back when it reads, kept there otherwise.
+QString unreadable(const ListFiles::Unreadable &unreadable, Whose whose)
+{
+    QString text;
+    switch (whose) {
+    case Whose::own:
+        text = unreadable.tooLarge ? said("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟")
+                                   : said("Ta liste est abîmée, je n'arrive pas à la lire 😟");
+        break;
+    case Whose::elsewhereOpen:
+        text = unreadable.tooLarge ? said("Une version de ta liste venue d'un autre ordinateur est trop grande pour ta "
+                                          "feuille 😟 Ta liste sur la feuille n'a rien.")
+                                   : said("Une version de ta liste venue d'un autre ordinateur est abîmée, je n'arrive "
+                                          "pas à la lire 😟 Ta liste sur la feuille n'a rien.");
+        break;
+    case Whose::elsewhereOther:
+        text = unreadable.tooLarge ? said("Une version d'une de tes listes venue d'un autre ordinateur est trop grande "
+                                          "pour ta feuille 😟 Tes listes n'ont rien.")
+                                   : said("Une version d'une de tes listes venue d'un autre ordinateur est abîmée, je "
+                                          "n'arrive pas à la lire 😟 Tes listes n'ont rien.");
+        break;
+    }
     if (unreadable.takeable)
-        text += QLatin1Char(' ') + said("Je l'ai mise de côté : tu peux la reprendre dans « Mes listes ».");
+        text += QLatin1Char(' ') +
+                said("Je l'ai mise de côté : tu peux la reprendre dans « Mes listes », sous « À reprendre ».");
     else if (unreadable.copy)
-        text += QLatin1Char(' ') + said("J'en ai gardé une copie :") + QLatin1Char(' ') + shownPath(*unreadable.copy);
+        text += QLatin1Char(' ') + said("J'en ai gardé une copie dans « Mes listes », sous « À reprendre ».");
     return text;
 }
 

@@ -24,7 +24,13 @@ QString savedAgain();
 // The last quit could not save the list: it was put in safety and is back, or it is lost.
 QString rescuedBack();
 QString lost();
+// A copy set aside could not be thrown away.
+QString notThrownAway();
+// Whose version of a list did not read: the person's own list as it was opened (at launch), or a version
+// from elsewhere (another computer's, a sync's conflict copy) while the list on the sheet is whole, of
+// the open list or of another one.
+enum class Whose { own, elsewhereOpen, elsewhereOther };
 // A list file that does not read, set aside.
-QString unreadable(const ListFiles::Unreadable &unreadable);
+QString unreadable(const ListFiles::Unreadable &unreadable, Whose whose);
 
 } // namespace ListNews

@@ -46,7 +46,11 @@ std::vector<ListShelves::Kept> ListShelves::keptAside(const KeptAside &kept)
 {
     std::vector<Kept> result;
     for (const KeptAside::Version &version : kept.versions())
-        result.push_back(Kept{version.file, summaryOf(version.list, version.kept), version.rescued});
+        result.push_back(Kept{version.file, summaryOf(version.list, version.kept), version.rescued, false});
+    for (const KeptAside::Damaged &damaged : kept.damaged())
+        result.push_back(Kept{damaged.file, Summary{{}, {}, 0, damaged.kept, {}, PaperStyle::seyes}, false, true});
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Kept &a, const Kept &b) { return a.summary.modified > b.summary.modified; });
     return result;
 }
 

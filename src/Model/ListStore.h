@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUndoStack>
 #include <QUuid>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,7 +96,8 @@ public:
     bool isDropTargeted() const { return m_isDropTargeted; }
     qint64 busyCount() const { return m_busyCount; }
     const std::optional<Toast> &toast() const { return m_toast; }
-    // What the person must hear of their lists (put in safety, set aside, lost): it stays until read.
+    // What the person must hear of their lists (put in safety, set aside, lost): it stays until read,
+    // one notice at a time, in the order told.
     const std::optional<Toast> &notice() const { return m_notice; }
     std::shared_ptr<const Latest> latest() const { return m_latest; }
     qint64 libraryVersion() const { return m_libraryVersion; }
@@ -136,9 +139,13 @@ public:
 
     // ---- What the person is told ---------------------------------------------------------------------
     void showToast(const QString &text);
-    // Shows a notice, after the one still shown if there is one; dismissNotice() once it is read.
-    void showNotice(const QString &text);
+    // Tells a notice, of its own: it shows once those told before it are read. about: the file kept
+    // aside it offers, when it offers one; the same words about the same file wait only once.
+    void showNotice(const QString &text, const QString &about = {});
+    // The shown notice is read: it goes, and the next one shows.
     void dismissNotice();
+    // The notices about any of those files go (what they offered was taken back or thrown away).
+    void withdrawNotices(const QStringList &files);
     // Work the person waits for (an import, an export, a list on its way): the busy card shows while the
     // count is above 0.
     void changeBusyCount(int by);
@@ -164,6 +171,11 @@ signals:
 
 private:
     class UndoStep;
+    // A notice told, and the kept file it offers (empty: none).
+    struct Notice {
+        Toast toast;
+        QString about;
+    };
 
     void publishList(WishList list, const AnimationSpec &animation);
     void registerUndo(const QString &actionName, WishList snapshot);
@@ -172,6 +184,8 @@ private:
     void play(Sound sound) const;
     void note(const QString &message) const;
     void clearUndo();
+    // Publishes the first notice told and not read, when it is another than the one shown.
+    void showFirstNotice();
 
     std::shared_ptr<Scheduler> m_scheduler;
     std::shared_ptr<RandomSource> m_random;
@@ -183,6 +197,7 @@ private:
     bool m_isDropTargeted = false;
     qint64 m_busyCount = 0;
     std::optional<Toast> m_toast;
+    std::deque<Notice> m_notices; // the first one shows
     std::optional<Toast> m_notice;
     std::shared_ptr<Latest> m_latest = std::make_shared<Latest>();
     qint64 m_libraryVersion = 0;

@@ -1,7 +1,8 @@
-// ListStore: what the person is told. A toast goes by itself; a notice stays until it is read.
+// ListStore: what the person is told. A toast goes by itself; notices stay until read, one at a time.
 #include "Model/ListStore.h"
 
 #include <QThread>
+#include <algorithm>
 
 void ListStore::showToast(const QString &text)
 {
@@ -18,18 +19,36 @@ void ListStore::showToast(const QString &text)
     });
 }
 
-void ListStore::showNotice(const QString &text)
+void ListStore::showNotice(const QString &text, const QString &about)
 {
-    const QString shown = m_notice ? m_notice->text + QLatin1Char('\n') + text : text;
-    m_notice = Toast{QUuid::createUuid(), shown};
-    emit noticeChanged(m_notice);
+    if (!about.isEmpty() && std::any_of(m_notices.begin(), m_notices.end(), [&](const Notice &notice) {
+            return notice.about == about && notice.toast.text == text;
+        }))
+        return;
+    m_notices.push_back(Notice{Toast{QUuid::createUuid(), text}, about});
+    showFirstNotice();
 }
 
 void ListStore::dismissNotice()
 {
-    if (!m_notice)
+    if (m_notices.empty())
         return;
-    m_notice.reset();
+    m_notices.pop_front();
+    showFirstNotice();
+}
+
+void ListStore::withdrawNotices(const QStringList &files)
+{
+    std::erase_if(m_notices, [&](const Notice &notice) { return !notice.about.isEmpty() && files.contains(notice.about); });
+    showFirstNotice();
+}
+
+void ListStore::showFirstNotice()
+{
+    const std::optional<Toast> first = m_notices.empty() ? std::nullopt : std::optional(m_notices.front().toast);
+    if (first == m_notice)
+        return;
+    m_notice = first;
     emit noticeChanged(m_notice);
 }
 

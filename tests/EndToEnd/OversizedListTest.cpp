@@ -36,6 +36,7 @@ bool write(const QString &path, const QByteArray &bytes)
 struct OversizedCase {
     const char *what;
     std::function<QByteArray(const WishList &)> bytes;
+    bool stays; // the file, when its copy cannot hold it whole
 };
 
 // Until the mend, the 4 000-gift list took the GUI thread for over ten seconds once shown, and the
@@ -44,12 +45,13 @@ TEST(OversizedList, IsLeftAsItIsAnotherListOpensAndAStopSignalIsAnsweredAtOnce)
 {
     const OversizedCase cases[] = {
         {"4 000 gifts",
-         [](const WishList &) { return ListCoding::encode(listOf(4000, QStringLiteral("Trop"))); }},
+         [](const WishList &) { return ListCoding::encode(listOf(4000, QStringLiteral("Trop"))); }, false},
         {"more bytes than a list may hold",
          [](const WishList &small) {
              QByteArray bytes = ListCoding::encode(small);
              return bytes.append(QByteArray(ListCoding::Limits::fileBytes + 1 - bytes.size(), ' '));
-         }},
+         },
+         true},
     };
     for (const OversizedCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,13 +80,17 @@ TEST(OversizedList, IsLeftAsItIsAnotherListOpensAndAStopSignalIsAnsweredAtOnce)
         EXPECT_EQ(run.finish(30000), 0);
         EXPECT_LT(stopping.elapsed(), 1000);
 
-        // The other list is the open one; the big file is untouched, and copied aside as far as a list
-        // file may hold.
+        // The other list is the open one; the big file is copied aside as far as a list file may hold,
+        // and goes from the lists once that copy holds it whole (it is untouched otherwise).
         const QJsonObject record =
             QJsonDocument::fromJson(AppRun::read(dossier.filePath("etat.json")).value_or("")).object();
         EXPECT_EQ(record.value("listeOuverte").toString().toStdString(),
                   ListCoding::uuidText(other.id).toStdString());
-        EXPECT_TRUE(AppRun::read(bigPath) == bigBytes) << "the big list file was changed";
+        if (c.stays) {
+            EXPECT_TRUE(AppRun::read(bigPath) == bigBytes) << "the big list file was changed";
+        } else {
+            EXPECT_FALSE(QFile::exists(bigPath)) << "the big list file stayed";
+        }
         const QStringList copies = dossier.entryList({QStringLiteral("liste-illisible-*.json")}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
         EXPECT_TRUE(AppRun::read(dossier.filePath(copies[0])) == bigBytes.left(ListCoding::Limits::fileBytes))

@@ -224,8 +224,8 @@ TEST_F(StoreKept, ARescueThatFailsIsTriedElsewhereAndWhatCouldNotBeKeptIsTold)
 }
 
 // An open list far larger than a list can be (a sparse file of gigabytes, here 64 MB) is set aside as far
-// as the limits allow, by the writer: the window waits for no copy, and the bubble says where it is once
-// it is made. Until the mend the whole file was copied densely before the window showed.
+// as the limits allow, by the writer: the window waits for no copy, and the bubble says where it is in the
+// application once it is made. Until the mend the whole file was copied densely before the window showed.
 TEST_F(StoreKept, SettingAHugeFileAsideCostsNoMoreThanTheLimits)
 {
     freshFolder();
@@ -265,29 +265,51 @@ TEST_F(StoreKept, SettingAHugeFileAsideCostsNoMoreThanTheLimits)
     EXPECT_TRUE(get(copy).startsWith("{\"title\": \""));
     EXPECT_EQ(QFileInfo(huge).size(), qint64(64) << 20) << "the file itself stays";
     EXPECT_EQ(notices, QStringList{QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟 "
-                                                  "J'en ai gardé une copie : ") +
-                                   shown(copy)});
+                                                  "J'en ai gardé une copie dans « Mes listes », sous « À reprendre ».")});
 }
 
-// Another machine's damaged or over-limit version of the open list arrives while it is open: told as it
-// is at launch, and set aside where that machine sees it too (beside the synced lists, under a name no
-// reader of lists takes); the sheet's list goes back into the file. Until the mend it was copied into
-// this machine's own folder only, without a word.
-TEST_F(StoreKept, ADamagedVersionArrivingWhileOpenIsToldAndKeptInTheSyncedFolder)
+// A version from elsewhere that does not read, while the list on the sheet is whole: another machine's
+// damaged or over-limit version of the open list arriving, a sync's conflict copy over the limits, or
+// another copy's damaged version the writer finds before writing the sheet's list. Each is told as what
+// it is (until the mend the bubble said "Ta liste est abîmée" and named the copy's path), and set aside
+// where that machine sees it too (beside the synced lists, under a name no reader of lists takes); the
+// sheet's list goes back into its file. Until an earlier mend the copy went into this machine's own folder
+// only, without a word.
+TEST_F(StoreKept, AVersionFromElsewhereThatDoesNotReadIsToldAsSuch)
 {
+    const QString keptWhere = QStringLiteral("dans « Mes listes », sous « À reprendre ».");
+    const QString damagedHere = QStringLiteral("Une version de ta liste venue d'un autre ordinateur est abîmée, je n'arrive "
+                                               "pas à la lire 😟 Ta liste sur la feuille n'a rien. J'en ai gardé une copie ") +
+                                keptWhere;
+    const QString tooLargeHere = QStringLiteral("Une version de ta liste venue d'un autre ordinateur est trop grande pour "
+                                                "ta feuille 😟 Ta liste sur la feuille n'a rien. Je l'ai mise de côté : tu "
+                                                "peux la reprendre ") +
+                                 keptWhere;
+    const QString tooLargeOther = QStringLiteral("Une version d'une de tes listes venue d'un autre ordinateur est trop "
+                                                 "grande pour ta feuille 😟 Tes listes n'ont rien. Je l'ai mise de côté : "
+                                                 "tu peux la reprendre ") +
+                                  keptWhere;
+    const QByteArray garbage = "{ pas fini";
+    const QByteArray tooMany = ListCoding::encode(withGifts(ListCoding::Limits::gifts + 1));
+    const WishList other = [] {
+        WishList list = WishList::makeNew();
+        list.title = QStringLiteral("L'autre");
+        return list;
+    }();
+    enum class How { arrives, conflictCopy, foundByTheWriter };
     struct Case {
         const char *what;
+        How how;
         QByteArray bytes;
         QString said;
-        bool withPath;
+        bool ofTheOther = false; // a version of a list not on the sheet
     };
     const Case cases[] = {
-        {"garbage", "{ pas fini",
-         QStringLiteral("Ta liste est abîmée, je n'arrive pas à la lire 😟 J'en ai gardé une copie : "), true},
-        {"too many gifts", ListCoding::encode(withGifts(ListCoding::Limits::gifts + 1)),
-         QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟 Je l'ai mise de côté : "
-                        "tu peux la reprendre dans « Mes listes »."),
-         false},
+        {"garbage arriving", How::arrives, garbage, damagedHere},
+        {"too many gifts arriving", How::arrives, tooMany, tooLargeHere},
+        {"a conflict copy with too many gifts", How::conflictCopy, tooMany, tooLargeHere},
+        {"a conflict copy of another list", How::conflictCopy, tooMany, tooLargeOther, true},
+        {"garbage found by the writer", How::foundByTheWriter, garbage, damagedHere},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,8 +317,23 @@ TEST_F(StoreKept, ADamagedVersionArrivingWhileOpenIsToldAndKeptInTheSyncedFolder
         QDir().mkpath(cloudRoot);
         const WishList list = startOnSample(cloudRoot);
         ASSERT_TRUE(storage->folders().isInCloud());
-        put(listFile(list.id), c.bytes); // from the other machine
-        keeper->syncFromDisk();
+        storage->files().save(other);
+        settle();
+        const QUuid of = c.ofTheOther ? other.id : list.id;
+        switch (c.how) { // from the other machine
+        case How::arrives:
+            put(listFile(of), c.bytes);
+            keeper->syncFromDisk();
+            break;
+        case How::conflictCopy:
+            put(storage->folders().lists() + "/" + ListCoding::uuidText(of) + " (conflit).json", c.bytes);
+            keeper->syncFromDisk();
+            break;
+        case How::foundByTheWriter:
+            put(listFile(of), c.bytes);
+            edit(QStringLiteral("Écrit ici"));
+            break;
+        }
         settle();
 
         const QStringList synced = QDir(storage->folders().working()).entryList({"liste-illisible-*.json"}, QDir::Files);
@@ -305,11 +342,12 @@ TEST_F(StoreKept, ADamagedVersionArrivingWhileOpenIsToldAndKeptInTheSyncedFolder
         const QStringList here = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
         ASSERT_EQ(here.size(), 1);
         EXPECT_TRUE(get(local() + "/" + here[0]) == c.bytes);
-        ASSERT_EQ(notices.size(), 1);
-        EXPECT_EQ(notices[0].toStdString(), (c.said + (c.withPath ? shown(local() + "/" + here[0]) : QString())).toStdString());
+        ASSERT_EQ(notices.size(), 1) << notices.join(" | ").toStdString();
+        EXPECT_EQ(notices[0].toStdString(), c.said.toStdString());
         ASSERT_TRUE(onDisk(list.id));
         EXPECT_EQ(*onDisk(list.id), store->list());
-        EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 1u) << "the copies are not lists";
+        EXPECT_EQ(onDisk(other.id).value_or(WishList{}).title, other.title);
+        EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 2u) << "the copies are not lists";
     }
 }
 

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 // The list recorded as open cannot be read: another one opens, and a bubble that stays until read says
-// why, and where the copy set aside is, or, when the copy reads as lists (too many gifts), that it can be
-// taken back in the library (the journal too); until the mend it vanished without a word. The damaged
-// file stays. A file too large to read is set aside as far as the limits allow.
+// why and where its copy is in the application (never a file path), and, when the copy reads as lists
+// (too many gifts), that it can be taken back there (the journal too); until the mend it vanished without
+// a word, and later named the copy's path. The damaged file goes from the lists once its copy holds it
+// whole (until the mend it stayed, and each one was left there for good); one too large to read is set
+// aside as far as the limits allow, and stays.
 TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
 {
     const auto padded = [] {
@@ -25,17 +27,19 @@ TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
         const char *what;
         QByteArray bytes;
         QString said;
-        bool withPath;
+        bool stays;
     };
-    const QString damaged = QStringLiteral("Ta liste est abîmée, je n'arrive pas à la lire 😟 J'en ai gardé une copie : ");
+    const QString damaged = QStringLiteral("Ta liste est abîmée, je n'arrive pas à la lire 😟 J'en ai gardé une copie "
+                                           "dans « Mes listes », sous « À reprendre ».");
     const QString takeable = QStringLiteral("Ta liste est trop grande pour ta feuille, je n'arrive pas à la lire 😟 Je "
-                                            "l'ai mise de côté : tu peux la reprendre dans « Mes listes ».");
+                                            "l'ai mise de côté : tu peux la reprendre dans « Mes listes », sous « À "
+                                            "reprendre ».");
     const Case cases[] = {
-        {"garbage", "{ pas fini", damaged, true},
-        {"cut short", ListCoding::encode(sampleList()).left(200), damaged, true},
+        {"garbage", "{ pas fini", damaged, false},
+        {"cut short", ListCoding::encode(sampleList()).left(200), damaged, false},
         {"too many gifts", ListCoding::encode(withGifts(ListCoding::Limits::gifts + 1)), takeable, false},
         // What a list file may hold of it reads as a list.
-        {"too many bytes", padded(), takeable, false},
+        {"too many bytes", padded(), takeable, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,10 +59,12 @@ TEST_F(StoreTrouble, ADamagedOpenListIsToldWithWhereItsCopyIs)
         const QStringList copies = QDir(local()).entryList({"liste-illisible-*.json"}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
         EXPECT_TRUE(get(local() + "/" + copies[0]) == c.bytes.left(ListCoding::Limits::fileBytes));
-        EXPECT_TRUE(get(listFile(lost)) == c.bytes);
-        const QString shown = QString(local() + "/" + copies[0]).replace(QDir::homePath(), QStringLiteral("~"));
+        EXPECT_EQ(QFile::exists(listFile(lost)), c.stays);
+        if (c.stays) {
+            EXPECT_TRUE(get(listFile(lost)) == c.bytes);
+        }
         ASSERT_EQ(notices.size(), 1) << notices.join(" | ").toStdString();
-        EXPECT_EQ(notices[0].toStdString(), (c.said + (c.withPath ? shown : QString())).toStdString());
+        EXPECT_EQ(notices[0].toStdString(), c.said.toStdString());
         EXPECT_TRUE(journaled(QStringLiteral("liste ouverte illisible, mise de côté : ") + local() + "/" + copies[0]))
             << (journal.empty() ? std::string() : journal.back().toStdString());
     }

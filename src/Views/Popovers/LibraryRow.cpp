@@ -66,17 +66,32 @@ LibraryRow::LibraryRow(const ListShelves::Summary &summary, bool isCurrent, cons
     connect(m_trash, &QToolButton::clicked, this, [this] { emit deleteRequested(m_summary.id); });
 }
 
-void LibraryRow::setKept(const QString &file)
+void LibraryRow::setKept(const ListShelves::Kept &kept)
 {
-    m_kept = file;
+    m_kept = kept.file;
+    m_damaged = kept.damaged;
     m_current = false;
     m_trash->hide();
-    m_takeBack = new QToolButton(this);
-    m_takeBack->setText(Langue::texte(QStringLiteral("Reprendre")));
-    m_takeBack->setToolTip(Langue::texte(QStringLiteral("Remettre cette liste dans « Mes listes »")));
-    m_takeBack->setCursor(Qt::ArrowCursor);
-    connect(m_takeBack, &QToolButton::clicked, this, [this] { emit takeBackRequested(m_kept); });
-    m_takeBack->show();
+    if (!kept.damaged) {
+        m_takeBack = new QToolButton(this);
+        m_takeBack->setText(Langue::texte(QStringLiteral("Reprendre")));
+        m_takeBack->setToolTip(Langue::texte(QStringLiteral("Remettre cette liste dans « Mes listes »")));
+        m_takeBack->setCursor(Qt::ArrowCursor);
+        connect(m_takeBack, &QToolButton::clicked, this, [this] { emit takeBackRequested(m_kept); });
+        m_takeBack->show();
+    }
+    if (!kept.rescued) {
+        m_dismiss = new QToolButton(this);
+        m_dismiss->setAutoRaise(true);
+        m_dismiss->setIcon(symbolIcon(QStringLiteral("xmark"), 11, palette().color(QPalette::WindowText)));
+        m_dismiss->setIconSize(QSize(11, 11));
+        m_dismiss->setToolTip(Langue::texte(QStringLiteral("Jeter cette copie")));
+        m_dismiss->setCursor(Qt::ArrowCursor);
+        connect(m_dismiss, &QToolButton::clicked, this, [this] { emit dismissRequested(m_kept); });
+        m_dismiss->show();
+    }
+    if (m_damaged)
+        setCursor(Qt::ArrowCursor);
     resizeEvent(nullptr);
 }
 
@@ -90,12 +105,12 @@ QDateTime LibraryRow::toDateTime(FileSystem::FileTime time)
 
 QString LibraryRow::titleText() const
 {
-    return LibraryFormat::rowTitle(m_summary.title);
+    return m_damaged ? Langue::texte(QStringLiteral("Liste abîmée")) : LibraryFormat::rowTitle(m_summary.title);
 }
 
 QString LibraryRow::countText() const
 {
-    return LibraryFormat::count(m_summary.giftCount);
+    return m_damaged ? QString() : LibraryFormat::count(m_summary.giftCount);
 }
 
 void LibraryRow::setMiniature(const std::optional<QImage> &image)
@@ -137,20 +152,24 @@ void LibraryRow::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
+    if (click && m_damaged)
+        return;
     if (click && !m_kept.isEmpty())
         emit takeBackRequested(m_kept);
     else if (click)
         emit openRequested(m_summary.id);
 }
 
+// The buttons at the end, from the right: the trash or the cross, then "Reprendre".
 void LibraryRow::resizeEvent(QResizeEvent *)
 {
-    for (QToolButton *button : {m_trash, m_takeBack}) {
+    int right = width() - int(padding);
+    for (QToolButton *button : {m_kept.isEmpty() ? m_trash : m_dismiss, m_takeBack}) {
         if (!button)
             continue;
         const QSize hint = button->sizeHint();
-        button->setGeometry(width() - int(padding) - hint.width(), (height() - hint.height()) / 2, hint.width(),
-                            hint.height());
+        button->setGeometry(right - hint.width(), (height() - hint.height()) / 2, hint.width(), hint.height());
+        right -= hint.width() + 2;
     }
 }
 
@@ -179,8 +198,8 @@ void LibraryRow::paintEvent(QPaintEvent *)
         painter.setPen(Color::festiveGreen.toQColor());
         painter.drawText(QRectF(right - w, 0, w, frame.height()), Qt::AlignVCenter | Qt::AlignRight, open);
         right -= w;
-    } else if (m_takeBack) {
-        right = m_takeBack->geometry().left();
+    } else if (m_takeBack || m_dismiss) {
+        right = (m_takeBack ? m_takeBack : m_dismiss)->geometry().left();
     } else if (m_hovering) {
         right = m_trash->geometry().left();
     }
@@ -224,12 +243,17 @@ void LibraryRow::paintTexts(QPainter &painter, double left, double right) const
                      titleMetrics.elidedText(titleText(), Qt::ElideRight, width));
     y += titleMetrics.height() + 2;
     const QColor grey = secondary(*this);
+    painter.setFont(caption);
+    painter.setPen(grey);
+    if (m_damaged) { // no gifts to count: the date alone
+        painter.drawText(QRectF(left, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         captionMetrics.elidedText(m_date, Qt::ElideRight, width));
+        return;
+    }
     const double icon = captionPx;
     painter.fillPath(SymbolBook::shared().path(QStringLiteral("gift.fill"), icon)
                          .translated(left + icon / 2, y + captionMetrics.height() / 2),
                      grey);
-    painter.setFont(caption);
-    painter.setPen(grey);
     const QString count = countText();
     const double countLeft = left + icon + 3;
     painter.drawText(QRectF(countLeft, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, count);

@@ -12,7 +12,8 @@ class QToolButton;
 // One saved list in the library: its miniature, title, gift count and relative date, and at the end
 // "Ouverte" on the open list or, while the pointer is over another row, a trash button. A click
 // anywhere else opens the list. A list kept aside (put in safety or set aside) shows "Reprendre" at the
-// end instead, and a click anywhere takes it back.
+// end instead, and a click anywhere takes it back; a copy set aside also shows a cross that throws it
+// away. A damaged copy, which cannot be taken back, is "Liste abîmée" with its date and the cross only.
 class LibraryRow final : public QWidget {
     Q_OBJECT
 
@@ -31,9 +32,12 @@ public:
     QString dateText() const { return m_date; }
     // The trash button, shown only while hovering a row that is not the open list.
     QToolButton *trashButton() const { return m_trash; }
-    // Makes the row that of a list kept aside in that file.
-    void setKept(const QString &file);
+    // Makes the row that of a list kept aside.
+    void setKept(const ListShelves::Kept &kept);
     QToolButton *takeBackButton() const { return m_takeBack; }
+    QToolButton *dismissButton() const { return m_dismiss; }
+    const QString &keptFile() const { return m_kept; }
+    bool isDamaged() const { return m_damaged; }
 
     // The preview of the list's top-most gift; none shows the scissors.
     void setMiniature(const std::optional<QImage> &image);
@@ -48,6 +52,7 @@ signals:
     void openRequested(const QUuid &id);
     void deleteRequested(const QUuid &id);
     void takeBackRequested(const QString &file);
+    void dismissRequested(const QString &file);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -70,5 +75,7 @@ private:
     std::optional<QImage> m_miniature;
     QToolButton *m_trash = nullptr;
     QString m_kept;                   // the file of a list kept aside; empty for a saved list
-    QToolButton *m_takeBack = nullptr; // on a list kept aside
+    bool m_damaged = false;           // a copy set aside that does not read
+    QToolButton *m_takeBack = nullptr; // on a list kept aside that reads
+    QToolButton *m_dismiss = nullptr;  // on a copy set aside
 };

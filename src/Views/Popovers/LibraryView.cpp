@@ -181,8 +181,9 @@ void LibraryView::showSummaries(ListShelves shelves)
     ++index; // past the caption
     for (const ListShelves::Kept &kept : shelves.kept) {
         LibraryRow *row = addRow(kept.summary, false, now, index);
-        row->setKept(kept.file);
+        row->setKept(kept);
         connect(row, &LibraryRow::takeBackRequested, this, &LibraryView::takeBack);
+        connect(row, &LibraryRow::dismissRequested, this, [this, row] { askDismiss(row); });
         fetchMiniature(row);
     }
     const int shown = int(m_summaries.size() + shelves.kept.size());
@@ -245,8 +246,21 @@ void LibraryView::askDelete(const QUuid &id)
                                     [&](const ListShelves::Summary &s) { return s.id == id; });
     if (found == m_summaries.end())
         return;
-    m_pending = *found;
-    m_question->setText(LibraryFormat::deleteQuestion(found->title));
+    m_pendingKept.clear();
+    ask(*found, found->title);
+}
+
+// A copy set aside: asked as a list is, by the title its row shows.
+void LibraryView::askDismiss(LibraryRow *row)
+{
+    m_pendingKept = row->keptFile();
+    ask(row->summary(), row->titleText());
+}
+
+void LibraryView::ask(const ListShelves::Summary &summary, const QString &title)
+{
+    m_pending = summary;
+    m_question->setText(LibraryFormat::deleteQuestion(title));
     m_confirmation->show();
     m_confirm->setFocus();
     emit questionChanged();
@@ -257,8 +271,12 @@ void LibraryView::confirmDelete()
     if (!m_pending)
         return;
     const QUuid id = m_pending->id;
+    const QString kept = m_pendingKept;
     cancelDelete();
-    m_keeper.deleteList(id);
+    if (!kept.isEmpty())
+        m_keeper.dismissKept(kept);
+    else
+        m_keeper.deleteList(id);
 }
 
 void LibraryView::cancelDelete()
@@ -266,6 +284,7 @@ void LibraryView::cancelDelete()
     if (!m_pending)
         return;
     m_pending.reset();
+    m_pendingKept.clear();
     m_confirmation->hide();
     m_question->clear();
     emit questionChanged();

@@ -20,7 +20,8 @@ class QVBoxLayout;
 
 // "Mes listes": the saved lists, newest first, each opened with a click or thrown away after a question
 // asked inline; below them, under "À reprendre", the lists kept aside (put in safety, or set aside as
-// too large), each taken back with a click. It shows at once and fills in: the summaries and the
+// too large), each taken back with a click, and the damaged copies set aside; a copy set aside is
+// thrown away after the same question. It shows at once and fills in: the summaries and the
 // miniatures are read on a worker thread and handed back. It reloads when shown and at every change of
 // the store's library version while shown, saving the open list first.
 class LibraryView final : public QWidget {
@@ -42,8 +43,9 @@ public:
     QLabel *keptCaption() const { return m_keptCaption; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QPushButton *newListButton() const { return m_newList; }
-    // The deletion question, shown while a list waits for it.
+    // The deletion question, shown while a list (or a copy set aside, pendingKept()) waits for it.
     const std::optional<ListShelves::Summary> &pendingDelete() const { return m_pending; }
+    const QString &pendingKept() const { return m_pendingKept; }
     QWidget *confirmation() const { return m_confirmation; }
     QLabel *confirmationTitle() const { return m_question; }
     QPushButton *confirmButton() const { return m_confirm; }
@@ -76,6 +78,8 @@ private:
     void miniatureDone();
     void open(const QUuid &id);
     void askDelete(const QUuid &id);
+    void askDismiss(LibraryRow *row);
+    void ask(const ListShelves::Summary &summary, const QString &title);
     void confirmDelete();
     void cancelDelete();
     void takeBack(const QString &file);
@@ -90,6 +94,7 @@ private:
     int m_miniaturesPending = 0;
     std::vector<ListShelves::Summary> m_summaries;
     std::optional<ListShelves::Summary> m_pending;
+    QString m_pendingKept; // the file of a copy set aside the question is about; empty for a list
     QPushButton *m_newList = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_rowsBox = nullptr;
