@@ -4,6 +4,7 @@
 #include "Model/ListFiles.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -26,6 +27,21 @@ ListShelves::Summary summaryOf(const WishList &list, FileSystem::FileTime date)
     return ListShelves::Summary{list.id, list.title, int(list.items.size()), date, previewOf(list), list.paper};
 }
 
+// Newest first, equal dates in their order; the rows are moved once each (sorting them in place has
+// GCC warn of a moved optional it cannot follow).
+template <typename Row, typename Date> std::vector<Row> newestFirst(std::vector<Row> rows, Date date)
+{
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return date(rows[a]) > date(rows[b]); });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    return sorted;
+}
+
 } // namespace
 
 // Lists still to write are dated now; equal dates keep the listing order.
@@ -37,21 +53,17 @@ std::vector<ListShelves::Summary> ListShelves::summaries(const ListFiles &files)
         if (const std::optional<WishList> &list = found.list)
             result.push_back(summaryOf(*list, found.stamp.modified));
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Summary &a, const Summary &b) { return a.modified > b.modified; });
-    return result;
+    return newestFirst(std::move(result), [](const Summary &summary) { return summary.modified; });
 }
 
 std::vector<ListShelves::Kept> ListShelves::keptAside(const KeptAside &kept)
 {
-    std::vector<Kept> result;
+    std::vector<Kept> found;
     for (const KeptAside::Version &version : kept.versions())
-        result.push_back(Kept{version.file, summaryOf(version.list, version.kept), version.rescued, false});
+        found.push_back(Kept{version.file, summaryOf(version.list, version.kept), version.rescued, false});
     for (const KeptAside::Damaged &damaged : kept.damaged())
-        result.push_back(Kept{damaged.file, Summary{{}, {}, 0, damaged.kept, {}, PaperStyle::seyes}, false, true});
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Kept &a, const Kept &b) { return a.summary.modified > b.summary.modified; });
-    return result;
+        found.push_back(Kept{damaged.file, Summary{{}, {}, 0, damaged.kept, {}, PaperStyle::seyes}, false, true});
+    return newestFirst(std::move(found), [](const Kept &row) { return row.summary.modified; });
 }
 
 ListShelves ListShelves::read(const ListFiles &files, const KeptAside &kept)
