@@ -12,7 +12,8 @@
 #include <utility>
 
 // Hands a background result back to context's thread: receive runs from that thread's event loop once
-// the future has finished, and never once context is gone. Call on context's thread.
+// the future has finished, and never once context is gone nor when the future was cancelled (work not
+// begun is then never done). Call on context's thread.
 // (QFuture::then(context, …) of Qt 6.4 reads the context from the worker thread, racing its deletion.)
 // An exception out of the work is kept in the future and thrown again where the result is read, on
 // context's thread: work that can throw is wrapped in catching().
@@ -38,6 +39,8 @@ template <typename T, typename F> void whenFinished(QFuture<T> future, QObject *
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [watcher, receive = std::forward<F>(receive)]() mutable {
                          watcher->deleteLater();
+                         if (watcher->isCanceled())
+                             return;
                          if constexpr (std::is_void_v<T>)
                              receive();
                          else
@@ -53,7 +56,8 @@ template <typename T, typename F> void whenAllFinished(QFuture<T> future, QObjec
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [watcher, receive = std::forward<F>(receive)]() mutable {
                          watcher->deleteLater();
-                         receive(watcher->future().results());
+                         if (!watcher->isCanceled())
+                             receive(watcher->future().results());
                      });
     watcher->setFuture(std::move(future));
 }

@@ -126,6 +126,7 @@ void GiftItem::pictureChanged()
 
 void GiftItem::paintAhead(const QTransform &linear, QPainter::RenderHints hints)
 {
+    m_painting.cancel(); // the look asked before, if not begun, is not painted
     const quint64 asked = ++m_looksAsked;
     m_lookAhead = true;
     QFuture<RestingLook> painting =

@@ -79,7 +79,8 @@ SheetPieces::~SheetPieces()
 {
     // Looks not yet painted are not waited for (at quit, a whole sheet's could take seconds); those being
     // painted end before the fonts they use can go.
-    m_preparing.cancel();
+    for (QFuture<GiftItem::RestingLook> &preparing : m_preparing)
+        preparing.cancel();
     clear();
     m_context.looks.waitForDone();
 }
@@ -155,7 +156,8 @@ void SheetPieces::prepare(const WishList &list, double s, const QTransform &laye
             return GiftItem::paintResting(job.item, job.picture, s, ink,
                                           GiftItem::restingLinear(job.item, layerToDevice), hints);
         });
-    m_preparing = painting;
+    std::erase_if(m_preparing, [](const QFuture<GiftItem::RestingLook> &preparing) { return preparing.isFinished(); });
+    m_preparing.push_back(painting);
     FutureHandOff::whenAllFinished(std::move(painting), context,
                                    [this, id = list.id, done = std::move(done)](QList<GiftItem::RestingLook> looks) {
                                        m_offersFor = id;

@@ -71,5 +71,5 @@ private:
     // Looks painted ahead for the list of that id, until it is shown.
     std::optional<QUuid> m_offersFor;
     std::vector<GiftItem::RestingLook> m_offers;
-    QFuture<GiftItem::RestingLook> m_preparing; // the last looks asked ahead of a list
+    std::vector<QFuture<GiftItem::RestingLook>> m_preparing; // looks asked ahead of lists, until painted
 };
