@@ -113,20 +113,19 @@ QWidget *LibraryView::makeConfirmation()
     column->setContentsMargins(0, 4, 0, 0);
     m_question = label(QString(), systemFont(13, QFont::Bold), m_confirmation);
     m_question->setWordWrap(true);
-    QLabel *message = label(Langue::texteEntier(QStringLiteral("Elle disparaît pour de bon, avec ses découpages.")),
-                            systemFont(11), m_confirmation);
-    message->setWordWrap(true);
+    m_message = label(QString(), systemFont(11), m_confirmation);
+    m_message->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new QPushButton(Langue::texte(QStringLiteral("Annuler")), m_confirmation);
-    m_confirm = new QPushButton(Langue::texte(QStringLiteral("Jeter la liste")), m_confirmation);
+    m_confirm = new QPushButton(m_confirmation);
     QPalette destructive = m_confirm->palette();
     destructive.setColor(QPalette::ButtonText, Color::festiveRed.toQColor());
     m_confirm->setPalette(destructive);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
     column->addWidget(m_question);
-    column->addWidget(message);
+    column->addWidget(m_message);
     column->addLayout(buttons);
     connect(m_confirm, &QPushButton::clicked, this, &LibraryView::confirmDelete);
     connect(m_cancel, &QPushButton::clicked, this, &LibraryView::cancelDelete);
@@ -261,6 +260,12 @@ void LibraryView::ask(const ListShelves::Summary &summary, const QString &title)
 {
     m_pending = summary;
     m_question->setText(LibraryFormat::deleteQuestion(title));
+    // A copy kept aside goes alone; a list goes with its cut-outs.
+    const bool copy = !m_pendingKept.isEmpty();
+    m_message->setText(copy ? Langue::texteEntier(QStringLiteral("Cette copie disparaît pour de bon."))
+                            : Langue::texteEntier(QStringLiteral("Elle disparaît pour de bon, avec ses découpages.")));
+    m_confirm->setText(copy ? Langue::texte(QStringLiteral("Jeter la copie"))
+                            : Langue::texte(QStringLiteral("Jeter la liste")));
     m_confirmation->show();
     m_confirm->setFocus();
     emit questionChanged();

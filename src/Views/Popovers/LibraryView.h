@@ -49,6 +49,7 @@ public:
     QWidget *confirmation() const { return m_confirmation; }
     QLabel *confirmationTitle() const { return m_question; }
     QPushButton *confirmButton() const { return m_confirm; }
+    QLabel *confirmationMessage() const { return m_message; }
     QPushButton *cancelButton() const { return m_cancel; }
     // Miniatures still being read.
     int miniaturesPending() const { return m_miniaturesPending; }
@@ -102,6 +103,7 @@ private:
     QLabel *m_keptCaption = nullptr;
     QWidget *m_confirmation = nullptr;
     QLabel *m_question = nullptr;
+    QLabel *m_message = nullptr;
     QPushButton *m_confirm = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -93,6 +93,9 @@ TEST_F(LibraryFixture, ACopySetAsideIsThrownAwayFromItsRow)
     const QString versionFile = version->keptFile();
     version->dismissButton()->click();
     EXPECT_EQ(view->confirmationTitle()->text(), QStringLiteral("Jeter « La grande » ?"));
+    // A copy goes alone: the words say so, not those of a list and its cut-outs.
+    EXPECT_EQ(view->confirmButton()->text(), QStringLiteral("Jeter la copie"));
+    EXPECT_EQ(view->confirmationMessage()->text(), QStringLiteral("Cette copie disparaît pour de bon."));
     view->cancelButton()->click();
     EXPECT_TRUE(QFile::exists(versionFile));
     version->dismissButton()->click();

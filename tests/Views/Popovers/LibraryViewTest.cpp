@@ -84,6 +84,8 @@ TEST_F(LibraryFixture, DeletingAsksInlineAndOnlyTheConfirmationDeletes)
         ASSERT_TRUE(view->pendingDelete().has_value());
         EXPECT_TRUE(view->confirmation()->isVisible());
         EXPECT_EQ(view->confirmationTitle()->text(), QStringLiteral("Jeter «  » ?"));
+        EXPECT_EQ(view->confirmButton()->text(), QStringLiteral("Jeter la liste"));
+        EXPECT_EQ(view->confirmationMessage()->text(), QStringLiteral("Elle disparaît pour de bon, avec ses découpages."));
         cancel();
         EXPECT_FALSE(view->pendingDelete().has_value());
         EXPECT_FALSE(view->confirmation()->isVisible());
