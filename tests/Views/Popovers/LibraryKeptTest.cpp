@@ -100,7 +100,8 @@ TEST_F(LibraryFixture, ACopySetAsideIsThrownAwayFromItsRow)
     EXPECT_TRUE(QFile::exists(versionFile));
     version->dismissButton()->click();
     view->confirmButton()->click();
-    waitForRows();
+    // Reloads asked before the click may still come in: the rows after it are two.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view->rows().size() == 2 && view->miniaturesPending() == 0; }));
     EXPECT_FALSE(QFile::exists(versionFile));
     EXPECT_FALSE(store->notice()) << "the notice offering it went";
     rows = view->rows();
@@ -109,9 +110,8 @@ TEST_F(LibraryFixture, ACopySetAsideIsThrownAwayFromItsRow)
     rows[1]->dismissButton()->click();
     EXPECT_EQ(view->confirmationTitle()->text(), QStringLiteral("Jeter « Liste abîmée » ?"));
     view->confirmButton()->click();
-    waitForRows();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view->rows().size() == 1 && view->miniaturesPending() == 0; }));
     EXPECT_FALSE(QFile::exists(damagedFile));
-    EXPECT_EQ(view->rows().size(), 1u);
     EXPECT_FALSE(view->keptCaption()->isVisible());
     EXPECT_EQ(store->list().id, current.id);
 }
