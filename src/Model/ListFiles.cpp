@@ -161,7 +161,7 @@ int ListFiles::count() const
     return int(read(Query{}).lists.size());
 }
 
-std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
+std::optional<WishList> ListFiles::load(const QUuid &id, Told told, Damaged damaged)
 {
     Listing listing = read(Query{id, Contents::lists, false});
     Found *found = listing.lists.empty() ? nullptr : &listing.lists.front();
@@ -170,11 +170,11 @@ std::optional<WishList> ListFiles::load(const QUuid &id, Told told)
     if (found && !found->list && (found->bytes || found->tooLarge)) {
         // Set aside by the writer: neither the copy nor reading it again delays the sheet. Where the
         // person is told, a file whose copy holds it whole then goes from "listes".
-        writer_.post([this, id, bytes = found->bytes, stamp = found->stamp, told] {
+        writer_.post([this, id, bytes = found->bytes, stamp = found->stamp, told, damaged] {
             const Unreadable damage = setAside(id, bytes);
             if (!told)
                 return;
-            if (bytes && damage.copy)
+            if (bytes && damage.copy && damaged == Damaged::goes)
                 removeSetAside(id, stamp);
             handBack([told, damage] { told(damage); });
         });

@@ -164,7 +164,10 @@ public:
     // (as much of it as a list file may hold); with told, a file its copy holds whole (not one too large
     // to read) then goes from "listes" unless it changed since it was read, and told hears of it on the
     // GUI thread.
-    std::optional<WishList> load(const QUuid &id, Told told = {});
+    // What becomes of a damaged file once its copy is safe: it goes, or it stays to be written over by
+    // the sheet's list (the open list, put back at once: never absent from the folder meanwhile).
+    enum class Damaged { goes, writtenOver };
+    std::optional<WishList> load(const QUuid &id, Told told = {}, Damaged damaged = Damaged::goes);
     // The version of the list this copy last took in or wrote; none when there is none (never read, not
     // yet written, unreadable, or the working folder moved since).
     std::optional<WishList> base(const QUuid &id) const;

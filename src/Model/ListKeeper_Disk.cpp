@@ -37,10 +37,13 @@ void ListKeeper::takeInFromDisk(const QUuid &id, Taking taking)
     const std::optional<WishList> disk = m_files.peek(id);
     if (!disk) {
         QPointer<ListKeeper> self(this);
-        if (!m_files.load(id, [self](const ListFiles::Unreadable &unreadable) {
-                if (self)
-                    self->tellUnreadable(unreadable, ListNews::Whose::elsewhereOpen);
-            })) {
+        if (!m_files.load(
+                id,
+                [self](const ListFiles::Unreadable &unreadable) {
+                    if (self)
+                        self->tellUnreadable(unreadable, ListNews::Whose::elsewhereOpen);
+                },
+                ListFiles::Damaged::writtenOver)) {
             // Damaged (a broken transfer, a list over the limits): the good list on the sheet goes back
             // at once; the damaged version is set aside by the load, and told as at launch.
             save(m_store.list());

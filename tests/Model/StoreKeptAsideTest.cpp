@@ -348,6 +348,12 @@ TEST_F(StoreKept, AVersionFromElsewhereThatDoesNotReadIsToldAsSuch)
         EXPECT_EQ(*onDisk(list.id), store->list());
         EXPECT_EQ(onDisk(other.id).value_or(WishList{}).title, other.title);
         EXPECT_EQ(ListShelves::summaries(storage->files()).size(), 2u) << "the copies are not lists";
+        // The open list's file is written over by the sheet's list, never taken away first (another
+        // machine would see its open list removed).
+        const std::lock_guard guard(journalLock);
+        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                                [](const QString &line) { return line.startsWith(QStringLiteral("liste illisible enlevée")); }),
+                  0);
     }
 }
 
