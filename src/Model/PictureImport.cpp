@@ -259,7 +259,7 @@ void PictureImport::place(const Picture &picture, const CutoutMaker::Outcome &ou
 {
     if (!m_store)
         return;
-    const QString name = nameOf(picture);
+    const QString name = PicturesUnderWay::nameOf(picture);
     if (const auto *failure = std::get_if<CutoutMaker::Failure>(&outcome)) {
         if (failure->kind == CutoutMaker::Failure::Kind::writeError) {
             // The disk refused the picture: it is named, in the words of a refused save.

@@ -96,7 +96,6 @@ private:
     // PictureImport_Quit.cpp
     void startEveryTurn();
     CutoutMaker::Outcome cutRoughly(const Picture &picture, const QImage &image) const;
-    static QString nameOf(const Picture &picture);
     void busy(int by);
     void pictureThere();
     void note(const QString &message) const;

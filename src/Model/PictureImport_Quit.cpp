@@ -35,7 +35,7 @@ void PictureImport::finishAtQuit(std::chrono::milliseconds longest)
         if (image.isNull()) {
             // Left to come, should the application go on after all (the session asked for the data).
             if (picture)
-                note(QStringLiteral("image pas encore là en quittant : ") + nameOf(*picture));
+                note(QStringLiteral("image pas encore là en quittant : ") + PicturesUnderWay::nameOf(*picture));
             continue;
         }
         // Its cut-out, still running, is dropped when it comes.
@@ -56,14 +56,10 @@ void PictureImport::startEveryTurn()
 
 CutoutMaker::Outcome PictureImport::cutRoughly(const Picture &picture, const QImage &image) const
 {
-    note(QStringLiteral("image gardée sans découpage en quittant : ") + nameOf(picture));
+    note(QStringLiteral("image gardée sans découpage en quittant : ") + PicturesUnderWay::nameOf(picture));
     return CutoutMaker::cutRoughly(image, m_saveImage);
 }
 
-QString PictureImport::nameOf(const Picture &picture)
-{
-    return picture.hints.title.value_or(QStringLiteral("(sans nom)"));
-}
 
 std::function<void(WishList &)> PictureImport::keptAtForcedEnd() const
 {

@@ -67,6 +67,11 @@ WishItem PicturesUnderWay::gift(const Picture &picture, const CutoutMaker::Prepa
     return item;
 }
 
+QString PicturesUnderWay::nameOf(const Picture &picture)
+{
+    return picture.hints.title.value_or(QStringLiteral("(sans nom)"));
+}
+
 PicturesUnderWay::Key PicturesUnderWay::add(Picture picture)
 {
     const std::lock_guard guard(m_lock);
@@ -136,7 +141,7 @@ void PicturesUnderWay::addKept(WishList &list, const CutoutMaker::ImageSaver &sa
             pictures.push_back(picture);
     }
     for (const Picture &picture : pictures) {
-        const QString name = picture.hints.title.value_or(QStringLiteral("(sans nom)"));
+        const QString name = nameOf(picture);
         const auto placed = [&picture](const WishItem &item) { return item.id == picture.giftID; };
         // Meant for another list, or placed before the GUI thread got stuck.
         if (picture.listID != list.id || std::any_of(list.items.begin(), list.items.end(), placed))

@@ -40,6 +40,8 @@ public:
     // The picture itself: decoded here when it was not (on the calling thread); null when nothing of it
     // is in hand or it does not decode.
     static QImage inHand(const Picture &picture);
+    // How the journal names it.
+    static QString nameOf(const Picture &picture);
     // The gift a cut-out picture becomes at that placement.
     static WishItem gift(const Picture &picture, const CutoutMaker::Prepared &prepared,
                          const Placement::NewGift &placement);
