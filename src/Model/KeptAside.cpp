@@ -309,28 +309,23 @@ std::vector<KeptAside::Held> KeptAside::setAsideCopies() const
 
 std::vector<KeptAside::Version> KeptAside::versions() const
 {
-    std::vector<Version> found = rescues();
-    for (const Held &held : setAsideCopies()) {
-        try {
-            found.push_back(Version{held.file, ListCoding::decodeKept(held.bytes), false, held.kept, {}});
-        } catch (const ListCoding::DecodeError &) {
-        }
-    }
-    std::stable_sort(found.begin(), found.end(), [](const Version &a, const Version &b) { return a.kept > b.kept; });
-    return found;
+    return shelved().versions;
 }
 
-std::vector<KeptAside::Damaged> KeptAside::damaged() const
+KeptAside::Shelved KeptAside::shelved() const
 {
-    std::vector<Damaged> found;
+    Shelved found{rescues(), {}};
     for (const Held &held : setAsideCopies()) {
         try {
-            ListCoding::decodeKept(held.bytes);
+            found.versions.push_back(Version{held.file, ListCoding::decodeKept(held.bytes), false, held.kept, {}});
         } catch (const ListCoding::DecodeError &) {
-            found.push_back(Damaged{held.file, held.kept});
+            found.damaged.push_back(Damaged{held.file, held.kept});
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Damaged &a, const Damaged &b) { return a.kept > b.kept; });
+    std::stable_sort(found.versions.begin(), found.versions.end(),
+                     [](const Version &a, const Version &b) { return a.kept > b.kept; });
+    std::stable_sort(found.damaged.begin(), found.damaged.end(),
+                     [](const Damaged &a, const Damaged &b) { return a.kept > b.kept; });
     return found;
 }
 

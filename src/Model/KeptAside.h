@@ -78,8 +78,6 @@ public:
     // The start of a file too large to read (Limits::fileBytes of it), set aside as setAside() does.
     std::optional<Copy> setAsideStart(const QString &path) const;
 
-    // The copies set aside that do not read as a list, newest first, each given once as versions() gives them.
-    std::vector<Damaged> damaged() const;
     // Whether the file is a copy set aside (not a rescue).
     bool isSetAside(const QString &file) const;
 
@@ -87,6 +85,13 @@ public:
     // Every version that reads, newest first; the same bytes set aside in both folders, under one name
     // or two, are given once.
     std::vector<Version> versions() const;
+    // Those, and the copies set aside that do not read as a list (newest first, each given once), from one
+    // reading of the folders.
+    struct Shelved {
+        std::vector<Version> versions;
+        std::vector<Damaged> damaged;
+    };
+    Shelved shelved() const;
     // One of versions(), by its file; none for any other file.
     std::optional<Version> read(const QString &file) const;
     // Removes one of the kept files (a rescue with its base; a copy set aside with the same bytes in

@@ -59,9 +59,10 @@ std::vector<ListShelves::Summary> ListShelves::summaries(const ListFiles &files)
 std::vector<ListShelves::Kept> ListShelves::keptAside(const KeptAside &kept)
 {
     std::vector<Kept> found;
-    for (const KeptAside::Version &version : kept.versions())
+    const KeptAside::Shelved shelved = kept.shelved();
+    for (const KeptAside::Version &version : shelved.versions)
         found.push_back(Kept{version.file, summaryOf(version.list, version.kept), version.rescued, false});
-    for (const KeptAside::Damaged &damaged : kept.damaged())
+    for (const KeptAside::Damaged &damaged : shelved.damaged)
         found.push_back(Kept{damaged.file, Summary{{}, {}, 0, damaged.kept, {}, PaperStyle::seyes}, false, true});
     return newestFirst(std::move(found), [](const Kept &row) { return row.summary.modified; });
 }
